@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace traxel {
+
+enum class MessageIcon { None, Information, Warning, Exclamation, Error, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// What an open-file dialog shows. The filter is given as "Caption|pattern|Caption|pattern".
+struct OpenFileRequest {
+    QString title;
+    QString initialDir;
+    QString fileName;
+    QString filter;
+    QString defaultExtension;
+    bool fileMustExist = true;
+    bool hideReadOnly = true;
+    bool showHelp = false;
+    int helpContext = 0;
+};
+
+// Everything the program asks or tells the user goes through this one interface, so
+// that tests can answer it and windows can be driven offscreen.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
+                                  MessageButtons buttons = MessageButtons::Ok) = 0;
+    // The chosen file's full name, nothing when the user cancels.
+    virtual std::optional<QString> openFile(const OpenFileRequest& request) = 0;
+
+    bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) {
+        return message(text, caption, icon, MessageButtons::YesNo) == MessageAnswer::Yes;
+    }
+};
+
+} // namespace traxel

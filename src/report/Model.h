@@ -1,0 +1,167 @@
+#pragma once
+
+#include "common/DateTime.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <tuple>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace traxel {
+
+// The in-memory tree of one report: jobs -> recording periods -> trunk groups of each
+// direction -> counters of one output period. Every list keeps its items in the order
+// they were first met in the file; each item owns what lies below it.
+
+struct M_Value_Block {
+    TDateTime StrOutTime = 0;
+    TDateTime EndOutTime = 0;
+};
+
+struct M_OG_Value_Block : M_Value_Block {
+    std::int32_t AVLB = 0;
+    float OCC = 0;
+    float COCC = 0;
+    std::int32_t SEIZ = 0;
+    std::int32_t ANSW = 0;
+    std::int32_t THRSW = 0;
+    std::int32_t CALLATT = 0;
+    std::int32_t CONG = 0;
+    std::int32_t OFFDATG = 0;
+};
+
+struct M_INC_Value_Block : M_Value_Block {
+    std::int32_t AVLB = 0;
+    float OCC = 0;
+    float COCC = 0;
+    std::int32_t SEIZ = 0;
+    std::int32_t ANSW = 0;
+};
+
+// Blocks are held by value: a week of a large exchange has millions of them.
+template <class Block> using M_Value_Block_List = std::vector<Block>;
+
+template <class Block> struct M_Object {
+    std::int32_t ObjID = 0;
+    M_Value_Block_List<Block> ValueBlocks;
+};
+
+// Trunk groups of one direction of one recording period, found by id in constant time;
+// the first object with an id is the only one (ids are unique within a list).
+template <class Block> class M_Object_List {
+public:
+    using Object = M_Object<Block>;
+
+    Object* find(std::int32_t objId) {
+        const auto it = index_.find(objId);
+        return it == index_.end() ? nullptr : &items_[it->second];
+    }
+    Object& findOrAdd(std::int32_t objId) {
+        const auto [it, added] = index_.try_emplace(objId, items_.size());
+        if (added)
+            items_.push_back(Object{objId, {}});
+        return items_[it->second];
+    }
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const Object& operator[](std::size_t i) const { return items_[i]; }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<Object> items_;
+    std::unordered_map<std::int32_t, std::size_t> index_;
+};
+
+using M_OG_Object_List = M_Object_List<M_OG_Value_Block>;
+using M_INC_Object_List = M_Object_List<M_INC_Value_Block>;
+
+struct M_Record_Period {
+    TDateTime RecDate = 0;
+    TDateTime StartRecTime = 0;
+    TDateTime EndRecTime = 0;
+    M_OG_Object_List OGObjects;
+    M_INC_Object_List INCObjects;
+
+    std::size_t valueBlockCount() const;
+};
+
+// A list of owned items with a first-match index on a key; the items keep their
+// addresses while the list grows.
+template <class Item, class Key, class KeyHash> class M_Keyed_List {
+public:
+    Item* find(const Key& key) const {
+        const auto it = index_.find(key);
+        return it == index_.end() ? nullptr : items_[it->second].get();
+    }
+    Item& add(const Key& key, std::unique_ptr<Item> item) {
+        index_.try_emplace(key, items_.size());
+        items_.push_back(std::move(item));
+        return *items_.back();
+    }
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    Item& operator[](std::size_t i) const { return *items_[i]; }
+    Item& front() const { return *items_.front(); }
+    void clear() {
+        items_.clear();
+        index_.clear();
+    }
+
+    struct iterator {
+        typename std::vector<std::unique_ptr<Item>>::const_iterator it;
+        Item& operator*() const { return **it; }
+        Item* operator->() const { return it->get(); }
+        iterator& operator++() {
+            ++it;
+            return *this;
+        }
+        bool operator==(const iterator&) const = default;
+    };
+    iterator begin() const { return {items_.begin()}; }
+    iterator end() const { return {items_.end()}; }
+
+private:
+    std::vector<std::unique_ptr<Item>> items_;
+    std::unordered_map<Key, std::size_t, KeyHash> index_;
+};
+
+// Hash of a few exactly-compared date-time values (doubles) and integers.
+struct M_Key_Hash {
+    template <class Tuple> std::size_t operator()(const Tuple& key) const {
+        std::size_t h = 0;
+        std::apply([&](const auto&... part) { ((h = h * 1000003u ^ std::hash<std::decay_t<decltype(part)>>{}(part)), ...); }, key);
+        return h;
+    }
+};
+
+using M_Record_Period_Key = std::tuple<TDateTime, TDateTime, TDateTime>; // RecDate, start, end
+using M_Rec_Period_List = M_Keyed_List<M_Record_Period, M_Record_Period_Key, M_Key_Hash>;
+
+struct M_ORJ {
+    std::int32_t SeqNbr = 0;
+    TDateTime Date = 0;
+    QString MSTID;
+    M_Rec_Period_List RecPeriods;
+};
+
+using M_ORJ_Key = std::tuple<std::int32_t, TDateTime>; // SeqNbr, Date
+using M_ORJ_List = M_Keyed_List<M_ORJ, M_ORJ_Key, M_Key_Hash>;
+
+struct M_Tkg_Mnem {
+    std::int32_t TkgID = 0;
+    QString TkgMnem;
+};
+
+using M_Tkg_Mnem_List = std::vector<M_Tkg_Mnem>;
+
+// The name of the first entry with this id, empty text when there is none.
+QString FindTkgMnem(const M_Tkg_Mnem_List& list, std::int32_t id);
+
+} // namespace traxel

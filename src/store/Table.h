@@ -1,0 +1,109 @@
+#pragma once
+
+#include "common/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace traxel {
+
+class Database;
+
+enum class FieldType { AutoInc, Integer, Smallint, Float, Date, Time, Boolean, String, Lookup };
+enum class FieldAlignment { Default, Left, Center, Right };
+
+// What the grids and the table layer know of a field.
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Integer;
+    int size = 0; // characters of a String field
+    QString displayLabel;
+    QString displayFormat; // "hh:mm", "0.##" or empty
+    FieldAlignment alignment = FieldAlignment::Default;
+    bool visible = true;
+    FieldType lookupResultType = FieldType::String; // of a Lookup field
+};
+
+// One table of the database as the windows use it: a current row within the selection
+// that the filter (when filtering is on) and the index order give, moved by first/next/
+// locate, and changed by append or edit, setFieldValue and post.
+//
+// Values go in and out as QVariant: a Date or Time field takes and gives a TDateTime
+// (double); Boolean takes bool or an integer. Reading a NULL, an empty field or a field
+// of an empty selection gives "" as text and 0 as a number.
+class Table {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    Table(Database& database, QString tableName);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const QString& tableName() const;
+    const std::vector<FieldDef>& fields() const;
+    int fieldIndex(const QString& fieldName) const; // throws EDatabaseError when unknown
+    const FieldDef& field(const QString& fieldName) const;
+
+    void open();
+    void close();
+    bool active() const;
+    State state() const;
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const;
+    bool bof() const;
+    int moveBy(int rows); // returns the rows actually moved
+    int recordCount() const;
+    int recNo() const; // 1-based position within the selection, 0 when it is empty
+
+    // Exact match on every key field; the first match in index order becomes current.
+    bool locate(const QStringList& keyFields, const QVariantList& values);
+
+    void append();
+    void edit();
+    void setFieldValue(const QString& fieldName, const QVariant& value);
+    void post();
+    void cancel();
+    void deleteRecord();
+
+    QVariant value(const QString& fieldName) const;
+    QString asString(const QString& fieldName) const;
+    int asInteger(const QString& fieldName) const;
+    double asFloat(const QString& fieldName) const;
+    TDateTime asDateTime(const QString& fieldName) const;
+    bool asBoolean(const QString& fieldName) const;
+    QVariant value(int fieldPosition) const;
+    QString asString(int fieldPosition) const;
+
+    void setFilter(const QString& filterText); // checked when filtering is switched on
+    const QString& filter() const;
+    void setFiltered(bool on);
+    bool filtered() const;
+
+    // Read order: the primary key unless a secondary index is selected.
+    void setIndexName(const QString& indexName);
+    const QString& indexName() const;
+    // Creates the secondary index when it does not exist yet; harmless when it does.
+    void addIndex(const QString& indexName, const QStringList& fields);
+
+    // Hooks of the data module.
+    std::function<void(Table&)> afterScroll; // after the current row moved
+    std::function<void(Table&)> dataChange;  // after data of the current row changed
+    std::function<void(Table&)> afterPost;   // after a row was posted
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace traxel
