@@ -1,0 +1,27 @@
+#pragma once
+
+#include "report/Model.h"
+
+#include <QString>
+
+namespace traxel {
+
+class Progress;
+class Prompts;
+class TDataModule1;
+
+// Where the trunk group names of the last report came from; kept by the main window
+// until the next open action.
+struct TkgMnemFileState {
+    QString TkgMnemDir;      // the report's folder
+    QString TkgMnemFileName; // the mnemonic file last tried
+};
+
+// Fills `TkgMnemList` with the names of exchange `mstid`: from the TKGMNEM table when it
+// holds names for that exchange, otherwise from "160.s12" beside the report, asking the
+// user through `prompts` for another file when that one is missing or unreadable.
+void LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
+                        const QString& reportFileName, M_Tkg_Mnem_List& TkgMnemList,
+                        TkgMnemFileState& state, Progress& progress, Prompts& prompts);
+
+} // namespace traxel
