@@ -5,6 +5,7 @@
 namespace traxel {
 
 class Progress;
+class Prompts;
 class TDataModule1;
 
 // Rows a save appended, per table.
@@ -16,15 +17,23 @@ struct SaveCounts {
     int ogData = 0;
     int incData = 0;
     int tkgMnem = 0;
+
+    friend bool operator==(const SaveCounts&, const SaveCounts&) = default;
 };
 
 // Stores the model and the names in the seven tables, appending only the rows that are
-// not stored yet. Rows posted before an error stay stored; the error propagates. The
-// caller shows the closing box (see saveSucceededText()).
+// not stored yet, in one transaction. Rows posted before an error stay stored, the
+// progress window is closed and the error propagates. When `TkgMnemList` holds an id
+// twice, the first name wins. The caller shows the closing box (see SaveReportAndTell).
 SaveCounts SaveReportToDatabase(TDataModule1& dataModule, const M_ORJ_List& ORJList,
                                 const M_Tkg_Mnem_List& TkgMnemList, Progress& progress);
 
-QString saveSucceededText();    // "Информация успешно помещена в базу данных"
+// What the "База данных..." button does: saves, then tells the user it went well.
+SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList,
+                             const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
+                             Prompts& prompts);
+
+QString saveSucceededText(); // "Информация успешно помещена в базу данных"
 QString saveSucceededCaption(); // "Всё хорошо"
 
 } // namespace traxel

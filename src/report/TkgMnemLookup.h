@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Prompts.h"
 #include "report/Model.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 namespace traxel {
 
 class Progress;
-class Prompts;
 class TDataModule1;
 
 // Where the trunk group names of the last report came from; kept by the main window
@@ -23,5 +23,16 @@ struct TkgMnemFileState {
 void LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
                         const QString& reportFileName, M_Tkg_Mnem_List& TkgMnemList,
                         TkgMnemFileState& state, Progress& progress, Prompts& prompts);
+
+// The mnemonic file dialog as it opens in the report's folder.
+OpenFileRequest dlgOpenTkgMnemFile(const TkgMnemFileState& state);
+// The dialog's close handler: the chosen file is the one tried next.
+void dlgOpenTkgMnemFileCanClose(TkgMnemFileState& state, const QString& chosenFileName);
+
+// Texts of the two questions asked when an attempt fails.
+QString tkgMnemCannotOpenText(const QString& tkgMnemDir);
+QString tkgMnemCannotOpenCaption();
+QString tkgMnemWrongFileText();
+QString tkgMnemWrongFileCaption();
 
 } // namespace traxel
