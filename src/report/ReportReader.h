@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/Errors.h"
 #include "report/Model.h"
 
 #include <QIODevice>
-
 #include <cstdint>
 #include <vector>
 
@@ -19,13 +19,21 @@ constexpr std::uint16_t recordType7404 = 7404;
 // exactly a longer body's length.
 using RecordBuffer = std::vector<unsigned char>;
 
+// A report whose structure the format does not allow (block data longer than a block, a
+// continuation that does not match its record, stray bytes that cannot hold a record, a
+// trunk group report whose entries run past its body). The text names the place.
+class EReportFormatError : public AppError {
+public:
+    using AppError::AppError;
+};
+
 // One little-endian word at `position` (a negative position reads at the current one).
 // Throws EReadError when fewer than 2 bytes can be read.
 std::uint16_t ReadWord(QIODevice& stream, qint64 position = -1);
 
 // Cuts the whole report into records and decodes every trunk group report into
 // ORJList, driving `progress`. The stream stays open and the progress window shown.
-// Throws EReadError, ERecordLengthError or EConvertError.
+// Throws EReadError, ERecordLengthError, EConvertError or EReportFormatError.
 void ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
                     Progress& progress);
 

@@ -1,0 +1,300 @@
+#include "report/ReportReader.h"
+
+#include "common/Cp1251.h"
+#include "common/DateTime.h"
+#include "common/Progress.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace traxel {
+
+namespace {
+
+constexpr qint64 blockHeaderSize = 6;
+constexpr qint64 maxBlockData = reportBlockSize - blockHeaderSize;
+constexpr qint64 fragmentHeaderSize = 2;
+constexpr qint64 maxFragmentBody = maxBlockData - fragmentHeaderSize;
+constexpr std::size_t tkgRecordHeader = 36; // body bytes before the first entry
+
+// Reads the report a block at a time, so that the many small reads of a record's words
+// and body cost no calls on the device. Offsets are file offsets.
+class BlockSource {
+public:
+    explicit BlockSource(QIODevice& stream) : stream_(stream), size_(stream.size()) {}
+
+    qint64 size() const { return size_; }
+
+    void copy(qint64 offset, unsigned char* target, qint64 count) {
+        while (count > 0) {
+            const qint64 index = offset / reportBlockSize;
+            load(index);
+            const qint64 inBlock = offset - index * reportBlockSize;
+            if (inBlock >= loaded_)
+                throw EReadError();
+            const qint64 n = std::min(count, loaded_ - inBlock);
+            std::memcpy(target, block_.data() + inBlock, static_cast<std::size_t>(n));
+            target += n;
+            offset += n;
+            count -= n;
+        }
+    }
+
+    std::uint16_t word(qint64 offset) {
+        unsigned char bytes[2];
+        copy(offset, bytes, 2);
+        return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    }
+
+private:
+    void load(qint64 index) {
+        if (index == index_)
+            return;
+        index_ = index;
+        loaded_ = 0;
+        if (!stream_.seek(index * reportBlockSize))
+            return;
+        const qint64 n = stream_.read(reinterpret_cast<char*>(block_.data()), reportBlockSize);
+        loaded_ = n > 0 ? n : 0;
+    }
+
+    QIODevice& stream_;
+    qint64 size_;
+    std::array<unsigned char, reportBlockSize> block_{};
+    qint64 index_ = -1;
+    qint64 loaded_ = 0;
+};
+
+qint64 blockStart(qint64 index) {
+    return index * reportBlockSize;
+}
+
+QString formatFault(const QString& detail) {
+    return QStringLiteral("Неверная структура файла измерений: ") + detail;
+}
+
+// The data end of block `index`; a length that runs past the block is refused.
+qint64 dataEnd(BlockSource& source, qint64 index) {
+    const std::uint16_t length = source.word(blockStart(index) + 4);
+    if (length > maxBlockData)
+        throw EReportFormatError(formatFault(
+            QStringLiteral("длина данных блока %1 равна %2 байт, больше %3 (смещение %4)")
+                .arg(index)
+                .arg(length)
+                .arg(maxBlockData)
+                .arg(blockStart(index) + 4)));
+    return blockStart(index) + blockHeaderSize + length;
+}
+
+std::uint16_t word(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::int32_t counter(const unsigned char* p) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word(p)) << 16 | word(p + 2));
+}
+
+TDateTime date(const unsigned char* p) {
+    return encodeDate(word(p), p[2], p[3]);
+}
+
+// An end hour of 24 means the end of the day, kept as 23:59.
+TDateTime time(const unsigned char* p, bool isEnd) {
+    if (isEnd && p[0] == 24)
+        return encodeTime(23, 59);
+    return encodeTime(p[0], p[1]);
+}
+
+// Hundredths as the exchange packs them: two decimal digits, 0xA standing for 0.
+float traffic(const unsigned char* p) {
+    int v = p[0];
+    if (v >= 0xA0)
+        v -= 0xA0;
+    if (v % 16 == 10)
+        v -= 10;
+    v += 256 * p[1];
+    const int hundredths = v % 16 + 10 * (v / 16);
+    return static_cast<float>(static_cast<double>(word(p + 2)) + hundredths * 0.01);
+}
+
+template <class Block> void readCommonCounters(Block& block, const unsigned char* entry) {
+    block.AVLB = word(entry + 2);
+    block.OCC = traffic(entry + 4);
+    block.COCC = traffic(entry + 8);
+    block.SEIZ = counter(entry + 12);
+    block.ANSW = counter(entry + 16);
+}
+
+template <class Block>
+void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::size_t count,
+                std::size_t entrySize, const M_Value_Block& outputPeriod) {
+    for (std::size_t k = 0; k < count; ++k, entry += entrySize) {
+        Block block;
+        static_cast<M_Value_Block&>(block) = outputPeriod;
+        readCommonCounters(block, entry);
+        if constexpr (std::is_same_v<Block, M_OG_Value_Block>) {
+            block.THRSW = counter(entry + 20);
+            block.CALLATT = counter(entry + 24);
+            block.CONG = counter(entry + 28);
+            block.OFFDATG = counter(entry + 32);
+        }
+        objects.findOrAdd(word(entry)).ValueBlocks.push_back(block);
+    }
+}
+
+} // namespace
+
+std::uint16_t ReadWord(QIODevice& stream, qint64 position) {
+    if (position >= 0 && !stream.seek(position))
+        throw EReadError();
+    char bytes[2];
+    if (stream.read(bytes, 2) != 2)
+        throw EReadError();
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) |
+                                      static_cast<unsigned char>(bytes[1]) << 8);
+}
+
+void ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
+                    Progress& progress) {
+    BlockSource source(stream);
+    const qint64 blockCount = source.size() / reportBlockSize;
+    qint64 block = 0;
+    qint64 end = blockCount > 0 ? dataEnd(source, 0) : blockHeaderSize + source.word(4);
+    qint64 position = blockHeaderSize;
+
+    progress.setRange(static_cast<int>(blockCount));
+    progress.setPosition(0);
+    progress.setStatusText(QStringLiteral("Обрабатывается файл измерений..."));
+    progress.show();
+
+    if (buffer.size() < static_cast<std::size_t>(reportBlockSize))
+        buffer = RecordBuffer(reportBlockSize);
+
+    const auto moveToNextBlock = [&] {
+        ++block;
+        end = dataEnd(source, block);
+        position = blockStart(block) + blockHeaderSize;
+    };
+
+    while (block < blockCount && position < end) {
+        if (end - position < 4)
+            throw EReportFormatError(formatFault(
+                QStringLiteral("в конце данных блока %1 осталось %2 байт, запись не помещается "
+                               "(смещение %3)")
+                    .arg(block)
+                    .arg(end - position)
+                    .arg(position)));
+        const qint64 recordStart = position;
+        const std::uint16_t length = source.word(position);
+        const std::uint16_t type = source.word(position + 2);
+        position += 4;
+        const qint64 bodyLength = qint64(length) - 4;
+        if (bodyLength > reportBlockSize || bodyLength > static_cast<qint64>(buffer.size()))
+            buffer = RecordBuffer(static_cast<std::size_t>(bodyLength));
+
+        if (position + bodyLength > end) {
+            // The body goes on in a continuation fragment at the start of the next block.
+            const qint64 firstPart = end - position;
+            const qint64 rest = bodyLength - firstPart;
+            const qint64 next = block + 1;
+            if (rest > maxFragmentBody)
+                throw EReportFormatError(formatFault(
+                    QStringLiteral("запись длиной %1 байт (смещение %2) не помещается в два "
+                                   "блока")
+                        .arg(length)
+                        .arg(recordStart)));
+            source.copy(position, buffer.data(), firstPart);
+            const qint64 nextEnd = dataEnd(source, next);
+            const std::uint16_t fragment = source.word(blockStart(next) + blockHeaderSize);
+            if (fragment - fragmentHeaderSize != rest ||
+                blockStart(next) + blockHeaderSize + fragment > nextEnd)
+                throw EReportFormatError(formatFault(
+                    QStringLiteral("продолжение записи (смещение %1) в блоке %2 имеет длину "
+                                   "%3, ожидалось %4")
+                        .arg(recordStart)
+                        .arg(next)
+                        .arg(fragment)
+                        .arg(rest + fragmentHeaderSize)));
+            source.copy(blockStart(next) + blockHeaderSize + fragmentHeaderSize,
+                        buffer.data() + firstPart, rest);
+            block = next;
+            end = nextEnd;
+            position = blockStart(block) + blockHeaderSize + fragment;
+            // A fragment that fills its block's data is followed by the next block's
+            // records, as after any other record that ends a block.
+            if (block + 1 < blockCount && position >= end)
+                moveToNextBlock();
+        } else {
+            if (length <= 4)
+                throw ERecordLengthError();
+            source.copy(position, buffer.data(), bodyLength);
+            position += bodyLength;
+            if (block + 1 < blockCount && position >= end)
+                moveToNextBlock();
+        }
+
+        progress.setPosition(static_cast<int>(position / reportBlockSize + 1));
+        if (type == recordTypeTkgReport)
+            Treat7403(ORJList, buffer.data(), static_cast<std::size_t>(bodyLength));
+        else if (type == recordType7404)
+            Treat7404(buffer.data(), static_cast<std::size_t>(bodyLength));
+    }
+}
+
+void Treat7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size) {
+    if (size < static_cast<std::size_t>(tkgRecordHeader))
+        throw EReportFormatError(
+            QStringLiteral("Неверная запись 7403: тело длиной %1 байт короче заголовка (%2 байт)")
+                .arg(size)
+                .arg(tkgRecordHeader));
+    const std::uint16_t seqNbr = word(body + 8);
+    const TDateTime jobDate = date(body + 10);
+    const TDateTime recDate = date(body + 14);
+    const bool outgoing = body[31] == 0;
+    const TDateTime startRec = time(body + 18, false);
+    const TDateTime endRec = time(body + 20, true);
+    M_Value_Block outputPeriod;
+    outputPeriod.StrOutTime = time(body + 22, false);
+    outputPeriod.EndOutTime = time(body + 24, true);
+    const auto count = static_cast<std::uint16_t>(word(body + 34) - word(body + 32) + 1);
+    const std::size_t entrySize = outgoing ? 36 : 20;
+    if (count * entrySize > size - tkgRecordHeader)
+        throw EReportFormatError(
+            QStringLiteral("Неверная запись 7403 задания %1: %2 элементов по %3 байт не "
+                           "помещаются в тело длиной %4 байт")
+                .arg(seqNbr)
+                .arg(count)
+                .arg(entrySize)
+                .arg(size));
+
+    M_ORJ* job = ORJList.find({seqNbr, jobDate});
+    if (!job) {
+        char mstid[3];
+        for (int k = 0; k < 3; ++k)
+            mstid[k] = body[26 + k] == 0 ? ' ' : static_cast<char>(body[26 + k]);
+        auto created = std::make_unique<M_ORJ>();
+        created->SeqNbr = seqNbr;
+        created->Date = jobDate;
+        created->MSTID = fromCp1251(mstid, 3);
+        job = &ORJList.add({seqNbr, jobDate}, std::move(created));
+    }
+    const M_Record_Period_Key periodKey{recDate, startRec, endRec};
+    M_Record_Period* period = job->RecPeriods.find(periodKey);
+    if (!period) {
+        auto created = std::make_unique<M_Record_Period>();
+        created->RecDate = recDate;
+        created->StartRecTime = startRec;
+        created->EndRecTime = endRec;
+        period = &job->RecPeriods.add(periodKey, std::move(created));
+    }
+    const unsigned char* entries = body + tkgRecordHeader;
+    if (outgoing)
+        addEntries(period->OGObjects, entries, count, entrySize, outputPeriod);
+    else
+        addEntries(period->INCObjects, entries, count, entrySize, outputPeriod);
+}
+
+} // namespace traxel
