@@ -1,14 +1,13 @@
 #pragma once
 
+#include "store/Database.h"
 #include "store/Table.h"
 
 #include <QString>
-
+#include <functional>
 #include <memory>
 
 namespace traxel {
-
-class Database;
 
 // Holds the seven tables of one database file, each closed until a window opens it.
 class TDataModule1 {
@@ -17,45 +16,56 @@ public:
     // file cannot be opened or is not a database of this program.
     explicit TDataModule1(const QString& databasePath);
     ~TDataModule1();
+    TDataModule1(const TDataModule1&) = delete;
+    TDataModule1& operator=(const TDataModule1&) = delete;
 
-    // The file the alias "Traxel 2.0" stands for.
+    // The file the alias "Traxel 2.0" stands for; its folder is created when missing.
     static QString defaultDatabasePath();
 
     Database& database();
 
-    Table& tblMeas;
-    Table& tblRecPrd;
-    Table& tblObjects;
-    Table& tblOGData;
-    Table& tblINCData;
-    Table& tblTKGMnem;
-    Table& tblExchName;
+private:
+    std::unique_ptr<Database> database_; // before the tables, which use it
+
+public:
+    Table tblMeas;
+    Table tblRecPrd;
+    Table tblObjects;
+    Table tblOGData;
+    Table tblINCData;
+    Table tblTKGMnem;
+    Table tblExchName;
 
     // Bodies come with the windows that need them.
     std::function<void(Table&)> tblOGDataAfterScroll;
     std::function<void(Table&)> tblINCDataAfterScroll;
     std::function<void(Table&)> dsExchNameDataChange;
     std::function<void(Table&)> tblExchNameAfterPost;
-
-private:
-    std::unique_ptr<Database> database_;
 };
 
 // The one instance, created at start-up right after the main window.
 extern TDataModule1* DataModule1;
 
 // Runs a long write in one transaction that is committed also when an error stops it,
-// so that what was stored before the error stays.
+// so that what was stored before the error stays. Inside another transaction it does
+// nothing. When the engine itself rolled the transaction back (disk full, I/O error),
+// the error raised says that nothing of the operation was stored.
 class WriteTransaction {
 public:
     explicit WriteTransaction(Database& database);
-    ~WriteTransaction(); // commits
+    // Commits; throws EDBEngineError when the commit fails and no other error is on its
+    // way already.
+    ~WriteTransaction() noexcept(false);
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    // Commits now; the destructor then has nothing left to do.
+    void commit();
 
 private:
     Database& database_;
     bool began_;
+    int uncaughtAtStart_;
 };
 
 } // namespace traxel

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,7 +35,15 @@ struct FieldDef {
 //
 // Values go in and out as QVariant: a Date or Time field takes and gives a TDateTime
 // (double); Boolean takes bool or an integer. Reading a NULL, an empty field or a field
-// of an empty selection gives "" as text and 0 as a number.
+// of an empty selection gives "" as text and 0 as a number. As text a Date reads
+// "dd.MM.yyyy" and a Time "H:mm:ss".
+//
+// Moving to another row while a changed row is being edited or appended posts it first;
+// an unchanged one is dropped. Closing drops it.
+//
+// Errors: EDatabaseError for what this layer finds (a value the field cannot hold, an
+// unknown field or filter text, a post without edit or append, any use of a closed
+// table); EDBEngineError for what the engine reports (key violation, disk full, ...).
 class Table {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -96,10 +103,18 @@ public:
     // Creates the secondary index when it does not exist yet; harmless when it does.
     void addIndex(const QString& indexName, const QStringList& fields);
 
+    // The table whose rows the lookup fields of this one are read from, under that
+    // table's filter when its filtering is on.
+    void setLookupTable(const Table* source);
+
     // Hooks of the data module.
-    std::function<void(Table&)> afterScroll; // after the current row moved
-    std::function<void(Table&)> dataChange;  // after data of the current row changed
-    std::function<void(Table&)> afterPost;   // after a row was posted
+    // After the current row moved: open, first, next, prior, last, moveBy, a locate that
+    // found its row, deleteRecord, cancel of an append, a new filter.
+    std::function<void(Table&)> afterScroll;
+    // After the data of the current row changed: the moves that reached another row,
+    // edit, append, setFieldValue, post, cancel.
+    std::function<void(Table&)> dataChange;
+    std::function<void(Table&)> afterPost; // after a row was posted
 
 private:
     struct Impl;

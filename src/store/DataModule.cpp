@@ -1,0 +1,79 @@
+#include "store/DataModule.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <exception>
+
+namespace traxel {
+
+TDataModule1* DataModule1 = nullptr;
+
+TDataModule1::TDataModule1(const QString& databasePath)
+    : database_(std::make_unique<Database>(databasePath)),
+      tblMeas(*database_, QStringLiteral("Meas")), tblRecPrd(*database_, QStringLiteral("RecPrd")),
+      tblObjects(*database_, QStringLiteral("Objects")),
+      tblOGData(*database_, QStringLiteral("OGData")),
+      tblINCData(*database_, QStringLiteral("INCData")),
+      tblTKGMnem(*database_, QStringLiteral("TKGMNEM")),
+      tblExchName(*database_, QStringLiteral("ExchName")) {
+    tblObjects.setLookupTable(&tblTKGMnem);
+    tblOGData.afterScroll = [this](Table& table) {
+        if (tblOGDataAfterScroll)
+            tblOGDataAfterScroll(table);
+    };
+    tblINCData.afterScroll = [this](Table& table) {
+        if (tblINCDataAfterScroll)
+            tblINCDataAfterScroll(table);
+    };
+    tblExchName.dataChange = [this](Table& table) {
+        if (dsExchNameDataChange)
+            dsExchNameDataChange(table);
+    };
+    tblExchName.afterPost = [this](Table& table) {
+        if (tblExchNameAfterPost)
+            tblExchNameAfterPost(table);
+    };
+}
+
+TDataModule1::~TDataModule1() = default;
+
+QString TDataModule1::defaultDatabasePath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                           QStringLiteral("/Traxel 2.0");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/traxel.sqlite");
+}
+
+Database& TDataModule1::database() {
+    return *database_;
+}
+
+WriteTransaction::WriteTransaction(Database& database)
+    : database_(database), began_(!database.inTransaction()),
+      uncaughtAtStart_(std::uncaught_exceptions()) {
+    if (began_)
+        database_.beginWrite();
+}
+
+WriteTransaction::~WriteTransaction() noexcept(false) {
+    if (!began_)
+        return;
+    if (std::uncaught_exceptions() > uncaughtAtStart_) {
+        try {
+            commit();
+        } catch (...) {
+            // The error already on its way is the one the user hears of.
+        }
+        return;
+    }
+    commit();
+}
+
+void WriteTransaction::commit() {
+    if (!began_)
+        return;
+    began_ = false;
+    database_.commit();
+}
+
+} // namespace traxel

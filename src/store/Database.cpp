@@ -1,0 +1,223 @@
+#include "store/Database.h"
+
+#include "common/Errors.h"
+#include "store/Schema.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace traxel {
+
+namespace {
+
+// Runs a query of one integer result on `db`; the result code when it fails.
+int queryInteger(sqlite3* db, const char* sql, long long& value) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            value = sqlite3_column_int64(stmt, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+enum class FileKind { Empty, Traxel, Newer, Foreign };
+
+// Looks at a file without changing it.
+FileKind inspect(sqlite3* db, int& resultCode) {
+    long long applicationId = 0, userVersion = 0, tables = 0;
+    resultCode = queryInteger(db, "PRAGMA application_id", applicationId);
+    if (resultCode == SQLITE_OK)
+        resultCode = queryInteger(db, "PRAGMA user_version", userVersion);
+    if (resultCode == SQLITE_OK)
+        resultCode = queryInteger(db, "SELECT count(*) FROM sqlite_master", tables);
+    if (resultCode != SQLITE_OK)
+        return FileKind::Foreign;
+    if (applicationId == traxelApplicationId)
+        return userVersion > traxelSchemaVersion ? FileKind::Newer : FileKind::Traxel;
+    return applicationId == 0 && userVersion == 0 && tables == 0 ? FileKind::Empty
+                                                                 : FileKind::Foreign;
+}
+
+} // namespace
+
+QString engineErrorText(int resultCode, const QString& path) {
+    const QString file = path;
+    switch (resultCode & 0xff) {
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Не удаётся открыть файл базы данных ") + file;
+    case SQLITE_NOTADB:
+        return QStringLiteral("Файл ") + file +
+               QStringLiteral(" не является базой данных Traxel. Файл оставлен без изменений.");
+    case SQLITE_FULL:
+        return QStringLiteral("Нет места на диске для базы данных ") + file;
+    case SQLITE_IOERR:
+        return QStringLiteral("Ошибка чтения или записи файла базы данных ") + file;
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Файл базы данных ") + file + QStringLiteral(" повреждён");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("База данных ") + file + QStringLiteral(" занята другой программой");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("Нет права записи в файл базы данных ") + file;
+    case SQLITE_NOMEM:
+        return QStringLiteral("Не хватает памяти для работы с базой данных ") + file;
+    default:
+        return QStringLiteral("Ошибка базы данных ") + file + QStringLiteral(": ") +
+               QString::fromUtf8(sqlite3_errstr(resultCode));
+    }
+}
+
+Database::Database(const QString& path) : path_(path), generations_(traxelTables().size(), 0) {
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0) {
+        // Looked at read-only first, so that a file of another program stays untouched.
+        openFile(SQLITE_OPEN_READONLY);
+        int rc = SQLITE_OK;
+        const FileKind kind = inspect(db_, rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (kind == FileKind::Foreign)
+            throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_),
+                                 rc == SQLITE_OK ? SQLITE_NOTADB : rc);
+        if (kind == FileKind::Newer)
+            throw EDBEngineError(QStringLiteral("База данных ") + path_ +
+                                     QStringLiteral(" создана более новой версией программы"),
+                                 SQLITE_NOTADB);
+    }
+    openFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        checkOrCreateSchema();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Database::~Database() {
+    for (sqlite3_stmt* stmt : std::as_const(statements_))
+        sqlite3_finalize(stmt);
+    if (db_ != nullptr) {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+}
+
+void Database::openFile(int flags) {
+    const QByteArray file = path_.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw EDBEngineError(engineErrorText(rc, path_), rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+}
+
+void Database::checkOrCreateSchema() {
+    int rc = SQLITE_OK;
+    FileKind kind = inspect(db_, rc);
+    if (rc != SQLITE_OK)
+        raise(rc, QString());
+    if (kind == FileKind::Foreign)
+        throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_), SQLITE_NOTADB);
+    execute("PRAGMA journal_mode=WAL");
+    execute("PRAGMA synchronous=NORMAL");
+    if (kind == FileKind::Traxel)
+        return;
+    execute("BEGIN IMMEDIATE");
+    kind = inspect(db_, rc); // another process may have created it meanwhile
+    if (rc != SQLITE_OK || kind != FileKind::Empty) {
+        execute("ROLLBACK");
+        if (rc != SQLITE_OK)
+            raise(rc, QString());
+        if (kind == FileKind::Traxel)
+            return;
+        throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_), SQLITE_NOTADB);
+    }
+    try {
+        for (const QString& sql : schemaStatements())
+            execute(sql.toUtf8().constData());
+        execute(QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId))
+                    .constData());
+        execute(QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion))
+                    .constData());
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+sqlite3_stmt* Database::statement(const QString& sql) {
+    const auto found = statements_.constFind(sql);
+    if (found != statements_.constEnd())
+        return found.value();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        raise(rc, QString());
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
+void Database::execute(const char* sql) {
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        raise(rc, QString());
+}
+
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+void Database::beginWrite() {
+    execute("BEGIN IMMEDIATE");
+    writeOpen_ = true;
+}
+
+void Database::commit() {
+    if (!writeOpen_)
+        return;
+    writeOpen_ = false;
+    if (!inTransaction())
+        return; // the engine rolled back already and said so
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (inTransaction())
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        writeOpen_ = true; // so that raise tells what was lost
+        raise(rc, QString());
+    }
+}
+
+void Database::raise(int resultCode, const QString& what) {
+    QString message = engineErrorText(resultCode, path_);
+    if (!what.isEmpty())
+        message += QStringLiteral(" (") + what + QStringLiteral(")");
+    if (writeOpen_ && !inTransaction()) {
+        writeOpen_ = false;
+        message += QStringLiteral(". Ничего из этой операции не сохранено в базе данных.");
+    }
+    throw EDBEngineError(message, resultCode);
+}
+
+std::uint64_t Database::tableGeneration(int tableIndex) const {
+    return generations_[static_cast<std::size_t>(tableIndex)];
+}
+
+void Database::tableChanged(int tableIndex) {
+    ++generations_[static_cast<std::size_t>(tableIndex)];
+}
+
+} // namespace traxel

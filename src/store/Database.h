@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace traxel {
+
+// One open database file of this program, with its prepared statements.
+class Database {
+public:
+    // Opens the file, creating it with the schema when it does not exist or is empty.
+    // Throws EDBEngineError when the file cannot be opened or is not a Traxel database;
+    // such a file is left as it was.
+    explicit Database(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // Prepared once per text and kept until the database is closed.
+    sqlite3_stmt* statement(const QString& sql);
+    // Runs statements without results; throws EDBEngineError.
+    void execute(const char* sql);
+
+    bool inTransaction() const;
+    void beginWrite();
+    void commit();
+
+    // Throws the EDBEngineError for an engine result code; `what` names the operation.
+    // When the engine rolled back a transaction that was open, the message says that
+    // nothing of the operation was stored.
+    [[noreturn]] void raise(int resultCode, const QString& what);
+
+    // Bumped on every change of a table, so that counts kept by table objects go stale.
+    std::uint64_t tableGeneration(int tableIndex) const;
+    void tableChanged(int tableIndex);
+
+private:
+    void openFile(int flags);
+    void checkOrCreateSchema();
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+    QHash<QString, sqlite3_stmt*> statements_;
+    std::vector<std::uint64_t> generations_;
+    bool writeOpen_ = false; // a transaction begun through beginWrite
+};
+
+// The text of a result code as this program tells it to the user.
+QString engineErrorText(int resultCode, const QString& path);
+
+} // namespace traxel

@@ -1,0 +1,362 @@
+#include "store/FieldValue.h"
+
+#include "common/Cp1251.h"
+#include "common/Errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+
+namespace traxel {
+
+namespace {
+
+using FT = FieldType;
+
+QString shownValue(const QVariant& value) {
+    const QString text = value.toString();
+    return QChar(u'"') + text + QChar(u'"');
+}
+
+[[noreturn]] void unfit(const QString& tableName, const FieldDef& field, const QVariant& value,
+                        const QString& why) {
+    throw EDatabaseError(QStringLiteral("Значение ") + shownValue(value) +
+                         QStringLiteral(" нельзя записать в поле ") + field.name +
+                         QStringLiteral(" таблицы ") + tableName + QStringLiteral(": ") + why);
+}
+
+bool isNumber(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWholeNumber(const QVariant& value) {
+    return isNumber(value) && value.typeId() != QMetaType::Double &&
+           value.typeId() != QMetaType::Float;
+}
+
+StoredValue integerValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+    long long number = 0;
+    if (isWholeNumber(value)) {
+        if (value.typeId() == QMetaType::ULongLong &&
+            value.toULongLong() >
+                static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            number = std::numeric_limits<long long>::max();
+        else
+            number = value.toLongLong();
+    } else if (isNumber(value)) {
+        const double real = value.toDouble();
+        if (!std::isfinite(real) || std::fabs(real) > 9.0e18)
+            unfit(tableName, field, value, QStringLiteral("это не целое число"));
+        number = std::llround(real);
+    } else {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        bool ok = false;
+        number = text.toLongLong(&ok);
+        if (!ok)
+            unfit(tableName, field, value, QStringLiteral("это не целое число"));
+    }
+    const long long low = field.type == FT::Smallint ? -32768 : std::numeric_limits<int>::min();
+    const long long high = field.type == FT::Smallint ? 32767 : std::numeric_limits<int>::max();
+    if (number < low || number > high)
+        unfit(tableName, field, value,
+              QStringLiteral("оно вне допустимого диапазона от %1 до %2").arg(low).arg(high));
+    return StoredValue::ofInteger(number);
+}
+
+StoredValue booleanValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+    if (isNumber(value))
+        return StoredValue::ofInteger(value.toDouble() != 0 ? 1 : 0);
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == u"1")
+        return StoredValue::ofInteger(1);
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == u"0")
+        return StoredValue::ofInteger(0);
+    unfit(tableName, field, value, QStringLiteral("это не логическое значение"));
+}
+
+StoredValue floatValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+    double real = 0;
+    if (isNumber(value)) {
+        real = value.toDouble();
+    } else {
+        QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        text.replace(QChar(u','), QChar(u'.'));
+        bool ok = false;
+        real = text.toDouble(&ok);
+        if (!ok)
+            unfit(tableName, field, value, QStringLiteral("это не число"));
+    }
+    if (!std::isfinite(real))
+        unfit(tableName, field, value, QStringLiteral("это не конечное число"));
+    StoredValue stored;
+    stored.kind = StoredValue::Kind::Real;
+    stored.real = real;
+    return stored;
+}
+
+std::optional<TDateTime> dateFromText(const QString& text) {
+    if (const auto stored = parseStoredDate(text))
+        return stored;
+    const QDate shown = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (shown.isValid())
+        return encodeDate(shown.year(), shown.month(), shown.day());
+    return std::nullopt;
+}
+
+StoredValue dateValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+    std::optional<TDateTime> date;
+    if (isNumber(value)) {
+        const double real = value.toDouble();
+        // Days of the years 1 to 9999.
+        if (std::isfinite(real) && real >= -693593.0 && real < 2958466.0)
+            date = real;
+    } else if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime) {
+        const QDate d = value.toDate();
+        if (d.isValid() && isValidDate(d.year(), d.month(), d.day()))
+            date = encodeDate(d.year(), d.month(), d.day());
+    } else {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        date = dateFromText(text);
+    }
+    if (!date)
+        unfit(tableName, field, value, QStringLiteral("это не дата"));
+    return StoredValue::ofText(toStoredDate(*date).toLatin1());
+}
+
+StoredValue timeValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+    std::optional<TDateTime> time;
+    if (isNumber(value)) {
+        const double real = value.toDouble();
+        if (std::isfinite(real) && std::fabs(real) < 1.0e9)
+            time = real;
+    } else if (value.typeId() == QMetaType::QTime) {
+        const QTime t = value.toTime();
+        if (t.isValid())
+            time = encodeTime(t.hour(), t.minute(), t.second());
+    } else {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        time = parseTimeOfDay(text);
+    }
+    if (!time)
+        unfit(tableName, field, value, QStringLiteral("это не время суток"));
+    return StoredValue::ofText(toStoredTime(*time).toLatin1());
+}
+
+StoredValue stringValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+    const QString text = value.toString();
+    if (text.size() > field.size)
+        unfit(tableName, field, value, QStringLiteral("длина больше %1 символов").arg(field.size));
+    if (!toCp1251(text))
+        unfit(tableName, field, value,
+              QStringLiteral("в нём есть знаки, которых нет в кодировке Windows-1251"));
+    return StoredValue::ofText(text.toUtf8());
+}
+
+} // namespace
+
+StoredValue StoredValue::fromColumn(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return ofInteger(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT: {
+        StoredValue v;
+        v.kind = Kind::Real;
+        v.real = sqlite3_column_double(stmt, column);
+        return v;
+    }
+    case SQLITE_NULL:
+        return {};
+    default: {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return ofText(QByteArray(bytes, sqlite3_column_bytes(stmt, column)));
+    }
+    }
+}
+
+void StoredValue::bind(sqlite3_stmt* stmt, int parameter) const {
+    switch (kind) {
+    case Kind::Null:
+        sqlite3_bind_null(stmt, parameter);
+        break;
+    case Kind::Integer:
+        sqlite3_bind_int64(stmt, parameter, integer);
+        break;
+    case Kind::Real:
+        sqlite3_bind_double(stmt, parameter, real);
+        break;
+    case Kind::Text:
+        sqlite3_bind_text(stmt, parameter, text.constData(), static_cast<int>(text.size()),
+                          SQLITE_STATIC);
+        break;
+    }
+}
+
+QString StoredValue::display() const {
+    switch (kind) {
+    case Kind::Null:
+        return QString();
+    case Kind::Integer:
+        return QString::number(integer);
+    case Kind::Real:
+        return QString::number(real, 'g', 15);
+    case Kind::Text:
+        return QString::fromUtf8(text);
+    }
+    return QString();
+}
+
+StoredValue toStoredValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (field.type) {
+    case FT::AutoInc:
+    case FT::Integer:
+    case FT::Smallint:
+        return integerValue(tableName, field, value);
+    case FT::Boolean:
+        return booleanValue(tableName, field, value);
+    case FT::Float:
+        return floatValue(tableName, field, value);
+    case FT::Date:
+        return dateValue(tableName, field, value);
+    case FT::Time:
+        return timeValue(tableName, field, value);
+    case FT::String:
+    case FT::Lookup:
+        return stringValue(tableName, field, value);
+    }
+    return {};
+}
+
+QString textOf(const FieldDef& field, const StoredValue& value) {
+    switch (value.kind) {
+    case StoredValue::Kind::Null:
+        return QString();
+    case StoredValue::Kind::Integer:
+        if (field.type == FT::Boolean)
+            return value.integer != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        return QString::number(value.integer);
+    case StoredValue::Kind::Real: {
+        QString text = QString::number(value.real, 'g', 15);
+        text.replace(QChar(u'.'), QLocale().decimalPoint());
+        return text;
+    }
+    case StoredValue::Kind::Text:
+        break;
+    }
+    const QByteArray& t = value.text;
+    if (field.type == FT::Date && t.size() == 10 && t[4] == '-' && t[7] == '-') {
+        // "YYYY-MM-DD" shown as "dd.MM.yyyy".
+        return QString::fromLatin1(t.mid(8, 2) + '.' + t.mid(5, 2) + '.' + t.left(4));
+    }
+    if (field.type == FT::Time && t.size() == 8 && t[2] == ':' && t[5] == ':') {
+        // "HH:MM:SS" shown as "H:mm:ss".
+        return QString::fromLatin1(t[0] == '0' ? t.mid(1) : t);
+    }
+    return QString::fromUtf8(t);
+}
+
+double floatOf(const FieldDef& field, const StoredValue& value) {
+    switch (value.kind) {
+    case StoredValue::Kind::Null:
+        return 0;
+    case StoredValue::Kind::Integer:
+        return static_cast<double>(value.integer);
+    case StoredValue::Kind::Real:
+        return value.real;
+    case StoredValue::Kind::Text:
+        break;
+    }
+    const QString text = QString::fromUtf8(value.text);
+    if (field.type == FT::Date)
+        return parseStoredDate(text).value_or(0);
+    if (field.type == FT::Time)
+        return parseTimeOfDay(text).value_or(0);
+    return text.toDouble();
+}
+
+long long integerOf(const FieldDef& field, const StoredValue& value) {
+    switch (value.kind) {
+    case StoredValue::Kind::Null:
+        return 0;
+    case StoredValue::Kind::Integer:
+        return value.integer;
+    default: {
+        const double real = floatOf(field, value);
+        return std::isfinite(real) && std::fabs(real) < 9.0e18 ? std::llround(real) : 0;
+    }
+    }
+}
+
+bool booleanOf(const StoredValue& value) {
+    switch (value.kind) {
+    case StoredValue::Kind::Null:
+        return false;
+    case StoredValue::Kind::Integer:
+        return value.integer != 0;
+    case StoredValue::Kind::Real:
+        return value.real != 0;
+    case StoredValue::Kind::Text:
+        return value.text == "1" || value.text.compare("true", Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
+QVariant variantOf(const FieldDef& field, const StoredValue& value) {
+    if (value.isNull())
+        return QVariant();
+    const FieldType type = field.type == FT::Lookup ? field.lookupResultType : field.type;
+    switch (type) {
+    case FT::AutoInc:
+    case FT::Integer:
+    case FT::Smallint:
+        return QVariant(static_cast<int>(integerOf(field, value)));
+    case FT::Boolean:
+        return QVariant(booleanOf(value));
+    case FT::Float:
+    case FT::Date:
+    case FT::Time: {
+        FieldDef typed = field;
+        typed.type = type;
+        return QVariant(floatOf(typed, value));
+    }
+    case FT::String:
+    case FT::Lookup:
+        break;
+    }
+    return QVariant(QString::fromUtf8(value.text));
+}
+
+} // namespace traxel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/DateTime.h"
+#include "store/Table.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace traxel {
+
+// A field's value as the database file holds it: integers for Integer, Smallint, AutoInc
+// and Boolean, REAL for Float, UTF-8 text for String and the "YYYY-MM-DD" / "HH:MM:SS"
+// forms of Date and Time.
+struct StoredValue {
+    enum class Kind : unsigned char { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    long long integer = 0;
+    double real = 0;
+    QByteArray text;
+
+    static StoredValue ofInteger(long long value) { return {Kind::Integer, value, 0, {}}; }
+    static StoredValue ofText(QByteArray value) { return {Kind::Text, 0, 0, std::move(value)}; }
+    bool isNull() const { return kind == Kind::Null; }
+
+    static StoredValue fromColumn(sqlite3_stmt* stmt, int column);
+    // The text stays owned by this value: it must outlive the statement's step.
+    void bind(sqlite3_stmt* stmt, int parameter) const;
+    // The key as the user reads it in messages.
+    QString display() const;
+
+    friend bool operator==(const StoredValue&, const StoredValue&) = default;
+};
+
+// Turns a value given for `field` of table `tableName` into its stored form. Throws
+// EDatabaseError naming the table, the field and the value when the field cannot hold it
+// (out of range, too long, a character Windows-1251 lacks, not a number, ...).
+StoredValue toStoredValue(const QString& tableName, const FieldDef& field, const QVariant& value);
+
+// Reading a field; a NULL reads as "" and 0, and nothing here throws.
+QString textOf(const FieldDef& field, const StoredValue& value);
+long long integerOf(const FieldDef& field, const StoredValue& value);
+double floatOf(const FieldDef& field, const StoredValue& value);
+bool booleanOf(const StoredValue& value);
+QVariant variantOf(const FieldDef& field, const StoredValue& value);
+
+} // namespace traxel

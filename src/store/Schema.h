@@ -1,0 +1,57 @@
+#pragma once
+
+#include "store/Table.h"
+
+#include <QString>
+#include <vector>
+
+namespace traxel {
+
+// A named read order of a table: its fields; the row id always breaks ties.
+struct IndexDef {
+    QString name;          // as the windows call it ("Date", "ObjectId"); empty: primary order
+    QString sqlName;       // name of the index in the database file
+    std::vector<int> keys; // field positions
+    bool unique = false;
+};
+
+// A lookup field: the value of `resultField` of the first row of `sourceTable` (in its
+// order and under its filter) whose `sourceKey` equals this table's field `keyField`.
+struct LookupDef {
+    int field = -1;
+    int keyField = -1;
+    QString sourceTable;
+    QString sourceKey;
+    QString resultField;
+};
+
+// What the database file holds of one table and how the table object reads it.
+struct TableDef {
+    QString name;
+    std::vector<FieldDef> fields; // stored fields first, then lookup fields
+    int storedCount = 0;
+    int autoIncField = -1;         // the row id under its own name, or -1
+    std::vector<int> required;     // fields that must have a value when a row is posted
+    IndexDef primaryOrder;         // read order when no secondary index is selected
+    std::vector<IndexDef> indexes; // unique keys and the secondary indexes of the schema
+    QString defaultIndexName;      // the order a new table object starts with
+    std::vector<LookupDef> lookups;
+
+    int fieldPosition(const QString& fieldName) const; // -1 when unknown
+};
+
+// The seven tables of a Traxel database.
+const std::vector<TableDef>& traxelTables();
+const TableDef* findTableDef(const QString& tableName);
+
+// Statements that create the schema of a new database.
+std::vector<QString> schemaStatements();
+
+// Marks of a Traxel database file.
+constexpr int traxelApplicationId = 0x54727831; // "Trx1"
+constexpr int traxelSchemaVersion = 1;
+
+// Name of a secondary index of `table` in the database file.
+QString sqlIndexName(const QString& table, const QString& indexName);
+
+} // namespace traxel
