@@ -28,7 +28,11 @@ QString fromCp1251(const char* bytes, qsizetype size) {
     QChar* dst = out.data();
     for (qsizetype i = 0; i < size; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        const char16_t c = b < 0x80 ? char16_t(b) : upperHalf[b - 0x80];
+        if (b < 0x80) {
+            dst[i] = QChar(char16_t(b));
+            continue;
+        }
+        const char16_t c = upperHalf[b - 0x80];
         dst[i] = QChar(c == 0 ? char16_t(0xFFFD) : c);
     }
     return out;

@@ -55,7 +55,7 @@ private:
             return;
         index_ = index;
         loaded_ = 0;
-        if (!stream_.seek(index * reportBlockSize))
+        if (index * reportBlockSize >= size_ || !stream_.seek(index * reportBlockSize))
             return;
         const qint64 n = stream_.read(reinterpret_cast<char*>(block_.data()), reportBlockSize);
         loaded_ = n > 0 ? n : 0;
@@ -148,7 +148,8 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
 } // namespace
 
 std::uint16_t ReadWord(QIODevice& stream, qint64 position) {
-    if (position >= 0 && !stream.seek(position))
+    // Seeking past the end is a short read too (and some devices complain about it).
+    if (position >= 0 && (position > stream.size() || !stream.seek(position)))
         throw EReadError();
     char bytes[2];
     if (stream.read(bytes, 2) != 2)

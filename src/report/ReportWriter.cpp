@@ -167,8 +167,10 @@ QByteArray layoutReport(const std::vector<RawRecord>& records, const ReportLayou
     for (std::size_t r = 0; r < records.size(); ++r) {
         const RawRecord& record = records[r];
         const QByteArray bytes = recordBytes(record);
+        // A body that would need a second continuation from here starts a fresh block.
+        const bool tooLongFromHere = bytes.size() - room() > capacity - 2;
         const bool freshWanted =
-            layout.newBlockBefore.count(static_cast<int>(r)) > 0 ||
+            layout.newBlockBefore.count(static_cast<int>(r)) > 0 || tooLongFromHere ||
             (!layout.splitBodies && bytes.size() > room() && bytes.size() <= capacity);
         if (!blocks.back().isEmpty() && (freshWanted || room() < 4))
             blocks.emplace_back();

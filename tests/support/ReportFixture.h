@@ -9,14 +9,17 @@
 // put together from reportRecords()/recordBytes()/rawBlock() by hand.
 //
 //   using namespace traxel;
+//   TkgEntry entry;               // (GCC 12 warns about designated initializers that
+//   entry.ObjID = 17;             //  leave members out, so fill the structs by member)
+//   entry.AVLB = 30;
+//   entry.OCC = 3.99;
+//   OutputPeriodSpec output{{8, 0}, {8, 15}, {entry}, {entry}}; // start, end, og, inc
+//   RecPeriodSpec period{{2026, 12, 1}, {0, 0}, {24, 0}, {output}};
 //   ReportSpec spec;
-//   spec.jobs.push_back({.SeqNbr = 7, .date = {2026, 12, 1}, .MSTID = "MSK",
-//                        .periods = {{.date = {2026, 12, 1}, .start = {0, 0}, .end = {24, 0},
-//                                     .outputs = {{.start = {8, 0}, .end = {8, 15},
-//                                                  .og = {{.ObjID = 17, .AVLB = 30, .OCC = 3.99}},
-//                                                  .inc = {{.ObjID = 17, .AVLB = 30}}}}}}});
+//   spec.jobs.push_back(JobSpec{7, {2026, 12, 1}, "MSK", {period}});
 //   test::writeReport(dir.filePath("r.mea"), spec);
-//   test::writeMnemonicFile(dir.filePath("160.s12"), {{17, "MSK-PUSH-01"}, {18, "МСК-01"}});
+//   test::writeMnemonicFile(dir.filePath("160.s12"),
+//                           {{17, "MSK-PUSH-01", {}}, {18, "МСК-01", {}}});
 //   M_ORJ_List model = test::decodeReport(buildReport(spec));
 //   EXPECT_TRUE(test::modelMatches(model, spec));
 

@@ -1,0 +1,299 @@
+#include "ReportFiles.h"
+#include "common/Errors.h"
+#include "report/ReportReader.h"
+#include "support/RecordingProgress.h"
+#include "support/ReportFixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace traxel::test {
+namespace {
+
+struct ReadResult {
+    M_ORJ_List model;
+    RecordBuffer buffer = RecordBuffer(reportBlockSize);
+    RecordingProgress progress;
+};
+
+void readInto(ReadResult& result, const QByteArray& bytes) {
+    QBuffer device;
+    device.setData(bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    ReadReportFile(device, result.buffer, result.model, result.progress);
+}
+
+// The ids of the outgoing objects of the first period of the first job.
+std::vector<int> ogIds(const M_ORJ_List& model) {
+    std::vector<int> ids;
+    if (model.empty() || model.front().RecPeriods.empty())
+        return ids;
+    for (const auto& object : model.front().RecPeriods.front().OGObjects)
+        ids.push_back(object.ObjID);
+    return ids;
+}
+
+// The same report read back whatever way its records are laid into blocks.
+TEST(ReportReader, ReadsTheSameModelWhateverTheBlockLayout) {
+    ReportSpec spec = sampleReportSpec();
+    spec.maxEntriesPerRecord = 2;
+    const auto layout = [](int maxData, bool split, std::set<int> fresh, QByteArray tail) {
+        ReportLayout l;
+        l.maxDataPerBlock = maxData;
+        l.splitBodies = split;
+        l.newBlockBefore = std::move(fresh);
+        l.tail = std::move(tail);
+        return l;
+    };
+    const struct {
+        const char* name;
+        ReportLayout layout;
+    } cases[] = {
+        {"blocks filled up", {}},
+        {"short blocks, many continuations", layout(150, true, {}, {})},
+        {"tiny blocks", layout(80, true, {}, {})},
+        {"records never split", layout(300, false, {}, {})},
+        {"fresh blocks", layout(2042, true, {1, 2, 5, 9}, {})},
+        {"tail after the last block", layout(2042, true, {}, QByteArray(700, '\x55'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = buildReport(spec, c.layout);
+        EXPECT_TRUE(modelMatches(decodeReport(bytes), spec));
+    }
+}
+
+TEST(ReportReader, LargeReportFromDisk) {
+    ReportSpec spec;
+    JobSpec job{3, {2026, 11, 30}, "ABC", {}};
+    for (std::uint8_t day = 1; day <= 3; ++day) {
+        RecPeriodSpec period{{2026, 12, day}, {0, 0}, {24, 0}, {}};
+        for (int q = 0; q < 96; ++q) {
+            OutputPeriodSpec output{
+                {static_cast<std::uint8_t>(q / 4), static_cast<std::uint8_t>(q % 4 * 15)},
+                {static_cast<std::uint8_t>((q + 1) / 4),
+                 static_cast<std::uint8_t>((q + 1) % 4 * 15)},
+                {},
+                {}};
+            for (std::uint16_t id = 1; id <= 40; ++id) {
+                TkgEntry entry;
+                entry.ObjID = id;
+                entry.AVLB = 30;
+                entry.OCC = q + id * 0.01;
+                entry.SEIZ = id * 1000u;
+                if (id % 3 != 1)
+                    output.og.push_back(entry);
+                if (id % 3 != 2)
+                    output.inc.push_back(entry);
+            }
+            period.outputs.push_back(output);
+        }
+        job.periods.push_back(period);
+    }
+    spec.jobs.push_back(job);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("week.mea"));
+    writeReport(path, spec);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    RecordBuffer buffer(reportBlockSize);
+    M_ORJ_List model;
+    RecordingProgress progress;
+    ReadReportFile(file, buffer, model, progress);
+    EXPECT_TRUE(modelMatches(model, spec));
+    EXPECT_EQ(progress.range(), file.size() / reportBlockSize);
+    EXPECT_EQ(progress.maxPosition(), progress.range());
+}
+
+TEST(ReportReader, FilesTooShortForABlock) {
+    for (int size = 0; size < 2048; size = size < 8 ? size + 1 : size * 2 + 1) {
+        SCOPED_TRACE(size);
+        QByteArray bytes = rawBlock(filler(40), {}, size);
+        ReadResult result;
+        if (size < 6) {
+            EXPECT_THROW(readInto(result, bytes), EReadError);
+            continue;
+        }
+        readInto(result, bytes);
+        EXPECT_TRUE(result.model.empty());
+        EXPECT_EQ(result.progress.range(), 0);
+    }
+}
+
+TEST(ReportReader, RecordEndingAtTheDataEndMovesToTheNextBlock) {
+    // Block 0's data is one record that fills it exactly; block 1 starts with a record.
+    const QByteArray first = filler(300);
+    const QByteArray bytes = block({first}) + block({tkgRecordBytes(tkgRecord({17, 18}))});
+    ReadResult result;
+    readInto(result, bytes);
+    EXPECT_EQ(ogIds(result.model), (std::vector<int>{17, 18}));
+}
+
+TEST(ReportReader, RecordSplitAcrossABlockBoundaryIsRejoined) {
+    const QByteArray split = tkgRecordBytes(tkgRecord({21, 22, 23}));
+    const QByteArray after = tkgRecordBytes(tkgRecord({24}));
+    for (const int firstPart : {4, 5, 40, 41, static_cast<int>(split.size()) - 1}) {
+        SCOPED_TRACE(firstPart);
+        const QByteArray bytes = block({filler(100), split.left(firstPart)}) +
+                                 block({fragment(split.mid(firstPart)), after});
+        ReadResult result;
+        readInto(result, bytes);
+        EXPECT_EQ(ogIds(result.model), (std::vector<int>{21, 22, 23, 24}));
+        const auto& object = result.model.front().RecPeriods.front().OGObjects[2];
+        EXPECT_EQ(object.ValueBlocks.at(0).SEIZ, 230);
+    }
+}
+
+TEST(ReportReader, FragmentFillingItsBlockIsFollowedByTheNextBlock) {
+    // Block 1 holds nothing but the end of the split record; block 2 goes on with more.
+    const QByteArray split = tkgRecordBytes(tkgRecord({31, 32}));
+    const QByteArray bytes = block({split.left(50)}) + block({fragment(split.mid(50))}) +
+                             block({tkgRecordBytes(tkgRecord({33}))}) +
+                             block({tkgRecordBytes(tkgRecord({34}))});
+    ReadResult result;
+    readInto(result, bytes);
+    EXPECT_EQ(ogIds(result.model), (std::vector<int>{31, 32, 33, 34}));
+}
+
+TEST(ReportReader, ContinuationIsReadFromTheIncompleteTail) {
+    const QByteArray split = tkgRecordBytes(tkgRecord({41, 42}));
+    QByteArray bytes = block({split.left(60)}) + block({fragment(split.mid(60))});
+    bytes.truncate(2048 + 6 + 2 + split.size() - 60);
+    ReadResult result;
+    readInto(result, bytes);
+    EXPECT_EQ(ogIds(result.model), (std::vector<int>{41, 42}));
+    EXPECT_EQ(result.progress.range(), 1);
+}
+
+TEST(ReportReader, NothingPastTheLastBlockOrItsDataIsRead) {
+    // Block 0 says its data is the first record only; the bytes behind it and the tail
+    // would fail if they were read as records.
+    const QByteArray first = tkgRecordBytes(tkgRecord({51}));
+    QByteArray bytes = block({first, filler(4)}, static_cast<std::uint16_t>(first.size()));
+    bytes += block({filler(2)});
+    bytes.truncate(2048 + 100);
+    ReadResult result;
+    readInto(result, bytes);
+    EXPECT_EQ(ogIds(result.model), (std::vector<int>{51}));
+}
+
+TEST(ReportReader, BufferIsReplacedOnlyByLongerBodies) {
+    const struct {
+        std::vector<int> bodies;
+        std::size_t bufferSize;
+        bool sameBuffer;
+    } cases[] = {
+        {{100, 2000, 2048}, 2048, true},
+        {{3000}, 3000, false},
+        {{3000, 2500}, 2500, false},
+        {{3000, 2500, 2000}, 2500, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<RawRecord> records;
+        for (const int body : c.bodies)
+            records.push_back({7404, QByteArray(body, 'b'), {}});
+        ReadResult result;
+        const unsigned char* before = result.buffer.data();
+        readInto(result, layoutReport(records));
+        EXPECT_EQ(result.buffer.size(), c.bufferSize);
+        EXPECT_EQ(result.buffer.data() == before, c.sameBuffer);
+    }
+}
+
+TEST(ReportReader, OtherRecordTypesLeaveTheModelAlone) {
+    const ReportSpec spec = sampleReportSpec();
+    std::vector<RawRecord> records;
+    for (const RawRecord& record : reportRecords(spec)) {
+        records.push_back({7404, QByteArray(33, '\0'), {}});
+        records.push_back(record);
+        records.push_back({7402, encodeTkgRecordBody(tkgRecord({999})), {}});
+    }
+    EXPECT_TRUE(modelMatches(decodeReport(layoutReport(records)), spec));
+}
+
+TEST(ReportReader, DrivesTheProgressWindow) {
+    // Record A ends in block 0, B fills block 0, C is split into block 2, D follows it.
+    const QByteArray c = tkgRecordBytes(tkgRecord({3}));
+    const QByteArray bytes = block({filler(50), filler(60)}) + block({filler(20), c.left(30)}) +
+                             block({fragment(c.mid(30)), filler(10)});
+    ReadResult result;
+    readInto(result, bytes);
+    using E = RecordingProgress::Event;
+    std::vector<std::pair<E::Kind, int>> seen;
+    for (const E& e : result.progress.events())
+        seen.emplace_back(e.kind, e.value);
+    const std::vector<std::pair<E::Kind, int>> expected = {
+        {E::Range, 3},    {E::Position, 0}, {E::Text, 0},     {E::Show, 0},    {E::Position, 1},
+        {E::Position, 2}, {E::Position, 2}, {E::Position, 3}, {E::Position, 3}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(result.progress.texts(),
+              QStringList{QStringLiteral("Обрабатывается файл измерений...")});
+    EXPECT_TRUE(result.progress.shown());
+}
+
+TEST(ReportReader, RecordLengthOfFourOrLess) {
+    for (const std::uint16_t length : {0, 2, 4}) {
+        QByteArray bad = filler(10);
+        bad[0] = static_cast<char>(length);
+        ReadResult result;
+        try {
+            readInto(result, block({tkgRecordBytes(tkgRecord({1})), bad, filler(10)}));
+            ADD_FAILURE() << "no error for length " << length;
+        } catch (const ERecordLengthError& error) {
+            EXPECT_EQ(
+                error.message(),
+                QStringLiteral("Такого быть не может nRepLength <=4. TfrmMain::miFileNewClick. \n"
+                               "            Обратитесь к разработчику"));
+            EXPECT_EQ(ERecordLengthError::caption(), QStringLiteral("Фигня какая-то !!!!"));
+        }
+        EXPECT_EQ(ogIds(result.model), std::vector<int>{1}); // what came before stays
+    }
+}
+
+TEST(ReportReader, MalformedFilesAreRefused) {
+    const QByteArray rec = tkgRecordBytes(tkgRecord({1, 2}));
+    QByteArray wrongFragment = fragment(rec.mid(40));
+    wrongFragment[0] = static_cast<char>(wrongFragment[0] + 1);
+    const QByteArray longRecord = recordBytes({7404, QByteArray(4100, 'x'), {}});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* textPart; // empty: EReadError
+    } cases[] = {
+        {"continuation block missing", block({filler(10), rec.left(40)}), ""},
+        {"continuation cut short",
+         QByteArray(block({rec.left(40)}) + block({fragment(rec.mid(40))})).left(2048 + 20), ""},
+        {"file ends in the next block's header", block({rec.left(40)}) + QByteArray(5, '\0'), ""},
+        {"fragment of the wrong length", block({rec.left(40)}) + block({wrongFragment}),
+         "продолжение записи (смещение 6) в блоке 1"},
+        {"fragment beyond its block's data",
+         block({rec.left(40)}) + block({fragment(rec.mid(40))}, 10), "продолжение записи"},
+        {"body longer than two blocks",
+         block({longRecord.left(2042)}) + block({fragment(longRecord.mid(2042, 2040))}),
+         "не помещается в два блока"},
+        {"fewer than 4 stray bytes", block({rec, QByteArray(3, '\0')}) + block({rec}),
+         "осталось 3 байт"},
+        {"data length beyond the block", block({rec}, 2043), "длина данных блока 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadResult result;
+        try {
+            readInto(result, c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& error) {
+            EXPECT_STREQ(c.textPart, "") << error.message().toStdString();
+            EXPECT_EQ(error.message(), QStringLiteral("Ощибка чтения из файла"));
+        } catch (const EReportFormatError& error) {
+            EXPECT_NE(std::string(c.textPart), "");
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.textPart)))
+                << error.message().toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace traxel::test
