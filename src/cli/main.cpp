@@ -1,6 +1,49 @@
-#include <cstdio>
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
 
-int main() {
-    std::puts("traxel-cli");
-    return 0;
+#include <QCoreApplication>
+
+namespace traxel::cli {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        {"dump", "print a report file's trunk group data as JSON", runDump},
+        {"names", "print the trunk group names of a mnemonic file as JSON", runNames},
+        {"gen", "write a synthetic report and its mnemonic file", runGen},
+        {"import", "store a report in the database", runImport},
+    };
+    return table;
+}
+
+namespace {
+
+void printUsage() {
+    QString text = QStringLiteral("usage: traxel-cli COMMAND [ARGS]\n\ncommands:\n");
+    for (const Command& command : commands())
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(command.name).leftJustified(8),
+                         QString::fromLatin1(command.summary));
+    text += QStringLiteral("\n'traxel-cli COMMAND --help' tells more.");
+    printOut(text);
+}
+
+} // namespace
+
+} // namespace traxel::cli
+
+int main(int argc, char** argv) {
+    using namespace traxel::cli;
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.isEmpty() || args.front() == u"--help" || args.front() == u"-h") {
+        printUsage();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const Command& command : commands())
+        if (name == QLatin1String(command.name))
+            return command.run(args);
+    printErr(QStringLiteral("traxel-cli: unknown command '%1' (see traxel-cli --help)").arg(name));
+    return 2;
 }

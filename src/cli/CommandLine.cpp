@@ -1,0 +1,121 @@
+#include "cli/CommandLine.h"
+
+#include <cstdio>
+
+namespace traxel::cli {
+
+std::optional<CommandLine> parseCommandLine(const QStringList& args,
+                                            const QStringList& valueOptions, QString& error) {
+    CommandLine line;
+    bool onlyPositional = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (onlyPositional || !arg.startsWith(u'-') || arg == u"-") {
+            line.positional << arg;
+            continue;
+        }
+        if (arg == u"--") {
+            onlyPositional = true;
+            continue;
+        }
+        if (arg == u"--help" || arg == u"-h") {
+            line.help = true;
+            continue;
+        }
+        QString name = arg.mid(arg.startsWith(u"--") ? 2 : 1);
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
+            value = name.mid(eq + 1);
+            name.truncate(eq);
+            hasValue = true;
+        }
+        if (!valueOptions.contains(name)) {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return std::nullopt;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("option --%1 needs a value").arg(name);
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        line.values.insert(name, value);
+    }
+    return line;
+}
+
+std::optional<long long> integerOption(const CommandLine& line, const QString& name,
+                                       long long fallback, long long low, long long high,
+                                       QString& error) {
+    if (!line.has(name))
+        return fallback;
+    bool ok = false;
+    const long long value = line.value(name).toLongLong(&ok);
+    if (!ok || value < low || value > high) {
+        error = QStringLiteral("--%1 must be a whole number from %2 to %3, not '%4'")
+                    .arg(name)
+                    .arg(low)
+                    .arg(high)
+                    .arg(line.value(name));
+        return std::nullopt;
+    }
+    return value;
+}
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+} // namespace
+
+void printOut(const QString& text) {
+    print(stdout, text);
+}
+void printErr(const QString& text) {
+    print(stderr, text);
+}
+
+int failure(const QString& command, const QString& message) {
+    // One line, whatever line breaks the message has.
+    QString oneLine = message.simplified();
+    printErr(QStringLiteral("traxel-cli %1: %2").arg(command, oneLine));
+    return 1;
+}
+
+int usageFailure(const QString& command, const QString& message) {
+    printErr(QStringLiteral("traxel-cli %1: %2 (see traxel-cli %1 --help)").arg(command, message));
+    return 2;
+}
+
+} // namespace traxel::cli
+
+#include "common/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace traxel::cli {
+
+int readFile(const QString& command, const QString& path,
+             const std::function<void(QIODevice&)>& read) {
+    if (QFileInfo(path).isDir())
+        return failure(command, path + QStringLiteral(": Is a directory"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(command, path + QStringLiteral(": ") + file.errorString());
+    try {
+        read(file);
+    } catch (const AppError& error) {
+        return failure(command, path + QStringLiteral(": ") + error.message());
+    } catch (const std::exception& error) {
+        return failure(command, path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+    }
+    return 0;
+}
+
+} // namespace traxel::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace traxel::cli {
+
+// The arguments of one command: `--name value` options, `--help`, and the rest in order.
+struct CommandLine {
+    QStringList positional;
+    QHash<QString, QString> values; // option name without dashes -> value
+    bool help = false;
+
+    bool has(const QString& name) const { return values.contains(name); }
+    QString value(const QString& name) const { return values.value(name); }
+};
+
+// Parses `args`; `valueOptions` are the names (without dashes) of the options that take
+// a value. Unknown options and missing values give nothing and set `error`.
+std::optional<CommandLine> parseCommandLine(const QStringList& args,
+                                            const QStringList& valueOptions, QString& error);
+
+// An integer option between `low` and `high`; `fallback` when absent. Nothing and
+// `error` set when it is not a number in range.
+std::optional<long long> integerOption(const CommandLine& line, const QString& name,
+                                       long long fallback, long long low, long long high,
+                                       QString& error);
+
+// Writes `text` and a line break, UTF-8.
+void printOut(const QString& text);
+void printErr(const QString& text);
+
+// Prints "traxel-cli <command>: <message>" on one line of stderr and returns 1.
+int failure(const QString& command, const QString& message);
+// Prints the usage fault and a pointer to --help; returns 2.
+int usageFailure(const QString& command, const QString& message);
+
+} // namespace traxel::cli
+
+class QIODevice;
+
+namespace traxel::cli {
+
+// Opens `path` for reading and hands it to `read`; a file that cannot be opened or an
+// error that `read` raises is printed as one line on stderr. Returns the exit code.
+int readFile(const QString& command, const QString& path,
+             const std::function<void(QIODevice&)>& read);
+
+} // namespace traxel::cli

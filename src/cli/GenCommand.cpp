@@ -1,0 +1,91 @@
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "common/Errors.h"
+#include "report/ReportGenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace traxel::cli {
+
+namespace {
+
+const char* const genHelp =
+    "usage: traxel-cli gen --out DIR [--tkgs N] [--days N] [--period-minutes M] [--jobs N]\n"
+    "                      [--seed S]\n"
+    "\n"
+    "Writes a synthetic measuring report DIR/report.mea and its mnemonic file DIR/160.s12:\n"
+    "N trunk groups (default 20; a third outgoing, a third incoming, a third bothway) with\n"
+    "a daily traffic curve, one recording period per day for N days (default 1), output\n"
+    "periods of M minutes (default 15), N jobs sharing the trunk groups (default 1). The\n"
+    "same seed (default 1) gives the same files.";
+
+bool writeWhole(const QString& path, const QByteArray& bytes, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runGen(const QStringList& args) {
+    const QString command = QStringLiteral("gen");
+    QString error;
+    const std::optional<CommandLine> line = parseCommandLine(
+        args,
+        {QStringLiteral("out"), QStringLiteral("tkgs"), QStringLiteral("days"),
+         QStringLiteral("period-minutes"), QStringLiteral("jobs"), QStringLiteral("seed")},
+        error);
+    if (!line)
+        return usageFailure(command, error);
+    if (line->help) {
+        printOut(QString::fromUtf8(genHelp));
+        return 0;
+    }
+    if (!line->positional.isEmpty())
+        return usageFailure(
+            command, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+    if (!line->has(QStringLiteral("out")) || line->value(QStringLiteral("out")).isEmpty())
+        return usageFailure(command, QStringLiteral("--out DIR is required"));
+
+    ReportGeneratorOptions options;
+    const auto tkgs = integerOption(*line, QStringLiteral("tkgs"), 20, 1, 64535, error);
+    const auto days = integerOption(*line, QStringLiteral("days"), 1, 1, 3660, error);
+    const auto minutes = integerOption(*line, QStringLiteral("period-minutes"), 15, 1, 1440, error);
+    const auto jobs = integerOption(*line, QStringLiteral("jobs"), 1, 1, 64535, error);
+    const auto seed = integerOption(*line, QStringLiteral("seed"), 1, 0, 4294967295LL, error);
+    if (!tkgs || !days || !minutes || !jobs || !seed)
+        return usageFailure(command, error);
+    if (*jobs > *tkgs)
+        return usageFailure(command, QStringLiteral("--jobs cannot exceed --tkgs"));
+    options.trunkGroups = static_cast<int>(*tkgs);
+    options.days = static_cast<int>(*days);
+    options.periodMinutes = static_cast<int>(*minutes);
+    options.jobs = static_cast<int>(*jobs);
+    options.seed = static_cast<std::uint32_t>(*seed);
+
+    const QString dir = line->value(QStringLiteral("out"));
+    if (!QDir().mkpath(dir))
+        return failure(command, dir + QStringLiteral(": cannot create the folder"));
+    try {
+        const GeneratedReport generated = generateReport(options);
+        const QString report = QDir(dir).filePath(QStringLiteral("report.mea"));
+        const QString names = QDir(dir).filePath(QStringLiteral("160.s12"));
+        if (!writeWhole(report, buildReport(generated.report), error) ||
+            !writeWhole(names, buildMnemonicFile(generated.names), error))
+            return failure(command, error);
+        printOut(report);
+        printOut(names);
+    } catch (const AppError& fault) {
+        return failure(command, fault.message());
+    } catch (const std::exception& fault) {
+        return failure(command, QString::fromUtf8(fault.what()));
+    }
+    return 0;
+}
+
+} // namespace traxel::cli

@@ -1,0 +1,161 @@
+#include "report/ReportGenerator.h"
+
+#include "common/Errors.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+namespace traxel {
+
+namespace {
+
+constexpr int firstTrunkGroupId = 1000;
+constexpr int minutesPerDay = 24 * 60;
+
+// Exchange pairs that name the routes; the Cyrillic ones are written in Windows-1251.
+constexpr std::array<const char16_t*, 8> routeNames = {u"MSK-PUSH", u"MSK-TVER", u"SPB-KIRO",
+                                                       u"МСК-ЛЕН",  u"NSK-CENT", u"МСК-ВХОД",
+                                                       u"EKB-SEVR", u"ТВР-ЮГ"};
+
+// Share of the trunks busy at `minute` of the day: a night floor, a morning peak near
+// 10:00 and a slightly lower evening peak near 19:00.
+double dailyLoad(double minute) {
+    const auto peak = [minute](double centre, double width) {
+        const double d = (minute - centre) / width;
+        return std::exp(-d * d);
+    };
+    return 0.05 + 0.75 * peak(10 * 60, 110) + 0.6 * peak(19 * 60, 130);
+}
+
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : engine_(seed) {}
+    // Uniform in [low, high), the same on every platform (no library distributions).
+    double between(double low, double high) {
+        return low + (high - low) * (static_cast<double>(engine_()) / 4294967296.0);
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+struct GroupProfile {
+    std::uint16_t id;
+    std::uint16_t trunks;
+    double share;       // how busy this group gets at the peak
+    double holdSeconds; // mean holding time of a call
+    bool outgoing;
+    bool incoming;
+};
+
+void check(bool ok, const QString& what) {
+    if (!ok)
+        throw AppError(QStringLiteral("Неверный параметр генератора: ") + what);
+}
+
+RawTime minuteOfDay(int minute) {
+    return {static_cast<std::uint8_t>(minute / 60), static_cast<std::uint8_t>(minute % 60)};
+}
+
+TkgEntry entryFor(const GroupProfile& group, double load, int minutes, Noise& noise) {
+    TkgEntry e;
+    e.ObjID = group.id;
+    e.AVLB = group.trunks;
+    const double occupancy =
+        std::min<double>(group.trunks, group.trunks * group.share * load * noise.between(0.9, 1.1));
+    e.OCC = std::round(occupancy * 100) / 100;
+    e.COCC = std::round(occupancy * noise.between(0.72, 0.86) * 100) / 100;
+    const double seizures = occupancy * minutes * 60 / group.holdSeconds;
+    e.SEIZ = static_cast<std::uint32_t>(std::lround(seizures));
+    e.ANSW = static_cast<std::uint32_t>(std::lround(seizures * noise.between(0.6, 0.75)));
+    const double overload = std::max(0.0, occupancy / group.trunks - 0.85);
+    e.CONG = static_cast<std::uint32_t>(std::lround(seizures * overload * noise.between(0.5, 1.5)));
+    e.THRSW = static_cast<std::uint32_t>(std::lround(seizures * noise.between(0.93, 0.98)));
+    e.CALLATT = e.SEIZ + e.CONG;
+    e.OFFDATG = e.CONG / 2;
+    return e;
+}
+
+} // namespace
+
+GeneratedReport generateReport(const ReportGeneratorOptions& options) {
+    check(options.trunkGroups >= 1 && options.trunkGroups <= 65535 - firstTrunkGroupId,
+          QStringLiteral("число транкгрупп %1").arg(options.trunkGroups));
+    check(options.days >= 1 && options.days <= 3660,
+          QStringLiteral("число суток %1").arg(options.days));
+    check(options.periodMinutes >= 1 && options.periodMinutes <= minutesPerDay,
+          QStringLiteral("длина периода %1 мин").arg(options.periodMinutes));
+    check(options.jobs >= 1 && options.jobs <= std::min(options.trunkGroups, 65535),
+          QStringLiteral("число заданий %1").arg(options.jobs));
+
+    Noise noise(options.seed);
+    GeneratedReport out;
+    std::vector<GroupProfile> groups;
+    for (int k = 0; k < options.trunkGroups; ++k) {
+        GroupProfile g;
+        g.id = static_cast<std::uint16_t>(firstTrunkGroupId + k);
+        g.trunks = static_cast<std::uint16_t>(30 * (1 + static_cast<int>(noise.between(0, 8))));
+        g.share = noise.between(0.45, 0.95);
+        g.holdSeconds = noise.between(90, 200);
+        const int kind = options.everyGroupBothway ? 2 : k % 3;
+        g.outgoing = kind != 1;
+        g.incoming = kind != 0;
+        groups.push_back(g);
+        const auto& route = routeNames[static_cast<std::size_t>(k) % routeNames.size()];
+        out.names.push_back(
+            {g.id,
+             QString::fromUtf16(route) +
+                 QStringLiteral("-%1").arg(k / static_cast<int>(routeNames.size()) + 1, 2, 10,
+                                           QChar(u'0')),
+             {}});
+    }
+
+    // Day d's date: count from the first day through the months.
+    const auto dayDate = [&](int d) {
+        static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        RawDate date = options.firstDay;
+        for (int i = 0; i < d; ++i) {
+            const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+            const int length = monthDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+            if (++date.day > length) {
+                date.day = 1;
+                if (++date.month > 12) {
+                    date.month = 1;
+                    ++date.year;
+                }
+            }
+        }
+        return date;
+    };
+
+    for (int j = 0; j < options.jobs; ++j) {
+        JobSpec job;
+        job.SeqNbr = static_cast<std::uint16_t>(100 + j);
+        job.date = options.firstDay;
+        job.MSTID = options.MSTID;
+        for (int d = 0; d < options.days; ++d) {
+            if (!options.oneRecordingPeriod || d == 0)
+                job.periods.push_back({dayDate(d), {0, 0}, {24, 0}, {}});
+            RecPeriodSpec& period = job.periods.back();
+            for (int start = 0; start < minutesPerDay; start += options.periodMinutes) {
+                const int end = std::min(minutesPerDay, start + options.periodMinutes);
+                OutputPeriodSpec output{minuteOfDay(start), minuteOfDay(end), {}, {}};
+                const double load = dailyLoad((start + end) / 2.0);
+                for (std::size_t k = static_cast<std::size_t>(j); k < groups.size();
+                     k += static_cast<std::size_t>(options.jobs)) {
+                    if (groups[k].outgoing)
+                        output.og.push_back(entryFor(groups[k], load, end - start, noise));
+                    if (groups[k].incoming)
+                        output.inc.push_back(entryFor(groups[k], load * 0.9, end - start, noise));
+                }
+                period.outputs.push_back(std::move(output));
+            }
+        }
+        out.report.jobs.push_back(std::move(job));
+    }
+    return out;
+}
+
+} // namespace traxel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "report/ReportWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace traxel {
+
+// A synthetic but realistic report: every trunk group carries a daily traffic curve with
+// a morning and an evening peak plus noise; a third of the groups are outgoing, a third
+// incoming and a third bothway (in both lists). The same options give the same bytes.
+struct ReportGeneratorOptions {
+    int trunkGroups = 20;
+    int days = 1;
+    int periodMinutes = 15; // length of an output period; the last one of a day may be shorter
+    int jobs = 1;           // trunk groups are dealt out to the jobs in turn
+    std::uint32_t seed = 1;
+    RawDate firstDay{2026, 12, 1};
+    QByteArray MSTID = QByteArrayLiteral("MSK");
+    bool everyGroupBothway = false;  // every group in both directions
+    bool oneRecordingPeriod = false; // one recording period (the first day) instead of one per day
+};
+
+struct GeneratedReport {
+    ReportSpec report;
+    std::vector<MnemonicEntry> names; // the matching mnemonic table, some names Cyrillic
+};
+
+// Throws AppError for options out of range (no trunk groups, ids beyond 65535, ...).
+GeneratedReport generateReport(const ReportGeneratorOptions& options);
+
+} // namespace traxel
