@@ -2,6 +2,7 @@
 
 #include "common/Cp1251.h"
 #include "common/Errors.h"
+#include "common/TextForms.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -276,16 +277,15 @@ QString textOf(const FieldDef& field, const StoredValue& value) {
     case StoredValue::Kind::Text:
         break;
     }
-    const QByteArray& t = value.text;
-    if (field.type == FT::Date && t.size() == 10 && t[4] == '-' && t[7] == '-') {
-        // "YYYY-MM-DD" shown as "dd.MM.yyyy".
-        return QString::fromLatin1(t.mid(8, 2) + '.' + t.mid(5, 2) + '.' + t.left(4));
+    const QString text = QString::fromUtf8(value.text);
+    if (field.type == FT::Date) {
+        if (const auto date = parseStoredDate(text))
+            return shortDateText(*date);
+    } else if (field.type == FT::Time) {
+        if (const auto time = parseTimeOfDay(text))
+            return longTimeText(*time);
     }
-    if (field.type == FT::Time && t.size() == 8 && t[2] == ':' && t[5] == ':') {
-        // "HH:MM:SS" shown as "H:mm:ss".
-        return QString::fromLatin1(t[0] == '0' ? t.mid(1) : t);
-    }
-    return QString::fromUtf8(t);
+    return text;
 }
 
 double floatOf(const FieldDef& field, const StoredValue& value) {

@@ -134,6 +134,24 @@ QString Filter::condition() const {
     return QString();
 }
 
+std::vector<QString> Filter::fixedFields() const {
+    switch (form) {
+    case Form::None:
+        return {};
+    case Form::MeasIdx:
+        return {QStringLiteral("MeasIdx")};
+    case Form::Mstid:
+        return {QStringLiteral("MSTID")};
+    case Form::RecPrdIdxObjIdx:
+        return {QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx")};
+    case Form::RecPrdIdxStrOutTime:
+        return {QStringLiteral("RecPrdIdx"), QStringLiteral("StrOutTime")};
+    case Form::RecPrdIdx:
+        return {QStringLiteral("RecPrdIdx")};
+    }
+    return {};
+}
+
 int Filter::parameterCount() const {
     switch (form) {
     case Form::None:

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -21,6 +22,8 @@ struct Filter {
     // "" for no filter, otherwise a condition with `parameterCount()` placeholders.
     QString condition() const;
     int parameterCount() const;
+    // Fields whose value the filter fixes.
+    std::vector<QString> fixedFields() const;
     // Binds the values from placeholder `first` on; returns the next free placeholder.
     int bind(sqlite3_stmt* stmt, int first) const;
 };

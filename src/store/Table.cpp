@@ -95,6 +95,9 @@ struct Table::Impl {
     Filter filter; // of filterText, kept while filtering is on
     QString indexName;
     std::vector<int> orderKeys; // fields of the read order; the row id follows them
+    // The order keys without the fields the filter fixes: within the selection they
+    // give the same order, and the engine can then seek on the index by the rest.
+    std::vector<int> keys;
     std::vector<StatementShape> shapes;
     const Table* lookupSource = nullptr;
 
@@ -165,20 +168,20 @@ struct Table::Impl {
     }
 
     QString keyTuple() const {
-        if (orderKeys.empty())
+        if (keys.empty())
             return QStringLiteral("rowid");
         QStringList columns;
-        for (int key : orderKeys)
+        for (int key : keys)
             columns << quoted(def.fields[static_cast<std::size_t>(key)].name);
         columns << QStringLiteral("rowid");
         return QChar(u'(') + columns.join(QChar(u',')) + QChar(u')');
     }
 
     QString keyPlaceholders() const {
-        if (orderKeys.empty())
+        if (keys.empty())
             return QStringLiteral("?");
         QStringList marks;
-        for (std::size_t i = 0; i <= orderKeys.size(); ++i)
+        for (std::size_t i = 0; i <= keys.size(); ++i)
             marks << QStringLiteral("?");
         return QChar(u'(') + marks.join(QChar(u',')) + QChar(u')');
     }
@@ -186,7 +189,7 @@ struct Table::Impl {
     QString orderBy(bool descending) const {
         QStringList columns;
         const QString direction = descending ? QStringLiteral(" DESC") : QString();
-        for (int key : orderKeys)
+        for (int key : keys)
             columns << quoted(def.fields[static_cast<std::size_t>(key)].name) + direction;
         columns << QStringLiteral("rowid") + direction;
         return QStringLiteral(" ORDER BY ") + columns.join(QChar(u','));
@@ -282,7 +285,7 @@ struct Table::Impl {
 
     int bindFilterAndKey(sqlite3_stmt* stmt) const {
         int next = bindFilter(stmt);
-        for (int key : orderKeys)
+        for (int key : keys)
             row[static_cast<std::size_t>(key)].bind(stmt, next++);
         sqlite3_bind_int64(stmt, next++, rowid);
         return next;
@@ -444,10 +447,21 @@ struct Table::Impl {
         return keys;
     }
 
-    void useOrder(std::vector<int> keys) {
-        orderKeys = std::move(keys);
-        shapes.clear();
+    void useOrder(std::vector<int> order) {
+        orderKeys = std::move(order);
         recNoCache = -1;
+        refreshKeys();
+    }
+
+    void refreshKeys() {
+        const std::vector<QString> fixed = activeFilter().fixedFields();
+        keys.clear();
+        for (int key : orderKeys) {
+            if (std::find(fixed.begin(), fixed.end(),
+                          def.fields[static_cast<std::size_t>(key)].name) == fixed.end())
+                keys.push_back(key);
+        }
+        shapes.clear();
     }
 
     // --- writing ------------------------------------------------------------------------
@@ -570,7 +584,9 @@ struct Table::Impl {
         static const Filter none;
         const Filter& sourceFilter = sourceImpl != nullptr ? sourceImpl->activeFilter() : none;
         QString order = QStringLiteral(" ORDER BY ");
-        for (int k : sourceImpl != nullptr ? sourceImpl->orderKeys : source->primaryOrder.keys)
+        for (int k : sourceImpl != nullptr && !sourceImpl->orderKeys.empty()
+                         ? sourceImpl->orderKeys
+                         : source->primaryOrder.keys)
             order += quoted(source->fields[static_cast<std::size_t>(k)].name) + QChar(u',');
         order += QStringLiteral("rowid");
         const QString sql =
@@ -899,10 +915,10 @@ void Table::setFilter(const QString& filterText) {
         if (active())
             d->leaveEditing();
         d->filter = std::move(parsed);
+        d->refreshKeys();
     }
     d->filterText = filterText;
     if (d->filtered && active()) {
-        d->shapes.clear();
         d->countCache = -1;
         d->loadFirst();
         d->scrolled(true);
@@ -921,6 +937,7 @@ void Table::setFiltered(bool on) {
         d->leaveEditing();
     d->filter = std::move(parsed);
     d->filtered = on;
+    d->refreshKeys();
     d->countCache = -1;
     if (active()) {
         d->loadFirst();

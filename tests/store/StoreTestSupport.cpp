@@ -9,8 +9,7 @@ void StoreTest::reopen() {
     dm_ = std::make_unique<TDataModule1>(databasePath());
 }
 
-void StoreTest::addRow(Table& table,
-                       std::initializer_list<std::pair<const char*, QVariant>> values) {
+void addRow(Table& table, std::initializer_list<std::pair<const char*, QVariant>> values) {
     table.append();
     for (const auto& [name, value] : values)
         table.setFieldValue(QString::fromUtf8(name), value);

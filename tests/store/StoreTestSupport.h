@@ -3,12 +3,23 @@
 #include "store/DataModule.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
+QT_BEGIN_NAMESPACE
+// Readable values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
+}
+QT_END_NAMESPACE
+
 namespace traxel::test {
+
+// Appends and posts a row; `values` are field name, value pairs.
+void addRow(Table& table, std::initializer_list<std::pair<const char*, QVariant>> values);
 
 // A fresh database file in a folder of its own for every test.
 class StoreTest : public ::testing::Test {
@@ -19,9 +30,6 @@ protected:
     TDataModule1& dm() { return *dm_; }
     // Closes the module and opens the file again.
     void reopen();
-
-    // Appends and posts a row; `values` are field name, value pairs.
-    static void addRow(Table& table, std::initializer_list<std::pair<const char*, QVariant>> values);
 
 private:
     QTemporaryDir dir_;
