@@ -1,11 +1,215 @@
+// traxel-cli import: stores report files in the database the way the window's
+// "База данных..." button does, without asking anything.
+
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "common/Errors.h"
+#include "common/Progress.h"
+#include "common/Prompts.h"
+#include "report/ReportReader.h"
+#include "report/SaveReport.h"
+#include "report/TkgMnemLookup.h"
+#include "store/DataModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace traxel::cli {
 
-int runImport(const QStringList&) {
-    printErr(QStringLiteral("traxel-cli import: not yet"));
-    return 2;
+namespace {
+
+const char* const importUsage =
+    "Usage: traxel-cli import [--db FILE] REPORT...\n"
+    "\n"
+    "Reads each report file (.mea, .fil) and stores its trunk group counters in the\n"
+    "database, adding only what is not stored yet. Trunk group names come from the\n"
+    "database or, for an exchange without names there, from \"160.s12\" beside the report.\n"
+    "\n"
+    "  --db FILE   the database file (default: the database of the program)\n"
+    "  --help      this text\n"
+    "\n"
+    "Exit status: 0 when every report was stored, 1 when any could not be.\n";
+
+const QString commandName = QStringLiteral("import");
+
+// A one-line bar on the terminal, redrawn only when what it shows changes.
+class TerminalProgress : public Progress {
+public:
+    void setRange(int maximum) override {
+        range_ = maximum;
+        draw();
+    }
+    int range() const override { return range_; }
+    void setPosition(int position) override {
+        position_ = position;
+        draw();
+    }
+    int position() const override { return position_; }
+    void setStatusText(const QString& text) override {
+        text_ = text;
+        draw();
+    }
+    void show() override {
+        shown_ = true;
+        drawn_.reset();
+        draw();
+    }
+    void close() override {
+        if (shown_)
+            std::fputs("\r\033[K", stderr);
+        shown_ = false;
+    }
+
+private:
+    void draw() {
+        if (!shown_)
+            return;
+        const int percent =
+            range_ > 0 ? static_cast<int>(100LL * std::clamp(position_, 0, range_) / range_) : 0;
+        if (drawn_ && drawn_->first == percent && drawn_->second == text_)
+            return;
+        drawn_.emplace(percent, text_);
+        constexpr int width = 30;
+        const int filled = percent * width / 100;
+        const QString bar = QString(filled, QChar(u'#')) + QString(width - filled, QChar(u'-'));
+        std::fprintf(stderr, "\r\033[K[%s] %3d%% %s", bar.toLatin1().constData(), percent,
+                     text_.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+
+    int range_ = 100;
+    int position_ = 0;
+    QString text_;
+    bool shown_ = false;
+    std::optional<std::pair<int, QString>> drawn_;
+};
+
+// Answers every question No and offers no file dialog; remembers what was asked.
+class NoQuestionsPrompts : public Prompts {
+public:
+    MessageAnswer message(const QString&, const QString& caption, MessageIcon,
+                          MessageButtons buttons) override {
+        if (buttons == MessageButtons::Ok)
+            return MessageAnswer::Ok;
+        askedCaption = caption;
+        return MessageAnswer::No;
+    }
+    std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }
+
+    std::optional<QString> askedCaption;
+};
+
+QString countsText(const SaveCounts& c) {
+    return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
+                          "TKGMNEM %7")
+        .arg(c.meas)
+        .arg(c.exchName)
+        .arg(c.recPrd)
+        .arg(c.objects)
+        .arg(c.ogData)
+        .arg(c.incData)
+        .arg(c.tkgMnem);
+}
+
+// Reads the report into `ORJList`; an error line and false when it cannot.
+bool readReport(const QString& reportName, M_ORJ_List& ORJList, Progress& progress) {
+    const int status = readFile(commandName, reportName, [&](QIODevice& file) {
+        RecordBuffer buffer(reportBlockSize);
+        ReadReportFile(file, buffer, ORJList, progress);
+    });
+    progress.close();
+    if (status != 0)
+        return false;
+    if (ORJList.empty()) {
+        failure(commandName, reportName + QStringLiteral(": holds no trunk group report"));
+        return false;
+    }
+    return true;
+}
+
+// The names of the first job's exchange. A missing or unreadable mnemonic file gives a
+// warning and no names at all, so that a half-read table is not stored for good.
+M_Tkg_Mnem_List lookUpNames(TDataModule1& dm, const QString& reportName, const M_ORJ_List& ORJList,
+                            Progress& progress) {
+    M_Tkg_Mnem_List names;
+    TkgMnemFileState state;
+    NoQuestionsPrompts prompts;
+    LookUpTkgMnemonics(dm, ORJList.front().MSTID, reportName, names, state, progress, prompts);
+    progress.setStatusText(QString());
+    progress.close();
+    if (prompts.askedCaption) {
+        const QString why = *prompts.askedCaption == tkgMnemCannotOpenCaption()
+                                ? QStringLiteral("cannot open ")
+                                : QStringLiteral("cannot understand ");
+        printErr(QStringLiteral("traxel-cli import: warning: ") + why +
+                 QDir::toNativeSeparators(state.TkgMnemFileName) +
+                 QStringLiteral("; the trunk groups of ") + reportName +
+                 QStringLiteral(" are stored without names"));
+        names.clear();
+    }
+    return names;
+}
+
+bool importReport(TDataModule1& dm, const QString& reportName, Progress& progress) {
+    M_ORJ_List ORJList;
+    if (!readReport(reportName, ORJList, progress))
+        return false;
+    try {
+        const M_Tkg_Mnem_List names = lookUpNames(dm, reportName, ORJList, progress);
+        const SaveCounts counts = SaveReportToDatabase(dm, ORJList, names, progress);
+        printOut(reportName + QStringLiteral(": added ") + countsText(counts));
+        return true;
+    } catch (const std::exception& error) {
+        progress.close();
+        failure(commandName, reportName + QStringLiteral(": not stored: ") + errorBoxText(error));
+        return false;
+    }
+}
+
+} // namespace
+
+int runImport(const QStringList& args) {
+    QString error;
+    const std::optional<CommandLine> line = parseCommandLine(args, {QStringLiteral("db")}, error);
+    if (!line)
+        return usageFailure(commandName, error);
+    if (line->help) {
+        std::fputs(importUsage, stdout);
+        return 0;
+    }
+    if (line->positional.isEmpty())
+        return usageFailure(commandName, QStringLiteral("no report file given"));
+    QString databasePath = line->value(QStringLiteral("db"));
+    if (line->has(QStringLiteral("db")) && databasePath.isEmpty())
+        return usageFailure(commandName, QStringLiteral("--db needs a file name"));
+    if (databasePath.isEmpty()) {
+        databasePath = TDataModule1::defaultDatabasePath();
+        QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    }
+
+    std::unique_ptr<TDataModule1> dm;
+    try {
+        dm = std::make_unique<TDataModule1>(databasePath);
+    } catch (const std::exception& openError) {
+        return failure(commandName, QStringLiteral("cannot open the database ") + databasePath +
+                                        QStringLiteral(": ") + errorBoxText(openError));
+    }
+    std::unique_ptr<Progress> progress;
+    if (isatty(STDERR_FILENO))
+        progress = std::make_unique<TerminalProgress>();
+    else
+        progress = std::make_unique<SilentProgress>();
+
+    bool allStored = true;
+    for (const QString& report : line->positional)
+        allStored = importReport(*dm, report, *progress) && allStored;
+    return allStored ? 0 : 1;
 }
 
 } // namespace traxel::cli

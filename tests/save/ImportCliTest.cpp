@@ -1,0 +1,133 @@
+// The command-line import, run as the user runs it, with the result read through the
+// plain SQLite library as any other program would.
+
+#include "save/SaveTestSupport.h"
+#include "support/ReportFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace traxel::test {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args) {
+    QProcess process;
+    process.setProgram(QStringLiteral(TRAXEL_CLI_PATH));
+    process.setArguments(args);
+    process.start();
+    EXPECT_TRUE(process.waitForFinished(120000)) << "traxel-cli did not end";
+    CliRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+class ImportCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkdir(QStringLiteral("other"));
+        writeReport(good, sampleReportSpec());
+        writeMnemonicFile(dir.filePath(QStringLiteral("160.s12")), sampleMnemonics());
+        ReportSpec otherExchange = sampleReportSpec();
+        otherExchange.jobs[0].SeqNbr = 13;
+        otherExchange.jobs[0].MSTID = QByteArrayLiteral("XYZ");
+        writeReport(withoutNames, otherExchange);
+        writeFile(broken, QByteArrayLiteral("not a report"));
+    }
+
+    QTemporaryDir dir;
+    QString db = dir.filePath(QStringLiteral("traxel.sqlite"));
+    QString good = dir.filePath(QStringLiteral("day.mea"));
+    QString withoutNames = dir.filePath(QStringLiteral("other/day.mea"));
+    QString broken = dir.filePath(QStringLiteral("broken.mea"));
+};
+
+TEST_F(ImportCli, StoresEveryReadableReportAndFailsForTheOthers) {
+    const CliRun run =
+        runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good, broken, withoutNames});
+
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(broken)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(dir.filePath(QStringLiteral("other/160.s12"))))
+        << run.err.toStdString();
+    EXPECT_TRUE(
+        run.out.contains(good + QStringLiteral(": added Meas 1, ExchName 1, RecPrd 2, "
+                                               "Objects 4, OGData 24, INCData 16, TKGMNEM 4")))
+        << run.out.toStdString();
+    EXPECT_TRUE(
+        run.out.contains(withoutNames + QStringLiteral(": added Meas 1, ExchName 1, RecPrd 2, "
+                                                       "Objects 4, OGData 24, INCData 16, "
+                                                       "TKGMNEM 0")))
+        << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(broken));
+
+    EXPECT_EQ(queryRaw(db, "SELECT SeqNbr, Date, MSTID FROM Meas ORDER BY SeqNbr"),
+              (Rows{"12|2026-12-01|MSK", "13|2026-12-01|XYZ"}));
+    EXPECT_EQ(queryRaw(db, "SELECT MSTID, TkgID, TkgMnem FROM TKGMNEM ORDER BY TkgID"),
+              (Rows{"MSK|101|MSK-PUSH-01", "MSK|102|MSK-PUSH-02", "MSK|201|МСК-ВХ-01",
+                    "MSK|301|MSK-BW-01"}));
+    EXPECT_EQ(queryRaw(db, "SELECT o.ObjID, o.OgOrInc, COUNT(*) FROM INCData d JOIN Objects o "
+                           "ON o.ObjIdx = d.ObjIdx JOIN Meas m ON m.MeasIdx = o.MeasIdx "
+                           "WHERE m.SeqNbr = 12 GROUP BY o.ObjID ORDER BY o.ObjID"),
+              (Rows{"201|1|8", "301|0|8"}));
+    EXPECT_EQ(queryRaw(db, "SELECT RecDate, StartRecTime, EndRecTime FROM RecPrd ORDER BY "
+                           "RecPrdIdx LIMIT 1"),
+              Rows{"2026-12-01|00:00:00|23:59:00"});
+}
+
+TEST_F(ImportCli, ImportingAgainAddsNothing) {
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good}).exitCode, 0);
+    const TableDump first = dumpTables(db);
+
+    const CliRun again = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(
+        again.out.contains(QStringLiteral(": added Meas 0, ExchName 0, RecPrd 0, Objects 0, "
+                                          "OGData 0, INCData 0, TKGMNEM 0")))
+        << again.out.toStdString();
+    EXPECT_EQ(dumpTables(db), first);
+}
+
+TEST_F(ImportCli, UsageMistakesAreToldAndStoreNothing) {
+    const CliRun help = runCli({QStringLiteral("import"), QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("traxel-cli import [--db FILE] REPORT...")));
+
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("import"), QStringLiteral("--db"), db},
+          QStringList{QStringLiteral("import"), QStringLiteral("--db")},
+          QStringList{QStringLiteral("import"), QStringLiteral("--frob"), QStringLiteral("--db"),
+                      db, good}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = runCli(args);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_FALSE(QFile::exists(db));
+    }
+}
+
+TEST_F(ImportCli, ADatabaseThatCannotBeOpenedIsAClearError) {
+    writeFile(db, QByteArray(4096, 'x'));
+
+    const CliRun run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(db)) << run.err.toStdString();
+    EXPECT_EQ(QFile(db).size(), 4096);
+}
+
+} // namespace
+} // namespace traxel::test
