@@ -1,0 +1,241 @@
+#include "support/ReportFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace traxel::test {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(TRAXEL_CLI_PATH), args);
+    CliRun run;
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << "traxel-cli did not finish";
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Cli : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(Cli, DumpPrintsTheModelAsJson) {
+    TkgEntry og;
+    og.ObjID = 17;
+    og.AVLB = 30;
+    og.OCC = 3.99;
+    og.COCC = 0.05;
+    og.SEIZ = 65538;
+    og.ANSW = 4;
+    og.THRSW = 5;
+    og.CALLATT = 6;
+    og.CONG = 7;
+    og.OFFDATG = 8;
+    TkgEntry inc = og;
+    inc.ObjID = 18;
+    inc.OCC = 12;
+    inc.COCC = 0.3;
+    ReportSpec spec;
+    spec.jobs.push_back({9,
+                         {2026, 12, 1},
+                         QByteArray("A\0B", 3),
+                         {{{2026, 12, 2}, {8, 0}, {24, 0}, {{{8, 0}, {8, 15}, {og}, {inc}}}}}});
+    writeReport(path("r.mea"), spec);
+    const CliRun run = runCli({QStringLiteral("dump"), path("r.mea")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QByteArray());
+    const QByteArray expected =
+        R"({"jobs":[{"SeqNbr":9,"Date":"2026-12-01","MSTID":"A B","RecPeriods":[{"RecDate":)"
+        R"("2026-12-02","StartRecTime":"08:00","EndRecTime":"23:59","OGObjects":[{"ObjID":17,)"
+        R"("ValueBlocks":[{"StrOutTime":"08:00","EndOutTime":"08:15","AVLB":30,"OCC":3.99,)"
+        R"("COCC":0.05,"SEIZ":65538,"ANSW":4,"THRSW":5,"CALLATT":6,"CONG":7,"OFFDATG":8}]}],)"
+        R"("INCObjects":[{"ObjID":18,"ValueBlocks":[{"StrOutTime":"08:00","EndOutTime":"08:15",)"
+        R"("AVLB":30,"OCC":12,"COCC":0.3,"SEIZ":65538,"ANSW":4}]}]}]}]})"
+        "\n";
+    EXPECT_EQ(run.out, expected);
+    QJsonParseError error;
+    QJsonDocument::fromJson(run.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError);
+}
+
+TEST_F(Cli, DumpKeepsModelOrderAndShortestFloats) {
+    const ReportSpec spec = sampleReportSpec();
+    writeReport(path("sample.mea"), spec);
+    const CliRun run = runCli({QStringLiteral("dump"), path("sample.mea")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+    const QJsonArray jobs = root[u"jobs"].toArray();
+    ASSERT_EQ(jobs.size(), 1);
+    const QJsonArray periods = jobs[0][u"RecPeriods"].toArray();
+    ASSERT_EQ(periods.size(), 2);
+    EXPECT_EQ(periods[1][u"RecDate"].toString(), QStringLiteral("2026-12-02"));
+    const auto ids = [](const QJsonArray& objects) {
+        std::vector<int> out;
+        for (const auto& object : objects)
+            out.push_back(object[u"ObjID"].toInt());
+        return out;
+    };
+    EXPECT_EQ(ids(periods[0][u"OGObjects"].toArray()), (std::vector<int>{101, 102, 301}));
+    EXPECT_EQ(ids(periods[0][u"INCObjects"].toArray()), (std::vector<int>{201, 301}));
+    // Every traffic value reads back as exactly the float the reader made of it.
+    const M_ORJ_List model = decodeReport(buildReport(spec));
+    const auto& blocks = model[0].RecPeriods[1].OGObjects[2].ValueBlocks;
+    const QJsonArray dumped = periods[1][u"OGObjects"].toArray()[2][u"ValueBlocks"].toArray();
+    ASSERT_EQ(dumped.size(), static_cast<qsizetype>(blocks.size()));
+    for (qsizetype b = 0; b < dumped.size(); ++b) {
+        EXPECT_EQ(static_cast<float>(dumped[b][u"OCC"].toDouble()), blocks[b].OCC);
+        EXPECT_EQ(static_cast<float>(dumped[b][u"COCC"].toDouble()), blocks[b].COCC);
+    }
+}
+
+TEST_F(Cli, NamesPrintsTheTableAsJson) {
+    writeMnemonicFile(path("160.s12"), sampleMnemonics());
+    const CliRun run = runCli({QStringLiteral("names"), path("160.s12")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out),
+              QStringLiteral("[{\"TkgID\":101,\"TkgMnem\":\"MSK-PUSH-01\"},{\"TkgID\":102,"
+                             "\"TkgMnem\":\"MSK-PUSH-02\"},{\"TkgID\":201,\"TkgMnem\":"
+                             "\"МСК-ВХ-01\"},{\"TkgID\":301,\"TkgMnem\":\"MSK-BW-01\"}]\n"));
+    std::vector<MnemonicEntry> odd = {{1, {}, QByteArray("a\"b\\c\x01")}};
+    writeMnemonicFile(path("odd.s12"), odd);
+    const CliRun escaped = runCli({QStringLiteral("names"), path("odd.s12")});
+    EXPECT_EQ(escaped.out, QByteArray(R"([{"TkgID":1,"TkgMnem":"a\"b\\c\u0001"}])"
+                                      "\n"));
+}
+
+TEST_F(Cli, BadFilesExitWithOneLineOnStderr) {
+    writeFile(path("short.mea"), QByteArray(5, '\0'));
+    writeFile(path("length4.mea"), rawBlock(recordBytes({7403, {}, {}})));
+    MnemonicFileSpec noTable;
+    noTable.tables.push_back({1000, sampleMnemonics(), {}});
+    writeMnemonicFile(path("notable.s12"), noTable);
+    QDir(dir_.path()).mkdir(QStringLiteral("folder"));
+    const struct {
+        const char* command;
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"dump", "missing.mea", "No such file or directory"},
+        {"dump", "folder", "directory"},
+        {"dump", "short.mea", "Ощибка чтения из файла"},
+        {"dump", "length4.mea", "nRepLength <=4"},
+        {"names", "missing.s12", "No such file or directory"},
+        {"names", "short.mea", "Ощибка чтения из файла"},
+        {"names", "notable.s12", "3726"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.file);
+        const CliRun run = runCli({QString::fromUtf8(c.command), path(c.file)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, QByteArray());
+        const QString err = QString::fromUtf8(run.err);
+        EXPECT_TRUE(err.endsWith(u'\n'));
+        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(path(c.file))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+    }
+}
+
+TEST_F(Cli, GenWritesAMatchingReportAndNames) {
+    const QStringList args = {QStringLiteral("gen"),
+                              QStringLiteral("--out"),
+                              path("a"),
+                              QStringLiteral("--tkgs"),
+                              QStringLiteral("7"),
+                              QStringLiteral("--days"),
+                              QStringLiteral("3"),
+                              QStringLiteral("--period-minutes"),
+                              QStringLiteral("50"),
+                              QStringLiteral("--jobs"),
+                              QStringLiteral("2"),
+                              QStringLiteral("--seed"),
+                              QStringLiteral("42")};
+    const CliRun run = runCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const CliRun dump = runCli({QStringLiteral("dump"), path("a/report.mea")});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const QJsonArray jobs = QJsonDocument::fromJson(dump.out).object()[u"jobs"].toArray();
+    ASSERT_EQ(jobs.size(), 2);
+    std::set<int> ids;
+    for (const auto& job : jobs) {
+        const QJsonArray periods = job[u"RecPeriods"].toArray();
+        ASSERT_EQ(periods.size(), 3);
+        for (const auto& period : periods)
+            for (const char16_t* list : {u"OGObjects", u"INCObjects"})
+                for (const auto& object : period[QStringView(list)].toArray()) {
+                    ids.insert(object[u"ObjID"].toInt());
+                    const QJsonArray blocks = object[u"ValueBlocks"].toArray();
+                    ASSERT_EQ(blocks.size(), 29); // 28 of 50 minutes and the last 40
+                    EXPECT_EQ(blocks[28][u"EndOutTime"].toString(), QStringLiteral("23:59"));
+                }
+    }
+    const CliRun names = runCli({QStringLiteral("names"), path("a/160.s12")});
+    const QJsonArray table = QJsonDocument::fromJson(names.out).array();
+    ASSERT_EQ(table.size(), 7);
+    std::set<int> named;
+    for (const auto& entry : table)
+        named.insert(entry[u"TkgID"].toInt());
+    EXPECT_EQ(ids, named);
+
+    QStringList again = args;
+    again[2] = path("b");
+    ASSERT_EQ(runCli(again).exitCode, 0);
+    EXPECT_EQ(readAll(path("a/report.mea")), readAll(path("b/report.mea")));
+    again[2] = path("c");
+    again.back() = QStringLiteral("43");
+    ASSERT_EQ(runCli(again).exitCode, 0);
+    EXPECT_NE(readAll(path("a/report.mea")), readAll(path("c/report.mea")));
+}
+
+TEST_F(Cli, UsageFaults) {
+    const QStringList cases[] = {
+        {QStringLiteral("dump")},
+        {QStringLiteral("dump"), QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("dump"), QStringLiteral("--bogus"), QStringLiteral("a")},
+        {QStringLiteral("gen")},
+        {QStringLiteral("gen"), QStringLiteral("--out"), path("x"), QStringLiteral("--tkgs"),
+         QStringLiteral("0")},
+        {QStringLiteral("gen"), QStringLiteral("--out")},
+        {QStringLiteral("frobnicate")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, QByteArray());
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    for (const char* command : {"dump", "names", "gen"}) {
+        const CliRun run = runCli({QString::fromUtf8(command), QStringLiteral("--help")});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.startsWith(QByteArray(QByteArray("usage: traxel-cli ") + command)));
+    }
+}
+
+} // namespace
+} // namespace traxel::test
