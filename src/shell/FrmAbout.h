@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace traxel {
+
+// The About box: our picture, the version and the build time of the program file.
+class TfrmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAbout(QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* Label5;
+    QPushButton* btnOK;
+
+public slots:
+    void FormActivate();
+    void btnOKClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace traxel

@@ -1,0 +1,106 @@
+#include "shell/FrmGauge.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace traxel {
+
+namespace {
+// A bar that moves once per record would otherwise spend its time redrawing.
+constexpr qint64 redrawIntervalMs = 40;
+} // namespace
+
+TfrmGauge::TfrmGauge(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("Работаем...."));
+    setModal(false);
+    setFixedSize(258, 83);
+
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setFixedHeight(18);
+    Label1 = new QLabel(
+        QStringLiteral("  0%                             50%                           100% "),
+        this);
+    QFont small = Label1->font();
+    small.setPixelSize(9);
+    Label1->setFont(small);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 0);
+    layout->setSpacing(2);
+    layout->addWidget(ProgressBar);
+    layout->addWidget(Label1);
+    layout->addStretch();
+    layout->addWidget(StatusBar);
+    sinceRedraw_.start();
+}
+
+void TfrmGauge::setRange(int maximum) {
+    ProgressBar->setRange(0, maximum);
+    ProgressBar->setValue(std::clamp(position_, 0, std::max(0, maximum)));
+    redraw(false);
+}
+
+int TfrmGauge::range() const {
+    return ProgressBar->maximum();
+}
+
+void TfrmGauge::setPosition(int position) {
+    if (position == position_)
+        return;
+    position_ = position;
+    // The bar ignores a value beyond its range; it then shows the nearest end.
+    ProgressBar->setValue(std::clamp(position, 0, std::max(0, ProgressBar->maximum())));
+    redraw(false);
+}
+
+int TfrmGauge::position() const {
+    return position_;
+}
+
+void TfrmGauge::setStatusText(const QString& text) {
+    StatusBar->showMessage(text);
+    redraw(true);
+}
+
+QString TfrmGauge::statusText() const {
+    return StatusBar->currentMessage();
+}
+
+void TfrmGauge::show() {
+    QDialog::show();
+    raise();
+    redraw(true);
+    repaint();
+}
+
+void TfrmGauge::close() {
+    hide();
+    redraw(true);
+}
+
+void TfrmGauge::closeEvent(QCloseEvent* event) {
+    // No title bar button closes it; only the operation that showed it does.
+    event->ignore();
+}
+
+void TfrmGauge::redraw(bool now) {
+    if (!isVisible())
+        return;
+    if (!now && sinceRedraw_.elapsed() < redrawIntervalMs)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceRedraw_.restart();
+}
+
+} // namespace traxel

@@ -1,0 +1,320 @@
+#include "shell/FrmMain.h"
+
+#include "common/Prompts.h"
+#include "report/ModelHolders.h"
+#include "shell/Application.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmGetMeaFromFile.h"
+#include "shell/HelpWindow.h"
+#include "shell/Hints.h"
+#include "shell/OpenReport.h"
+#include "shell/Pictures.h"
+#include "shell/Startup.h"
+#include "store/DataModule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace traxel {
+
+namespace {
+constexpr int clientWidth = 333;
+constexpr int clientHeight = 86;
+} // namespace
+
+TfrmMain::TfrmMain(Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      prompts_(prompts), startDir_(QDir::currentPath()) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Traxel"));
+    createActions();
+    createMenu();
+    createToolBar();
+    createClientArea();
+    setFixedSize(clientWidth, menuBar()->sizeHint().height() + clientHeight);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    installHelpKey(this, helpTopic::mainWindow);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    if (auto* app = qobject_cast<TraxelApplication*>(QCoreApplication::instance()))
+        app->setInputHook({});
+    HintRouter::instance().setMainHandler({});
+}
+
+void TfrmMain::setLinks(TfrmMainLinks links) {
+    links_ = std::move(links);
+}
+
+void TfrmMain::FormCreate() {
+    // AppException is the application object's own: every error escaping a handler
+    // reaches it. The keyboard hook goes in here.
+    if (auto* app = qobject_cast<TraxelApplication*>(QCoreApplication::instance()))
+        app->setInputHook([this](QObject* receiver, QEvent* e) { return AppMessage(receiver, e); });
+    HintRouter::instance().setMainHandler(
+        [this](const QString& hint) { FrmMainAppEventsHint(hint); });
+}
+
+QAction* TfrmMain::makeAction(const QString& category, const QString& caption, const QString& hint,
+                              int image, void (TfrmMain::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setProperty("category", category);
+    setHint(action, hint);
+    if (image >= 0)
+        action->setIcon(ImageList::icon(image));
+    connect(action, &QAction::triggered, this,
+            [this, handler] { runHandler([&] { (this->*handler)(); }); });
+    return action;
+}
+
+void TfrmMain::createActions() {
+    actFileOpen = makeAction(QStringLiteral("File"), QStringLiteral("&Открыть"),
+                             QStringLiteral("Открыть | Открыть и обработать файл измерений"), 0,
+                             &TfrmMain::actFileOpenExecute);
+    actFileOpen->setShortcut(QKeySequence::Open);
+    actExit =
+        makeAction(QStringLiteral("File"), QStringLiteral("В&ыход"),
+                   QStringLiteral("Выход | Выход из программы"), 1, &TfrmMain::actExitExecute);
+    actDBView = makeAction(QStringLiteral("DataBase"), QStringLiteral("&Просмотр/Удаление..."),
+                           QStringLiteral("БД | Просмотр и удаление записей базы данных измерений"),
+                           2, &TfrmMain::actDBViewExecute);
+    actDBDifferent = makeAction(QStringLiteral("DataBase"), QStringLiteral("&Разное..."),
+                                QStringLiteral("БД Разное | Редактирование некоторых данных в БД"),
+                                3, &TfrmMain::actDBDifferentExecute);
+    actStatistics = makeAction(
+        QStringLiteral("Statistics"), QStringLiteral("Ст&атистика..."),
+        QStringLiteral("Статистика | Простейшая бработка данных измерений и экспорт в MS Excel"), 4,
+        &TfrmMain::actStatisticsExecute);
+    actGraphics = makeAction(
+        QStringLiteral("Graphics"), QStringLiteral("&Графики..."),
+        QStringLiteral("Графики | Отображение в графическом виде данных измерений из БД"), 5,
+        &TfrmMain::actGraphicsExecute);
+    actHelp = makeAction(QStringLiteral("Help"), QStringLiteral("&Справка по Traxel"),
+                         QStringLiteral("Справка | Получение справки по всем разделам Traxel"), 6,
+                         &TfrmMain::actHelpExecute);
+}
+
+void TfrmMain::createMenu() {
+    // A menu item with its own caption or picture forwards to its action.
+    const auto itemFor = [this](QAction* action, const QString& caption, bool withPicture) {
+        auto* item = new QAction(caption, this);
+        item->setToolTip(action->toolTip());
+        item->setStatusTip(action->statusTip());
+        if (withPicture)
+            item->setIcon(action->icon());
+        connect(item, &QAction::triggered, action, &QAction::trigger);
+        return item;
+    };
+    QMenuBar* bar = menuBar();
+    mnuiFile = bar->addMenu(QStringLiteral("&Файл"));
+    mnuiFile->menuAction()->setStatusTip(QStringLiteral("Работа с файлами"));
+    mnuiFileNew = itemFor(actFileOpen, QStringLiteral("&Открыть..."), true);
+    mnuiFile->addAction(mnuiFileNew);
+    mnuiFile->addSeparator();
+    mnuiFile->addAction(actExit);
+
+    miDBExplorer = bar->addMenu(QStringLiteral("&База данных"));
+    miDBExplorer->menuAction()->setStatusTip(QStringLiteral("Работа с базой даных измерений"));
+    miDBExplorer->addAction(actDBView);
+    miDBExplorer->addAction(actDBDifferent);
+
+    bar->addAction(itemFor(actStatistics, actStatistics->text(), false));
+    bar->addAction(itemFor(actGraphics, actGraphics->text(), false));
+
+    mnuiHelp = bar->addMenu(QStringLiteral("&Справка"));
+    mnuiHelp->menuAction()->setStatusTip(QStringLiteral("Получение помощи"));
+    mnuiHelp->addAction(actHelp);
+    mnuiHelp->addSeparator();
+    mnuiHelpAbout = new QAction(QStringLiteral("&О программе..."), this);
+    setHint(mnuiHelpAbout, QStringLiteral("Информация о версии и разработчике"));
+    connect(mnuiHelpAbout, &QAction::triggered, this,
+            [this] { runHandler([this] { mnuiHelpAboutClick(); }); });
+    mnuiHelp->addAction(mnuiHelpAbout);
+}
+
+void TfrmMain::createToolBar() {
+    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBar->toggleViewAction()->setEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    int number = 1;
+    const auto button = [this, &number](QAction* action) {
+        ToolBar->addAction(action);
+        if (QWidget* widget = ToolBar->widgetForAction(action))
+            widget->setObjectName(QStringLiteral("ToolButton%1").arg(number));
+        ++number;
+    };
+    const auto separator = [this, &number] {
+        ToolBar->addSeparator();
+        ++number;
+    };
+    button(actFileOpen);
+    button(actExit);
+    separator();
+    button(actDBView);
+    button(actDBDifferent);
+    separator();
+    button(actStatistics);
+    separator();
+    button(actGraphics);
+    separator();
+    button(actHelp);
+}
+
+void TfrmMain::createClientArea() {
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QLabel(QStringLiteral("Alcatel A1000 S-12"), client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    QFont big(QStringLiteral("Liberation Sans"));
+    big.setStyleHint(QFont::SansSerif);
+    big.setPixelSize(33);
+    big.setBold(true);
+    Panel1->setFont(big);
+    // The colour of an inactive window's caption text: the toolkit's nearest role is the
+    // text colour of a disabled window.
+    QPalette panelColours = Panel1->palette();
+    panelColours.setColor(QPalette::WindowText,
+                          palette().color(QPalette::Disabled, QPalette::WindowText));
+    Panel1->setPalette(panelColours);
+    Panel1->setMouseTracking(true);
+    Panel1->installEventFilter(this);
+    layout->addWidget(Panel1);
+    setCentralWidget(client);
+
+    statusLabel_ =
+        new QLabel(QStringLiteral("Добро пожаловать в программу обработки измерений !"), this);
+    statusLabel_->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(statusLabel_, 1);
+}
+
+QString TfrmMain::statusText() const {
+    return statusLabel_->text();
+}
+
+bool TfrmMain::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(e);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Panel1 && e->type() == QEvent::MouseMove)
+        Panel1MouseMove();
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TfrmMain::FormActivate() {
+    HintRouter::instance().giveToMain();
+    setWindowTitle(QStringLiteral("Traxel ") + VersionText);
+}
+
+void TfrmMain::FrmMainAppEventsHint(const QString& hint) {
+    statusLabel_->setText(hint);
+}
+
+void TfrmMain::Panel1MouseMove() {
+    statusLabel_->setText(QStringLiteral("Для получения помощи нажмите 'Справка'"));
+}
+
+bool TfrmMain::AppMessage(QObject*, QEvent*) {
+    return false;
+}
+
+void TfrmMain::actFileOpenExecute() {
+    if (!links_.dataModule || !links_.frmGauge || !links_.frmGetMeaFromFile)
+        return;
+    OpenReportFile(OpenReportServices{prompts_, *links_.frmGauge, *links_.dataModule, tkgMnemFile_,
+                                      startDir_, *links_.frmGetMeaFromFile});
+}
+
+void TfrmMain::actExitExecute() {
+    close();
+}
+
+void TfrmMain::showWithStoredData(const std::function<void()>& showWindow) {
+    Table& meas = links_.dataModule->tblMeas;
+    meas.open();
+    struct CloseAfter {
+        Table& table;
+        ~CloseAfter() {
+            try {
+                table.close();
+            } catch (const std::exception& error) {
+                AppException(error);
+            }
+        }
+    } closeAfter{meas};
+    if (meas.recordCount() == 0) {
+        prompts_.message(QStringLiteral("База данных пуста!"), QStringLiteral("Traxel"),
+                         MessageIcon::None, MessageButtons::Ok);
+        return;
+    }
+    if (showWindow)
+        showWindow();
+}
+
+void TfrmMain::actDBViewExecute() {
+    showWithStoredData(links_.showDBExplorer);
+}
+
+void TfrmMain::actDBDifferentExecute() {
+    try {
+        showWithStoredData(links_.showDBEdit);
+    } catch (const std::exception&) {
+        prompts_.message(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка"), MessageIcon::Error,
+                         MessageButtons::Ok);
+        links_.dataModule->tblMeas.close();
+    }
+}
+
+void TfrmMain::actStatisticsExecute() {
+    showWithStoredData(links_.showSTable);
+}
+
+void TfrmMain::actGraphicsExecute() {
+    if (!links_.showGraphOutFromDatabase) {
+        showWithStoredData({});
+        return;
+    }
+    showWithStoredData([this] {
+        // The graph window in database mode has a colour counter of its own.
+        SeriesColourIndex = std::make_unique<M_My_Palette>(-1);
+        struct Release {
+            ~Release() { SeriesColourIndex.reset(); }
+        } release;
+        links_.showGraphOutFromDatabase();
+    });
+}
+
+void TfrmMain::actHelpExecute() {
+    HelpWindow::instance().showContents();
+}
+
+void TfrmMain::mnuiHelpAboutClick() {
+    if (links_.frmAbout)
+        links_.frmAbout->exec();
+}
+
+} // namespace traxel

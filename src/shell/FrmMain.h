@@ -1,0 +1,103 @@
+#pragma once
+
+#include "report/TkgMnemLookup.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace traxel {
+
+class Progress;
+class Prompts;
+class TDataModule1;
+class TfrmAbout;
+class TfrmGetMeaFromFile;
+
+// The windows and services the main window calls; start-up fills them in as it creates
+// the windows (the main window comes first).
+struct TfrmMainLinks {
+    TDataModule1* dataModule = nullptr;
+    TfrmGetMeaFromFile* frmGetMeaFromFile = nullptr;
+    Progress* frmGauge = nullptr;
+    TfrmAbout* frmAbout = nullptr;
+    // The windows of the database actions. Until one exists its action checks the
+    // database and then does nothing more.
+    std::function<void()> showDBExplorer;
+    std::function<void()> showDBEdit;
+    std::function<void()> showSTable;
+    std::function<void()> showGraphOutFromDatabase; // with DBMode set to true
+};
+
+// The main window: menu, tool bar, the exchange type and the status bar with the hints.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(Prompts& prompts, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+    void setLinks(TfrmMainLinks links);
+
+    QString statusText() const;
+    const QString& StartDir() const { return startDir_; }
+    TkgMnemFileState& tkgMnemFileState() { return tkgMnemFile_; }
+
+    QAction* actFileOpen;
+    QAction* actExit;
+    QAction* actDBView;
+    QAction* actDBDifferent;
+    QAction* actStatistics;
+    QAction* actGraphics;
+    QAction* actHelp;
+    QAction* mnuiFileNew;
+    QAction* mnuiHelpAbout;
+    QMenu* mnuiFile;
+    QMenu* miDBExplorer;
+    QMenu* mnuiHelp;
+    QToolBar* ToolBar;
+    QLabel* Panel1;
+
+    // The keyboard hook: applied to every input event before it is delivered. Only the
+    // graph window uses it, while it is the active window; true marks the event handled.
+    bool AppMessage(QObject* receiver, QEvent* event);
+
+public slots:
+    void FormActivate();
+    void FrmMainAppEventsHint(const QString& longHint);
+    void Panel1MouseMove();
+    void actFileOpenExecute();
+    void actExitExecute();
+    void actDBViewExecute();
+    void actDBDifferentExecute();
+    void actStatisticsExecute();
+    void actGraphicsExecute();
+    void actHelpExecute();
+    void mnuiHelpAboutClick();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void createActions();
+    void createMenu();
+    void createToolBar();
+    void createClientArea();
+    QAction* makeAction(const QString& category, const QString& caption, const QString& hint,
+                        int image, void (TfrmMain::*handler)());
+    // Opens Meas, refuses with a box when it has no row, shows the window and closes
+    // Meas again.
+    void showWithStoredData(const std::function<void()>& showWindow);
+
+    Prompts& prompts_;
+    TfrmMainLinks links_;
+    QString startDir_;
+    TkgMnemFileState tkgMnemFile_;
+    QLabel* statusLabel_;
+};
+
+} // namespace traxel

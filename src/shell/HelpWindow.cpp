@@ -1,0 +1,108 @@
+#include "shell/HelpWindow.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace traxel {
+
+HelpWindow& HelpWindow::instance() {
+    // Made again should a dialog that owned it have been destroyed at the end.
+    static QPointer<HelpWindow> window;
+    if (!window)
+        window = new HelpWindow;
+    return *window;
+}
+
+const QList<int>& HelpWindow::topics() {
+    static const QList<int> numbers = {10, 45, 50, 55, 60, 65, 70, 85, 90, 95, 100, 105, 110};
+    return numbers;
+}
+
+QUrl HelpWindow::contentsUrl() {
+    return QUrl(QStringLiteral("qrc:/help/index.html"));
+}
+
+QUrl HelpWindow::topicUrl(int contextNumber) {
+    if (!topics().contains(contextNumber))
+        return contentsUrl();
+    return QUrl(QStringLiteral("qrc:/help/topic%1.html").arg(contextNumber));
+}
+
+HelpWindow::HelpWindow() : QDialog(nullptr, Qt::Window) {
+    setWindowTitle(QStringLiteral("Справка по Traxel"));
+    setModal(false);
+    resize(620, 520);
+    browser_ = new QTextBrowser(this);
+    browser_->setOpenLinks(true);
+    browser_->setOpenExternalLinks(false);
+    browser_->setSearchPaths({QStringLiteral(":/help")});
+
+    auto* contents = new QPushButton(QStringLiteral("&Содержание"), this);
+    auto* back = new QPushButton(QStringLiteral("&Назад"), this);
+    auto* close = new QPushButton(QStringLiteral("&Закрыть"), this);
+    back->setEnabled(false);
+    connect(contents, &QPushButton::clicked, this, &HelpWindow::showContents);
+    connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+    connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(browser_, &QTextBrowser::sourceChanged, this,
+            [this] { setWindowTitle(QStringLiteral("Справка по Traxel - ") + currentTitle()); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(contents);
+    buttons->addWidget(back);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(browser_);
+    layout->addLayout(buttons);
+}
+
+void HelpWindow::showContents() {
+    present(contentsUrl());
+}
+
+void HelpWindow::showTopic(int contextNumber) {
+    present(topicUrl(contextNumber));
+}
+
+QUrl HelpWindow::currentPage() const {
+    return browser_->source();
+}
+
+QString HelpWindow::currentTitle() const {
+    return browser_->documentTitle();
+}
+
+void HelpWindow::present(const QUrl& page) {
+    // A modal window blocks every window but its own children: help asked for from a
+    // modal dialog becomes that dialog's child so that it can be read and scrolled.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == this)
+        owner = nullptr;
+    if (parentWidget() != owner) {
+        const QRect where = geometry();
+        setParent(owner, Qt::Window);
+        setGeometry(where);
+    }
+    browser_->setSource(page);
+    show();
+    raise();
+    activateWindow();
+}
+
+void installHelpKey(QWidget* window, int contextNumber) {
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, window,
+                     [contextNumber] { HelpWindow::instance().showTopic(contextNumber); });
+}
+
+} // namespace traxel

@@ -1,0 +1,119 @@
+#include "shell/Startup.h"
+
+#include "common/TextForms.h"
+#include "shell/Application.h"
+#include "shell/Cursors.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmGauge.h"
+#include "shell/FrmGetMeaFromFile.h"
+#include "shell/FrmMain.h"
+#include "shell/HelpWindow.h"
+#include "shell/WidgetPrompts.h"
+#include "store/DataModule.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace traxel {
+
+QString VersionText;
+QString BuildTimeText;
+
+QString versionText(int major, int minor, int release, int build) {
+    return QStringLiteral("Версия %1.%2%3%4").arg(major).arg(minor).arg(release).arg(build);
+}
+
+QString programVersionText() {
+    return versionText(TRAXEL_VERSION_MAJOR, TRAXEL_VERSION_MINOR, TRAXEL_VERSION_PATCH,
+                       TRAXEL_VERSION_TWEAK);
+}
+
+QString buildTimeText(const QDateTime& modified) {
+    const QTime time = modified.time();
+    return systemShortDateText(modified.date()) + QChar(u' ') +
+           longTimeText(time.hour(), time.minute(), time.second());
+}
+
+QString programBuildTimeText() {
+    // Works before the application object exists, as the first step of start-up needs.
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    const QFileInfo target(program.symLinkTarget());
+    if (!target.exists())
+        return QString();
+    return buildTimeText(target.lastModified());
+}
+
+void buildVersionTexts() {
+    VersionText = programVersionText();
+    BuildTimeText = programBuildTimeText();
+}
+
+TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath) {
+    frmMain_ = std::make_unique<TfrmMain>(prompts);
+    dataModule_ = std::make_unique<TDataModule1>(databasePath);
+    DataModule1 = dataModule_.get();
+    frmGetMeaFromFile_ =
+        std::make_unique<TfrmGetMeaFromFile>(*dataModule_, prompts, frmMain_.get());
+    // frmGraphOut, frmDBExplorer and frmDBDelete are created here, in this order.
+    frmGauge_ = std::make_unique<TfrmGauge>(frmMain_.get());
+    frmGetMeaFromFile_->setProgress(frmGauge_.get());
+    // frmSTable and frmDBEdit are created here, in this order.
+    frmAbout_ = std::make_unique<TfrmAbout>(frmMain_.get());
+
+    TfrmMainLinks links;
+    links.dataModule = dataModule_.get();
+    links.frmGetMeaFromFile = frmGetMeaFromFile_.get();
+    links.frmGauge = frmGauge_.get();
+    links.frmAbout = frmAbout_.get();
+    frmMain_->setLinks(std::move(links));
+}
+
+TraxelShell::~TraxelShell() {
+    // Windows go before the data module whose tables they use.
+    frmAbout_.reset();
+    frmGetMeaFromFile_.reset();
+    frmGauge_.reset();
+    frmMain_.reset();
+    DataModule1 = nullptr;
+    dataModule_.reset();
+}
+
+void setUpApplication() {
+    // Dates are shown as "dd.MM.yyyy" from now on: the text forms use it throughout.
+    registerCursors();
+    QApplication::setApplicationName(QStringLiteral("Traxel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Traxel"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
+                                            .arg(TRAXEL_VERSION_MAJOR)
+                                            .arg(TRAXEL_VERSION_MINOR)
+                                            .arg(TRAXEL_VERSION_PATCH)
+                                            .arg(TRAXEL_VERSION_TWEAK));
+    HelpWindow::instance(); // the help pages are built into the program
+}
+
+int runTraxel(int& argc, char** argv) {
+    buildVersionTexts();
+    TraxelApplication app(argc, argv);
+    try {
+        setUpApplication();
+        WidgetPrompts prompts([](int topic) { HelpWindow::instance().showTopic(topic); });
+        setAppExceptionPrompts(&prompts);
+        std::unique_ptr<TraxelShell> shell;
+        try {
+            shell = std::make_unique<TraxelShell>(prompts, TDataModule1::defaultDatabasePath());
+        } catch (const std::exception& error) {
+            AppException(error);
+            return 1;
+        }
+        shell->frmMain().show();
+        const int status = QApplication::exec();
+        setAppExceptionPrompts(nullptr);
+        return status;
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Traxel"), QString::fromUtf8(error.what()));
+        return 1;
+    }
+}
+
+} // namespace traxel

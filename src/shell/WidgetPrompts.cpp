@@ -1,0 +1,101 @@
+#include "shell/WidgetPrompts.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace traxel {
+
+QString toQtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split(QChar(u'|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QChar(u';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+            if (pattern == QStringLiteral("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        const QString patternText = patterns.join(QChar(u' '));
+        // The toolkit takes the patterns from the caption's last bracket pair: drop a pair
+        // that repeats the patterns and put the ones that really apply there.
+        QString caption = parts[i];
+        static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)$"));
+        caption.remove(trailingPatterns);
+        filters << caption + QStringLiteral(" (") + patternText + QChar(u')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+WidgetPrompts::WidgetPrompts(std::function<void(int)> showHelp) : showHelp_(std::move(showHelp)) {}
+
+QWidget* WidgetPrompts::dialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+MessageAnswer WidgetPrompts::message(const QString& text, const QString& caption, MessageIcon icon,
+                                     MessageButtons buttons) {
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Warning:
+    case MessageIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Да"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Нет"));
+        return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MessageAnswer::Ok;
+}
+
+std::optional<QString> WidgetPrompts::openFile(const OpenFileRequest& request) {
+    QFileDialog dialog(dialogParent(), request.title, request.initialDir,
+                       toQtFileFilter(request.filter));
+    // The toolkit's own dialog, so that it can carry a help button.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (request.showHelp && showHelp_) {
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+            QPushButton* help =
+                buttons->addButton(QStringLiteral("&Справка"), QDialogButtonBox::HelpRole);
+            const int topic = request.helpContext;
+            QObject::connect(help, &QPushButton::clicked, &dialog,
+                             [this, topic] { showHelp_(topic); });
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace traxel

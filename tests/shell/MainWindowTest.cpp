@@ -1,0 +1,197 @@
+#include "ShellFixture.h"
+#include "common/Errors.h"
+#include "report/ModelHolders.h"
+#include "shell/FrmGauge.h"
+#include "shell/FrmGetMeaFromFile.h"
+#include "shell/FrmMain.h"
+#include "shell/HelpWindow.h"
+#include "store/DataModule.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBar>
+
+namespace traxel::test {
+namespace {
+
+using MainWindowTest = ShellFixture;
+
+TEST_F(MainWindowTest, CaptionNamesTheVersionOnceActivated) {
+    TfrmMain& main = shell_->frmMain();
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Traxel"));
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Traxel Версия 2.039"));
+    main.hide();
+}
+
+TEST_F(MainWindowTest, ClientAreaAndFixedSize) {
+    TfrmMain& main = shell_->frmMain();
+    EXPECT_EQ(main.width(), 333);
+    EXPECT_EQ(main.height() - main.menuBar()->sizeHint().height(), 86);
+    EXPECT_EQ(main.minimumSize(), main.maximumSize());
+}
+
+// Each action of the database menu with what shows its window.
+struct DatabaseAction {
+    const char* name;
+    QAction* TfrmMain::*action;
+    std::function<void()> TfrmMainLinks::*window;
+};
+
+class DatabaseActionTest : public ShellFixture,
+                           public ::testing::WithParamInterface<DatabaseAction> {};
+
+TEST_P(DatabaseActionTest, RefusesOnAnEmptyDatabaseAndShowsItsWindowOtherwise) {
+    const DatabaseAction& tested = GetParam();
+    TfrmMain& main = shell_->frmMain();
+    int shown = 0;
+    bool hadColourCounter = false;
+    TfrmMainLinks links;
+    links.dataModule = &shell_->dataModule();
+    links.frmGetMeaFromFile = &shell_->frmGetMeaFromFile();
+    links.frmGauge = &shell_->frmGauge();
+    links.*tested.window = [&] {
+        ++shown;
+        hadColourCounter = SeriesColourIndex && SeriesColourIndex->ColourIndex == -1;
+        EXPECT_TRUE(shell_->dataModule().tblMeas.active());
+    };
+    main.setLinks(links);
+
+    (main.*tested.action)->trigger();
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].text, QStringLiteral("База данных пуста!"));
+    EXPECT_EQ(prompts_.messages()[0].buttons, MessageButtons::Ok);
+    EXPECT_FALSE(SeriesColourIndex);
+    EXPECT_FALSE(shell_->dataModule().tblMeas.active());
+
+    openReport(writeSampleReport(), [&] { shell_->frmGetMeaFromFile().btnSaveToDB->click(); });
+    const std::size_t said = prompts_.messages().size();
+    (main.*tested.action)->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(prompts_.messages().size(), said);
+    EXPECT_FALSE(shell_->dataModule().tblMeas.active());
+    // Only the graph window brings its own colour counter, and only while it is shown.
+    EXPECT_EQ(hadColourCounter, tested.window == &TfrmMainLinks::showGraphOutFromDatabase);
+    EXPECT_FALSE(SeriesColourIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, DatabaseActionTest,
+    ::testing::Values(
+        DatabaseAction{"actDBView", &TfrmMain::actDBView, &TfrmMainLinks::showDBExplorer},
+        DatabaseAction{"actDBDifferent", &TfrmMain::actDBDifferent, &TfrmMainLinks::showDBEdit},
+        DatabaseAction{"actStatistics", &TfrmMain::actStatistics, &TfrmMainLinks::showSTable},
+        DatabaseAction{"actGraphics", &TfrmMain::actGraphics,
+                       &TfrmMainLinks::showGraphOutFromDatabase}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// An object whose event handling raises `Error`, as a window's handler might.
+template <class Error> class Raising : public QObject {
+public:
+    explicit Raising(Error error) : error_(std::move(error)) {}
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            throw error_;
+        return QObject::event(e);
+    }
+
+private:
+    Error error_;
+};
+
+TEST_F(MainWindowTest, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
+    const auto raise = [](auto error) {
+        Raising<decltype(error)> target(std::move(error));
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&target, &event);
+    };
+    raise(EDatabaseError(QStringLiteral("Поле не найдено")));
+    raise(EDBEngineError(QStringLiteral("Файл занят"), 5));
+    raise(EReadError());
+    raise(std::runtime_error("plain"));
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Поле не найдено"), QStringLiteral("Ошибка при работе с базой данных")},
+        {QStringLiteral("Файл занят"), QStringLiteral("Ошибка")},
+        {EReadError::text(), QStringLiteral("Ошибка")},
+        {QStringLiteral("plain"), QStringLiteral("Ошибка")},
+    };
+    ASSERT_EQ(prompts_.messages().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(prompts_.messages()[i].text, expected[i].first);
+        EXPECT_EQ(prompts_.messages()[i].caption, expected[i].second);
+        EXPECT_EQ(prompts_.messages()[i].icon, MessageIcon::Error);
+    }
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheLongHintAndThePanelsHelpText) {
+    TfrmMain& main = shell_->frmMain();
+    EXPECT_EQ(main.actFileOpen->toolTip(), QStringLiteral("Открыть "));
+    EXPECT_EQ(main.actFileOpen->statusTip(),
+              QStringLiteral(" Открыть и обработать файл измерений"));
+    QStatusTipEvent tip(main.actStatistics->statusTip());
+    QApplication::sendEvent(main.ToolBar->widgetForAction(main.actStatistics), &tip);
+    EXPECT_EQ(main.statusText(),
+              QStringLiteral(" Простейшая бработка данных измерений и экспорт в MS Excel"));
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(main.Panel1, &move);
+    EXPECT_EQ(main.statusText(), QStringLiteral("Для получения помощи нажмите 'Справка'"));
+}
+
+TEST_F(MainWindowTest, MenuAndToolBarInTheirOrder) {
+    TfrmMain& main = shell_->frmMain();
+    QStringList menu;
+    for (QAction* item : main.menuBar()->actions())
+        menu << item->text();
+    EXPECT_EQ(menu, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&База данных"),
+                                 QStringLiteral("Ст&атистика..."), QStringLiteral("&Графики..."),
+                                 QStringLiteral("&Справка")}));
+    QStringList file;
+    for (QAction* item : main.mnuiFile->actions())
+        file << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(file, (QStringList{QStringLiteral("&Открыть..."), QStringLiteral("-"),
+                                 QStringLiteral("В&ыход")}));
+    QStringList help;
+    for (QAction* item : main.mnuiHelp->actions())
+        help << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(help, (QStringList{QStringLiteral("&Справка по Traxel"), QStringLiteral("-"),
+                                 QStringLiteral("&О программе...")}));
+
+    const std::vector<QAction*> expected = {
+        main.actFileOpen, main.actExit,       nullptr, main.actDBView,   main.actDBDifferent,
+        nullptr,          main.actStatistics, nullptr, main.actGraphics, nullptr,
+        main.actHelp};
+    const QList<QAction*> tools = main.ToolBar->actions();
+    ASSERT_EQ(static_cast<std::size_t>(tools.size()), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i])
+            EXPECT_EQ(tools[static_cast<qsizetype>(i)], expected[i]) << i;
+        else
+            EXPECT_TRUE(tools[static_cast<qsizetype>(i)]->isSeparator()) << i;
+    }
+}
+
+TEST_F(MainWindowTest, HelpOpensContentsAndF1TheMainWindowsTopic) {
+    TfrmMain& main = shell_->frmMain();
+    main.actHelp->trigger();
+    EXPECT_EQ(HelpWindow::instance().currentPage(), HelpWindow::contentsUrl());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_F1);
+    EXPECT_EQ(HelpWindow::instance().currentPage(), HelpWindow::topicUrl(10));
+    HelpWindow::instance().close();
+    main.hide();
+}
+
+} // namespace
+} // namespace traxel::test

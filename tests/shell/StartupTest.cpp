@@ -1,0 +1,42 @@
+#include "ShellFixture.h"
+#include "shell/FrmMain.h"
+#include "store/DataModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+namespace traxel::test {
+namespace {
+
+using StartupTest = ShellFixture;
+
+// The program's own start: every window made in order over the database, the main
+// window shown, the message loop running until the main window closes.
+TEST_F(StartupTest, RunsTheMessageLoopUntilTheMainWindowCloses) {
+    EXPECT_EQ(DataModule1, &shell_->dataModule());
+    TfrmMain& main = shell_->frmMain();
+    main.show();
+    bool wasVisible = false;
+    QTimer::singleShot(50, &main, [&] {
+        wasVisible = main.isVisible();
+        main.actExit->trigger();
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(wasVisible);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(prompts_.messages().empty());
+}
+
+TEST(StartupFailure, ADatabaseThatCannotBeOpenedEndsTheStart) {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    // A folder where the database file should be.
+    const QString notAFile = dir.filePath(QStringLiteral("traxel.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(notAFile));
+    EXPECT_ANY_THROW(TraxelShell(prompts, notAFile));
+    EXPECT_EQ(DataModule1, nullptr);
+}
+
+} // namespace
+} // namespace traxel::test

@@ -1,0 +1,237 @@
+#include "ShellFixture.h"
+#include "shell/Cursors.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmGauge.h"
+#include "shell/FrmGetMeaFromFile.h"
+#include "shell/HelpWindow.h"
+#include "shell/Pictures.h"
+#include "shell/WidgetPrompts.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+namespace traxel::test {
+namespace {
+
+using WindowsTest = ShellFixture;
+
+TEST(VersionText, RunsTheMinorReleaseAndBuildNumbersTogether) {
+    EXPECT_EQ(versionText(2, 0, 3, 9), QStringLiteral("Версия 2.039"));
+    EXPECT_EQ(versionText(2, 1, 10, 3), QStringLiteral("Версия 2.1103"));
+    EXPECT_EQ(programVersionText(), QStringLiteral("Версия 2.039"));
+}
+
+TEST(BuildTimeText, UsesTheLongTimeFormWithoutLeadingZeroOrZone) {
+    const QDateTime modified(QDate(2026, 12, 5), QTime(8, 4, 9));
+    const QString text = buildTimeText(modified);
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" 8:04:09"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QLocale::system().toString(modified.date(), QLocale::ShortFormat)));
+    EXPECT_FALSE(programBuildTimeText().isEmpty());
+}
+
+TEST_F(WindowsTest, GaugeShowsTheSecondOperationsValuesAndKeepsAPositionBeyondItsRange) {
+    TfrmGauge& gauge = shell_->frmGauge();
+    EXPECT_EQ(gauge.windowTitle(), QStringLiteral("Работаем...."));
+    EXPECT_EQ(gauge.size(), QSize(258, 83));
+    EXPECT_EQ(
+        gauge.Label1->text(),
+        QStringLiteral("  0%                             50%                           100% "));
+    EXPECT_EQ(gauge.ProgressBar->minimum(), 0);
+    EXPECT_EQ(gauge.range(), 100);
+    EXPECT_FALSE(gauge.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowMaximizeButtonHint));
+
+    gauge.setRange(3);
+    gauge.setPosition(0);
+    gauge.setStatusText(QStringLiteral("первая"));
+    gauge.show();
+    gauge.setPosition(4); // a reader may step one past its block count
+    EXPECT_EQ(gauge.position(), 4);
+    gauge.step();
+    EXPECT_EQ(gauge.position(), 5);
+    EXPECT_EQ(gauge.ProgressBar->value(), 3);
+    gauge.close();
+    EXPECT_FALSE(gauge.isVisible());
+
+    gauge.setRange(7);
+    gauge.setPosition(1);
+    gauge.setStatusText(QStringLiteral("вторая"));
+    gauge.show();
+    EXPECT_TRUE(gauge.isVisible());
+    EXPECT_EQ(gauge.ProgressBar->maximum(), 7);
+    EXPECT_EQ(gauge.ProgressBar->value(), 1);
+    EXPECT_EQ(gauge.statusText(), QStringLiteral("вторая"));
+    gauge.close();
+}
+
+TEST_F(WindowsTest, AboutBoxShowsTheTextsOfEachShowing) {
+    TfrmAbout& about = shell_->frmAbout();
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("О  Traxel"));
+    EXPECT_EQ(about.btnOK->text(), QStringLiteral("\u041e\u041a")); // Cyrillic О and К
+    EXPECT_TRUE(about.btnOK->isDefault());
+    EXPECT_EQ(about.Image1->pixmap().size(), QSize(249, 97));
+    const QString savedVersion = VersionText;
+    const QString savedBuild = BuildTimeText;
+    for (const char* round : {"A", "B"}) {
+        VersionText = QStringLiteral("Версия ") + QLatin1String(round);
+        BuildTimeText = QLatin1String(round) + QStringLiteral(" 8:00:00");
+        QString seen1;
+        QString seen5;
+        whenModal(about, [&] {
+            seen1 = about.Label1->text();
+            seen5 = about.Label5->text();
+            about.btnOK->click();
+        });
+        about.exec();
+        EXPECT_EQ(seen1, VersionText);
+        EXPECT_EQ(seen5, BuildTimeText);
+    }
+    VersionText = savedVersion;
+    BuildTimeText = savedBuild;
+}
+
+TEST_F(WindowsTest, WhatNextDialogTextsAndButtons) {
+    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" Файл обработан. Что дальше?"));
+    EXPECT_EQ(dialog.GroupBox1->title(), QStringLiteral(" TrunkGroup Report "));
+    QStringList lines;
+    for (const QLabel* label : dialog.GroupBox1->findChildren<QLabel*>())
+        lines << label->text();
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Файл:"),
+                           QStringLiteral("был успешно обработан, теперь можно либо поместить"),
+                           QStringLiteral("полченную информацию в базу данных, либо посмотреть"),
+                           QStringLiteral("данные из файла в графическом виде.")}));
+    EXPECT_TRUE(dialog.edtFileName->isReadOnly());
+    EXPECT_FALSE(dialog.edtFileName->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(dialog.btnGraphics->isDefault());
+    EXPECT_FALSE(dialog.btnGraphics->isEnabled()); // until there is a graph window
+    EXPECT_EQ(dialog.btnGraphics->toolTip(),
+              QStringLiteral("Просмотр обработанных данных в графическом виде"));
+    EXPECT_EQ(dialog.btnSaveToDB->toolTip(),
+              QStringLiteral("Сохранить обработанные данные в базе данных"));
+    EXPECT_EQ(dialog.btnGraphics->nextInFocusChain(), dialog.btnSaveToDB);
+
+    int graphs = 0;
+    dialog.setShowGraphsFromMemory([&] { ++graphs; });
+    EXPECT_TRUE(dialog.btnGraphics->isEnabled());
+    dialog.btnGraphics->click();
+    EXPECT_EQ(graphs, 1);
+    dialog.setShowGraphsFromMemory({});
+}
+
+TEST_F(WindowsTest, FileNameTooltipOnlyWhenTheNameDoesNotFit) {
+    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
+    dialog.show();
+    const struct {
+        QString name;
+        bool fits;
+    } cases[] = {
+        {QStringLiteral("/r.mea"), true},
+        {QStringLiteral("/home/engineer/") + QString(80, QChar(u'x')) + QStringLiteral(".mea"),
+         false},
+        {QString(), true},
+    };
+    for (const auto& c : cases) {
+        dialog.edtFileName->setText(c.name);
+        EXPECT_EQ(dialog.edtFileNameToolTip(), c.fits ? QString() : c.name) << c.name.toStdString();
+    }
+    // Just beyond the edge: as many characters as fill the field, then one more.
+    QString name;
+    while (dialog.edtFileNameToolTip().isEmpty()) {
+        name += QChar(u'm');
+        dialog.edtFileName->setText(name);
+        ASSERT_LT(name.size(), 1000);
+    }
+    dialog.edtFileName->setText(name.chopped(1));
+    EXPECT_TRUE(dialog.edtFileNameToolTip().isEmpty());
+    dialog.hide();
+}
+
+TEST(HelpPages, EveryTopicAndEveryLinkHasAPage) {
+    const auto pageOf = [](const QUrl& url) {
+        QFile page(QStringLiteral(":") + url.path());
+        EXPECT_TRUE(page.open(QIODevice::ReadOnly)) << url.toString().toStdString();
+        return QString::fromUtf8(page.readAll());
+    };
+    QStringList pages{HelpWindow::contentsUrl().toString()};
+    for (int topic : HelpWindow::topics())
+        pages << HelpWindow::topicUrl(topic).toString();
+    EXPECT_EQ(HelpWindow::topicUrl(11), HelpWindow::contentsUrl());
+    static const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
+    for (const QString& url : pages) {
+        const QString html = pageOf(QUrl(url));
+        QTextDocument document;
+        document.setHtml(html);
+        EXPECT_FALSE(document.metaInformation(QTextDocument::DocumentTitle).isEmpty())
+            << url.toStdString();
+        EXPECT_GT(document.toPlainText().size(), 200) << url.toStdString();
+        for (auto it = link.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + target))
+                << url.toStdString() << " -> " << target.toStdString();
+        }
+    }
+}
+
+TEST(Cursors, FourShapesOfThirtyTwoPixelsWithTheirHotSpots) {
+    registerCursors();
+    const struct {
+        int number;
+        QPoint hotSpot;
+    } shapes[] = {
+        {crHand, {7, 16}}, {crHandGrab, {7, 16}}, {crPlus, {14, 14}}, {crMinus, {14, 14}}};
+    for (const auto& shape : shapes) {
+        ASSERT_TRUE(cursorRegistered(shape.number)) << shape.number;
+        const QCursor cursor = cursorShape(shape.number);
+        EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32));
+        EXPECT_EQ(cursor.hotSpot(), shape.hotSpot);
+        // Black and white only, and something under the hot spot.
+        const QImage image = cursor.pixmap().toImage();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) == 0)
+                    continue;
+                EXPECT_TRUE(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255));
+            }
+        EXPECT_NE(qAlpha(image.pixel(shape.hotSpot)), 0) << shape.number;
+    }
+    EXPECT_FALSE(cursorRegistered(5));
+    EXPECT_EQ(cursorShape(5).shape(), Qt::ArrowCursor);
+}
+
+TEST(ImageListPictures, SevenDistinctPictures) {
+    QList<QImage> seen;
+    for (int i = 0; i < ImageList::count; ++i) {
+        const QImage picture = ImageList::pixmap(i, 16).toImage();
+        EXPECT_FALSE(seen.contains(picture)) << i;
+        seen << picture;
+    }
+}
+
+TEST(FileFilter, BecomesTheToolkitsFormWithPatternsThatReallyApply) {
+    const struct {
+        QString windowsForm;
+        QString qtForm;
+    } cases[] = {
+        {QStringLiteral(
+             "Traxel Files from S-12 (*.mea)|*.mea|.fil - files|*.fil|All files (*.*)|*.*"),
+         QStringLiteral("Traxel Files from S-12 (*.mea);;.fil - files (*.fil);;All files (*)")},
+        {QStringLiteral("Files from S-12 (*.s12)|*.s12|All files (*.*)|*.*"),
+         QStringLiteral("Files from S-12 (*.s12);;All files (*)")},
+        {QStringLiteral("Reports|*.mea;*.fil"), QStringLiteral("Reports (*.mea *.fil)")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toQtFileFilter(c.windowsForm), c.qtForm);
+}
+
+} // namespace
+} // namespace traxel::test
