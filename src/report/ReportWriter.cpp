@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace traxel {
 
@@ -158,46 +159,55 @@ QByteArray rawBlock(const QByteArray& data, std::optional<std::uint16_t> lengthO
     return block;
 }
 
+ReportBlockWriter::ReportBlockWriter(const ReportLayout& layout)
+    : layout_(layout), capacity_(std::clamp(layout.maxDataPerBlock, 4, maxBlockData)) {}
+
+void ReportBlockWriter::closeBlock() {
+    QByteArray block = rawBlock(current_);
+    setWord(block, 0, static_cast<std::uint16_t>(blockNumber_++)); // a block number, as a stamp
+    finished_.append(block);
+    current_.clear();
+}
+
+void ReportBlockWriter::add(const RawRecord& record) {
+    const QByteArray bytes = recordBytes(record);
+    const auto room = [this] { return capacity_ - static_cast<int>(current_.size()); };
+    // A body that would need a second continuation from here starts a fresh block.
+    const bool tooLongFromHere = bytes.size() - room() > capacity_ - 2;
+    const bool freshWanted =
+        layout_.newBlockBefore.count(recordIndex_++) > 0 || tooLongFromHere ||
+        (!layout_.splitBodies && bytes.size() > room() && bytes.size() <= capacity_);
+    if (!current_.isEmpty() && (freshWanted || room() < 4))
+        closeBlock();
+    const qsizetype firstPart = std::min<qsizetype>(bytes.size(), room());
+    current_.append(bytes.left(firstPart));
+    if (firstPart == bytes.size())
+        return;
+    const qsizetype rest = bytes.size() - firstPart;
+    if (rest + 2 > capacity_)
+        throw ELayoutError();
+    closeBlock();
+    putWord(current_, static_cast<std::uint16_t>(rest + 2));
+    current_.append(bytes.mid(firstPart));
+}
+
+QByteArray ReportBlockWriter::takeFinishedBlocks() {
+    return std::exchange(finished_, {});
+}
+
+QByteArray ReportBlockWriter::finish() {
+    closeBlock();
+    QByteArray out = takeFinishedBlocks();
+    out.truncate(out.size() - blockSize + std::clamp(layout_.lastBlockBytes, 0, blockSize));
+    out.append(layout_.tail);
+    return out;
+}
+
 QByteArray layoutReport(const std::vector<RawRecord>& records, const ReportLayout& layout) {
-    const int capacity = std::clamp(layout.maxDataPerBlock, 4, maxBlockData);
-    std::vector<QByteArray> blocks; // data of each block
-    blocks.emplace_back();
-    auto room = [&] { return capacity - static_cast<int>(blocks.back().size()); };
-
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        const RawRecord& record = records[r];
-        const QByteArray bytes = recordBytes(record);
-        // A body that would need a second continuation from here starts a fresh block.
-        const bool tooLongFromHere = bytes.size() - room() > capacity - 2;
-        const bool freshWanted =
-            layout.newBlockBefore.count(static_cast<int>(r)) > 0 || tooLongFromHere ||
-            (!layout.splitBodies && bytes.size() > room() && bytes.size() <= capacity);
-        if (!blocks.back().isEmpty() && (freshWanted || room() < 4))
-            blocks.emplace_back();
-        const qsizetype firstPart = std::min<qsizetype>(bytes.size(), room());
-        blocks.back().append(bytes.left(firstPart));
-        if (firstPart == bytes.size())
-            continue;
-        const qsizetype rest = bytes.size() - firstPart;
-        if (rest + 2 > capacity)
-            throw ELayoutError();
-        QByteArray fragment;
-        putWord(fragment, static_cast<std::uint16_t>(rest + 2));
-        fragment.append(bytes.mid(firstPart));
-        blocks.push_back(fragment);
-    }
-
-    QByteArray file;
-    file.reserve(static_cast<qsizetype>(blocks.size()) * blockSize + layout.tail.size());
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-        QByteArray block =
-            rawBlock(blocks[b], {}, b + 1 == blocks.size() ? layout.lastBlockBytes : blockSize);
-        if (block.size() >= 2)
-            setWord(block, 0, static_cast<std::uint16_t>(b)); // a block number, as a stamp
-        file.append(block);
-    }
-    file.append(layout.tail);
-    return file;
+    ReportBlockWriter writer(layout);
+    for (const RawRecord& record : records)
+        writer.add(record);
+    return writer.finish();
 }
 
 QByteArray buildMnemonicFile(const MnemonicFileSpec& spec) {

@@ -135,6 +135,27 @@ public:
     const char* what() const noexcept override { return "record does not fit two blocks"; }
 };
 
+// Lays records into blocks one at a time, for files too large to describe at once.
+class ReportBlockWriter {
+public:
+    explicit ReportBlockWriter(const ReportLayout& layout = {});
+    void add(const RawRecord& record);
+    // The blocks completed so far (the last, open one stays).
+    QByteArray takeFinishedBlocks();
+    // Closes the last block; returns what was not taken yet, with the layout's tail.
+    QByteArray finish();
+
+private:
+    void closeBlock();
+
+    ReportLayout layout_;
+    int capacity_;
+    QByteArray current_; // data of the open block
+    QByteArray finished_;
+    int recordIndex_ = 0;
+    int blockNumber_ = 0;
+};
+
 // Lays the records into blocks and returns the file's bytes.
 QByteArray layoutReport(const std::vector<RawRecord>& records, const ReportLayout& layout = {});
 inline QByteArray buildReport(const ReportSpec& spec, const ReportLayout& layout = {}) {

@@ -199,7 +199,9 @@ TEST(ReportReader, BufferIsReplacedOnlyByLongerBodies) {
         const unsigned char* before = result.buffer.data();
         readInto(result, layoutReport(records));
         EXPECT_EQ(result.buffer.size(), c.bufferSize);
-        EXPECT_EQ(result.buffer.data() == before, c.sameBuffer);
+        if (c.sameBuffer) { // a replaced buffer may come back at the old address
+            EXPECT_EQ(result.buffer.data(), before);
+        }
     }
 }
 
