@@ -1,0 +1,259 @@
+// Saving a week of a large exchange: 1000 trunk groups with outgoing and incoming data,
+// 96 output periods a day, 7 days (a report of about 40 MB).
+//
+// Baseline (a): the same rows inserted into empty tables of the same schema through the
+// raw SQLite API in one transaction, with no lookups. Then (b) the first save of the
+// report and (c) a second save that finds every row. Prints b/a, c/b and the memory the
+// save needs beyond the model.
+
+#include "common/DateTime.h"
+#include "common/Progress.h"
+#include "report/Model.h"
+#include "report/ReportGenerator.h"
+#include "report/ReportReader.h"
+#include "report/ReportWriter.h"
+#include "report/SaveReport.h"
+#include "store/DataModule.h"
+#include "store/Database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+using namespace traxel;
+
+namespace {
+
+constexpr int trunkGroups = 1000;
+constexpr int outputPeriodsPerDay = 96;
+constexpr int days = 7;
+
+GeneratedReport weekOfLargeExchange() {
+    ReportGeneratorOptions options;
+    options.trunkGroups = trunkGroups;
+    options.days = days;
+    options.periodMinutes = 24 * 60 / outputPeriodsPerDay;
+    options.everyGroupBothway = true;
+    return generateReport(options);
+}
+
+long procStatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
+// Lets the peak resident size start again from the current one.
+void resetPeakRss() {
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr), db, sql);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, std::int32_t v) { return bind(i, static_cast<long long>(v)); }
+    Statement& bind(int i, long long v) {
+        sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
+    Statement& bind(int i, double v) {
+        sqlite3_bind_double(stmt_, i, v);
+        return *this;
+    }
+    Statement& bind(int i, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(stmt_, i, utf8.constData(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    long long run() {
+        check(sqlite3_step(stmt_), db_, "insert");
+        sqlite3_reset(stmt_);
+        return sqlite3_last_insert_rowid(db_);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The rows a first save appends, inserted straight through the raw API.
+void bareBulkInsert(sqlite3* db, const M_ORJ_List& model, const M_Tkg_Mnem_List& names) {
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    Statement meas(db, "INSERT INTO Meas (SeqNbr, Date, MSTID) VALUES (?, ?, ?)");
+    Statement exch(db, "INSERT INTO ExchName (MSTID, ExchName) VALUES (?, ?)");
+    Statement recPrd(db, "INSERT INTO RecPrd (MeasIdx, RecDate, StartRecTime, EndRecTime) "
+                         "VALUES (?, ?, ?, ?)");
+    Statement objects(db, "INSERT INTO Objects (MeasIdx, ObjID, OgOrInc) VALUES (?, ?, ?)");
+    Statement og(db, "INSERT INTO OGData (RecPrdIdx, ObjIdx, StrOutTime, EndOutTime, AVLB, OCC, "
+                     "COCC, SEIZ, ANSW, THRSW, CALLATT, CONG, OFFDATG) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement inc(db, "INSERT INTO INCData (RecPrdIdx, ObjIdx, StrOutTime, EndOutTime, AVLB, OCC, "
+                      "COCC, SEIZ, ANSW) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement tkg(db, "INSERT INTO TKGMNEM (MSTID, TkgID, TkgMnem) VALUES (?, ?, ?)");
+    for (const M_ORJ& job : model) {
+        const long long measIdx =
+            meas.bind(1, job.SeqNbr).bind(2, toStoredDate(job.Date)).bind(3, job.MSTID).run();
+        exch.bind(1, job.MSTID).bind(2, job.MSTID).run();
+        std::unordered_map<std::int32_t, long long> objIdx;
+        for (const M_Record_Period& period : job.RecPeriods) {
+            const long long recPrdIdx = recPrd.bind(1, measIdx)
+                                            .bind(2, toStoredDate(period.RecDate))
+                                            .bind(3, toStoredTime(period.StartRecTime))
+                                            .bind(4, toStoredTime(period.EndRecTime))
+                                            .run();
+            const auto objectRow = [&](std::int32_t id, bool incoming) {
+                auto [it, added] = objIdx.try_emplace(id, 0);
+                if (added)
+                    it->second =
+                        objects.bind(1, measIdx).bind(2, id).bind(3, incoming ? 1LL : 0LL).run();
+                return it->second;
+            };
+            for (const auto& object : period.OGObjects) {
+                const long long obj = objectRow(object.ObjID, false);
+                for (const M_OG_Value_Block& b : object.ValueBlocks)
+                    og.bind(1, recPrdIdx)
+                        .bind(2, obj)
+                        .bind(3, toStoredTime(b.StrOutTime))
+                        .bind(4, toStoredTime(b.EndOutTime))
+                        .bind(5, b.AVLB)
+                        .bind(6, static_cast<double>(b.OCC))
+                        .bind(7, static_cast<double>(b.COCC))
+                        .bind(8, b.SEIZ)
+                        .bind(9, b.ANSW)
+                        .bind(10, b.THRSW)
+                        .bind(11, b.CALLATT)
+                        .bind(12, b.CONG)
+                        .bind(13, b.OFFDATG)
+                        .run();
+            }
+            for (const auto& object : period.INCObjects) {
+                const long long obj = objectRow(object.ObjID, true);
+                for (const M_INC_Value_Block& b : object.ValueBlocks)
+                    inc.bind(1, recPrdIdx)
+                        .bind(2, obj)
+                        .bind(3, toStoredTime(b.StrOutTime))
+                        .bind(4, toStoredTime(b.EndOutTime))
+                        .bind(5, b.AVLB)
+                        .bind(6, static_cast<double>(b.OCC))
+                        .bind(7, static_cast<double>(b.COCC))
+                        .bind(8, b.SEIZ)
+                        .bind(9, b.ANSW)
+                        .run();
+            }
+        }
+        for (const M_Tkg_Mnem& name : names)
+            tkg.bind(1, job.MSTID).bind(2, name.TkgID).bind(3, name.TkgMnem).run();
+    }
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+}
+
+} // namespace
+
+int main() {
+    QTemporaryDir dir;
+    const QString reportPath = dir.filePath(QStringLiteral("week.mea"));
+    M_Tkg_Mnem_List names;
+    {
+        const GeneratedReport generated = weekOfLargeExchange();
+        for (const MnemonicEntry& entry : generated.names)
+            names.push_back({entry.id, entry.name});
+        const QByteArray bytes = buildReport(generated.report);
+        QFile file(reportPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(reportPath));
+            return 1;
+        }
+        std::printf("report: %.1f MB\n", static_cast<double>(bytes.size()) / 1e6);
+    }
+    malloc_trim(0);
+
+    const long rssBeforeModel = procStatusKb("VmRSS");
+    M_ORJ_List model;
+    {
+        QFile file(reportPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        RecordBuffer buffer(reportBlockSize);
+        SilentProgress progress;
+        ReadReportFile(file, buffer, model, progress);
+    }
+    malloc_trim(0);
+    const long rssModel = procStatusKb("VmRSS");
+    std::size_t blocks = 0;
+    for (const M_ORJ& job : model)
+        for (const M_Record_Period& period : job.RecPeriods)
+            blocks += period.valueBlockCount();
+    std::printf("model: %zu counter rows, %.1f MB resident\n", blocks,
+                static_cast<double>(rssModel - rssBeforeModel) / 1024);
+
+    // (a) the bare bulk insert
+    double bare = 0;
+    {
+        const QString path = dir.filePath(QStringLiteral("bare.sqlite"));
+        { TDataModule1 create(path); }
+        Database database(path);
+        const auto start = std::chrono::steady_clock::now();
+        bareBulkInsert(database.handle(), model, names);
+        bare = seconds(start);
+    }
+    malloc_trim(0);
+
+    // (b) and (c): the save, twice
+    const QString path = dir.filePath(QStringLiteral("saved.sqlite"));
+    TDataModule1 dm(path);
+    SilentProgress progress;
+    const long rssBeforeSave = procStatusKb("VmRSS");
+    resetPeakRss();
+    auto start = std::chrono::steady_clock::now();
+    const SaveCounts first = SaveReportToDatabase(dm, model, names, progress);
+    const double firstSave = seconds(start);
+    const long peakFirst = procStatusKb("VmHWM");
+    start = std::chrono::steady_clock::now();
+    const SaveCounts second = SaveReportToDatabase(dm, model, names, progress);
+    const double secondSave = seconds(start);
+    const long peakSecond = procStatusKb("VmHWM");
+
+    std::printf("rows added: first save OGData %d INCData %d Objects %d, second save %d\n",
+                first.ogData, first.incData, first.objects,
+                second.ogData + second.incData + second.objects + second.recPrd);
+    std::printf("(a) bare bulk insert  %.3f s\n", bare);
+    std::printf("(b) first save        %.3f s\n", firstSave);
+    std::printf("(c) second save       %.3f s\n", secondSave);
+    std::printf("b/a = %.2f (goal <= 2)\n", firstSave / bare);
+    std::printf("c/b = %.2f (goal <= 1)\n", secondSave / firstSave);
+    std::printf("memory: model %.1f MB; peak during the saves %.1f MB above the model "
+                "(%.2f of the model)\n",
+                static_cast<double>(rssModel - rssBeforeModel) / 1024,
+                static_cast<double>(std::max(peakFirst, peakSecond) - rssBeforeSave) / 1024,
+                static_cast<double>(std::max(peakFirst, peakSecond) - rssBeforeSave) /
+                    static_cast<double>(rssModel - rssBeforeModel));
+    return 0;
+}
