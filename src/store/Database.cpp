@@ -4,6 +4,7 @@
 #include "store/Schema.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace traxel {
@@ -76,8 +77,11 @@ QString engineErrorText(int resultCode, const QString& path) {
 Database::Database(const QString& path) : path_(path), generations_(traxelTables().size(), 0) {
     const QFileInfo info(path);
     if (info.exists() && info.size() > 0) {
-        // Looked at read-only first, so that a file of another program stays untouched.
-        openFile(SQLITE_OPEN_READONLY);
+        // Looked at as an immutable file first, so that a file of another program stays
+        // untouched, not even a journal beside it is made.
+        openFile(QUrl::fromLocalFile(path_).toString(QUrl::FullyEncoded) +
+                     QStringLiteral("?immutable=1"),
+                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
         int rc = SQLITE_OK;
         const FileKind kind = inspect(db_, rc);
         sqlite3_close(db_);
@@ -90,7 +94,7 @@ Database::Database(const QString& path) : path_(path), generations_(traxelTables
                                      QStringLiteral(" создана более новой версией программы"),
                                  SQLITE_NOTADB);
     }
-    openFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    openFile(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
         checkOrCreateSchema();
     } catch (...) {
@@ -110,8 +114,8 @@ Database::~Database() {
     }
 }
 
-void Database::openFile(int flags) {
-    const QByteArray file = path_.toUtf8();
+void Database::openFile(const QString& name, int flags) {
+    const QByteArray file = name.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);

@@ -45,7 +45,7 @@ public:
     void tableChanged(int tableIndex);
 
 private:
-    void openFile(int flags);
+    void openFile(const QString& name, int flags);
     void checkOrCreateSchema();
 
     QString path_;

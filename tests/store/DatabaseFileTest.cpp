@@ -1,0 +1,265 @@
+#include "StoreTestSupport.h"
+#include "common/DateTime.h"
+#include "common/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace traxel::test {
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs statements on a file with the engine alone.
+void rawExecute(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+QString queryText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
+    QString text;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+void addData(Table& t, int recPrdIdx, int objIdx, int minute) {
+    addRow(t, {{"RecPrdIdx", recPrdIdx},
+               {"ObjIdx", objIdx},
+               {"StrOutTime", encodeTime(minute / 60 % 24, minute % 60)},
+               {"AVLB", 30},
+               {"OCC", 1.25}});
+}
+
+class DatabaseFileTest : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files, QDir::Name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(DatabaseFileTest, AFileOfAnotherKindIsRefusedAndLeftAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const std::vector<Case> cases{
+        {"text.sqlite",
+         [](const QString& p) { writeFile(p, "MeasIdx;SeqNbr\n1;12\nnot a database at all\n"); }},
+        {"binary.sqlite", [](const QString& p) { writeFile(p, QByteArray(5000, '\x07')); }},
+        {"other.sqlite",
+         [](const QString& p) {
+             rawExecute(p, "CREATE TABLE customers(name TEXT); INSERT INTO customers "
+                           "VALUES('Иванов');");
+         }},
+        {"otherwal.sqlite",
+         [](const QString& p) {
+             rawExecute(p, "PRAGMA journal_mode=WAL; CREATE TABLE Meas(x); INSERT INTO Meas "
+                           "VALUES(1);");
+         }},
+        {"marked.sqlite", [](const QString& p) { rawExecute(p, "PRAGMA user_version=3;"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        c.make(file);
+        const QByteArray before = fileBytes(file);
+        const QStringList filesBefore = files();
+        try {
+            TDataModule1 dm(file);
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(typeid(e), typeid(EDBEngineError));
+            EXPECT_TRUE(static_cast<const AppError&>(e).message().contains(file));
+        }
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_EQ(files(), filesBefore);
+    }
+}
+
+TEST_F(DatabaseFileTest, ADatabaseOfANewerVersionIsRefused) {
+    const QString file = path("newer.sqlite");
+    { TDataModule1 dm(file); }
+    rawExecute(file, "PRAGMA user_version=99;");
+    const QByteArray before = fileBytes(file);
+    EXPECT_THROW(TDataModule1 dm(file), EDBEngineError);
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+TEST_F(DatabaseFileTest, AFileThatCannotBeOpenedIsAnEngineError) {
+    for (const QString& file : {path("missing/folder/traxel.sqlite"), dir_.path()}) {
+        SCOPED_TRACE(file.toStdString());
+        try {
+            TDataModule1 dm(file);
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(typeid(e), typeid(EDBEngineError));
+        }
+    }
+}
+
+TEST_F(DatabaseFileTest, NewAndEmptyFilesGetTheSchema) {
+    writeFile(path("zero.sqlite"), QByteArray());
+    rawExecute(path("empty.sqlite"), "PRAGMA page_size=4096; VACUUM;");
+    for (const char* name : {"new.sqlite", "zero.sqlite", "empty.sqlite"}) {
+        SCOPED_TRACE(name);
+        {
+            TDataModule1 dm(path(name));
+            dm.tblMeas.open();
+            addRow(dm.tblMeas, {{"SeqNbr", 1}, {"Date", encodeDate(2003, 1, 1)}});
+            EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA journal_mode"),
+                      QStringLiteral("wal"));
+            EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA synchronous"), QStringLiteral("1"));
+        }
+        // Opened again as it is.
+        TDataModule1 dm(path(name));
+        dm.tblMeas.open();
+        EXPECT_EQ(dm.tblMeas.recordCount(), 1);
+    }
+}
+
+TEST_F(DatabaseFileTest, TheDefaultFileLiesInTheFolderOfTheAlias) {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString file = TDataModule1::defaultDatabasePath();
+    QStandardPaths::setTestModeEnabled(false);
+    EXPECT_TRUE(file.endsWith(QStringLiteral("/Traxel 2.0/traxel.sqlite")));
+    EXPECT_TRUE(QDir(file.section(QChar(u'/'), 0, -2)).exists());
+}
+
+TEST_F(DatabaseFileTest, ATransactionKeepsWhatWasStoredBeforeAnError) {
+    const QString file = path("t.sqlite");
+    {
+        TDataModule1 dm(file);
+        Table& data = dm.tblOGData;
+        data.open();
+        try {
+            const WriteTransaction outer(dm.database());
+            addData(data, 1, 1, 0);
+            {
+                const WriteTransaction inner(dm.database()); // does nothing of its own
+                addData(data, 1, 1, 1);
+            }
+            addData(data, 1, 1, 2);
+            addData(data, 1, 1, 2); // key violation ends the operation
+            ADD_FAILURE() << "a key was stored twice";
+        } catch (const EDBEngineError& e) {
+            EXPECT_FALSE(e.message().contains(QStringLiteral("Ничего")));
+        }
+        data.close();
+    }
+    TDataModule1 dm(file);
+    dm.tblOGData.open();
+    EXPECT_EQ(dm.tblOGData.recordCount(), 3);
+}
+
+TEST_F(DatabaseFileTest, WhenTheDiskIsFullTheErrorTellsWhatWasKept) {
+    const QString file = path("full.sqlite");
+    int stored = 0;
+    QString message;
+    {
+        TDataModule1 dm(file);
+        Table& data = dm.tblOGData;
+        data.open();
+        for (int minute = 0; minute < 10; ++minute)
+            addData(data, 1, 1, minute);
+        const QString pages = queryText(dm.database().handle(), "PRAGMA page_count");
+        const QByteArray limit = "PRAGMA max_page_count=" + QByteArray::number(pages.toInt() + 3);
+        sqlite3_exec(dm.database().handle(), limit.constData(), nullptr, nullptr, nullptr);
+        try {
+            const WriteTransaction transaction(dm.database());
+            for (int objIdx = 2;; ++objIdx) {
+                for (int minute = 0; minute < 100; ++minute)
+                    addData(data, 1, objIdx, minute);
+                stored += 100;
+            }
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.engineCode() & 0xff, SQLITE_FULL);
+            message = e.message();
+        }
+        data.close();
+    }
+    TDataModule1 dm(file);
+    dm.tblOGData.open();
+    const int rows = dm.tblOGData.recordCount();
+    if (message.contains(QStringLiteral("Ничего из этой операции не сохранено")))
+        EXPECT_EQ(rows, 10);
+    else
+        EXPECT_GE(rows, 10 + stored);
+    EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// A process killed in the middle of a long write leaves a sound file with what it had
+// committed.
+TEST_F(DatabaseFileTest, AKilledWriterLeavesASoundFileWithWhatItCommitted) {
+    const QString file = path("killed.sqlite");
+    { TDataModule1 dm(file); }
+    constexpr int committedRows = 500;
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        try {
+            TDataModule1 dm(file);
+            dm.tblOGData.open();
+            {
+                const WriteTransaction committed(dm.database());
+                for (int minute = 0; minute < committedRows; ++minute)
+                    addData(dm.tblOGData, 1, 1, minute);
+            }
+            const WriteTransaction longOne(dm.database());
+            for (int objIdx = 2;; ++objIdx) {
+                for (int minute = 0; minute < 1440; ++minute)
+                    addData(dm.tblOGData, 1, objIdx, minute);
+                if (objIdx == 10)
+                    (void)!write(pipeEnds[1], "w", 1); // well into the long transaction
+            }
+        } catch (...) {
+            (void)!write(pipeEnds[1], "e", 1);
+        }
+        _exit(1);
+    }
+    close(pipeEnds[1]);
+    char signal = 0;
+    ASSERT_EQ(read(pipeEnds[0], &signal, 1), 1);
+    EXPECT_EQ(signal, 'w');
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeEnds[0]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    TDataModule1 dm(file);
+    EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    dm.tblOGData.open();
+    EXPECT_EQ(dm.tblOGData.recordCount(), committedRows);
+    dm.tblOGData.last();
+    EXPECT_EQ(dm.tblOGData.asInteger(QStringLiteral("ObjIdx")), 1);
+}
+
+} // namespace
+} // namespace traxel::test
