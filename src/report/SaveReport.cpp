@@ -111,7 +111,8 @@ bool locateOrAppend(Table& table, const QStringList& keyFields, const QVariantLi
     return true;
 }
 
-void setCounters(Table& table, const M_INC_Value_Block& block) {
+// The counters both directions have. Occupancies are stored as the floats widened.
+template <class Block> void setSharedCounters(Table& table, const Block& block) {
     table.setFieldValue(fAVLB, block.AVLB);
     table.setFieldValue(fOCC, static_cast<double>(block.OCC));
     table.setFieldValue(fCOCC, static_cast<double>(block.COCC));
@@ -119,12 +120,12 @@ void setCounters(Table& table, const M_INC_Value_Block& block) {
     table.setFieldValue(fANSW, block.ANSW);
 }
 
+void setCounters(Table& table, const M_INC_Value_Block& block) {
+    setSharedCounters(table, block);
+}
+
 void setCounters(Table& table, const M_OG_Value_Block& block) {
-    table.setFieldValue(fAVLB, block.AVLB);
-    table.setFieldValue(fOCC, static_cast<double>(block.OCC));
-    table.setFieldValue(fCOCC, static_cast<double>(block.COCC));
-    table.setFieldValue(fSEIZ, block.SEIZ);
-    table.setFieldValue(fANSW, block.ANSW);
+    setSharedCounters(table, block);
     table.setFieldValue(fTHRSW, block.THRSW);
     table.setFieldValue(fCALLATT, block.CALLATT);
     table.setFieldValue(fCONG, block.CONG);
@@ -223,7 +224,7 @@ private:
 
 SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
                              const M_Tkg_Mnem_List& TkgMnemList, Progress& progress) {
-    const WriteTransaction transaction(dm.database());
+    WriteTransaction transaction(dm.database());
     SaveTables tables(dm);
     tables.open(progress);
 
@@ -242,6 +243,7 @@ SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
     for (const M_ORJ& job : ORJList)
         saver.saveJob(job, TkgMnemList);
     tables.close(progress);
+    transaction.commit();
     return saver.counts;
 }
 
