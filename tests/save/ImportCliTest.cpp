@@ -87,6 +87,21 @@ TEST_F(ImportCli, StoresEveryReadableReportAndFailsForTheOthers) {
               Rows{"2026-12-01|00:00:00|23:59:00"});
 }
 
+TEST_F(ImportCli, AHalfReadNamesFileStoresNoNames) {
+    // Names of a cut-off table would be stored for good and never completed.
+    MnemonicFileSpec cut{{{3726, sampleMnemonics(), {}}}, {}, {}};
+    cut.cutOffAt = buildMnemonicFile(sampleMnemonics()).size() - 2048 + 4 + 18 + 9;
+    writeMnemonicFile(dir.filePath(QStringLiteral("160.s12")), cut);
+
+    const CliRun run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("warning"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("TKGMNEM 0"))) << run.out.toStdString();
+    EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM TKGMNEM"), Rows{"0"});
+    EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"24"});
+}
+
 TEST_F(ImportCli, ImportingAgainAddsNothing) {
     ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good}).exitCode, 0);
     const TableDump first = dumpTables(db);
