@@ -11,9 +11,9 @@
 #include "report/TkgMnemLookup.h"
 #include "store/DataModule.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -189,8 +189,10 @@ int runImport(const QStringList& args) {
     if (line->has(QStringLiteral("db")) && databasePath.isEmpty())
         return usageFailure(commandName, QStringLiteral("--db needs a file name"));
     if (databasePath.isEmpty()) {
+        // The alias lies in the program's data folder, which is named after the
+        // application: the one the windows use, not this tool's.
+        QCoreApplication::setApplicationName(QStringLiteral("Traxel"));
         databasePath = TDataModule1::defaultDatabasePath();
-        QDir().mkpath(QFileInfo(databasePath).absolutePath());
     }
 
     std::unique_ptr<TDataModule1> dm;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,8 +21,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& args) {
+CliRun runCli(const QStringList& args,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(QStringLiteral(TRAXEL_CLI_PATH));
     process.setArguments(args);
     process.start();
@@ -100,6 +103,19 @@ TEST_F(ImportCli, AHalfReadNamesFileStoresNoNames) {
     EXPECT_TRUE(run.out.contains(QStringLiteral("TKGMNEM 0"))) << run.out.toStdString();
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM TKGMNEM"), Rows{"0"});
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"24"});
+}
+
+TEST_F(ImportCli, WithoutDbItStoresInTheDatabaseTheProgramUses) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+
+    const CliRun run = runCli({QStringLiteral("import"), good}, environment);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString programDb = dir.filePath(QStringLiteral("share/Traxel/Traxel 2.0/traxel.sqlite"));
+    ASSERT_TRUE(QFile::exists(programDb));
+    EXPECT_EQ(queryRaw(programDb, "SELECT COUNT(*) FROM OGData"), Rows{"24"});
 }
 
 TEST_F(ImportCli, ImportingAgainAddsNothing) {
