@@ -3,11 +3,10 @@
 #include "common/DateTime.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
-#include <tuple>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +64,18 @@ public:
         if (added)
             items_.push_back(Object{objId, {}});
         return items_[it->second];
+    }
+
+    // The same, for ids that mostly come in the order of the list (a report repeats its
+    // trunk groups in one order): the object after index `hint` is tried first, and
+    // `hint` becomes the index of the object returned. Start with hint = npos.
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    Object& findOrAdd(std::int32_t objId, std::size_t& hint) {
+        if (hint + 1 < items_.size() && items_[hint + 1].ObjID == objId)
+            return items_[++hint];
+        Object& object = findOrAdd(objId);
+        hint = static_cast<std::size_t>(&object - items_.data());
+        return object;
     }
 
     std::size_t size() const { return items_.size(); }
@@ -136,7 +147,11 @@ private:
 struct M_Key_Hash {
     template <class Tuple> std::size_t operator()(const Tuple& key) const {
         std::size_t h = 0;
-        std::apply([&](const auto&... part) { ((h = h * 1000003u ^ std::hash<std::decay_t<decltype(part)>>{}(part)), ...); }, key);
+        std::apply(
+            [&](const auto&... part) {
+                ((h = h * 1000003u ^ std::hash<std::decay_t<decltype(part)>>{}(part)), ...);
+            },
+            key);
         return h;
     }
 };

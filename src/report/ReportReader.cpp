@@ -5,7 +5,6 @@
 #include "common/Progress.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -20,7 +19,7 @@ constexpr qint64 fragmentHeaderSize = 2;
 constexpr qint64 maxFragmentBody = maxBlockData - fragmentHeaderSize;
 constexpr std::size_t tkgRecordHeader = 36; // body bytes before the first entry
 
-// Reads the report a block at a time, so that the many small reads of a record's words
+// Reads the report in chunks of many blocks, so that the small reads of a record's words
 // and body cost no calls on the device. Offsets are file offsets.
 class BlockSource {
 public:
@@ -29,18 +28,12 @@ public:
     qint64 size() const { return size_; }
 
     void copy(qint64 offset, unsigned char* target, qint64 count) {
-        while (count > 0) {
-            const qint64 index = offset / reportBlockSize;
-            load(index);
-            const qint64 inBlock = offset - index * reportBlockSize;
-            if (inBlock >= loaded_)
+        if (offset < start_ || offset + count > start_ + loaded_) {
+            load(offset / reportBlockSize * reportBlockSize);
+            if (offset < start_ || offset + count > start_ + loaded_)
                 throw EReadError();
-            const qint64 n = std::min(count, loaded_ - inBlock);
-            std::memcpy(target, block_.data() + inBlock, static_cast<std::size_t>(n));
-            target += n;
-            offset += n;
-            count -= n;
         }
+        std::memcpy(target, chunk_.data() + (offset - start_), static_cast<std::size_t>(count));
     }
 
     std::uint16_t word(qint64 offset) {
@@ -50,21 +43,24 @@ public:
     }
 
 private:
-    void load(qint64 index) {
-        if (index == index_)
-            return;
-        index_ = index;
+    static constexpr qint64 chunkSize = 64 * reportBlockSize;
+
+    void load(qint64 start) {
+        start_ = start;
         loaded_ = 0;
-        if (index * reportBlockSize >= size_ || !stream_.seek(index * reportBlockSize))
+        if (start >= size_ || (stream_.pos() != start && !stream_.seek(start)))
             return;
-        const qint64 n = stream_.read(reinterpret_cast<char*>(block_.data()), reportBlockSize);
+        if (chunk_.empty())
+            chunk_.resize(static_cast<std::size_t>(chunkSize));
+        const qint64 n = stream_.read(reinterpret_cast<char*>(chunk_.data()),
+                                      std::min(chunkSize, size_ - start));
         loaded_ = n > 0 ? n : 0;
     }
 
     QIODevice& stream_;
     qint64 size_;
-    std::array<unsigned char, reportBlockSize> block_{};
-    qint64 index_ = -1;
+    std::vector<unsigned char> chunk_;
+    qint64 start_ = 0;
     qint64 loaded_ = 0;
 };
 
@@ -120,6 +116,19 @@ float traffic(const unsigned char* p) {
     return static_cast<float>(static_cast<double>(word(p + 2)) + hundredths * 0.01);
 }
 
+// How many output periods like the one at `output` (start, end) fill the recording
+// period at `period`; 0 when the times do not say.
+std::size_t outputPeriodsIn(const unsigned char* period, const unsigned char* output) {
+    const auto minutes = [](const unsigned char* p, bool isEnd) {
+        return isEnd && p[0] == 24 ? 24 * 60 : p[0] * 60 + p[1];
+    };
+    const int periodLength = minutes(period + 2, true) - minutes(period, false);
+    const int outputLength = minutes(output + 2, true) - minutes(output, false);
+    if (periodLength <= 0 || outputLength <= 0)
+        return 0;
+    return static_cast<std::size_t>((periodLength + outputLength - 1) / outputLength);
+}
+
 template <class Block> void readCommonCounters(Block& block, const unsigned char* entry) {
     block.AVLB = word(entry + 2);
     block.OCC = traffic(entry + 4);
@@ -130,7 +139,9 @@ template <class Block> void readCommonCounters(Block& block, const unsigned char
 
 template <class Block>
 void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::size_t count,
-                std::size_t entrySize, const M_Value_Block& outputPeriod) {
+                std::size_t entrySize, const M_Value_Block& outputPeriod,
+                std::size_t expectedBlocks) {
+    std::size_t hint = M_Object_List<Block>::npos;
     for (std::size_t k = 0; k < count; ++k, entry += entrySize) {
         Block block;
         static_cast<M_Value_Block&>(block) = outputPeriod;
@@ -141,7 +152,14 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
             block.CONG = counter(entry + 28);
             block.OFFDATG = counter(entry + 32);
         }
-        objects.findOrAdd(word(entry)).ValueBlocks.push_back(block);
+        auto& blocks = objects.findOrAdd(word(entry), hint).ValueBlocks;
+        // Grown to the number of output periods the recording period holds once a
+        // quarter of them is there: one allocation instead of the last doublings, and
+        // never more than 4 times what the file has shown.
+        if (blocks.size() == blocks.capacity() && blocks.size() < expectedBlocks &&
+            blocks.size() * 4 >= expectedBlocks)
+            blocks.reserve(expectedBlocks);
+        blocks.push_back(block);
     }
 }
 
@@ -291,11 +309,12 @@ void Treat7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size)
         created->EndRecTime = endRec;
         period = &job->RecPeriods.add(periodKey, std::move(created));
     }
+    const std::size_t expectedBlocks = outputPeriodsIn(body + 18, body + 22);
     const unsigned char* entries = body + tkgRecordHeader;
     if (outgoing)
-        addEntries(period->OGObjects, entries, count, entrySize, outputPeriod);
+        addEntries(period->OGObjects, entries, count, entrySize, outputPeriod, expectedBlocks);
     else
-        addEntries(period->INCObjects, entries, count, entrySize, outputPeriod);
+        addEntries(period->INCObjects, entries, count, entrySize, outputPeriod, expectedBlocks);
 }
 
 } // namespace traxel

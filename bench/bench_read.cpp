@@ -1,0 +1,169 @@
+// Reading a large report: a plain sequential read of the file is the baseline; the
+// reader with the decoder should cost at most 4 times as much, hold at most 3 times the
+// file's size in memory, and cost the same per byte for a week as for four weeks.
+//
+//   bench_read [trunk-groups]      (default 1000; 96 output periods a day, 7 and 28 days)
+
+#include "common/DateTime.h"
+#include "common/Progress.h"
+#include "report/ReportGenerator.h"
+#include "report/ReportReader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace traxel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long touched = 0;
+
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// One day of traffic repeated over `days` days of one recording period each, written
+// record by record so that a month does not have to be held in memory.
+qint64 writeReport(const QString& path, int trunkGroups, int days) {
+    ReportGeneratorOptions options;
+    options.trunkGroups = trunkGroups;
+    options.everyGroupBothway = true;
+    options.periodMinutes = 15;
+    ReportSpec day = generateReport(options).report;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    ReportBlockWriter writer;
+    const TDateTime first = encodeDate(2026, 12, 1);
+    for (int d = 0; d < days; ++d) {
+        const CalendarDate date = decodeDate(first + d);
+        day.jobs[0].periods[0].date = {static_cast<std::uint16_t>(date.year),
+                                       static_cast<std::uint8_t>(date.month),
+                                       static_cast<std::uint8_t>(date.day)};
+        for (const RawRecord& record : reportRecords(day)) {
+            writer.add(record);
+            file.write(writer.takeFinishedBlocks());
+        }
+    }
+    file.write(writer.finish());
+    return file.size();
+}
+
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
+double plainRead(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    std::vector<char> all(static_cast<std::size_t>(file.size()));
+    const auto start = Clock::now();
+    qint64 at = 0;
+    while (at < file.size()) {
+        const qint64 n = file.read(all.data() + at, std::min<qint64>(1 << 20, file.size() - at));
+        if (n <= 0)
+            break;
+        at += n;
+    }
+    const double s = seconds(start);
+    for (std::size_t i = 0; i < all.size(); i += reportBlockSize)
+        touched += all[i]; // so that the read cannot be left out
+    return s;
+}
+
+std::size_t valueBlocks(const M_ORJ_List& model) {
+    std::size_t n = 0;
+    for (const M_ORJ& job : model)
+        for (const M_Record_Period& period : job.RecPeriods)
+            n += period.valueBlockCount();
+    return n;
+}
+
+double decodedRead(const QString& path, std::size_t* blocks = nullptr) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    RecordBuffer buffer(reportBlockSize);
+    M_ORJ_List model;
+    SilentProgress progress;
+    const auto start = Clock::now();
+    ReadReportFile(file, buffer, model, progress);
+    const double s = seconds(start);
+    if (blocks)
+        *blocks = valueBlocks(model);
+    return s;
+}
+
+template <class F> double best(int runs, F f) {
+    double b = 1e300;
+    for (int i = 0; i < runs; ++i)
+        b = std::min(b, f());
+    return b;
+}
+
+// Run in a child process: how far the resident size grows while the file is read.
+int childMeasure(const QString& path) {
+    const long before = statusKb("VmRSS");
+    decodedRead(path);
+    const long peak = statusKb("VmHWM");
+    std::printf("%ld\n", (peak - before) * 1024);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == u"--child-measure")
+        return childMeasure(args[2]);
+    const int trunkGroups = args.size() > 1 ? args[1].toInt() : 1000;
+
+    QTemporaryDir dir;
+    const QString week = dir.filePath(QStringLiteral("week.mea"));
+    const QString month = dir.filePath(QStringLiteral("month.mea"));
+    const qint64 weekBytes = writeReport(week, trunkGroups, 7);
+    const qint64 monthBytes = writeReport(month, trunkGroups, 28);
+    std::printf("report: %d trunk groups in both directions, 96 output periods a day\n",
+                trunkGroups);
+    std::printf("  7 days: %.1f MB, 28 days: %.1f MB\n", weekBytes / 1e6, monthBytes / 1e6);
+
+    plainRead(week); // warm the page cache
+    decodedRead(week);
+    const double plain = best(5, [&] { return plainRead(week); });
+    std::size_t blocks = 0;
+    const double decoded = best(3, [&] { return decodedRead(week, &blocks); });
+    std::printf("(a) plain read:   %.3f s\n(b) reader+decoder: %.3f s (%zu value blocks)\n", plain,
+                decoded, blocks);
+    std::printf("ratio b/a: %.2f (goal <= 4)\n", decoded / plain);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-measure"), week});
+    child.waitForFinished(-1);
+    const double growth = child.readAllStandardOutput().trimmed().toDouble();
+    std::printf("peak memory growth of (b): %.1f MB = %.2f x file size (goal <= 3)\n", growth / 1e6,
+                growth / static_cast<double>(weekBytes));
+
+    plainRead(month);
+    const double monthDecoded = best(2, [&] { return decodedRead(month); });
+    const double perByteWeek = decoded / static_cast<double>(weekBytes);
+    const double perByteMonth = monthDecoded / static_cast<double>(monthBytes);
+    std::printf("(b) 28 days: %.3f s; per-byte cost 28 days / 7 days: %.2f (goal ~1)\n",
+                monthDecoded, perByteMonth / perByteWeek);
+    std::printf("(bytes touched: %lld)\n", touched);
+    return 0;
+}
