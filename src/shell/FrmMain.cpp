@@ -118,6 +118,9 @@ void TfrmMain::createMenu() {
         return item;
     };
     QMenuBar* bar = menuBar();
+    // Five menus in a window 333 pixels wide: narrow item margins keep them on one line.
+    bar->setStyleSheet(
+        QStringLiteral("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 4px; }"));
     mnuiFile = bar->addMenu(QStringLiteral("&Файл"));
     mnuiFile->menuAction()->setStatusTip(QStringLiteral("Работа с файлами"));
     mnuiFileNew = itemFor(actFileOpen, QStringLiteral("&Открыть..."), true);

@@ -82,6 +82,12 @@ TraxelShell::~TraxelShell() {
 void setUpApplication() {
     // Dates are shown as "dd.MM.yyyy" from now on: the text forms use it throughout.
     registerCursors();
+    // A compact face of the size desktop dialogs of this kind were laid out for; the
+    // small main window then holds its whole menu bar.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    QApplication::setFont(font);
     QApplication::setApplicationName(QStringLiteral("Traxel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Traxel"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
