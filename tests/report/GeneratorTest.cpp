@@ -1,0 +1,84 @@
+#include "common/Cp1251.h"
+#include "common/Errors.h"
+#include "report/ReportGenerator.h"
+#include "support/ReportFixture.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace traxel::test {
+namespace {
+
+TEST(ReportGenerator, ReadsBackAsGenerated) {
+    ReportGeneratorOptions options;
+    options.trunkGroups = 25;
+    options.days = 2;
+    options.jobs = 2;
+    options.periodMinutes = 20;
+    const GeneratedReport generated = generateReport(options);
+    EXPECT_TRUE(modelMatches(decodeReport(buildReport(generated.report)), generated.report));
+
+    ASSERT_EQ(generated.report.jobs.size(), 2u);
+    std::set<int> og, inc, named;
+    for (const JobSpec& job : generated.report.jobs) {
+        ASSERT_EQ(job.periods.size(), 2u);
+        for (const OutputPeriodSpec& output : job.periods[0].outputs) {
+            for (const TkgEntry& e : output.og)
+                og.insert(e.ObjID);
+            for (const TkgEntry& e : output.inc)
+                inc.insert(e.ObjID);
+        }
+        EXPECT_EQ(job.periods[0].outputs.size(), 72u);
+    }
+    for (const MnemonicEntry& name : generated.names) {
+        named.insert(name.id);
+        EXPECT_LE(toCp1251(name.name).value_or(QByteArray(17, 'x')).size(), 16);
+    }
+    std::set<int> both;
+    for (const int id : og)
+        if (inc.count(id))
+            both.insert(id);
+    EXPECT_EQ(named.size(), 25u);
+    EXPECT_GE(both.size(), 8u);         // bothway groups
+    EXPECT_GT(og.size(), both.size());  // outgoing only
+    EXPECT_GT(inc.size(), both.size()); // incoming only
+    std::set<int> all = og;
+    all.insert(inc.begin(), inc.end());
+    EXPECT_EQ(all, named);
+}
+
+TEST(ReportGenerator, DailyCurveHasAMorningAndAnEveningPeak) {
+    ReportGeneratorOptions options;
+    options.trunkGroups = 12;
+    options.periodMinutes = 60;
+    const GeneratedReport generated = generateReport(options);
+    const auto& outputs = generated.report.jobs[0].periods[0].outputs;
+    ASSERT_EQ(outputs.size(), 24u);
+    EXPECT_EQ(outputs.back().end.hour, 24);
+    for (std::size_t g = 0; g < outputs[0].og.size(); ++g) {
+        const auto occ = [&](int hour) {
+            return outputs[static_cast<std::size_t>(hour)].og[g].OCC;
+        };
+        EXPECT_GT(occ(10), 3 * occ(3));
+        EXPECT_GT(occ(19), 3 * occ(3));
+        EXPECT_GT(occ(10), occ(14));
+        EXPECT_GT(occ(19), occ(14));
+        EXPECT_LE(occ(10), outputs[10].og[g].AVLB);
+    }
+}
+
+TEST(ReportGenerator, OptionsOutOfRange) {
+    const auto with = [](auto change) {
+        ReportGeneratorOptions options;
+        change(options);
+        return options;
+    };
+    EXPECT_THROW(generateReport(with([](auto& o) { o.trunkGroups = 0; })), AppError);
+    EXPECT_THROW(generateReport(with([](auto& o) { o.trunkGroups = 65000; })), AppError);
+    EXPECT_THROW(generateReport(with([](auto& o) { o.jobs = 21; })), AppError);
+    EXPECT_THROW(generateReport(with([](auto& o) { o.periodMinutes = 0; })), AppError);
+    EXPECT_THROW(generateReport(with([](auto& o) { o.days = 0; })), AppError);
+}
+
+} // namespace
+} // namespace traxel::test
