@@ -15,6 +15,11 @@ namespace {
 
 const QString defaultTkgMnemFileName = QStringLiteral("160.s12");
 
+// "160.s12" in the report's folder.
+QString defaultTkgMnemFile(const QString& tkgMnemDir) {
+    return QDir(tkgMnemDir).filePath(defaultTkgMnemFileName);
+}
+
 // Switches the filter off and closes the table, also when a database error ends the
 // lookup, so that the next window finds it as every window leaves it.
 class FilteredTableGuard {
@@ -100,7 +105,7 @@ void readTkgMnemFileWithRetry(M_Tkg_Mnem_List& TkgMnemList, TkgMnemFileState& st
 
 QString tkgMnemCannotOpenText(const QString& tkgMnemDir) {
     return QStringLiteral("Невозможно открыть файл ") +
-           QDir::toNativeSeparators(tkgMnemDir + QChar(u'/') + defaultTkgMnemFileName) +
+           QDir::toNativeSeparators(defaultTkgMnemFile(tkgMnemDir)) +
            QStringLiteral(",  содержащий мнемоники транкгрупп. Если Вы не укажете, где лежит  "
                           "этот файл, то в списке транкгрупп будут не мнемоники, а лишь "
                           "идентификаторы! Желаете указать, какой файл мнемоник следует "
@@ -146,7 +151,7 @@ void LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
     tblTKGMnem.setFiltered(true);
     if (!readTkgMnemFromDatabase(tblTKGMnem, TkgMnemList, progress)) {
         state.TkgMnemDir = QFileInfo(reportFileName).absolutePath();
-        state.TkgMnemFileName = state.TkgMnemDir + QChar(u'/') + defaultTkgMnemFileName;
+        state.TkgMnemFileName = defaultTkgMnemFile(state.TkgMnemDir);
         readTkgMnemFileWithRetry(TkgMnemList, state, progress, prompts);
     }
     tableGuard.finish();

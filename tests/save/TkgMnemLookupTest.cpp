@@ -179,6 +179,10 @@ TEST(TkgMnemLookup, MissingFileYesThenCancelAsksNothingMore) {
     EXPECT_TRUE(f.list.empty());
 }
 
+TEST(TkgMnemLookup, AReportAtTheTopFolderNamesItsFileOnce) {
+    EXPECT_EQ(tkgMnemCannotOpenText(QStringLiteral("/")), cannotOpenText(QString()));
+}
+
 TEST(TkgMnemLookup, EachFailedAttemptAsksItsQuestionUntilTheUserGivesUp) {
     struct Case {
         const char* name;
