@@ -135,6 +135,10 @@ void Database::checkOrCreateSchema() {
         throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_), SQLITE_NOTADB);
     execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=NORMAL");
+    // Large counter tables are walked and searched by key; a bigger page cache and
+    // reading through a memory map keep that off the system calls.
+    execute("PRAGMA cache_size=-65536");
+    execute("PRAGMA mmap_size=1073741824");
     if (kind == FileKind::Traxel)
         return;
     execute("BEGIN IMMEDIATE");

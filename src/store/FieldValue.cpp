@@ -18,6 +18,17 @@ namespace {
 
 using FT = FieldType;
 
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void putDigits(char* at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 QString shownValue(const QVariant& value) {
     const QString text = value.toString();
     return QChar(u'"') + text + QChar(u'"');
@@ -30,47 +41,56 @@ QString shownValue(const QVariant& value) {
                          QStringLiteral(" таблицы ") + tableName + QStringLiteral(": ") + why);
 }
 
-bool isNumber(const QVariant& value) {
+// A number given as a number (not as text); `whole` when it has no fraction by type.
+struct Number {
+    bool whole;
+    long long integer;
+    double real;
+};
+
+std::optional<Number> numberOf(const QVariant& value) {
+    auto whole = [](long long n) { return Number{true, n, static_cast<double>(n)}; };
     switch (value.typeId()) {
+    // The types callers pass for every counter row, read without Qt's conversions.
     case QMetaType::Int:
+        return whole(*static_cast<const int*>(value.constData()));
+    case QMetaType::Double: {
+        const double real = *static_cast<const double*>(value.constData());
+        return Number{false, 0, real};
+    }
+    case QMetaType::Bool:
+        return whole(*static_cast<const bool*>(value.constData()) ? 1 : 0);
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const unsigned long long n = value.toULongLong();
+        const auto most = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+        return whole(n > most ? std::numeric_limits<long long>::max() : static_cast<long long>(n));
+    }
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong:
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-    case QMetaType::Double:
+        return whole(value.toLongLong());
     case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
+        return Number{false, 0, value.toDouble()};
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
-bool isWholeNumber(const QVariant& value) {
-    return isNumber(value) && value.typeId() != QMetaType::Double &&
-           value.typeId() != QMetaType::Float;
-}
-
-StoredValue integerValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+StoredValue integerValue(const QString& tableName, const FieldDef& field, const QVariant& value,
+                         const std::optional<Number>& given) {
     long long number = 0;
-    if (isWholeNumber(value)) {
-        if (value.typeId() == QMetaType::ULongLong &&
-            value.toULongLong() >
-                static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-            number = std::numeric_limits<long long>::max();
-        else
-            number = value.toLongLong();
-    } else if (isNumber(value)) {
-        const double real = value.toDouble();
-        if (!std::isfinite(real) || std::fabs(real) > 9.0e18)
+    if (given && given->whole) {
+        number = given->integer;
+    } else if (given) {
+        if (!std::isfinite(given->real) || std::fabs(given->real) > 9.0e18)
             unfit(tableName, field, value, QStringLiteral("это не целое число"));
-        number = std::llround(real);
+        number = std::llround(given->real);
     } else {
         const QString text = value.toString().trimmed();
         if (text.isEmpty())
@@ -88,9 +108,10 @@ StoredValue integerValue(const QString& tableName, const FieldDef& field, const 
     return StoredValue::ofInteger(number);
 }
 
-StoredValue booleanValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
-    if (isNumber(value))
-        return StoredValue::ofInteger(value.toDouble() != 0 ? 1 : 0);
+StoredValue booleanValue(const QString& tableName, const FieldDef& field, const QVariant& value,
+                         const std::optional<Number>& given) {
+    if (given)
+        return StoredValue::ofInteger(given->real != 0 ? 1 : 0);
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
@@ -101,10 +122,11 @@ StoredValue booleanValue(const QString& tableName, const FieldDef& field, const 
     unfit(tableName, field, value, QStringLiteral("это не логическое значение"));
 }
 
-StoredValue floatValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+StoredValue floatValue(const QString& tableName, const FieldDef& field, const QVariant& value,
+                       const std::optional<Number>& given) {
     double real = 0;
-    if (isNumber(value)) {
-        real = value.toDouble();
+    if (given) {
+        real = given->real;
     } else {
         QString text = value.toString().trimmed();
         if (text.isEmpty())
@@ -132,10 +154,11 @@ std::optional<TDateTime> dateFromText(const QString& text) {
     return std::nullopt;
 }
 
-StoredValue dateValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+StoredValue dateValue(const QString& tableName, const FieldDef& field, const QVariant& value,
+                      const std::optional<Number>& given) {
     std::optional<TDateTime> date;
-    if (isNumber(value)) {
-        const double real = value.toDouble();
+    if (given) {
+        const double real = given->real;
         // Days of the years 1 to 9999.
         if (std::isfinite(real) && real >= -693593.0 && real < 2958466.0)
             date = real;
@@ -151,13 +174,14 @@ StoredValue dateValue(const QString& tableName, const FieldDef& field, const QVa
     }
     if (!date)
         unfit(tableName, field, value, QStringLiteral("это не дата"));
-    return StoredValue::ofText(toStoredDate(*date).toLatin1());
+    return StoredValue::ofText(storedDateText(*date));
 }
 
-StoredValue timeValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
+StoredValue timeValue(const QString& tableName, const FieldDef& field, const QVariant& value,
+                      const std::optional<Number>& given) {
     std::optional<TDateTime> time;
-    if (isNumber(value)) {
-        const double real = value.toDouble();
+    if (given) {
+        const double real = given->real;
         if (std::isfinite(real) && std::fabs(real) < 1.0e9)
             time = real;
     } else if (value.typeId() == QMetaType::QTime) {
@@ -172,7 +196,7 @@ StoredValue timeValue(const QString& tableName, const FieldDef& field, const QVa
     }
     if (!time)
         unfit(tableName, field, value, QStringLiteral("это не время суток"));
-    return StoredValue::ofText(toStoredTime(*time).toLatin1());
+    return StoredValue::ofText(storedTimeText(*time));
 }
 
 StoredValue stringValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
@@ -182,10 +206,30 @@ StoredValue stringValue(const QString& tableName, const FieldDef& field, const Q
     if (!toCp1251(text))
         unfit(tableName, field, value,
               QStringLiteral("в нём есть знаки, которых нет в кодировке Windows-1251"));
-    return StoredValue::ofText(text.toUtf8());
+    const QByteArray utf8 = text.toUtf8();
+    return StoredValue::ofText(
+        std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 } // namespace
+
+std::string storedDateText(TDateTime value) {
+    const CalendarDate d = decodeDate(value);
+    std::string text("0000-00-00");
+    putDigits(text.data(), d.year, 4);
+    putDigits(text.data() + 5, d.month, 2);
+    putDigits(text.data() + 8, d.day, 2);
+    return text;
+}
+
+std::string storedTimeText(TDateTime value) {
+    const TimeOfDay t = decodeTime(value);
+    std::string text("00:00:00");
+    putDigits(text.data(), t.hour, 2);
+    putDigits(text.data() + 3, t.minute, 2);
+    putDigits(text.data() + 6, t.second, 2);
+    return text;
+}
 
 StoredValue StoredValue::fromColumn(sqlite3_stmt* stmt, int column) {
     switch (sqlite3_column_type(stmt, column)) {
@@ -201,7 +245,8 @@ StoredValue StoredValue::fromColumn(sqlite3_stmt* stmt, int column) {
         return {};
     default: {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return ofText(QByteArray(bytes, sqlite3_column_bytes(stmt, column)));
+        return ofText(
+            std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
     }
     }
 }
@@ -218,7 +263,7 @@ void StoredValue::bind(sqlite3_stmt* stmt, int parameter) const {
         sqlite3_bind_double(stmt, parameter, real);
         break;
     case Kind::Text:
-        sqlite3_bind_text(stmt, parameter, text.constData(), static_cast<int>(text.size()),
+        sqlite3_bind_text(stmt, parameter, text.data(), static_cast<int>(text.size()),
                           SQLITE_STATIC);
         break;
     }
@@ -233,27 +278,28 @@ QString StoredValue::display() const {
     case Kind::Real:
         return QString::number(real, 'g', 15);
     case Kind::Text:
-        return QString::fromUtf8(text);
+        return fromUtf8(text);
     }
     return QString();
 }
 
 StoredValue toStoredValue(const QString& tableName, const FieldDef& field, const QVariant& value) {
-    if (!value.isValid() || value.isNull())
+    const std::optional<Number> given = numberOf(value);
+    if (!given && (!value.isValid() || value.isNull()))
         return {};
     switch (field.type) {
     case FT::AutoInc:
     case FT::Integer:
     case FT::Smallint:
-        return integerValue(tableName, field, value);
+        return integerValue(tableName, field, value, given);
     case FT::Boolean:
-        return booleanValue(tableName, field, value);
+        return booleanValue(tableName, field, value, given);
     case FT::Float:
-        return floatValue(tableName, field, value);
+        return floatValue(tableName, field, value, given);
     case FT::Date:
-        return dateValue(tableName, field, value);
+        return dateValue(tableName, field, value, given);
     case FT::Time:
-        return timeValue(tableName, field, value);
+        return timeValue(tableName, field, value, given);
     case FT::String:
     case FT::Lookup:
         return stringValue(tableName, field, value);
@@ -277,7 +323,7 @@ QString textOf(const FieldDef& field, const StoredValue& value) {
     case StoredValue::Kind::Text:
         break;
     }
-    const QString text = QString::fromUtf8(value.text);
+    const QString text = fromUtf8(value.text);
     if (field.type == FT::Date) {
         if (const auto date = parseStoredDate(text))
             return shortDateText(*date);
@@ -299,7 +345,7 @@ double floatOf(const FieldDef& field, const StoredValue& value) {
     case StoredValue::Kind::Text:
         break;
     }
-    const QString text = QString::fromUtf8(value.text);
+    const QString text = fromUtf8(value.text);
     if (field.type == FT::Date)
         return parseStoredDate(text).value_or(0);
     if (field.type == FT::Time)
@@ -329,7 +375,9 @@ bool booleanOf(const StoredValue& value) {
     case StoredValue::Kind::Real:
         return value.real != 0;
     case StoredValue::Kind::Text:
-        return value.text == "1" || value.text.compare("true", Qt::CaseInsensitive) == 0;
+        return value.text == "1" ||
+               QLatin1String(value.text.data(), static_cast<qsizetype>(value.text.size()))
+                       .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     }
     return false;
 }
@@ -356,7 +404,7 @@ QVariant variantOf(const FieldDef& field, const StoredValue& value) {
     case FT::Lookup:
         break;
     }
-    return QVariant(QString::fromUtf8(value.text));
+    return QVariant(fromUtf8(value.text));
 }
 
 } // namespace traxel

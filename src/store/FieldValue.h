@@ -3,9 +3,9 @@
 #include "common/DateTime.h"
 #include "store/Table.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <string>
 
 struct sqlite3_stmt;
 
@@ -19,10 +19,10 @@ struct StoredValue {
     Kind kind = Kind::Null;
     long long integer = 0;
     double real = 0;
-    QByteArray text;
+    std::string text; // short texts (times, dates, ids) need no allocation
 
     static StoredValue ofInteger(long long value) { return {Kind::Integer, value, 0, {}}; }
-    static StoredValue ofText(QByteArray value) { return {Kind::Text, 0, 0, std::move(value)}; }
+    static StoredValue ofText(std::string value) { return {Kind::Text, 0, 0, std::move(value)}; }
     bool isNull() const { return kind == Kind::Null; }
 
     static StoredValue fromColumn(sqlite3_stmt* stmt, int column);
@@ -33,6 +33,11 @@ struct StoredValue {
 
     friend bool operator==(const StoredValue&, const StoredValue&) = default;
 };
+
+// The stored forms "YYYY-MM-DD" and "HH:MM:SS" of the date-time module, made without
+// the detour through QString: they are written for every counter row saved.
+std::string storedDateText(TDateTime value);
+std::string storedTimeText(TDateTime value);
 
 // Turns a value given for `field` of table `tableName` into its stored form. Throws
 // EDatabaseError naming the table, the field and the value when the field cannot hold it

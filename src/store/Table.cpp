@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -35,6 +36,14 @@ enum class Purpose {
     Insert,
     Update,
     Delete
+};
+
+// Field positions a statement names.
+struct FieldSpan {
+    const int* first = nullptr;
+    const int* last = nullptr;
+    const int* begin() const { return first; }
+    const int* end() const { return last; }
 };
 
 struct StatementShape {
@@ -268,14 +277,16 @@ struct Table::Impl {
         return QString();
     }
 
-    sqlite3_stmt* statement(Purpose purpose, const std::vector<int>& fields = {}) {
+    sqlite3_stmt* statement(Purpose purpose, FieldSpan fields = {}) {
         const Filter::Form form = activeFilter().form;
         for (const StatementShape& shape : shapes) {
-            if (shape.purpose == purpose && shape.form == form && shape.fields == fields)
+            if (shape.purpose == purpose && shape.form == form &&
+                std::equal(shape.fields.begin(), shape.fields.end(), fields.begin(), fields.end()))
                 return shape.stmt;
         }
-        sqlite3_stmt* stmt = db.statement(sqlFor(purpose, activeFilter(), fields));
-        shapes.push_back({purpose, form, fields, stmt});
+        std::vector<int> named(fields.begin(), fields.end());
+        sqlite3_stmt* stmt = db.statement(sqlFor(purpose, activeFilter(), named));
+        shapes.push_back({purpose, form, std::move(named), stmt});
         return stmt;
     }
 
@@ -746,8 +757,7 @@ bool Table::locate(const QStringList& keyFields, const QVariantList& values) {
     if (keyFields.size() != values.size() || keyFields.isEmpty())
         throw EDatabaseError(QStringLiteral("Поиск в таблице ") + d->def.name +
                              QStringLiteral(": число полей не равно числу значений"));
-    std::vector<int> fields;
-    fields.reserve(static_cast<std::size_t>(keyFields.size()));
+    QVarLengthArray<int, 8> fields;
     for (const QString& name : keyFields) {
         const int field = d->position(name);
         if (field >= d->def.storedCount)
@@ -756,13 +766,11 @@ bool Table::locate(const QStringList& keyFields, const QVariantList& values) {
                                  QStringLiteral(" невозможен"));
         fields.push_back(field);
     }
-    std::vector<StoredValue> keys;
-    keys.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    QVarLengthArray<StoredValue, 8> keys;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
         try {
-            keys.push_back(toStoredValue(d->def.name,
-                                         d->def.fields[static_cast<std::size_t>(fields[i])],
-                                         values[static_cast<qsizetype>(i)]));
+            keys.push_back(toStoredValue(
+                d->def.name, d->def.fields[static_cast<std::size_t>(fields[i])], values[i]));
         } catch (const EDatabaseError&) {
             return false; // no row can hold such a value
         }
@@ -770,7 +778,8 @@ bool Table::locate(const QStringList& keyFields, const QVariantList& values) {
             return false;
     }
     d->leaveEditing();
-    sqlite3_stmt* stmt = d->statement(Purpose::Locate, fields);
+    sqlite3_stmt* stmt =
+        d->statement(Purpose::Locate, {fields.data(), fields.data() + fields.size()});
     int parameter = d->bindFilter(stmt);
     for (const StoredValue& key : keys)
         key.bind(stmt, parameter++);
@@ -785,8 +794,12 @@ bool Table::locate(const QStringList& keyFields, const QVariantList& values) {
 void Table::append() {
     d->checkActive();
     d->leaveEditing();
-    d->saveRow();
-    std::fill(d->row.begin(), d->row.end(), StoredValue());
+    d->savedRowid = d->rowid;
+    d->savedHasRow = d->hasRow;
+    d->savedBof = d->bof;
+    d->savedEof = d->eof;
+    d->savedRow.swap(d->row); // the new row starts empty
+    d->row.assign(d->def.fields.size(), StoredValue());
     d->rowid = 0;
     d->state = State::Insert;
     d->modified = false;

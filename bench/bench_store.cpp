@@ -1,0 +1,254 @@
+// Cost of the table layer against the bare engine on a large counter table:
+//   (a) a prepared INSERT loop of new rows in one transaction, engine API only;
+//   (b) the same rows stored as saving a report does: locate by the key (missing), then
+//       append, thirteen field values and post, through Table in a WriteTransaction;
+//   (c) locate of existing rows by the key through Table;
+//   (d) a prepared point SELECT of the same rows, engine API only.
+// Goals: b/a <= 2, c/d <= 2.
+//
+// bench_store [folder] [rows in the table, default 5000000] [rounds, default 200000]
+
+#include "common/DateTime.h"
+#include "store/DataModule.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+
+using namespace traxel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void exec(sqlite3* db, const char* sql) {
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// One hundred output periods of a day, 14 minutes apart.
+constexpr int periodsPerObject = 100;
+constexpr int objectsPerPeriod = 1000;
+
+struct Key {
+    int recPrdIdx;
+    int objIdx;
+    int slot; // output period
+};
+
+Key keyOf(long long row, int firstRecPrdIdx) {
+    const int slot = static_cast<int>(row % periodsPerObject);
+    const long long rest = row / periodsPerObject;
+    return {firstRecPrdIdx + static_cast<int>(rest / objectsPerPeriod),
+            1 + static_cast<int>(rest % objectsPerPeriod), slot};
+}
+
+TDateTime startOf(int slot) {
+    return encodeTime(slot * 14 / 60, slot * 14 % 60);
+}
+
+std::string storedTime(int slot) {
+    return toStoredTime(startOf(slot)).toStdString();
+}
+
+const char* insertSql =
+    "INSERT INTO OGData (RecPrdIdx,ObjIdx,StrOutTime,EndOutTime,AVLB,OCC,COCC,SEIZ,ANSW,"
+    "THRSW,CALLATT,CONG,OFFDATG) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+// Inserts `rows` rows from key `firstRecPrdIdx` on with the engine alone, in one transaction.
+void rawInsert(sqlite3* db, long long rows, int firstRecPrdIdx) {
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(db, insertSql, -1, &stmt, nullptr), db, "prepare insert");
+    std::vector<std::string> times;
+    for (int slot = 0; slot <= periodsPerObject; ++slot)
+        times.push_back(storedTime(slot));
+    exec(db, "BEGIN IMMEDIATE");
+    for (long long row = 0; row < rows; ++row) {
+        const Key k = keyOf(row, firstRecPrdIdx);
+        sqlite3_bind_int(stmt, 1, k.recPrdIdx);
+        sqlite3_bind_int(stmt, 2, k.objIdx);
+        const std::string& start = times[static_cast<std::size_t>(k.slot)];
+        const std::string& end = times[static_cast<std::size_t>(k.slot + 1)];
+        sqlite3_bind_text(stmt, 3, start.data(), static_cast<int>(start.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 4, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 5, 30);
+        sqlite3_bind_double(stmt, 6, 12.5);
+        sqlite3_bind_double(stmt, 7, 10.25);
+        for (int p = 8; p <= 13; ++p)
+            sqlite3_bind_int(stmt, p, p * 3);
+        check(sqlite3_step(stmt), db, "insert");
+        sqlite3_reset(stmt);
+    }
+    exec(db, "COMMIT");
+    sqlite3_finalize(stmt);
+}
+
+void tableInsert(TDataModule1& dm, long long rows, int firstRecPrdIdx) {
+    Table& t = dm.tblOGData;
+    const QStringList key{QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx"),
+                          QStringLiteral("StrOutTime")};
+    const QString fRecPrdIdx = QStringLiteral("RecPrdIdx"), fObjIdx = QStringLiteral("ObjIdx"),
+                  fStr = QStringLiteral("StrOutTime"), fEnd = QStringLiteral("EndOutTime"),
+                  fAVLB = QStringLiteral("AVLB"), fOCC = QStringLiteral("OCC"),
+                  fCOCC = QStringLiteral("COCC");
+    const QString counters[] = {QStringLiteral("SEIZ"),  QStringLiteral("ANSW"),
+                                QStringLiteral("THRSW"), QStringLiteral("CALLATT"),
+                                QStringLiteral("CONG"),  QStringLiteral("OFFDATG")};
+    const WriteTransaction transaction(dm.database());
+    for (long long row = 0; row < rows; ++row) {
+        const Key k = keyOf(row, firstRecPrdIdx);
+        const TDateTime start = startOf(k.slot);
+        if (t.locate(key, {k.recPrdIdx, k.objIdx, start}))
+            continue;
+        t.append();
+        t.setFieldValue(fRecPrdIdx, k.recPrdIdx);
+        t.setFieldValue(fObjIdx, k.objIdx);
+        t.setFieldValue(fStr, start);
+        t.setFieldValue(fEnd, startOf(k.slot + 1));
+        t.setFieldValue(fAVLB, 30);
+        t.setFieldValue(fOCC, 12.5);
+        t.setFieldValue(fCOCC, 10.25);
+        int p = 8;
+        for (const QString& counter : counters)
+            t.setFieldValue(counter, 3 * p++);
+        t.post();
+    }
+}
+
+std::vector<Key> randomKeys(long long tableRows, long long count) {
+    std::mt19937_64 random(42);
+    std::uniform_int_distribution<long long> pick(0, tableRows - 1);
+    std::vector<Key> keys;
+    for (long long i = 0; i < count; ++i)
+        keys.push_back(keyOf(pick(random), 1));
+    return keys;
+}
+
+long long rawSelect(sqlite3* db, const std::vector<Key>& keys) {
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "SELECT RecPrdIdx,ObjIdx,StrOutTime,EndOutTime,AVLB,OCC,COCC,SEIZ,"
+                             "ANSW,THRSW,CALLATT,CONG,OFFDATG,rowid FROM OGData WHERE RecPrdIdx=? "
+                             "AND ObjIdx=? AND StrOutTime=?",
+                             -1, &stmt, nullptr),
+          db, "prepare select");
+    std::vector<std::string> times;
+    for (int slot = 0; slot < periodsPerObject; ++slot)
+        times.push_back(storedTime(slot));
+    long long found = 0;
+    for (const Key& k : keys) {
+        sqlite3_bind_int(stmt, 1, k.recPrdIdx);
+        sqlite3_bind_int(stmt, 2, k.objIdx);
+        // As the table layer does: the time of day turned into its stored text.
+        const std::string start = toStoredTime(startOf(k.slot)).toStdString();
+        sqlite3_bind_text(stmt, 3, start.data(), static_cast<int>(start.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            found += sqlite3_column_int(stmt, 4);
+            found += static_cast<long long>(sqlite3_column_double(stmt, 5));
+            found += sqlite3_column_bytes(stmt, 3);
+        }
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+long long tableLocate(TDataModule1& dm, const std::vector<Key>& keys) {
+    Table& t = dm.tblOGData;
+    const QStringList key{QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx"),
+                          QStringLiteral("StrOutTime")};
+    long long found = 0;
+    for (const Key& k : keys) {
+        if (t.locate(key, {k.recPrdIdx, k.objIdx, startOf(k.slot)}))
+            ++found;
+    }
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir temporary;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const long long tableRows = argc > 2 ? std::atoll(argv[2]) : 5000000;
+    const long long rounds = argc > 3 ? std::atoll(argv[3]) : 200000;
+    const QString path = QDir(folder).filePath(QStringLiteral("bench_store.sqlite"));
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+
+    std::printf("table of %lld OGData rows, %lld rounds, file %s\n", tableRows, rounds,
+                qPrintable(path));
+    {
+        TDataModule1 dm(path);
+        const Clock::time_point start = Clock::now();
+        rawInsert(dm.database().handle(), tableRows, 1);
+        std::printf("built in %.1f s\n", secondsSince(start));
+    }
+
+    TDataModule1 dm(path);
+    sqlite3* db = dm.database().handle();
+    Clock::time_point start = Clock::now();
+    dm.tblOGData.open();
+    const double openSeconds = secondsSince(start);
+
+    // Keys above every stored one, so that both loops add rows at the end of the index.
+    // The loops take turns in chunks, so that a change in the machine's load meanwhile
+    // weighs on both alike.
+    constexpr int chunks = 4;
+    const long long chunkRows = rounds / chunks;
+    const int firstNew = keyOf(tableRows, 1).recPrdIdx + 10;
+    const int recPrdPerChunk =
+        static_cast<int>(chunkRows / (periodsPerObject * objectsPerPeriod)) + 1;
+    double a = 0, b = 0;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        start = Clock::now();
+        rawInsert(db, chunkRows, firstNew + 2 * chunk * recPrdPerChunk);
+        a += secondsSince(start);
+        start = Clock::now();
+        tableInsert(dm, chunkRows, firstNew + (2 * chunk + 1) * recPrdPerChunk);
+        b += secondsSince(start);
+    }
+
+    const std::vector<Key> keys = randomKeys(tableRows, rounds);
+    double c = 0, d = 0;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const std::vector<Key> part(keys.begin() + chunk * chunkRows,
+                                    keys.begin() + (chunk + 1) * chunkRows);
+        start = Clock::now();
+        const long long rawFound = rawSelect(db, part);
+        d += secondsSince(start);
+        start = Clock::now();
+        const long long located = tableLocate(dm, part);
+        c += secondsSince(start);
+        if (located != chunkRows || rawFound == 0) {
+            std::fprintf(stderr, "located %lld of %lld\n", located, chunkRows);
+            return 1;
+        }
+    }
+
+    const double perRow = 1e6 / static_cast<double>(chunks * chunkRows);
+    std::printf("(a) bare prepared INSERT      %.2f us/row\n", a * perRow);
+    std::printf("(b) locate+append+13+post     %.2f us/row   b/a = %.2f  (goal <= 2)\n", b * perRow,
+                b / a);
+    std::printf("(d) bare prepared point SELECT %.2f us/row\n", d * perRow);
+    std::printf("(c) locate of an existing row %.2f us/row   c/d = %.2f  (goal <= 2)\n", c * perRow,
+                c / d);
+    std::printf("open of the table: %.2f ms = %.1f point SELECTs\n", openSeconds * 1e3,
+                openSeconds / (d / static_cast<double>(chunks * chunkRows)));
+    return 0;
+}
