@@ -160,14 +160,25 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
     M_ORJ_List ORJList;
     if (!readReport(reportName, ORJList, progress))
         return false;
+    M_Tkg_Mnem_List names;
     try {
-        const M_Tkg_Mnem_List names = lookUpNames(dm, reportName, ORJList, progress);
+        names = lookUpNames(dm, reportName, ORJList, progress);
+    } catch (const std::exception& error) {
+        progress.close();
+        failure(commandName,
+                reportName + QStringLiteral(": nothing stored: ") + errorBoxText(error));
+        return false;
+    }
+    try {
         const SaveCounts counts = SaveReportToDatabase(dm, ORJList, names, progress);
         printOut(reportName + QStringLiteral(": added ") + countsText(counts));
         return true;
     } catch (const std::exception& error) {
-        progress.close();
-        failure(commandName, reportName + QStringLiteral(": not stored: ") + errorBoxText(error));
+        // The rows stored before the error stay; importing again adds the rest.
+        failure(commandName, reportName +
+                                 QStringLiteral(": storing stopped part-way, what was stored "
+                                                "before stays: ") +
+                                 errorBoxText(error));
         return false;
     }
 }

@@ -118,6 +118,26 @@ TEST_F(ImportCli, WithoutDbItStoresInTheDatabaseTheProgramUses) {
     EXPECT_EQ(queryRaw(programDb, "SELECT COUNT(*) FROM OGData"), Rows{"24"});
 }
 
+TEST_F(ImportCli, AnErrorPartWayIsToldAndTheNextImportCompletes) {
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, withoutNames}).exitCode,
+              0);
+    execRaw(db, "CREATE TRIGGER refuse BEFORE INSERT ON INCData WHEN NEW.ObjIdx > 4 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    const CliRun stopped = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("part-way"))) << stopped.err.toStdString();
+    // The first recording period's outgoing rows went in before the first incoming one.
+    EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"36"});
+
+    execRaw(db, "DROP TRIGGER refuse");
+    const CliRun completed = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+    EXPECT_EQ(completed.exitCode, 0) << completed.err.toStdString();
+    EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"48"});
+    EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM INCData"), Rows{"32"});
+}
+
 TEST_F(ImportCli, ImportingAgainAddsNothing) {
     ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good}).exitCode, 0);
     const TableDump first = dumpTables(db);
