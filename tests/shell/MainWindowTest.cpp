@@ -6,6 +6,7 @@
 #include "shell/FrmMain.h"
 #include "shell/HelpWindow.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 
 #include <QAction>
 #include <QLabel>
@@ -92,6 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
         DatabaseAction{"actGraphics", &TfrmMain::actGraphics,
                        &TfrmMainLinks::showGraphOutFromDatabase}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MainWindowTest, ADatabaseFailureGivesTheNamesActionItsOwnBoxAndTheOthersTheErrorBox) {
+    TfrmMain& main = shell_->frmMain();
+    shell_->dataModule().database().execute("DROP TABLE Meas");
+
+    main.actDBDifferent->trigger();
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].text, QStringLiteral("Ошибка!"));
+    EXPECT_EQ(prompts_.messages()[0].buttons, MessageButtons::Ok);
+    EXPECT_FALSE(shell_->dataModule().tblMeas.active());
+
+    main.actDBView->trigger();
+    ASSERT_EQ(prompts_.messages().size(), 2u);
+    EXPECT_NE(prompts_.messages()[1].text, QStringLiteral("Ошибка!"));
+    EXPECT_EQ(prompts_.messages()[1].icon, MessageIcon::Error);
+    EXPECT_FALSE(shell_->dataModule().tblMeas.active());
+}
 
 // An object whose event handling raises `Error`, as a window's handler might.
 template <class Error> class Raising : public QObject {

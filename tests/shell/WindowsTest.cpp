@@ -7,14 +7,18 @@
 #include "shell/Pictures.h"
 #include "shell/WidgetPrompts.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextDocument>
+#include <QToolTip>
 
 namespace traxel::test {
 namespace {
@@ -151,6 +155,21 @@ TEST_F(WindowsTest, FileNameTooltipOnlyWhenTheNameDoesNotFit) {
     }
     dialog.edtFileName->setText(name.chopped(1));
     EXPECT_TRUE(dialog.edtFileNameToolTip().isEmpty());
+
+    // What the pointer resting on the field brings up.
+    for (const auto& c : cases) {
+        dialog.edtFileName->setText(c.name);
+        QToolTip::hideText(); // fades out a moment later
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        const QPoint inside(5, 5);
+        QHelpEvent rest(QEvent::ToolTip, inside, dialog.edtFileName->mapToGlobal(inside));
+        QApplication::sendEvent(dialog.edtFileName, &rest);
+        EXPECT_EQ(QToolTip::isVisible(), !c.fits) << c.name.toStdString();
+        if (!c.fits) {
+            EXPECT_EQ(QToolTip::text(), c.name);
+        }
+    }
+    QToolTip::hideText();
     dialog.hide();
 }
 
