@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
 #include "common/Errors.h"
+#include "store/FieldValue.h"
 
 #include <sqlite3.h>
 #include <typeinfo>
@@ -139,6 +140,17 @@ TEST_F(ValueTest, StoredFormsAreReadableByAnyTool) {
     EXPECT_EQ(periods.asDateTime(QStringLiteral("RecDate")), encodeDate(2003, 3, 5));
     EXPECT_TRUE(objects.asBoolean(QStringLiteral("OgOrInc")));
     EXPECT_EQ(objects.value(QStringLiteral("OgOrInc")), QVariant(true));
+}
+
+TEST(StoredTextTest, SameTextsAsTheDateTimeModule) {
+    for (const double value :
+         {0.0, 1.0 / 86400 * 0.4, 1.0 / 86400 * 0.5, 0.999994, 0.999999, encodeTime(23, 59, 59),
+          encodeTime(8, 0) + 37000, encodeDate(1, 1, 1), encodeDate(999, 12, 31),
+          encodeDate(9999, 12, 31) + encodeTime(12, 30), -1.25, -693593.0}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(QString::fromStdString(storedTimeText(value)), toStoredTime(value));
+        EXPECT_EQ(QString::fromStdString(storedDateText(value)), toStoredDate(value));
+    }
 }
 
 TEST_F(ValueTest, LocateComparesWholeValuesExactly) {
