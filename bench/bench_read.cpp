@@ -164,6 +164,6 @@ int main(int argc, char** argv) {
     const double perByteMonth = monthDecoded / static_cast<double>(monthBytes);
     std::printf("(b) 28 days: %.3f s; per-byte cost 28 days / 7 days: %.2f (goal ~1)\n",
                 monthDecoded, perByteMonth / perByteWeek);
-    std::printf("(bytes touched: %lld)\n", touched);
+    std::printf("(checksum of the plain reads: %lld)\n", touched);
     return 0;
 }
