@@ -465,6 +465,47 @@ TEST_F(TableTest, HooksRunAfterMovesChangesAndPosts) {
     EXPECT_EQ(events, (QStringList{"change", "scroll AAA", "scroll AAA", "change"}));
 }
 
+// The names window posts an exchange name from the data-change hook as soon as it is
+// typed, and its after-post hook walks the table and comes back to the posted row.
+TEST_F(TableTest, HooksMayPostAndMoveFromInsideAChange) {
+    Table& t = dm().tblExchName;
+    t.open();
+    for (const char* id : {"AAA", "BBB", "CCC"})
+        addRow(t, {{"MSTID", QString::fromUtf8(id)}, {"ExchName", QString::fromUtf8(id)}});
+    QStringList listed;
+    dm().dsExchNameDataChange = [](Table& table) {
+        if (table.state() == Table::State::Edit)
+            table.post();
+    };
+    dm().tblExchNameAfterPost = [&](Table& table) {
+        const int after = table.recNo() - 1;
+        listed.clear();
+        for (table.first(); !table.eof(); table.next())
+            listed << table.asString(QStringLiteral("ExchName"));
+        table.first();
+        table.moveBy(after);
+    };
+    t.first();
+    t.next();
+    t.edit(); // posted at once by the hook
+    EXPECT_EQ(t.state(), Table::State::Browse);
+    EXPECT_EQ(listed, (QStringList{"AAA", "BBB", "CCC"}));
+    t.edit();
+    EXPECT_EQ(t.state(), Table::State::Browse);
+    EXPECT_THROW(t.setFieldValue(QStringLiteral("ExchName"), QStringLiteral("x")), EDatabaseError);
+
+    dm().dsExchNameDataChange = [](Table& table) {
+        if (table.state() == Table::State::Edit &&
+            table.asString(QStringLiteral("ExchName")) != QStringLiteral("BBB"))
+            table.post();
+    };
+    t.edit();
+    t.setFieldValue(QStringLiteral("ExchName"), QStringLiteral("Вторая"));
+    EXPECT_EQ(t.state(), Table::State::Browse);
+    EXPECT_EQ(t.asString(QStringLiteral("MSTID")), QStringLiteral("BBB"));
+    EXPECT_EQ(listed, (QStringList{"AAA", "Вторая", "CCC"}));
+}
+
 TEST_F(TableTest, TheModuleCallsItsHandlers) {
     int ogScrolls = 0, incScrolls = 0, exchChanges = 0, exchPosts = 0;
     dm().tblOGDataAfterScroll = [&](Table&) { ++ogScrolls; };
