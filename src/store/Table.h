@@ -63,6 +63,8 @@ public:
     bool active() const;
     State state() const;
 
+    // first sets bof, last sets eof; a move that runs into an end stops on the end row
+    // and sets that end's flag.
     void first();
     void next();
     void prior();
@@ -70,17 +72,21 @@ public:
     bool eof() const;
     bool bof() const;
     int moveBy(int rows); // returns the rows actually moved
+    // Counted when asked for (and kept until the table or the selection changes).
     int recordCount() const;
     int recNo() const; // 1-based position within the selection, 0 when it is empty
 
     // Exact match on every key field; the first match in index order becomes current.
+    // A value no row of the field can hold (too long, out of range) finds nothing.
     bool locate(const QStringList& keyFields, const QVariantList& values);
 
     void append();
-    void edit();
+    void edit(); // on an empty selection it appends
     void setFieldValue(const QString& fieldName, const QVariant& value);
+    // After posting, the posted row is current, with its AutoInc key readable.
     void post();
     void cancel();
+    // The following row becomes current; after the last row, the one before it.
     void deleteRecord();
 
     QVariant value(const QString& fieldName) const;
@@ -92,7 +98,9 @@ public:
     QVariant value(int fieldPosition) const;
     QString asString(int fieldPosition) const;
 
-    void setFilter(const QString& filterText); // checked when filtering is switched on
+    // One of the filter texts the windows use (see Filter.h). Checked when filtering is
+    // switched on, or when set while it is on; a new filter moves to its first row.
+    void setFilter(const QString& filterText);
     const QString& filter() const;
     void setFiltered(bool on);
     bool filtered() const;
