@@ -1,5 +1,6 @@
 // Saving a week of a large exchange: 1000 trunk groups with outgoing and incoming data,
-// 96 output periods a day, 7 days (a report of about 40 MB).
+// 96 output periods a day, 7 days (a report of about 40 MB). `bench_save DAYS` changes
+// the number of days.
 //
 // Baseline (a): the same rows inserted into empty tables of the same schema through the
 // raw SQLite API in one transaction, with no lookups. Then (b) the first save of the
@@ -18,8 +19,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -33,9 +36,9 @@ namespace {
 
 constexpr int trunkGroups = 1000;
 constexpr int outputPeriodsPerDay = 96;
-constexpr int days = 7;
+constexpr int defaultDays = 7;
 
-GeneratedReport weekOfLargeExchange() {
+GeneratedReport weekOfLargeExchange(int days) {
     ReportGeneratorOptions options;
     options.trunkGroups = trunkGroups;
     options.days = days;
@@ -177,12 +180,14 @@ void bareBulkInsert(sqlite3* db, const M_ORJ_List& model, const M_Tkg_Mnem_List&
 
 } // namespace
 
-int main() {
+// An optional argument sets the number of days, to see which memory grows with the report.
+int main(int argc, char** argv) {
+    const int days = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultDays;
     QTemporaryDir dir;
     const QString reportPath = dir.filePath(QStringLiteral("week.mea"));
     M_Tkg_Mnem_List names;
     {
-        const GeneratedReport generated = weekOfLargeExchange();
+        const GeneratedReport generated = weekOfLargeExchange(days);
         for (const MnemonicEntry& entry : generated.names)
             names.push_back({entry.id, entry.name});
         const QByteArray bytes = buildReport(generated.report);
@@ -231,6 +236,11 @@ int main() {
     TDataModule1 dm(path);
     SilentProgress progress;
     const long rssBeforeSave = procStatusKb("VmRSS");
+    const long anonBefore = procStatusKb("RssAnon");
+    const long fileBefore = procStatusKb("RssFile");
+    sqlite3_int64 engineNow = 0, enginePeak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &engineNow, &enginePeak, 1);
+    const long engineBeforeKb = static_cast<long>(engineNow / 1024);
     resetPeakRss();
     auto start = std::chrono::steady_clock::now();
     const SaveCounts first = SaveReportToDatabase(dm, model, names, progress);
@@ -240,6 +250,10 @@ int main() {
     const SaveCounts second = SaveReportToDatabase(dm, model, names, progress);
     const double secondSave = seconds(start);
     const long peakSecond = procStatusKb("VmHWM");
+    const long anonAfter = procStatusKb("RssAnon");
+    const long fileAfter = procStatusKb("RssFile");
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &engineNow, &enginePeak, 0);
+    const long enginePeakKb = static_cast<long>(enginePeak / 1024);
 
     std::printf("rows added: first save OGData %d INCData %d Objects %d, second save %d\n",
                 first.ogData, first.incData, first.objects,
@@ -249,11 +263,17 @@ int main() {
     std::printf("(c) second save       %.3f s\n", secondSave);
     std::printf("b/a = %.2f (goal <= 2)\n", firstSave / bare);
     std::printf("c/b = %.2f (goal <= 1)\n", secondSave / firstSave);
-    std::printf("memory: model %.1f MB; peak during the saves %.1f MB above the model "
-                "(%.2f of the model)\n",
-                static_cast<double>(rssModel - rssBeforeModel) / 1024,
-                static_cast<double>(std::max(peakFirst, peakSecond) - rssBeforeSave) / 1024,
-                static_cast<double>(std::max(peakFirst, peakSecond) - rssBeforeSave) /
-                    static_cast<double>(rssModel - rssBeforeModel));
+    const auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
+    const double modelMb = mb(rssModel - rssBeforeModel);
+    // The engine's page cache is bounded by its configured size whatever the report holds;
+    // mapped pages of the database file are the kernel's page cache, dropped at need.
+    const double engineMb = mb(enginePeakKb - engineBeforeKb);
+    const double restMb = mb(anonAfter - anonBefore) - engineMb;
+    std::printf("memory: model %.1f MB; peak resident during the saves %.1f MB above it:\n"
+                "  heap of the database engine (page cache) %.1f MB\n"
+                "  mapped pages of the database file %.1f MB\n"
+                "  the rest %.1f MB (%.3f of the model)\n",
+                modelMb, mb(std::max(peakFirst, peakSecond) - rssBeforeSave), engineMb,
+                mb(fileAfter - fileBefore), restMb, restMb / modelMb);
     return 0;
 }
