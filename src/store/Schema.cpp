@@ -26,6 +26,18 @@ FieldDef shown(const char16_t* name, FieldType type, const char16_t* label, cons
     return f;
 }
 
+FieldDef hidden(const char16_t* name, FieldType type) {
+    FieldDef f = plain(name, type);
+    f.visible = false;
+    return f;
+}
+
+FieldDef hourMinute(const char16_t* name) {
+    FieldDef f = plain(name, FT::Time);
+    f.displayFormat = QStringLiteral("hh:mm");
+    return f;
+}
+
 FieldDef lookup(const char16_t* name, FieldType resultType, int size) {
     FieldDef f = plain(name, FT::Lookup, size);
     f.lookupResultType = resultType;
@@ -100,24 +112,6 @@ private:
 };
 
 std::vector<TableDef> buildTables() {
-    const FieldDef hiddenRecPrdIdx = [] {
-        FieldDef f = plain(u"RecPrdIdx", FT::Integer);
-        f.visible = false;
-        return f;
-    }();
-    const FieldDef hiddenObjIdx = [] {
-        FieldDef f = plain(u"ObjIdx", FT::Integer);
-        f.visible = false;
-        return f;
-    }();
-    const FieldDef hhmmTime = [] {
-        FieldDef f = plain(u"StartRecTime", FT::Time);
-        f.displayFormat = QStringLiteral("hh:mm");
-        return f;
-    }();
-    FieldDef endRecTime = hhmmTime;
-    endRecTime.name = QStringLiteral("EndRecTime");
-
     std::vector<TableDef> tables;
     tables.push_back(
         TableBuilder(u"Meas", {plain(u"MeasIdx", FT::AutoInc), plain(u"SeqNbr", FT::Integer),
@@ -128,7 +122,8 @@ std::vector<TableDef> buildTables() {
             .build());
     tables.push_back(
         TableBuilder(u"RecPrd", {plain(u"RecPrdIdx", FT::AutoInc), plain(u"MeasIdx", FT::Integer),
-                                 plain(u"RecDate", FT::Date), hhmmTime, endRecTime})
+                                 plain(u"RecDate", FT::Date), hourMinute(u"StartRecTime"),
+                                 hourMinute(u"EndRecTime")})
             .uniqueKey("MeasIdx_RecDate_StartRecTime",
                        {QStringLiteral("MeasIdx"), QStringLiteral("RecDate"),
                         QStringLiteral("StartRecTime")})
@@ -151,7 +146,7 @@ std::vector<TableDef> buildTables() {
     const QStringList dataKey{QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx"),
                               QStringLiteral("StrOutTime")};
     tables.push_back(
-        TableBuilder(u"OGData", {hiddenRecPrdIdx, hiddenObjIdx,
+        TableBuilder(u"OGData", {hidden(u"RecPrdIdx", FT::Integer), hidden(u"ObjIdx", FT::Integer),
                                  shown(u"StrOutTime", FT::Time, u"с...", u"hh:mm", FA::Center),
                                  shown(u"EndOutTime", FT::Time, u"по...", u"hh:mm", FA::Center),
                                  shown(u"AVLB", FT::Smallint, u"Линий", u"", FA::Center),

@@ -28,6 +28,54 @@ QStringList walk(Table& t, const char* field) {
     return seen;
 }
 
+// The grids take their titles, formats and alignment from the fields; the start time
+// titles differ in one letter (Cyrillic in OGData, Latin in INCData).
+TEST_F(TableTest, FieldsCarryTheirGridLooks) {
+    using FA = FieldAlignment;
+    struct Case {
+        Table* table;
+        const char* field;
+        QString label;
+        const char* format;
+        FieldAlignment alignment;
+        bool visible;
+    };
+    Table* og = &dm().tblOGData;
+    Table* inc = &dm().tblINCData;
+    for (const Case& c : std::vector<Case>{
+             {og, "RecPrdIdx", QString(), "", FA::Default, false},
+             {og, "ObjIdx", QString(), "", FA::Default, false},
+             {og, "StrOutTime", QString::fromUtf16(u"\u0441..."), "hh:mm", FA::Center, true},
+             {og, "EndOutTime", QStringLiteral("по..."), "hh:mm", FA::Center, true},
+             {og, "AVLB", QStringLiteral("Линий"), "", FA::Center, true},
+             {og, "OCC", QStringLiteral("Зан-сть"), "0.##", FA::Default, true},
+             {og, "COCC", QStringLiteral("Разг.Зан."), "0.##", FA::Center, true},
+             {og, "CONG", QStringLiteral("Пререгр."), "", FA::Center, true},
+             {og, "OFFDATG", QStringLiteral("Альтерн."), "", FA::Center, true},
+             {inc, "RecPrdIdx", QString(), "", FA::Default, true},
+             {inc, "StrOutTime", QStringLiteral("c..."), "hh:mm", FA::Default, true},
+             {inc, "COCC", QStringLiteral("Разг.Зан."), "0.##", FA::Default, true},
+             {&dm().tblRecPrd, "StartRecTime", QString(), "hh:mm", FA::Default, true},
+             {&dm().tblRecPrd, "EndRecTime", QString(), "hh:mm", FA::Default, true},
+         }) {
+        SCOPED_TRACE(c.table->tableName().toStdString() + "." + c.field);
+        const FieldDef& f = c.table->field(QString::fromUtf8(c.field));
+        EXPECT_EQ(f.displayLabel, c.label);
+        EXPECT_EQ(f.displayFormat, QString::fromUtf8(c.format));
+        EXPECT_EQ(f.alignment, c.alignment);
+        EXPECT_EQ(f.visible, c.visible);
+    }
+    EXPECT_EQ(inc->fields().size(), 9u);
+    EXPECT_EQ(og->fields().size(), 13u);
+    const FieldDef& name = dm().tblObjects.field(QStringLiteral("TKGMnem"));
+    EXPECT_EQ(name.type, FieldType::Lookup);
+    EXPECT_EQ(name.lookupResultType, FieldType::String);
+    EXPECT_EQ(name.size, 16);
+    EXPECT_EQ(dm().tblObjects.field(QStringLiteral("TrunksCfgd")).lookupResultType,
+              FieldType::Integer);
+    EXPECT_EQ(dm().tblMeas.field(QStringLiteral("MSTID")).size, 3);
+}
+
 TEST_F(TableTest, AppendPostLocateRead) {
     Table& t = dm().tblOGData;
     t.open();
