@@ -29,20 +29,34 @@ TfrmGauge::TfrmGauge(QWidget* parent)
     Label1 = new QLabel(
         QStringLiteral("  0%                             50%                           100% "),
         this);
-    QFont small = Label1->font();
-    small.setPixelSize(9);
-    Label1->setFont(small);
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
 
+    auto* scale = new QVBoxLayout;
+    scale->setContentsMargins(8, 8, 8, 0);
+    scale->setSpacing(2);
+    scale->addWidget(ProgressBar);
+    scale->addWidget(Label1);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 0);
-    layout->setSpacing(2);
-    layout->addWidget(ProgressBar);
-    layout->addWidget(Label1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(scale);
     layout->addStretch();
     layout->addWidget(StatusBar);
+    fitScaleToBar();
     sinceRedraw_.start();
+}
+
+void TfrmGauge::fitScaleToBar() {
+    // The scale's blanks put "50%" and "100%" under the middle and the end of the bar:
+    // take the largest face size at which the text is no wider than the bar.
+    const int barWidth = width() - 16;
+    QFont scaleFont = Label1->font();
+    for (int pixels = 12; pixels >= 6; --pixels) {
+        scaleFont.setPixelSize(pixels);
+        if (QFontMetrics(scaleFont).horizontalAdvance(Label1->text()) <= barWidth)
+            break;
+    }
+    Label1->setFont(scaleFont);
 }
 
 void TfrmGauge::setRange(int maximum) {

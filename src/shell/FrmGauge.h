@@ -35,6 +35,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void fitScaleToBar();
     // Lets the window redraw without taking any user input.
     void redraw(bool now);
     QElapsedTimer sinceRedraw_;

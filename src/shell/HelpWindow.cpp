@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -93,6 +94,11 @@ void HelpWindow::present(const QUrl& page) {
         setGeometry(where);
     }
     browser_->setSource(page);
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
     show();
     raise();
     activateWindow();

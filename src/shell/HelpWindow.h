@@ -27,6 +27,7 @@ private:
     HelpWindow();
     void present(const QUrl& page);
     QTextBrowser* browser_;
+    bool placed_ = false;
 };
 
 // Context numbers of the windows' help topics.

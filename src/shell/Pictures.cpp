@@ -243,14 +243,16 @@ QPixmap aboutPicture() {
     sky.setColorAt(1, QColor(40, 110, 150));
     p.fillRect(picture.rect(), sky);
 
-    // A day of traffic as a step line with its busy hour marked.
+    // A day of traffic as a step line along the bottom, below the name.
     const int values[] = {12, 10, 9,  9,  11, 18, 30, 46, 58, 63, 66, 60,
                           55, 58, 62, 57, 49, 42, 36, 31, 26, 21, 17, 14};
+    constexpr double chartHeight = 26;
+    constexpr double peak = 66;
     const double stepWidth = width / 24.0;
     QPainterPath area;
     area.moveTo(0, height);
     for (int hour = 0; hour < 24; ++hour) {
-        const double y = height - 6 - values[hour];
+        const double y = height - 4 - values[hour] / peak * chartHeight;
         area.lineTo(hour * stepWidth, y);
         area.lineTo((hour + 1) * stepWidth, y);
     }
@@ -262,21 +264,23 @@ QPixmap aboutPicture() {
     p.setPen(QPen(QColor(150, 220, 245), 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(area);
-    p.fillRect(QRectF(10 * stepWidth, 0, stepWidth, height), QColor(255, 190, 70, 80));
+    // The busy hour: the step with the greatest load.
+    p.fillRect(QRectF(10 * stepWidth, height - 4 - chartHeight, stepWidth, chartHeight + 4),
+               QColor(255, 190, 70, 110));
 
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(38);
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(0, 0, 0, 90));
-    p.drawText(QRect(2, 2, width, 60), Qt::AlignCenter, QStringLiteral("Traxel"));
+    p.drawText(QRect(2, 2, width, 46), Qt::AlignCenter, QStringLiteral("Traxel"));
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, width, 60), Qt::AlignCenter, QStringLiteral("Traxel"));
+    p.drawText(QRect(0, 0, width, 46), Qt::AlignCenter, QStringLiteral("Traxel"));
     QFont subtitle(QStringLiteral("DejaVu Sans"));
     subtitle.setPixelSize(11);
     p.setFont(subtitle);
     p.setPen(QColor(225, 235, 245));
-    p.drawText(QRect(0, 52, width, 18), Qt::AlignCenter,
+    p.drawText(QRect(0, 42, width, 16), Qt::AlignCenter,
                QStringLiteral("измерения нагрузки транкгрупп"));
     return picture;
 }
