@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <sqlite3.h>
 
 namespace traxel {
@@ -141,13 +143,30 @@ struct Table::Impl {
                                  QStringLiteral(" закрыта"));
     }
 
+    // Callers name fields by the same string constants row after row: the text a field
+    // was last asked for by is remembered by its address, and a match is confirmed by
+    // comparing the texts, which is cheaper than hashing them.
     int position(const QString& fieldName) const {
+        const QChar* text = fieldName.constData();
+        const std::size_t slot = (reinterpret_cast<std::uintptr_t>(text) >> 4) % recentNames.size();
+        RecentName& recent = recentNames[slot];
+        if (recent.text == text && recent.position >= 0 &&
+            QStringView(fieldName) ==
+                QStringView(def.fields[static_cast<std::size_t>(recent.position)].name))
+            return recent.position;
         const auto found = positions.constFind(fieldName);
         if (found == positions.constEnd())
             throw EDatabaseError(QStringLiteral("В таблице ") + def.name +
                                  QStringLiteral(" нет поля ") + fieldName);
+        recent = {text, found.value()};
         return found.value();
     }
+
+    struct RecentName {
+        const QChar* text = nullptr;
+        int position = -1;
+    };
+    mutable std::array<RecentName, 32> recentNames{};
 
     void checkPosition(int fieldPosition) const {
         if (fieldPosition < 0 || fieldPosition >= static_cast<int>(def.fields.size()))
