@@ -1,0 +1,133 @@
+#include "shell/WidgetPrompts.h"
+
+#include "shell/HelpWindow.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace traxel {
+namespace {
+
+// Runs `act` on the next modal dialog of type Dialog once it is up.
+template <class Dialog> void onModal(std::function<void(Dialog&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
+}
+
+TEST(WidgetPrompts, MessageBoxesShowCaptionTextIconAndGiveTheAnswer) {
+    WidgetPrompts prompts;
+    const struct {
+        MessageIcon icon;
+        QMessageBox::Icon shown;
+        MessageButtons buttons;
+        QMessageBox::StandardButton pressed;
+        MessageAnswer answer;
+    } cases[] = {
+        {MessageIcon::Exclamation, QMessageBox::Warning, MessageButtons::YesNo, QMessageBox::No,
+         MessageAnswer::No},
+        {MessageIcon::Question, QMessageBox::Question, MessageButtons::YesNo, QMessageBox::Yes,
+         MessageAnswer::Yes},
+        {MessageIcon::Error, QMessageBox::Critical, MessageButtons::Ok, QMessageBox::Ok,
+         MessageAnswer::Ok},
+        {MessageIcon::None, QMessageBox::NoIcon, MessageButtons::Ok, QMessageBox::Ok,
+         MessageAnswer::Ok},
+    };
+    for (const auto& c : cases) {
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttonCount = 0;
+        onModal<QMessageBox>([&](QMessageBox& box) {
+            caption = box.windowTitle();
+            text = box.text();
+            icon = box.icon();
+            buttonCount = static_cast<int>(box.buttons().size());
+            box.button(c.pressed)->click();
+        });
+        const MessageAnswer answer =
+            prompts.message(QStringLiteral("Текст  с двумя пробелами"), QStringLiteral("Заголовок"),
+                            c.icon, c.buttons);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(caption, QStringLiteral("Заголовок"));
+        EXPECT_EQ(text, QStringLiteral("Текст  с двумя пробелами"));
+        EXPECT_EQ(icon, c.shown);
+        EXPECT_EQ(buttonCount, c.buttons == MessageButtons::YesNo ? 2 : 1);
+    }
+}
+
+TEST(WidgetPrompts, FileDialogAsRequestedWithAHelpButton) {
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("r.mea"));
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    int helpTopic = 0;
+    WidgetPrompts prompts([&](int topic) { helpTopic = topic; });
+    OpenFileRequest request;
+    request.title = QStringLiteral(" Выбор файла");
+    request.initialDir = dir.path();
+    request.filter = QStringLiteral("Reports (*.mea)|*.mea|All files (*.*)|*.*");
+    request.defaultExtension = QStringLiteral("s12");
+    request.showHelp = true;
+    request.helpContext = 10;
+
+    for (const bool choose : {true, false}) {
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QStringList filters;
+        QString suffix;
+        QString title;
+        onModal<QFileDialog>([&](QFileDialog& dialog) {
+            title = dialog.windowTitle();
+            mode = dialog.fileMode();
+            filters = dialog.nameFilters();
+            suffix = dialog.defaultSuffix();
+            QPushButton* help = nullptr;
+            for (QPushButton* button :
+                 dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("&Справка"))
+                    help = button;
+            ASSERT_NE(help, nullptr);
+            help->click();
+            if (choose) {
+                dialog.selectFile(report);
+                QMetaObject::invokeMethod(&dialog, "accept"); // as the Open button does
+            } else {
+                dialog.reject();
+            }
+        });
+        const std::optional<QString> chosen = prompts.openFile(request);
+        EXPECT_EQ(title, request.title);
+        EXPECT_EQ(mode, QFileDialog::ExistingFile);
+        EXPECT_EQ(filters, (QStringList{QStringLiteral("Reports (*.mea)"),
+                                        QStringLiteral("All files (*)")}));
+        EXPECT_EQ(suffix, QStringLiteral("s12"));
+        EXPECT_EQ(helpTopic, 10);
+        if (choose) {
+            ASSERT_TRUE(chosen.has_value());
+            EXPECT_EQ(*chosen, report);
+        } else {
+            EXPECT_FALSE(chosen.has_value());
+        }
+    }
+}
+
+} // namespace
+} // namespace traxel
