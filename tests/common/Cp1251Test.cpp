@@ -33,7 +33,9 @@ TEST(Cp1251, Texts) {
         EXPECT_EQ(fromCp1251(c.bytes), c.text);
         EXPECT_EQ(toCp1251(c.text), c.bytes);
     }
-    EXPECT_EQ(fromCp1251(QByteArray("\x98")), QString(QChar(0xFFFD)));
+    // The unassigned code must survive a trip through a stored string field.
+    EXPECT_EQ(fromCp1251(QByteArray("\x98")), QString(QChar(0x98)));
+    EXPECT_EQ(toCp1251(QString(QChar(0x98))), QByteArray("\x98"));
     EXPECT_EQ(toCp1251(QStringLiteral("日本")), std::nullopt);
     EXPECT_EQ(toCp1251(QString(QChar(0xFFFD))), std::nullopt);
 }
