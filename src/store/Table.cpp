@@ -1001,10 +1001,13 @@ void Table::addIndex(const QString& indexName, const QStringList& fields) {
     QStringList columns;
     for (const QString& name : fields) {
         const int field = d->position(name);
-        if (field >= d->def.storedCount)
-            throw EDatabaseError(QStringLiteral("Индекс по вычисляемому полю ") + name +
-                                 QStringLiteral(" таблицы ") + d->def.name +
-                                 QStringLiteral(" невозможен"));
+        // The cursor moves by comparing keys, which an empty value cannot take part in:
+        // only fields every row has can order the table.
+        const auto& required = d->def.required;
+        if (std::find(required.begin(), required.end(), field) == required.end())
+            throw EDatabaseError(QStringLiteral("Индекс таблицы ") + d->def.name +
+                                 QStringLiteral(" по полю ") + name +
+                                 QStringLiteral(" невозможен: поле может быть пустым"));
         keys.push_back(field);
         columns << quoted(name);
     }

@@ -108,7 +108,9 @@ public:
     // Read order: the primary key unless a secondary index is selected.
     void setIndexName(const QString& indexName);
     const QString& indexName() const;
-    // Creates the secondary index when it does not exist yet; harmless when it does.
+    // Creates the secondary index when it does not exist yet; harmless when it does. An
+    // index of that name over other fields is built anew. Only fields every row must have
+    // (key fields) can form an index.
     void addIndex(const QString& indexName, const QStringList& fields);
 
     // The table whose rows the lookup fields of this one are read from, under that

@@ -201,6 +201,8 @@ TEST_F(TableTest, SelectingAnIndexThatDoesNotExistIsAnError) {
     EXPECT_THROW(t.addIndex(QStringLiteral("x\"; DROP TABLE Objects; --"), {"ObjID"}),
                  EDatabaseError);
     EXPECT_THROW(t.addIndex(QStringLiteral("ByName"), {"TKGMnem"}), EDatabaseError);
+    // A field that may be empty cannot order the rows.
+    EXPECT_THROW(t.addIndex(QStringLiteral("ByDirection"), {"OgOrInc"}), EDatabaseError);
 }
 
 TEST_F(TableTest, RecordNumbersAndCountsUnderAFilter) {
