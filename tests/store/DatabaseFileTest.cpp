@@ -141,6 +141,23 @@ TEST_F(DatabaseFileTest, NewAndEmptyFilesGetTheSchema) {
     }
 }
 
+TEST_F(DatabaseFileTest, NamesWithBlanksAndSignsOpenAgain) {
+    for (const char* folder : {"Traxel 2.0", "база #1?x=%20&y"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(QDir(dir_.path()).mkpath(QString::fromUtf8(folder)));
+        const QString file =
+            dir_.filePath(QString::fromUtf8(folder) + QStringLiteral("/traxel.sqlite"));
+        {
+            TDataModule1 dm(file);
+            dm.tblExchName.open();
+            addRow(dm.tblExchName, {{"MSTID", QStringLiteral("AAA")}});
+        }
+        TDataModule1 dm(file);
+        dm.tblExchName.open();
+        EXPECT_EQ(dm.tblExchName.recordCount(), 1);
+    }
+}
+
 TEST_F(DatabaseFileTest, TheDefaultFileLiesInTheFolderOfTheAlias) {
     QStandardPaths::setTestModeEnabled(true);
     const QString file = TDataModule1::defaultDatabasePath();
