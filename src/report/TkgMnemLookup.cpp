@@ -20,6 +20,18 @@ QString defaultTkgMnemFile(const QString& tkgMnemDir) {
     return QDir(tkgMnemDir).filePath(defaultTkgMnemFileName);
 }
 
+// The file the exchange delivers comes from a system that ignores case in file names, so
+// "160.S12" beside the report counts as well.
+QString tkgMnemFileBeside(const QString& tkgMnemDir) {
+    const QString preset = defaultTkgMnemFile(tkgMnemDir);
+    if (QFileInfo::exists(preset))
+        return preset;
+    // Name filters match without regard to case unless told otherwise.
+    const QStringList variants =
+        QDir(tkgMnemDir).entryList({defaultTkgMnemFileName}, QDir::Files, QDir::Name);
+    return variants.isEmpty() ? preset : QDir(tkgMnemDir).filePath(variants.front());
+}
+
 // Switches the filter off and closes the table, also when a database error ends the
 // lookup, so that the next window finds it as every window leaves it.
 class FilteredTableGuard {
@@ -151,7 +163,7 @@ void LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
     tblTKGMnem.setFiltered(true);
     if (!readTkgMnemFromDatabase(tblTKGMnem, TkgMnemList, progress)) {
         state.TkgMnemDir = QFileInfo(reportFileName).absolutePath();
-        state.TkgMnemFileName = defaultTkgMnemFile(state.TkgMnemDir);
+        state.TkgMnemFileName = tkgMnemFileBeside(state.TkgMnemDir);
         readTkgMnemFileWithRetry(TkgMnemList, state, progress, prompts);
     }
     tableGuard.finish();

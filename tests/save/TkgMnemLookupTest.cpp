@@ -118,6 +118,17 @@ TEST(TkgMnemLookup, ReadsATableSpreadOverThreeBlocks) {
     EXPECT_TRUE(f.prompts.messages().empty());
 }
 
+TEST(TkgMnemLookup, FindsTheFileBesideTheReportWhateverTheCaseOfItsName) {
+    LookupFixture f;
+    writeMnemonicFile(f.file("160.S12"), sampleMnemonics());
+
+    f.lookUp();
+
+    EXPECT_EQ(pairs(f.list), pairs(sampleMnemonics()));
+    EXPECT_EQ(f.state.TkgMnemFileName, f.file("160.S12"));
+    EXPECT_TRUE(f.prompts.messages().empty());
+}
+
 TEST(TkgMnemLookup, HalfReadFileThenAGoodOneKeepsBothAndTheFirstNameWinsWhenSaved) {
     LookupFixture f;
     const std::vector<MnemonicEntry> oldNames = numberedNames(250, "OLD-");
