@@ -51,7 +51,7 @@ private:
         if (start >= size_ || (stream_.pos() != start && !stream_.seek(start)))
             return;
         if (chunk_.empty())
-            chunk_.resize(static_cast<std::size_t>(chunkSize));
+            chunk_.resize(static_cast<std::size_t>(std::min(chunkSize, size_)));
         const qint64 n = stream_.read(reinterpret_cast<char*>(chunk_.data()),
                                       std::min(chunkSize, size_ - start));
         loaded_ = n > 0 ? n : 0;
