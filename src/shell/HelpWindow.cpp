@@ -39,6 +39,8 @@ QUrl HelpWindow::topicUrl(int contextNumber) {
 HelpWindow::HelpWindow() : QDialog(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("Справка по Traxel"));
     setModal(false);
+    // Closing the main window ends the program even while help is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(620, 520);
     browser_ = new QTextBrowser(this);
     browser_->setOpenLinks(true);

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "shell/FrmMain.h"
+#include "shell/HelpWindow.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -17,15 +18,22 @@ TEST_F(StartupTest, RunsTheMessageLoopUntilTheMainWindowCloses) {
     EXPECT_EQ(DataModule1, &shell_->dataModule());
     TfrmMain& main = shell_->frmMain();
     main.show();
+    main.actHelp->trigger(); // help left open does not keep the program running
     bool wasVisible = false;
     QTimer::singleShot(50, &main, [&] {
         wasVisible = main.isVisible();
         main.actExit->trigger();
     });
+    // A loop that would not end on its own ends with another status.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(2); });
+    guard.start(10000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(wasVisible);
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(prompts_.messages().empty());
+    HelpWindow::instance().close();
 }
 
 TEST(StartupFailure, ADatabaseThatCannotBeOpenedEndsTheStart) {
