@@ -79,7 +79,7 @@ Database::Database(const QString& path) : path_(path), generations_(traxelTables
     if (info.exists() && info.size() > 0) {
         // Looked at as an immutable file first, so that a file of another program stays
         // untouched, not even a journal beside it is made.
-        openFile(QUrl::fromLocalFile(path_).toString(QUrl::FullyEncoded) +
+        openFile(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                      QStringLiteral("?immutable=1"),
                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
         int rc = SQLITE_OK;
