@@ -462,19 +462,19 @@ struct Table::Impl {
         sqlite3_bind_text(stmt, 1, sqlName.constData(), static_cast<int>(sqlName.size()),
                           SQLITE_STATIC);
         const StepGuard guard(stmt);
-        std::vector<int> keys;
+        std::vector<int> indexed;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const QString column =
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-            keys.push_back(def.fieldPosition(column));
+            indexed.push_back(def.fieldPosition(column));
         }
         if (rc != SQLITE_DONE)
             db.raise(rc, QStringLiteral("таблица ") + def.name);
-        if (keys.empty() || std::find(keys.begin(), keys.end(), -1) != keys.end())
+        if (indexed.empty() || std::find(indexed.begin(), indexed.end(), -1) != indexed.end())
             throw EDatabaseError(QStringLiteral("В таблице ") + def.name +
                                  QStringLiteral(" нет индекса ") + name);
-        return keys;
+        return indexed;
     }
 
     void useOrder(std::vector<int> order) {
