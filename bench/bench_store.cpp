@@ -3,8 +3,10 @@
 //   (b) the same rows stored as saving a report does: locate by the key (missing), then
 //       append, thirteen field values and post, through Table in a WriteTransaction;
 //   (c) locate of existing rows by the key through Table;
-//   (d) a prepared point SELECT of the same rows, engine API only.
-// Goals: b/a <= 2, c/d <= 2.
+//   (d) a prepared point SELECT of the same rows, engine API only;
+//   (e) the engine work of (b) without the table layer: a prepared point SELECT by the key
+//       (missing), then the prepared INSERT.
+// Goals: b/a <= 2, c/d <= 2. b/e is what the table layer itself adds.
 //
 // bench_store [folder] [rows in the table, default 5000000] [rounds, default 200000]
 
@@ -69,10 +71,17 @@ const char* insertSql =
     "INSERT INTO OGData (RecPrdIdx,ObjIdx,StrOutTime,EndOutTime,AVLB,OCC,COCC,SEIZ,ANSW,"
     "THRSW,CALLATT,CONG,OFFDATG) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
-// Inserts `rows` rows from key `firstRecPrdIdx` on with the engine alone, in one transaction.
-void rawInsert(sqlite3* db, long long rows, int firstRecPrdIdx) {
+const char* pointSelectSql =
+    "SELECT RecPrdIdx,ObjIdx,StrOutTime,EndOutTime,AVLB,OCC,COCC,SEIZ,ANSW,THRSW,CALLATT,CONG,"
+    "OFFDATG,rowid FROM OGData WHERE RecPrdIdx=? AND ObjIdx=? AND StrOutTime=?";
+
+// Inserts `rows` rows from key `firstRecPrdIdx` on with the engine alone, in one
+// transaction; with `lookFirst`, each after a point SELECT by its key.
+void rawInsert(sqlite3* db, long long rows, int firstRecPrdIdx, bool lookFirst = false) {
     sqlite3_stmt* stmt = nullptr;
     check(sqlite3_prepare_v2(db, insertSql, -1, &stmt, nullptr), db, "prepare insert");
+    sqlite3_stmt* select = nullptr;
+    check(sqlite3_prepare_v2(db, pointSelectSql, -1, &select, nullptr), db, "prepare select");
     std::vector<std::string> times;
     for (int slot = 0; slot <= periodsPerObject; ++slot)
         times.push_back(storedTime(slot));
@@ -83,6 +92,16 @@ void rawInsert(sqlite3* db, long long rows, int firstRecPrdIdx) {
         sqlite3_bind_int(stmt, 2, k.objIdx);
         const std::string& start = times[static_cast<std::size_t>(k.slot)];
         const std::string& end = times[static_cast<std::size_t>(k.slot + 1)];
+        if (lookFirst) {
+            sqlite3_bind_int(select, 1, k.recPrdIdx);
+            sqlite3_bind_int(select, 2, k.objIdx);
+            sqlite3_bind_text(select, 3, start.data(), static_cast<int>(start.size()),
+                              SQLITE_STATIC);
+            const int found = sqlite3_step(select);
+            sqlite3_reset(select);
+            if (found == SQLITE_ROW)
+                continue;
+        }
         sqlite3_bind_text(stmt, 3, start.data(), static_cast<int>(start.size()), SQLITE_STATIC);
         sqlite3_bind_text(stmt, 4, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
         sqlite3_bind_int(stmt, 5, 30);
@@ -95,6 +114,7 @@ void rawInsert(sqlite3* db, long long rows, int firstRecPrdIdx) {
     }
     exec(db, "COMMIT");
     sqlite3_finalize(stmt);
+    sqlite3_finalize(select);
 }
 
 void tableInsert(TDataModule1& dm, long long rows, int firstRecPrdIdx) {
@@ -140,12 +160,7 @@ std::vector<Key> randomKeys(long long tableRows, long long count) {
 
 long long rawSelect(sqlite3* db, const std::vector<Key>& keys) {
     sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "SELECT RecPrdIdx,ObjIdx,StrOutTime,EndOutTime,AVLB,OCC,COCC,SEIZ,"
-                             "ANSW,THRSW,CALLATT,CONG,OFFDATG,rowid FROM OGData WHERE RecPrdIdx=? "
-                             "AND ObjIdx=? AND StrOutTime=?",
-                             -1, &stmt, nullptr),
-          db, "prepare select");
+    check(sqlite3_prepare_v2(db, pointSelectSql, -1, &stmt, nullptr), db, "prepare select");
     std::vector<std::string> times;
     for (int slot = 0; slot < periodsPerObject; ++slot)
         times.push_back(storedTime(slot));
@@ -214,14 +229,17 @@ int main(int argc, char** argv) {
     const int firstNew = keyOf(tableRows, 1).recPrdIdx + 10;
     const int recPrdPerChunk =
         static_cast<int>(chunkRows / (periodsPerObject * objectsPerPeriod)) + 1;
-    double a = 0, b = 0;
+    double a = 0, b = 0, e = 0;
     for (int chunk = 0; chunk < chunks; ++chunk) {
         start = Clock::now();
-        rawInsert(db, chunkRows, firstNew + 2 * chunk * recPrdPerChunk);
+        rawInsert(db, chunkRows, firstNew + 3 * chunk * recPrdPerChunk);
         a += secondsSince(start);
         start = Clock::now();
-        tableInsert(dm, chunkRows, firstNew + (2 * chunk + 1) * recPrdPerChunk);
+        tableInsert(dm, chunkRows, firstNew + (3 * chunk + 1) * recPrdPerChunk);
         b += secondsSince(start);
+        start = Clock::now();
+        rawInsert(db, chunkRows, firstNew + (3 * chunk + 2) * recPrdPerChunk, true);
+        e += secondsSince(start);
     }
 
     const std::vector<Key> keys = randomKeys(tableRows, rounds);
@@ -245,6 +263,8 @@ int main(int argc, char** argv) {
     std::printf("(a) bare prepared INSERT      %.2f us/row\n", a * perRow);
     std::printf("(b) locate+append+13+post     %.2f us/row   b/a = %.2f  (goal <= 2)\n", b * perRow,
                 b / a);
+    std::printf("(e) bare SELECT + INSERT      %.2f us/row   b/e = %.2f  (the layer's own cost)\n",
+                e * perRow, b / e);
     std::printf("(d) bare prepared point SELECT %.2f us/row\n", d * perRow);
     std::printf("(c) locate of an existing row %.2f us/row   c/d = %.2f  (goal <= 2)\n", c * perRow,
                 c / d);
