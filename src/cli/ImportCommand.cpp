@@ -199,12 +199,8 @@ int runImport(const QStringList& args) {
     QString databasePath = line->value(QStringLiteral("db"));
     if (line->has(QStringLiteral("db")) && databasePath.isEmpty())
         return usageFailure(commandName, QStringLiteral("--db needs a file name"));
-    if (databasePath.isEmpty()) {
-        // The alias lies in the program's data folder, which is named after the
-        // application: the one the windows use, not this tool's.
-        QCoreApplication::setApplicationName(QStringLiteral("Traxel"));
+    if (databasePath.isEmpty())
         databasePath = TDataModule1::defaultDatabasePath();
-    }
 
     std::unique_ptr<TDataModule1> dm;
     try {

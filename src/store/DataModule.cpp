@@ -38,8 +38,10 @@ TDataModule1::TDataModule1(const QString& databasePath)
 TDataModule1::~TDataModule1() = default;
 
 QString TDataModule1::defaultDatabasePath() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                           QStringLiteral("/Traxel 2.0");
+    // Named here rather than after the running program, so that the windows and the
+    // command-line tool reach the same file.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Traxel/Traxel 2.0");
     QDir().mkpath(folder);
     return folder + QStringLiteral("/traxel.sqlite");
 }
