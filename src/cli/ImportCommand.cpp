@@ -11,7 +11,6 @@
 #include "report/TkgMnemLookup.h"
 #include "store/DataModule.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
