@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the help pages of Traxel (one per context number, plus the contents).
 
-Edit the texts here and run ./make_pages.py; the HTML files are committed and built into
-the program.
+The build runs it in a folder of its own and builds the pages it writes there into the
+program; the texts live only here.
 """
 
 STYLE = """<style>
