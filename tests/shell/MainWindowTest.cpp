@@ -46,6 +46,11 @@ struct DatabaseAction {
     std::function<void()> TfrmMainLinks::*window;
 };
 
+// Test names and failure output show the case's name rather than its bytes.
+void PrintTo(const DatabaseAction& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DatabaseActionTest : public ShellFixture,
                            public ::testing::WithParamInterface<DatabaseAction> {};
 

@@ -109,6 +109,11 @@ struct FailedReport {
     MessageIcon icon;
 };
 
+// Test names and failure output show the case's name rather than its bytes.
+void PrintTo(const FailedReport& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OpenReportFailureTest : public ShellFixture,
                               public ::testing::WithParamInterface<FailedReport> {};
 
