@@ -15,8 +15,8 @@ long long daysFromCivil(int y, int m, int d) {
     y -= m <= 2 ? 1 : 0;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 +
-                         static_cast<unsigned>(d) - 1;
+    const unsigned doy =
+        (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
@@ -36,7 +36,9 @@ CalendarDate civilFromDays(long long z) {
 
 constexpr long long unixEpochSerial = 25569; // 1970-01-01 in days since 1899-12-30
 
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int twoDigits(QStringView s, qsizetype at) {
     const QChar a = s[at], b = s[at + 1];
@@ -70,10 +72,8 @@ TDateTime encodeDate(int year, int month, int day) {
 
 TDateTime encodeTime(int hour, int minute, int second) {
     if (!isValidTime(hour, minute, second))
-        throw EConvertError(QStringLiteral("Неверное время: %1 ч %2 мин %3 с")
-                                .arg(hour)
-                                .arg(minute)
-                                .arg(second));
+        throw EConvertError(
+            QStringLiteral("Неверное время: %1 ч %2 мин %3 с").arg(hour).arg(minute).arg(second));
     return static_cast<double>(hour * 3600 + minute * 60 + second) / secondsPerDay;
 }
 
@@ -108,7 +108,9 @@ QString toStoredTime(TDateTime value) {
 
 QString toHourMinute(TDateTime value) {
     const TimeOfDay t = decodeTime(value);
-    return QStringLiteral("%1:%2").arg(t.hour, 2, 10, QChar(u'0')).arg(t.minute, 2, 10, QChar(u'0'));
+    return QStringLiteral("%1:%2")
+        .arg(t.hour, 2, 10, QChar(u'0'))
+        .arg(t.minute, 2, 10, QChar(u'0'));
 }
 
 std::optional<TDateTime> parseStoredDate(QStringView text) {

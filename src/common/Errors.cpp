@@ -19,7 +19,9 @@ ERecordLengthError::ERecordLengthError()
                QChar(u'\n') + QString(12, QChar(u' ')) +
                QStringLiteral("Обратитесь к разработчику")) {}
 
-QString ERecordLengthError::caption() { return QStringLiteral("Фигня какая-то !!!!"); }
+QString ERecordLengthError::caption() {
+    return QStringLiteral("Фигня какая-то !!!!");
+}
 
 EDBEngineError::EDBEngineError(const QString& message, int engineCode)
     : EDatabaseError(message), engineCode_(engineCode) {}

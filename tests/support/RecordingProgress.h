@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 namespace traxel::test {
@@ -29,9 +28,9 @@ public:
     bool shown() const { return shown_; }
     const QString& statusText() const { return text_; }
     const std::vector<Event>& events() const { return events_; }
-    QStringList texts() const;      // every status text set, in order
+    QStringList texts() const;       // every status text set, in order
     std::vector<int> ranges() const; // every range set, in order
-    int maxPosition() const;        // the highest position ever set
+    int maxPosition() const;         // the highest position ever set
 
 private:
     int range_ = 100;
