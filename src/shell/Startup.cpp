@@ -88,8 +88,8 @@ void setUpApplication() {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
     QApplication::setFont(font);
+    // Only the name: a display name would be appended to every window title on X11.
     QApplication::setApplicationName(QStringLiteral("Traxel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Traxel"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
                                             .arg(TRAXEL_VERSION_MAJOR)
                                             .arg(TRAXEL_VERSION_MINOR)

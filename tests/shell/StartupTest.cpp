@@ -36,6 +36,17 @@ TEST_F(StartupTest, RunsTheMessageLoopUntilTheMainWindowCloses) {
     HelpWindow::instance().close();
 }
 
+// On X11 the platform appends a display name set for the application to every window
+// title (" Выбор файла с данными TKG Report — Traxel"); the captions must read as given.
+TEST(StartupSettings, TheTitleIsTheApplicationsNameAndNoWindowTitleCarriesIt) {
+    const QString name = QCoreApplication::applicationName();
+    EXPECT_EQ(name, QStringLiteral("Traxel"));
+    // Without a display name of its own, the display name follows the name.
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    QCoreApplication::setApplicationName(name);
+}
+
 TEST(StartupFailure, ADatabaseThatCannotBeOpenedEndsTheStart) {
     QTemporaryDir dir;
     ScriptedPrompts prompts;
