@@ -43,6 +43,8 @@ MessageAnswer WidgetPrompts::message(const QString& text, const QString& caption
                                      MessageButtons buttons) {
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
+    // File names and engine errors end up in the text: never read it as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case MessageIcon::None:

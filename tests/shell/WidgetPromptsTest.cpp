@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -69,6 +70,26 @@ TEST(WidgetPrompts, MessageBoxesShowCaptionTextIconAndGiveTheAnswer) {
         EXPECT_EQ(text, QStringLiteral("Текст  с двумя пробелами"));
         EXPECT_EQ(icon, c.shown);
         EXPECT_EQ(buttonCount, c.buttons == MessageButtons::YesNo ? 2 : 1);
+    }
+}
+
+// A message carries outside text (a file name, an engine's error): it is shown as it is,
+// never taken for markup.
+TEST(WidgetPrompts, MessageTextsThatLookLikeMarkupAreShownAsTheyAre) {
+    WidgetPrompts prompts;
+    for (const QString& text : {QStringLiteral("Невозможно открыть файл /tmp/<b>x</b>.mea"),
+                                QStringLiteral("<p>near &lt;: syntax error</p>")}) {
+        ASSERT_TRUE(Qt::mightBeRichText(text));
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        onModal<QMessageBox>([&](QMessageBox& box) {
+            format = box.textFormat();
+            shown = box.text();
+            box.button(QMessageBox::Ok)->click();
+        });
+        prompts.message(text, QStringLiteral("Ощибка"), MessageIcon::Warning);
+        EXPECT_EQ(format, Qt::PlainText) << text.toStdString();
+        EXPECT_EQ(shown, text);
     }
 }
 
