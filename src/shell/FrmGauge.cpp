@@ -60,21 +60,28 @@ void TfrmGauge::fitScaleToBar() {
 }
 
 void TfrmGauge::setRange(int maximum) {
-    ProgressBar->setRange(0, maximum);
-    ProgressBar->setValue(std::clamp(position_, 0, std::max(0, maximum)));
+    maximum_ = maximum;
+    // A bar from 0 to 0 would run the toolkit's busy animation; an empty range shows an
+    // empty bar.
+    ProgressBar->setRange(0, std::max(1, maximum));
+    ProgressBar->setValue(shownValue(position_));
     redraw(false);
 }
 
 int TfrmGauge::range() const {
-    return ProgressBar->maximum();
+    return maximum_;
+}
+
+int TfrmGauge::shownValue(int position) const {
+    // The bar ignores a value beyond its range; it then shows the nearest end.
+    return std::clamp(position, 0, std::max(0, maximum_));
 }
 
 void TfrmGauge::setPosition(int position) {
     if (position == position_)
         return;
     position_ = position;
-    // The bar ignores a value beyond its range; it then shows the nearest end.
-    ProgressBar->setValue(std::clamp(position, 0, std::max(0, ProgressBar->maximum())));
+    ProgressBar->setValue(shownValue(position));
     redraw(false);
 }
 

@@ -36,9 +36,11 @@ protected:
 
 private:
     void fitScaleToBar();
+    int shownValue(int position) const;
     // Lets the window redraw without taking any user input.
     void redraw(bool now);
     QElapsedTimer sinceRedraw_;
+    int maximum_ = 100;
     int position_ = 0;
 };
 

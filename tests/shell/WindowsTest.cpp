@@ -74,6 +74,26 @@ TEST_F(WindowsTest, GaugeShowsTheSecondOperationsValuesAndKeepsAPositionBeyondIt
     gauge.close();
 }
 
+// A step with nothing to do (no incoming rows to delete, an empty names table) sets a
+// range of 0: the bar then stands empty; the toolkit's bar would run a busy animation.
+TEST_F(WindowsTest, GaugeWithAnEmptyRangeShowsAnEmptyBar) {
+    TfrmGauge& gauge = shell_->frmGauge();
+    gauge.setRange(0);
+    gauge.setPosition(0);
+    gauge.show();
+    EXPECT_EQ(gauge.range(), 0);
+    EXPECT_FALSE(gauge.ProgressBar->minimum() == 0 && gauge.ProgressBar->maximum() == 0);
+    EXPECT_EQ(gauge.ProgressBar->value(), gauge.ProgressBar->minimum());
+    gauge.step();
+    EXPECT_EQ(gauge.position(), 1);
+    EXPECT_EQ(gauge.ProgressBar->value(), gauge.ProgressBar->minimum());
+    gauge.setRange(gauge.range() + 4); // as the save adds its rows to the range
+    EXPECT_EQ(gauge.range(), 4);
+    EXPECT_EQ(gauge.ProgressBar->maximum(), 4);
+    EXPECT_EQ(gauge.ProgressBar->value(), 1);
+    gauge.close();
+}
+
 TEST_F(WindowsTest, AboutBoxShowsTheTextsOfEachShowing) {
     TfrmAbout& about = shell_->frmAbout();
     EXPECT_EQ(about.windowTitle(), QStringLiteral("О  Traxel"));
