@@ -933,7 +933,9 @@ bool Table::asBoolean(const QString& fieldName) const {
 }
 
 QVariant Table::value(int fieldPosition) const {
-    return variantOf(d->readAs(fieldPosition), d->valueAt(fieldPosition));
+    // valueAt checks the position before readAs may index by it.
+    const StoredValue value = d->valueAt(fieldPosition);
+    return variantOf(d->readAs(fieldPosition), value);
 }
 
 QString Table::asString(int fieldPosition) const {

@@ -409,6 +409,8 @@ TEST_F(TableTest, MistakesOfTheCallerArePlainDatabaseErrors) {
     const std::vector<Case> openTable{
         {"unknown field", [&] { t.asString(QStringLiteral("NoSuchField")); }},
         {"unknown field position", [&] { t.asString(99); }},
+        {"unknown field position read as a value", [&] { t.value(99); }},
+        {"negative field position read as a value", [&] { t.value(-1); }},
         {"post without edit or append", [&] { t.post(); }},
         {"set a field without edit or append",
          [&] { t.setFieldValue(QStringLiteral("TkgMnem"), QStringLiteral("x")); }},
