@@ -40,32 +40,11 @@ std::optional<long long> numberBetween(QStringView text, QStringView prefix, QSt
 }
 
 void requireFields(const Filter& filter, const QString& filterText, const TableDef& table) {
-    auto need = [&](const char16_t* field) {
-        if (table.fieldPosition(QString::fromUtf16(field)) < 0)
+    for (const QString& field : filter.fixedFields()) {
+        if (table.fieldPosition(field) < 0)
             throw EDatabaseError(QStringLiteral("Фильтр ") + filterText +
-                                 QStringLiteral(" называет поле ") + QString::fromUtf16(field) +
+                                 QStringLiteral(" называет поле ") + field +
                                  QStringLiteral(", которого нет в таблице ") + table.name);
-    };
-    switch (filter.form) {
-    case Filter::Form::None:
-        break;
-    case Filter::Form::MeasIdx:
-        need(u"MeasIdx");
-        break;
-    case Filter::Form::Mstid:
-        need(u"MSTID");
-        break;
-    case Filter::Form::RecPrdIdxObjIdx:
-        need(u"RecPrdIdx");
-        need(u"ObjIdx");
-        break;
-    case Filter::Form::RecPrdIdxStrOutTime:
-        need(u"RecPrdIdx");
-        need(u"StrOutTime");
-        break;
-    case Filter::Form::RecPrdIdx:
-        need(u"RecPrdIdx");
-        break;
     }
 }
 
