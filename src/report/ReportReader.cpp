@@ -19,6 +19,10 @@ constexpr qint64 fragmentHeaderSize = 2;
 constexpr qint64 maxFragmentBody = maxBlockData - fragmentHeaderSize;
 constexpr std::size_t tkgRecordHeader = 36; // body bytes before the first entry
 
+std::uint16_t word(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
 // Reads the report in chunks of many blocks, so that the small reads of a record's words
 // and body cost no calls on the device. Offsets are file offsets.
 class BlockSource {
@@ -39,7 +43,7 @@ public:
     std::uint16_t word(qint64 offset) {
         unsigned char bytes[2];
         copy(offset, bytes, 2);
-        return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+        return traxel::word(bytes);
     }
 
 private:
@@ -83,10 +87,6 @@ qint64 dataEnd(BlockSource& source, qint64 index) {
                 .arg(maxBlockData)
                 .arg(blockStart(index) + 4)));
     return blockStart(index) + blockHeaderSize + length;
-}
-
-std::uint16_t word(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
 std::int32_t counter(const unsigned char* p) {
@@ -169,11 +169,10 @@ std::uint16_t ReadWord(QIODevice& stream, qint64 position) {
     // Seeking past the end is a short read too (and some devices complain about it).
     if (position >= 0 && (position > stream.size() || !stream.seek(position)))
         throw EReadError();
-    char bytes[2];
-    if (stream.read(bytes, 2) != 2)
+    unsigned char bytes[2];
+    if (stream.read(reinterpret_cast<char*>(bytes), 2) != 2)
         throw EReadError();
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) |
-                                      static_cast<unsigned char>(bytes[1]) << 8);
+    return word(bytes);
 }
 
 void ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
