@@ -2,6 +2,9 @@
 #include "cli/Commands.h"
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace traxel::cli {
 
@@ -27,6 +30,16 @@ void printUsage() {
     printOut(text);
 }
 
+// Output lost to a full disk or a closed pipe must not pass for a success.
+int afterOutputWritten(int exitCode) {
+    const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (written)
+        return exitCode;
+    printErr(QStringLiteral("traxel-cli: cannot write the output: ") +
+             QString::fromLocal8Bit(std::strerror(errno)));
+    return exitCode == 0 ? 1 : exitCode;
+}
+
 } // namespace
 
 } // namespace traxel::cli
@@ -38,12 +51,12 @@ int main(int argc, char** argv) {
     args.removeFirst();
     if (args.isEmpty() || args.front() == u"--help" || args.front() == u"-h") {
         printUsage();
-        return args.isEmpty() ? 2 : 0;
+        return afterOutputWritten(args.isEmpty() ? 2 : 0);
     }
     const QString name = args.takeFirst();
     for (const Command& command : commands())
         if (name == QLatin1String(command.name))
-            return command.run(args);
+            return afterOutputWritten(command.run(args));
     printErr(QStringLiteral("traxel-cli: unknown command '%1' (see traxel-cli --help)").arg(name));
     return 2;
 }

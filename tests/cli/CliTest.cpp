@@ -19,8 +19,11 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun runCli(const QStringList& args) {
+// `outputFile`: where the tool's standard output goes instead of the test.
+CliRun runCli(const QStringList& args, const QString& outputFile = QString()) {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(TRAXEL_CLI_PATH), args);
     CliRun run;
     if (!process.waitForFinished(60000)) {
@@ -158,6 +161,30 @@ TEST_F(Cli, BadFilesExitWithOneLineOnStderr) {
         EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(path(c.file))) << err.toStdString();
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+    }
+}
+
+// Output that cannot be written (a full disk) is a failure, not a success with nothing
+// written.
+TEST_F(Cli, OutputThatCannotBeWrittenFails) {
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFile::exists(full))
+        GTEST_SKIP() << "no /dev/full on this system";
+    writeReport(path("r.mea"), sampleReportSpec());
+    writeMnemonicFile(path("160.s12"), sampleMnemonics());
+    const QStringList cases[] = {
+        {QStringLiteral("dump"), path("r.mea")},
+        {QStringLiteral("names"), path("160.s12")},
+        {QStringLiteral("gen"), QStringLiteral("--out"), path("gen")},
+        {QStringLiteral("dump"), QStringLiteral("--help")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun run = runCli(args, full);
+        EXPECT_EQ(run.exitCode, 1);
+        const QString err = QString::fromUtf8(run.err);
+        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("output"))) << err.toStdString();
     }
 }
 
