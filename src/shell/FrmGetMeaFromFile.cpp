@@ -69,8 +69,8 @@ TfrmGetMeaFromFile::TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompt
     setHint(btnSaveToDB, QStringLiteral("Сохранить обработанные данные в базе данных"));
     btnHelp = new QPushButton(QStringLiteral("Справка"), GroupBox1);
     btnClose = new QPushButton(QStringLiteral("Закрыть"), GroupBox1);
-    for (QPushButton* button : {btnSaveToDB, btnHelp, btnClose})
-        button->setAutoDefault(false);
+    // The other buttons stay auto-default: Enter presses the focused one, as the user
+    // expects of a dialog, while "Графики..." is the default when no button has focus.
 
     const auto guarded = [this](void (TfrmGetMeaFromFile::*handler)()) {
         return [this, handler] { runHandler([&] { (this->*handler)(); }); };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -148,6 +149,14 @@ TEST_F(WindowsTest, WhatNextDialogTextsAndButtons) {
     dialog.btnGraphics->click();
     EXPECT_EQ(graphs, 1);
     dialog.setShowGraphsFromMemory({});
+}
+
+TEST_F(WindowsTest, EnterPressesTheFocusedButtonOfTheWhatNextDialog) {
+    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
+    dialog.show();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog.btnClose, &enter);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(WindowsTest, FileNameTooltipOnlyWhenTheNameDoesNotFit) {
