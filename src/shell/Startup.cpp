@@ -104,7 +104,13 @@ int runTraxel(int& argc, char** argv) {
     try {
         setUpApplication();
         WidgetPrompts prompts([](int topic) { HelpWindow::instance().showTopic(topic); });
-        setAppExceptionPrompts(&prompts);
+        // The error box uses these prompts only while they exist, whichever way we leave.
+        struct PromptsOfTheErrorBox {
+            explicit PromptsOfTheErrorBox(Prompts& p) { setAppExceptionPrompts(&p); }
+            ~PromptsOfTheErrorBox() { setAppExceptionPrompts(nullptr); }
+            PromptsOfTheErrorBox(const PromptsOfTheErrorBox&) = delete;
+            PromptsOfTheErrorBox& operator=(const PromptsOfTheErrorBox&) = delete;
+        } const errorBoxPrompts(prompts);
         std::unique_ptr<TraxelShell> shell;
         try {
             shell = std::make_unique<TraxelShell>(prompts, TDataModule1::defaultDatabasePath());
@@ -113,9 +119,7 @@ int runTraxel(int& argc, char** argv) {
             return 1;
         }
         shell->frmMain().show();
-        const int status = QApplication::exec();
-        setAppExceptionPrompts(nullptr);
-        return status;
+        return QApplication::exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Traxel"), QString::fromUtf8(error.what()));
         return 1;
