@@ -139,18 +139,23 @@ void bareBulkInsert(sqlite3* db, const M_ORJ_List& model, const M_Tkg_Mnem_List&
                         objects.bind(1, measIdx).bind(2, id).bind(3, incoming ? 1LL : 0LL).run();
                 return it->second;
             };
+            // The nine columns both directions share.
+            const auto bindCommon = [&](Statement& row, long long obj,
+                                        const auto& b) -> Statement& {
+                return row.bind(1, recPrdIdx)
+                    .bind(2, obj)
+                    .bind(3, toStoredTime(b.StrOutTime))
+                    .bind(4, toStoredTime(b.EndOutTime))
+                    .bind(5, b.AVLB)
+                    .bind(6, static_cast<double>(b.OCC))
+                    .bind(7, static_cast<double>(b.COCC))
+                    .bind(8, b.SEIZ)
+                    .bind(9, b.ANSW);
+            };
             for (const auto& object : period.OGObjects) {
                 const long long obj = objectRow(object.ObjID, false);
                 for (const M_OG_Value_Block& b : object.ValueBlocks)
-                    og.bind(1, recPrdIdx)
-                        .bind(2, obj)
-                        .bind(3, toStoredTime(b.StrOutTime))
-                        .bind(4, toStoredTime(b.EndOutTime))
-                        .bind(5, b.AVLB)
-                        .bind(6, static_cast<double>(b.OCC))
-                        .bind(7, static_cast<double>(b.COCC))
-                        .bind(8, b.SEIZ)
-                        .bind(9, b.ANSW)
+                    bindCommon(og, obj, b)
                         .bind(10, b.THRSW)
                         .bind(11, b.CALLATT)
                         .bind(12, b.CONG)
@@ -160,16 +165,7 @@ void bareBulkInsert(sqlite3* db, const M_ORJ_List& model, const M_Tkg_Mnem_List&
             for (const auto& object : period.INCObjects) {
                 const long long obj = objectRow(object.ObjID, true);
                 for (const M_INC_Value_Block& b : object.ValueBlocks)
-                    inc.bind(1, recPrdIdx)
-                        .bind(2, obj)
-                        .bind(3, toStoredTime(b.StrOutTime))
-                        .bind(4, toStoredTime(b.EndOutTime))
-                        .bind(5, b.AVLB)
-                        .bind(6, static_cast<double>(b.OCC))
-                        .bind(7, static_cast<double>(b.COCC))
-                        .bind(8, b.SEIZ)
-                        .bind(9, b.ANSW)
-                        .run();
+                    bindCommon(inc, obj, b).run();
             }
         }
         for (const M_Tkg_Mnem& name : names)
