@@ -66,9 +66,12 @@ std::optional<long long> integerOption(const CommandLine& line, const QString& n
 
 namespace {
 
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
+void write(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+void print(std::FILE* stream, const QString& text) {
+    write(stream, text.toUtf8() + '\n');
 }
 
 } // namespace
@@ -78,6 +81,29 @@ void printOut(const QString& text) {
 }
 void printErr(const QString& text) {
     print(stderr, text);
+}
+void writeOut(const QByteArray& bytes) {
+    write(stdout, bytes);
+}
+
+std::optional<CommandLine> parseCommand(const QString& command, const QStringList& args,
+                                        const QStringList& valueOptions, const char* helpText,
+                                        int& exitCode) {
+    QString error;
+    std::optional<CommandLine> line = parseCommandLine(args, valueOptions, error);
+    if (!line) {
+        exitCode = usageFailure(command, error);
+        return std::nullopt;
+    }
+    if (line->help) {
+        QString help = QString::fromUtf8(helpText);
+        if (help.endsWith(QChar(u'\n')))
+            help.chop(1);
+        printOut(help);
+        exitCode = 0;
+        return std::nullopt;
+    }
+    return line;
 }
 
 int failure(const QString& command, const QString& message) {

@@ -23,6 +23,12 @@ struct CommandLine {
 std::optional<CommandLine> parseCommandLine(const QStringList& args,
                                             const QStringList& valueOptions, QString& error);
 
+// parseCommandLine for a command that answers --help and usage faults itself: when it gives
+// nothing, the command ends with `exitCode` (0 after the help text, 2 after a fault).
+std::optional<CommandLine> parseCommand(const QString& command, const QStringList& args,
+                                        const QStringList& valueOptions, const char* helpText,
+                                        int& exitCode);
+
 // An integer option between `low` and `high`; `fallback` when absent. Nothing and
 // `error` set when it is not a number in range.
 std::optional<long long> integerOption(const CommandLine& line, const QString& name,
@@ -32,6 +38,8 @@ std::optional<long long> integerOption(const CommandLine& line, const QString& n
 // Writes `text` and a line break, UTF-8.
 void printOut(const QString& text);
 void printErr(const QString& text);
+// Writes `bytes` to stdout as they are.
+void writeOut(const QByteArray& bytes);
 
 // Prints "traxel-cli <command>: <message>" on one line of stderr and returns 1.
 int failure(const QString& command, const QString& message);

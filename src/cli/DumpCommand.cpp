@@ -5,7 +5,6 @@
 #include "common/Progress.h"
 #include "report/ReportReader.h"
 
-#include <cstdio>
 
 namespace traxel::cli {
 
@@ -87,14 +86,10 @@ QByteArray reportJson(const M_ORJ_List& model) {
 
 int runDump(const QStringList& args) {
     const QString command = QStringLiteral("dump");
-    QString error;
-    const std::optional<CommandLine> line = parseCommandLine(args, {}, error);
+    int exitCode = 0;
+    const std::optional<CommandLine> line = parseCommand(command, args, {}, dumpHelp, exitCode);
     if (!line)
-        return usageFailure(command, error);
-    if (line->help) {
-        printOut(QString::fromUtf8(dumpHelp));
-        return 0;
-    }
+        return exitCode;
     if (line->positional.size() != 1)
         return usageFailure(command, QStringLiteral("one report file expected"));
     M_ORJ_List model;
@@ -105,8 +100,7 @@ int runDump(const QStringList& args) {
     });
     if (code != 0)
         return code;
-    const QByteArray json = reportJson(model) + '\n';
-    std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+    writeOut(reportJson(model) + '\n');
     return 0;
 }
 

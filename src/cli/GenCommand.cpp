@@ -34,18 +34,15 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString& error) {
 
 int runGen(const QStringList& args) {
     const QString command = QStringLiteral("gen");
-    QString error;
-    const std::optional<CommandLine> line = parseCommandLine(
-        args,
+    int exitCode = 0;
+    const std::optional<CommandLine> line = parseCommand(
+        command, args,
         {QStringLiteral("out"), QStringLiteral("tkgs"), QStringLiteral("days"),
          QStringLiteral("period-minutes"), QStringLiteral("jobs"), QStringLiteral("seed")},
-        error);
+        genHelp, exitCode);
     if (!line)
-        return usageFailure(command, error);
-    if (line->help) {
-        printOut(QString::fromUtf8(genHelp));
-        return 0;
-    }
+        return exitCode;
+    QString error;
     if (!line->positional.isEmpty())
         return usageFailure(
             command, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));

@@ -185,14 +185,11 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
 } // namespace
 
 int runImport(const QStringList& args) {
-    QString error;
-    const std::optional<CommandLine> line = parseCommandLine(args, {QStringLiteral("db")}, error);
+    int exitCode = 0;
+    const std::optional<CommandLine> line =
+        parseCommand(commandName, args, {QStringLiteral("db")}, importUsage, exitCode);
     if (!line)
-        return usageFailure(commandName, error);
-    if (line->help) {
-        std::fputs(importUsage, stdout);
-        return 0;
-    }
+        return exitCode;
     if (line->positional.isEmpty())
         return usageFailure(commandName, QStringLiteral("no report file given"));
     QString databasePath = line->value(QStringLiteral("db"));

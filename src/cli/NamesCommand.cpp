@@ -4,7 +4,6 @@
 #include "common/Progress.h"
 #include "report/MnemonicFile.h"
 
-#include <cstdio>
 
 namespace traxel::cli {
 
@@ -21,14 +20,10 @@ const char* const namesHelp =
 
 int runNames(const QStringList& args) {
     const QString command = QStringLiteral("names");
-    QString error;
-    const std::optional<CommandLine> line = parseCommandLine(args, {}, error);
+    int exitCode = 0;
+    const std::optional<CommandLine> line = parseCommand(command, args, {}, namesHelp, exitCode);
     if (!line)
-        return usageFailure(command, error);
-    if (line->help) {
-        printOut(QString::fromUtf8(namesHelp));
-        return 0;
-    }
+        return exitCode;
     if (line->positional.size() != 1)
         return usageFailure(command, QStringLiteral("one mnemonic file expected"));
     M_Tkg_Mnem_List names;
@@ -51,8 +46,7 @@ int runNames(const QStringList& args) {
         json.endObject();
     }
     json.endArray();
-    const QByteArray out = json.bytes() + '\n';
-    std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
+    writeOut(json.bytes() + '\n');
     return 0;
 }
 
