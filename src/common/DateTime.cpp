@@ -36,6 +36,14 @@ CalendarDate civilFromDays(long long z) {
 
 constexpr long long unixEpochSerial = 25569; // 1970-01-01 in days since 1899-12-30
 
+// The last `digits` decimal digits of a non-negative value, with leading zeros.
+void putDigits(char* at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 bool isLeap(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -90,20 +98,34 @@ TimeOfDay decodeTime(TDateTime value) {
     return {s / 3600, s / 60 % 60, s % 60};
 }
 
-QString toStoredDate(TDateTime value) {
+void writeStoredDate(TDateTime value, char* out) {
     const CalendarDate d = decodeDate(value);
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.year, 4, 10, QChar(u'0'))
-        .arg(d.month, 2, 10, QChar(u'0'))
-        .arg(d.day, 2, 10, QChar(u'0'));
+    putDigits(out, d.year, 4);
+    out[4] = '-';
+    putDigits(out + 5, d.month, 2);
+    out[7] = '-';
+    putDigits(out + 8, d.day, 2);
+}
+
+void writeStoredTime(TDateTime value, char* out) {
+    const TimeOfDay t = decodeTime(value);
+    putDigits(out, t.hour, 2);
+    out[2] = ':';
+    putDigits(out + 3, t.minute, 2);
+    out[5] = ':';
+    putDigits(out + 6, t.second, 2);
+}
+
+QString toStoredDate(TDateTime value) {
+    char text[storedDateLength];
+    writeStoredDate(value, text);
+    return QString::fromLatin1(text, storedDateLength);
 }
 
 QString toStoredTime(TDateTime value) {
-    const TimeOfDay t = decodeTime(value);
-    return QStringLiteral("%1:%2:%3")
-        .arg(t.hour, 2, 10, QChar(u'0'))
-        .arg(t.minute, 2, 10, QChar(u'0'))
-        .arg(t.second, 2, 10, QChar(u'0'));
+    char text[storedTimeLength];
+    writeStoredTime(value, text);
+    return QString::fromLatin1(text, storedTimeLength);
 }
 
 QString toHourMinute(TDateTime value) {

@@ -40,6 +40,12 @@ TimeOfDay decodeTime(TDateTime value);
 // Stored text forms: "YYYY-MM-DD" and "HH:MM:SS".
 QString toStoredDate(TDateTime value);
 QString toStoredTime(TDateTime value);
+// The same forms written as ASCII into `out` (storedDateLength / storedTimeLength chars, no
+// terminator), for the store, which writes one for every counter row it saves.
+constexpr int storedDateLength = 10;
+constexpr int storedTimeLength = 8;
+void writeStoredDate(TDateTime value, char* out);
+void writeStoredTime(TDateTime value, char* out);
 // "HH:MM", as report dumps and the "hh:mm" display format show a time.
 QString toHourMinute(TDateTime value);
 

@@ -22,13 +22,6 @@ QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void putDigits(char* at, int value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-}
-
 QString shownValue(const QVariant& value) {
     const QString text = value.toString();
     return QChar(u'"') + text + QChar(u'"');
@@ -214,20 +207,14 @@ StoredValue stringValue(const QString& tableName, const FieldDef& field, const Q
 } // namespace
 
 std::string storedDateText(TDateTime value) {
-    const CalendarDate d = decodeDate(value);
-    std::string text("0000-00-00");
-    putDigits(text.data(), d.year, 4);
-    putDigits(text.data() + 5, d.month, 2);
-    putDigits(text.data() + 8, d.day, 2);
+    std::string text(storedDateLength, '0');
+    writeStoredDate(value, text.data());
     return text;
 }
 
 std::string storedTimeText(TDateTime value) {
-    const TimeOfDay t = decodeTime(value);
-    std::string text("00:00:00");
-    putDigits(text.data(), t.hour, 2);
-    putDigits(text.data() + 3, t.minute, 2);
-    putDigits(text.data() + 6, t.second, 2);
+    std::string text(storedTimeLength, '0');
+    writeStoredTime(value, text.data());
     return text;
 }
 

@@ -34,8 +34,8 @@ struct StoredValue {
     friend bool operator==(const StoredValue&, const StoredValue&) = default;
 };
 
-// The stored forms "YYYY-MM-DD" and "HH:MM:SS" of the date-time module, made without
-// the detour through QString: they are written for every counter row saved.
+// The stored forms "YYYY-MM-DD" and "HH:MM:SS" of the date-time module as the engine
+// binds them, without the detour through QString.
 std::string storedDateText(TDateTime value);
 std::string storedTimeText(TDateTime value);
 
