@@ -38,7 +38,7 @@ qint64 writeReport(const QString& path, int trunkGroups, int days) {
     options.trunkGroups = trunkGroups;
     options.everyGroupBothway = true;
     options.periodMinutes = 15;
-    ReportSpec day = generateReport(options).report;
+    ReportPlan day = generateReport(options).report;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return -1;

@@ -13,7 +13,7 @@
 #include "report/ReportGenerator.h"
 #include "report/ReportReader.h"
 #include "report/ReportWriter.h"
-#include "report/SaveReport.h"
+#include "intake/SaveReport.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 

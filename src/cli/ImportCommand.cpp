@@ -7,8 +7,8 @@
 #include "common/Progress.h"
 #include "common/Prompts.h"
 #include "report/ReportReader.h"
-#include "report/SaveReport.h"
-#include "report/TkgMnemLookup.h"
+#include "intake/SaveReport.h"
+#include "intake/TkgMnemLookup.h"
 #include "store/DataModule.h"
 
 #include <QDir>

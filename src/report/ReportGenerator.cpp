@@ -131,17 +131,17 @@ GeneratedReport generateReport(const ReportGeneratorOptions& options) {
     };
 
     for (int j = 0; j < options.jobs; ++j) {
-        JobSpec job;
+        JobPlan job;
         job.SeqNbr = static_cast<std::uint16_t>(100 + j);
         job.date = options.firstDay;
         job.MSTID = options.MSTID;
         for (int d = 0; d < options.days; ++d) {
             if (!options.oneRecordingPeriod || d == 0)
                 job.periods.push_back({dayDate(d), {0, 0}, {24, 0}, {}});
-            RecPeriodSpec& period = job.periods.back();
+            RecPeriodPlan& period = job.periods.back();
             for (int start = 0; start < minutesPerDay; start += options.periodMinutes) {
                 const int end = std::min(minutesPerDay, start + options.periodMinutes);
-                OutputPeriodSpec output{minuteOfDay(start), minuteOfDay(end), {}, {}};
+                OutputPeriodPlan output{minuteOfDay(start), minuteOfDay(end), {}, {}};
                 const double load = dailyLoad((start + end) / 2.0);
                 for (std::size_t k = static_cast<std::size_t>(j); k < groups.size();
                      k += static_cast<std::size_t>(options.jobs)) {

@@ -23,7 +23,7 @@ struct ReportGeneratorOptions {
 };
 
 struct GeneratedReport {
-    ReportSpec report;
+    ReportPlan report;
     std::vector<MnemonicEntry> names; // the matching mnemonic table, some names Cyrillic
 };
 

@@ -108,12 +108,12 @@ QByteArray encodeTkgRecordBody(const TkgRecord& record) {
     return body;
 }
 
-std::vector<RawRecord> reportRecords(const ReportSpec& spec) {
+std::vector<RawRecord> reportRecords(const ReportPlan& plan) {
     std::vector<RawRecord> records;
-    const auto chunk = static_cast<std::size_t>(std::max(1, spec.maxEntriesPerRecord));
-    for (const JobSpec& job : spec.jobs) {
-        for (const RecPeriodSpec& period : job.periods) {
-            for (const OutputPeriodSpec& output : period.outputs) {
+    const auto chunk = static_cast<std::size_t>(std::max(1, plan.maxEntriesPerRecord));
+    for (const JobPlan& job : plan.jobs) {
+        for (const RecPeriodPlan& period : job.periods) {
+            for (const OutputPeriodPlan& output : period.outputs) {
                 TkgRecord record;
                 record.SeqNbr = job.SeqNbr;
                 record.jobDate = job.date;
@@ -210,14 +210,14 @@ QByteArray layoutReport(const std::vector<RawRecord>& records, const ReportLayou
     return writer.finish();
 }
 
-QByteArray buildMnemonicFile(const MnemonicFileSpec& spec) {
-    const auto tableCount = static_cast<int>(spec.tables.size());
+QByteArray buildMnemonicFile(const MnemonicFilePlan& plan) {
+    const auto tableCount = static_cast<int>(plan.tables.size());
     QByteArray file(10, '\0');
-    putWord(file, spec.directoryCount.value_or(static_cast<std::uint16_t>(tableCount)));
+    putWord(file, plan.directoryCount.value_or(static_cast<std::uint16_t>(tableCount)));
     // Each table starts in a block of its own after the directory.
     int nextBlock = (12 + 6 * tableCount + blockSize - 1) / blockSize;
     std::vector<int> firstBlocks;
-    for (const MnemonicTableSpec& table : spec.tables) {
+    for (const MnemonicTablePlan& table : plan.tables) {
         const int blocksUsed =
             std::max<int>(1, (static_cast<int>(table.entries.size()) + 112) / 113);
         firstBlocks.push_back(nextBlock);
@@ -228,7 +228,7 @@ QByteArray buildMnemonicFile(const MnemonicFileSpec& spec) {
     }
     file.append(static_cast<qsizetype>(nextBlock) * blockSize - file.size(), '\0');
     for (int t = 0; t < tableCount; ++t) {
-        const auto& entries = spec.tables[static_cast<std::size_t>(t)].entries;
+        const auto& entries = plan.tables[static_cast<std::size_t>(t)].entries;
         for (std::size_t k = 0; k < entries.size(); ++k) {
             const qsizetype at =
                 (firstBlocks[static_cast<std::size_t>(t)] + static_cast<qsizetype>(k / 113)) *
@@ -248,15 +248,15 @@ QByteArray buildMnemonicFile(const MnemonicFileSpec& spec) {
             file.replace(at + 2, mnemonicNameSize, name);
         }
     }
-    if (spec.cutOffAt >= 0)
-        file.truncate(spec.cutOffAt);
+    if (plan.cutOffAt >= 0)
+        file.truncate(plan.cutOffAt);
     return file;
 }
 
 QByteArray buildMnemonicFile(const std::vector<MnemonicEntry>& entries) {
-    MnemonicFileSpec spec;
-    spec.tables.push_back({3726, entries, {}});
-    return buildMnemonicFile(spec);
+    MnemonicFilePlan plan;
+    plan.tables.push_back({3726, entries, {}});
+    return buildMnemonicFile(plan);
 }
 
 } // namespace traxel

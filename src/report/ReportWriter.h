@@ -89,34 +89,34 @@ struct RawRecord {
 // The report as a tree, the way a job produces it: every output period of a recording
 // period gives one outgoing and one incoming record (a direction without entries gives
 // none), split into records of at most `maxEntriesPerRecord` entries.
-struct OutputPeriodSpec {
+struct OutputPeriodPlan {
     RawTime start;
     RawTime end;
     std::vector<TkgEntry> og;
     std::vector<TkgEntry> inc;
 };
 
-struct RecPeriodSpec {
+struct RecPeriodPlan {
     RawDate date;
     RawTime start;
     RawTime end{24, 0};
-    std::vector<OutputPeriodSpec> outputs;
+    std::vector<OutputPeriodPlan> outputs;
 };
 
-struct JobSpec {
+struct JobPlan {
     std::uint16_t SeqNbr = 1;
     RawDate date;
     QByteArray MSTID = QByteArrayLiteral("MSK");
-    std::vector<RecPeriodSpec> periods;
+    std::vector<RecPeriodPlan> periods;
 };
 
-struct ReportSpec {
-    std::vector<JobSpec> jobs;
+struct ReportPlan {
+    std::vector<JobPlan> jobs;
     int maxEntriesPerRecord = 50;
 };
 
 // The records of a report in file order.
-std::vector<RawRecord> reportRecords(const ReportSpec& spec);
+std::vector<RawRecord> reportRecords(const ReportPlan& plan);
 
 // How records are laid into 2048-byte blocks. The defaults are what the exchange does:
 // blocks filled up, a record header never split, a body that does not fit continued in
@@ -158,8 +158,8 @@ private:
 
 // Lays the records into blocks and returns the file's bytes.
 QByteArray layoutReport(const std::vector<RawRecord>& records, const ReportLayout& layout = {});
-inline QByteArray buildReport(const ReportSpec& spec, const ReportLayout& layout = {}) {
-    return layoutReport(reportRecords(spec), layout);
+inline QByteArray buildReport(const ReportPlan& plan, const ReportLayout& layout = {}) {
+    return layoutReport(reportRecords(plan), layout);
 }
 
 // One block: data length word (data.size() unless overridden) and data, padded to 2048
@@ -176,19 +176,19 @@ struct MnemonicEntry {
     QByteArray raw; // when not empty, written instead of `name` (cut or zero-padded to 16)
 };
 
-struct MnemonicTableSpec {
+struct MnemonicTablePlan {
     std::uint16_t tableId = 3726;
     std::vector<MnemonicEntry> entries;
     std::optional<std::uint16_t> listedCount; // the directory's n, entries.size() when not set
 };
 
-struct MnemonicFileSpec {
-    std::vector<MnemonicTableSpec> tables;
+struct MnemonicFilePlan {
+    std::vector<MnemonicTablePlan> tables;
     std::optional<std::uint16_t> directoryCount; // the directory's D, tables.size() when not set
     qint64 cutOffAt = -1;                        // >= 0: the file ends at this offset
 };
 
-QByteArray buildMnemonicFile(const MnemonicFileSpec& spec);
+QByteArray buildMnemonicFile(const MnemonicFilePlan& plan);
 // A file with one table 3726 of these entries.
 QByteArray buildMnemonicFile(const std::vector<MnemonicEntry>& entries);
 

@@ -1,10 +1,10 @@
 #include "shell/FrmGetMeaFromFile.h"
 
-#include "report/ModelHolders.h"
-#include "report/SaveReport.h"
+#include "intake/ModelHolders.h"
+#include "intake/SaveReport.h"
 #include "shell/Application.h"
-#include "shell/HelpWindow.h"
-#include "shell/Hints.h"
+#include "ui/HelpWindow.h"
+#include "ui/Hints.h"
 
 #include <QEvent>
 #include <QGroupBox>

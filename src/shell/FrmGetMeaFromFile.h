@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OpenReport.h"
+#include "intake/OpenReport.h"
 
 #include <QDialog>
 #include <functional>

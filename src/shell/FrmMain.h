@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/TkgMnemLookup.h"
+#include "intake/TkgMnemLookup.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -2,13 +2,13 @@
 
 #include "common/TextForms.h"
 #include "shell/Application.h"
-#include "shell/Cursors.h"
+#include "ui/Cursors.h"
 #include "shell/FrmAbout.h"
-#include "shell/FrmGauge.h"
+#include "ui/FrmGauge.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
-#include "shell/HelpWindow.h"
-#include "shell/WidgetPrompts.h"
+#include "ui/HelpWindow.h"
+#include "ui/WidgetPrompts.h"
 #include "store/DataModule.h"
 
 #include <QFileInfo>

@@ -63,12 +63,12 @@ TEST_F(Cli, DumpPrintsTheModelAsJson) {
     inc.ObjID = 18;
     inc.OCC = 12;
     inc.COCC = 0.3;
-    ReportSpec spec;
-    spec.jobs.push_back({9,
+    ReportPlan plan;
+    plan.jobs.push_back({9,
                          {2026, 12, 1},
                          QByteArray("A\0B", 3),
                          {{{2026, 12, 2}, {8, 0}, {24, 0}, {{{8, 0}, {8, 15}, {og}, {inc}}}}}});
-    writeReport(path("r.mea"), spec);
+    writeReport(path("r.mea"), plan);
     const CliRun run = runCli({QStringLiteral("dump"), path("r.mea")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, QByteArray());
@@ -87,8 +87,8 @@ TEST_F(Cli, DumpPrintsTheModelAsJson) {
 }
 
 TEST_F(Cli, DumpKeepsModelOrderAndShortestFloats) {
-    const ReportSpec spec = sampleReportSpec();
-    writeReport(path("sample.mea"), spec);
+    const ReportPlan plan = sampleReportPlan();
+    writeReport(path("sample.mea"), plan);
     const CliRun run = runCli({QStringLiteral("dump"), path("sample.mea")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject root = QJsonDocument::fromJson(run.out).object();
@@ -106,7 +106,7 @@ TEST_F(Cli, DumpKeepsModelOrderAndShortestFloats) {
     EXPECT_EQ(ids(periods[0][u"OGObjects"].toArray()), (std::vector<int>{101, 102, 301}));
     EXPECT_EQ(ids(periods[0][u"INCObjects"].toArray()), (std::vector<int>{201, 301}));
     // Every traffic value reads back as exactly the float the reader made of it.
-    const M_ORJ_List model = decodeReport(buildReport(spec));
+    const M_ORJ_List model = decodeReport(buildReport(plan));
     const auto& blocks = model[0].RecPeriods[1].OGObjects[2].ValueBlocks;
     const QJsonArray dumped = periods[1][u"OGObjects"].toArray()[2][u"ValueBlocks"].toArray();
     ASSERT_EQ(dumped.size(), static_cast<qsizetype>(blocks.size()));
@@ -134,7 +134,7 @@ TEST_F(Cli, NamesPrintsTheTableAsJson) {
 TEST_F(Cli, BadFilesExitWithOneLineOnStderr) {
     writeFile(path("short.mea"), QByteArray(5, '\0'));
     writeFile(path("length4.mea"), rawBlock(recordBytes({7403, {}, {}})));
-    MnemonicFileSpec noTable;
+    MnemonicFilePlan noTable;
     noTable.tables.push_back({1000, sampleMnemonics(), {}});
     writeMnemonicFile(path("notable.s12"), noTable);
     QDir(dir_.path()).mkdir(QStringLiteral("folder"));
@@ -170,7 +170,7 @@ TEST_F(Cli, OutputThatCannotBeWrittenFails) {
     const QString full = QStringLiteral("/dev/full");
     if (!QFile::exists(full))
         GTEST_SKIP() << "no /dev/full on this system";
-    writeReport(path("r.mea"), sampleReportSpec());
+    writeReport(path("r.mea"), sampleReportPlan());
     writeMnemonicFile(path("160.s12"), sampleMnemonics());
     const QStringList cases[] = {
         {QStringLiteral("dump"), path("r.mea")},

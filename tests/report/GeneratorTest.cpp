@@ -20,9 +20,9 @@ TEST(ReportGenerator, ReadsBackAsGenerated) {
 
     ASSERT_EQ(generated.report.jobs.size(), 2u);
     std::set<int> og, inc, named;
-    for (const JobSpec& job : generated.report.jobs) {
+    for (const JobPlan& job : generated.report.jobs) {
         ASSERT_EQ(job.periods.size(), 2u);
-        for (const OutputPeriodSpec& output : job.periods[0].outputs) {
+        for (const OutputPeriodPlan& output : job.periods[0].outputs) {
             for (const TkgEntry& e : output.og)
                 og.insert(e.ObjID);
             for (const TkgEntry& e : output.inc)

@@ -82,24 +82,24 @@ TEST(MnemonicFile, CyrillicNamesAreWindows1251) {
 }
 
 TEST(MnemonicFile, DirectoryScan) {
-    MnemonicFileSpec spec;
-    spec.tables.push_back({1000, numberedEntries(3, 900), {}});
-    spec.tables.push_back({3726, numberedEntries(2, 10), {}});
-    spec.tables.push_back({3726, numberedEntries(5, 20), {}}); // listed twice: the first wins
-    const M_Tkg_Mnem_List list = decodeMnemonics(buildMnemonicFile(spec));
+    MnemonicFilePlan plan;
+    plan.tables.push_back({1000, numberedEntries(3, 900), {}});
+    plan.tables.push_back({3726, numberedEntries(2, 10), {}});
+    plan.tables.push_back({3726, numberedEntries(5, 20), {}}); // listed twice: the first wins
+    const M_Tkg_Mnem_List list = decodeMnemonics(buildMnemonicFile(plan));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].TkgID, 10);
     EXPECT_EQ(list[1].TkgID, 11);
 
-    spec.directoryCount = 1; // the directory says only the first table is listed
-    EXPECT_THROW(decodeMnemonics(buildMnemonicFile(spec)), EMnemonicFormatError);
+    plan.directoryCount = 1; // the directory says only the first table is listed
+    EXPECT_THROW(decodeMnemonics(buildMnemonicFile(plan)), EMnemonicFormatError);
 }
 
 TEST(MnemonicFile, WrongFiles) {
-    MnemonicFileSpec otherTable;
+    MnemonicFilePlan otherTable;
     otherTable.tables.push_back({3725, numberedEntries(3), {}});
-    MnemonicFileSpec empty;
-    MnemonicFileSpec cutInDirectory;
+    MnemonicFilePlan empty;
+    MnemonicFilePlan cutInDirectory;
     cutInDirectory.tables.push_back({3726, numberedEntries(3), {}});
     cutInDirectory.cutOffAt = 14;
     const struct {
@@ -128,20 +128,20 @@ TEST(MnemonicFile, WrongFiles) {
 }
 
 TEST(MnemonicFile, EntriesBeforeAFailureStayAndNewOnesAreAppended) {
-    MnemonicFileSpec spec;
-    spec.tables.push_back({3726, numberedEntries(10, 1), {}});
-    spec.cutOffAt = 2048 + 4 + 18 * 6 + 5; // inside the 7th entry's name
+    MnemonicFilePlan plan;
+    plan.tables.push_back({3726, numberedEntries(10, 1), {}});
+    plan.cutOffAt = 2048 + 4 + 18 * 6 + 5; // inside the 7th entry's name
     M_Tkg_Mnem_List list = {{99, QStringLiteral("before")}};
     SilentProgress progress;
-    EXPECT_THROW(read(buildMnemonicFile(spec), list, progress), EReadError);
+    EXPECT_THROW(read(buildMnemonicFile(plan), list, progress), EReadError);
     ASSERT_EQ(list.size(), 7u);
     EXPECT_EQ(list[0].TkgID, 99);
     EXPECT_EQ(list[6].TkgID, 6);
 
-    spec.tables[0].listedCount = 12; // more than the file holds
-    spec.cutOffAt = 2048 + 4 + 18 * 10;
+    plan.tables[0].listedCount = 12; // more than the file holds
+    plan.cutOffAt = 2048 + 4 + 18 * 10;
     M_Tkg_Mnem_List counted;
-    EXPECT_THROW(read(buildMnemonicFile(spec), counted, progress), EReadError);
+    EXPECT_THROW(read(buildMnemonicFile(plan), counted, progress), EReadError);
     EXPECT_EQ(counted.size(), 10u);
 }
 

@@ -38,8 +38,8 @@ std::vector<int> ogIds(const M_ORJ_List& model) {
 
 // The same report read back whatever way its records are laid into blocks.
 TEST(ReportReader, ReadsTheSameModelWhateverTheBlockLayout) {
-    ReportSpec spec = sampleReportSpec();
-    spec.maxEntriesPerRecord = 2;
+    ReportPlan plan = sampleReportPlan();
+    plan.maxEntriesPerRecord = 2;
     const auto layout = [](int maxData, bool split, std::set<int> fresh, QByteArray tail) {
         ReportLayout l;
         l.maxDataPerBlock = maxData;
@@ -61,18 +61,18 @@ TEST(ReportReader, ReadsTheSameModelWhateverTheBlockLayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = buildReport(spec, c.layout);
-        EXPECT_TRUE(modelMatches(decodeReport(bytes), spec));
+        const QByteArray bytes = buildReport(plan, c.layout);
+        EXPECT_TRUE(modelMatches(decodeReport(bytes), plan));
     }
 }
 
 TEST(ReportReader, LargeReportFromDisk) {
-    ReportSpec spec;
-    JobSpec job{3, {2026, 11, 30}, "ABC", {}};
+    ReportPlan plan;
+    JobPlan job{3, {2026, 11, 30}, "ABC", {}};
     for (std::uint8_t day = 1; day <= 3; ++day) {
-        RecPeriodSpec period{{2026, 12, day}, {0, 0}, {24, 0}, {}};
+        RecPeriodPlan period{{2026, 12, day}, {0, 0}, {24, 0}, {}};
         for (int q = 0; q < 96; ++q) {
-            OutputPeriodSpec output{
+            OutputPeriodPlan output{
                 {static_cast<std::uint8_t>(q / 4), static_cast<std::uint8_t>(q % 4 * 15)},
                 {static_cast<std::uint8_t>((q + 1) / 4),
                  static_cast<std::uint8_t>((q + 1) % 4 * 15)},
@@ -93,17 +93,17 @@ TEST(ReportReader, LargeReportFromDisk) {
         }
         job.periods.push_back(period);
     }
-    spec.jobs.push_back(job);
+    plan.jobs.push_back(job);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("week.mea"));
-    writeReport(path, spec);
+    writeReport(path, plan);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     RecordBuffer buffer(reportBlockSize);
     M_ORJ_List model;
     RecordingProgress progress;
     ReadReportFile(file, buffer, model, progress);
-    EXPECT_TRUE(modelMatches(model, spec));
+    EXPECT_TRUE(modelMatches(model, plan));
     EXPECT_EQ(progress.range(), file.size() / reportBlockSize);
     EXPECT_EQ(progress.maxPosition(), progress.range());
 }
@@ -206,14 +206,14 @@ TEST(ReportReader, BufferIsReplacedOnlyByLongerBodies) {
 }
 
 TEST(ReportReader, OtherRecordTypesLeaveTheModelAlone) {
-    const ReportSpec spec = sampleReportSpec();
+    const ReportPlan plan = sampleReportPlan();
     std::vector<RawRecord> records;
-    for (const RawRecord& record : reportRecords(spec)) {
+    for (const RawRecord& record : reportRecords(plan)) {
         records.push_back({7404, QByteArray(33, '\0'), {}});
         records.push_back(record);
         records.push_back({7402, encodeTkgRecordBody(tkgRecord({999})), {}});
     }
-    EXPECT_TRUE(modelMatches(decodeReport(layoutReport(records)), spec));
+    EXPECT_TRUE(modelMatches(decodeReport(layoutReport(records)), plan));
 }
 
 TEST(ReportReader, DrivesTheProgressWindow) {

@@ -53,13 +53,13 @@ TEST(ReportWriter, LaysRecordsIntoBlocksAsTheExchangeDoes) {
 }
 
 TEST(ReportWriter, RecordsOfAJobInFileOrder) {
-    ReportSpec spec;
-    spec.maxEntriesPerRecord = 2;
+    ReportPlan plan;
+    plan.maxEntriesPerRecord = 2;
     TkgEntry entry;
-    spec.jobs.push_back({9, {2026, 1, 2}, "X", {{{2026, 1, 2}, {0, 0}, {24, 0}, {}}}});
-    spec.jobs[0].periods[0].outputs.push_back({{0, 0}, {0, 15}, {entry, entry, entry}, {entry}});
-    spec.jobs[0].periods[0].outputs.push_back({{0, 15}, {0, 30}, {}, {entry}});
-    const std::vector<RawRecord> records = reportRecords(spec);
+    plan.jobs.push_back({9, {2026, 1, 2}, "X", {{{2026, 1, 2}, {0, 0}, {24, 0}, {}}}});
+    plan.jobs[0].periods[0].outputs.push_back({{0, 0}, {0, 15}, {entry, entry, entry}, {entry}});
+    plan.jobs[0].periods[0].outputs.push_back({{0, 15}, {0, 30}, {}, {entry}});
+    const std::vector<RawRecord> records = reportRecords(plan);
     ASSERT_EQ(records.size(), 4u);
     const std::uint8_t directions[] = {0, 0, 1, 1};
     const int entries[] = {2, 1, 1, 1};

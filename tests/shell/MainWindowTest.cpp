@@ -1,10 +1,10 @@
 #include "ShellFixture.h"
 #include "common/Errors.h"
-#include "report/ModelHolders.h"
-#include "shell/FrmGauge.h"
+#include "intake/ModelHolders.h"
+#include "ui/FrmGauge.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
-#include "shell/HelpWindow.h"
+#include "ui/HelpWindow.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 

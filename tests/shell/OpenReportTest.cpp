@@ -1,10 +1,10 @@
-#include "shell/OpenReport.h"
+#include "intake/OpenReport.h"
 
 #include "ShellFixture.h"
 #include "common/Errors.h"
-#include "report/ModelHolders.h"
-#include "report/SaveReport.h"
-#include "shell/FrmGauge.h"
+#include "intake/ModelHolders.h"
+#include "intake/SaveReport.h"
+#include "ui/FrmGauge.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
 #include "support/ReportFixture.h"
@@ -25,7 +25,7 @@ TEST_F(OpenReportTest, ReadsNamesOffersTheReportAndStoresItTwiceWithoutDuplicate
     const std::vector<MnemonicEntry> names = sampleMnemonics();
     const auto saveAndCheckModel = [&] {
         ASSERT_TRUE(ORJList && TkgMnemList && SeriesColourIndex);
-        EXPECT_TRUE(modelMatches(*ORJList, sampleReportSpec()));
+        EXPECT_TRUE(modelMatches(*ORJList, sampleReportPlan()));
         ASSERT_EQ(TkgMnemList->size(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
             EXPECT_EQ((*TkgMnemList)[i].TkgID, names[i].id);
@@ -141,7 +141,7 @@ TEST_P(OpenReportFailureTest, ShowsOneBoxNoDialogAndTheNextOpenStartsAfresh) {
     openReport(good, [&] {
         jobs = ORJList->size();
         colourIndex = SeriesColourIndex->ColourIndex;
-        EXPECT_TRUE(modelMatches(*ORJList, sampleReportSpec()));
+        EXPECT_TRUE(modelMatches(*ORJList, sampleReportPlan()));
     });
     EXPECT_EQ(whatNextShown(), 1);
     EXPECT_EQ(jobs, 1u);
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                      noTkgReportText(), QStringLiteral("Ошибка"), MessageIcon::Error},
         FailedReport{
             "shorter_than_one_block",
-            [](const QString& p) { writeFile(p, buildReport(sampleReportSpec()).left(1000)); },
+            [](const QString& p) { writeFile(p, buildReport(sampleReportPlan()).left(1000)); },
             noTkgReportText(), QStringLiteral("Ошибка"), MessageIcon::Error},
         FailedReport{"cut_off_in_a_record",
                      [](const QString& p) {
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                          // the header of the fragment that continues one.
                          ReportLayout smallBlocks;
                          smallBlocks.maxDataPerBlock = 600;
-                         const QByteArray bytes = buildReport(sampleReportSpec(), smallBlocks);
+                         const QByteArray bytes = buildReport(sampleReportPlan(), smallBlocks);
                          ASSERT_GT(bytes.size(), 2 * 2048);
                          writeFile(p, bytes.left(2048 + 8));
                      },

@@ -25,7 +25,7 @@ void ShellFixture::TearDown() {
 }
 
 QString ShellFixture::writeSampleReport(const QString& name) {
-    writeReport(path(name), sampleReportSpec());
+    writeReport(path(name), sampleReportPlan());
     writeMnemonicFile(path(QStringLiteral("160.s12")), sampleMnemonics());
     return path(name);
 }

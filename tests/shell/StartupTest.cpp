@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 #include "shell/FrmMain.h"
-#include "shell/HelpWindow.h"
+#include "ui/HelpWindow.h"
 #include "store/DataModule.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "ShellFixture.h"
-#include "shell/Cursors.h"
+#include "ui/Cursors.h"
 #include "shell/FrmAbout.h"
-#include "shell/FrmGauge.h"
+#include "ui/FrmGauge.h"
 #include "shell/FrmGetMeaFromFile.h"
-#include "shell/HelpWindow.h"
+#include "ui/HelpWindow.h"
 #include "shell/Pictures.h"
-#include "shell/WidgetPrompts.h"
+#include "ui/WidgetPrompts.h"
 
 #include <QApplication>
 #include <QFile>

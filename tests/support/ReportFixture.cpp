@@ -57,9 +57,9 @@ struct ExpectedJob {
     std::vector<ExpectedPeriod> periods;
 };
 
-std::vector<ExpectedJob> expectedModel(const ReportSpec& spec) {
+std::vector<ExpectedJob> expectedModel(const ReportPlan& plan) {
     std::vector<ExpectedJob> jobs;
-    for (const JobSpec& job : spec.jobs) {
+    for (const JobPlan& job : plan.jobs) {
         const TDateTime jobDate = expectedDate(job.date);
         ExpectedJob* j = firstMatch(
             jobs, [&](const ExpectedJob& x) { return x.seq == job.SeqNbr && x.date == jobDate; });
@@ -70,7 +70,7 @@ std::vector<ExpectedJob> expectedModel(const ReportSpec& spec) {
             jobs.push_back({job.SeqNbr, jobDate, fromCp1251(id), {}});
             j = &jobs.back();
         }
-        for (const RecPeriodSpec& period : job.periods) {
+        for (const RecPeriodPlan& period : job.periods) {
             const TDateTime d = expectedDate(period.date);
             const TDateTime s = expectedTime(period.start, false);
             const TDateTime e = expectedTime(period.end, true);
@@ -81,7 +81,7 @@ std::vector<ExpectedJob> expectedModel(const ReportSpec& spec) {
                 j->periods.push_back({d, s, e, {}, {}});
                 p = &j->periods.back();
             }
-            for (const OutputPeriodSpec& output : period.outputs) {
+            for (const OutputPeriodPlan& output : period.outputs) {
                 M_Value_Block times;
                 times.StrOutTime = expectedTime(output.start, false);
                 times.EndOutTime = expectedTime(output.end, true);
@@ -196,8 +196,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
                       << file.errorString().toStdString();
 }
 
-void writeReport(const QString& path, const ReportSpec& spec, const ReportLayout& layout) {
-    writeFile(path, buildReport(spec, layout));
+void writeReport(const QString& path, const ReportPlan& plan, const ReportLayout& layout) {
+    writeFile(path, buildReport(plan, layout));
 }
 
 void writeReport(const QString& path, const std::vector<RawRecord>& records,
@@ -209,8 +209,8 @@ void writeMnemonicFile(const QString& path, const std::vector<MnemonicEntry>& en
     writeFile(path, buildMnemonicFile(entries));
 }
 
-void writeMnemonicFile(const QString& path, const MnemonicFileSpec& spec) {
-    writeFile(path, buildMnemonicFile(spec));
+void writeMnemonicFile(const QString& path, const MnemonicFilePlan& plan) {
+    writeFile(path, buildMnemonicFile(plan));
 }
 
 M_ORJ_List decodeReport(const QByteArray& bytes) {
@@ -241,8 +241,8 @@ float storedTraffic(double value) {
     return static_cast<float>(raw.whole + (tens * 10 + units) * 0.01);
 }
 
-::testing::AssertionResult modelMatches(const M_ORJ_List& model, const ReportSpec& spec) {
-    const std::vector<ExpectedJob> want = expectedModel(spec);
+::testing::AssertionResult modelMatches(const M_ORJ_List& model, const ReportPlan& plan) {
+    const std::vector<ExpectedJob> want = expectedModel(plan);
     auto fail = [](const QString& text) {
         return ::testing::AssertionFailure() << text.toStdString();
     };
@@ -286,15 +286,15 @@ float storedTraffic(double value) {
     return ::testing::AssertionSuccess();
 }
 
-ReportSpec sampleReportSpec() {
-    ReportSpec spec;
-    JobSpec job{12, {2026, 12, 1}, "MSK", {}};
+ReportPlan sampleReportPlan() {
+    ReportPlan plan;
+    JobPlan job{12, {2026, 12, 1}, "MSK", {}};
     std::uint32_t n = 1;
     for (std::uint8_t day : {1, 2}) {
-        RecPeriodSpec period{{2026, 12, day}, {0, 0}, {24, 0}, {}};
+        RecPeriodPlan period{{2026, 12, day}, {0, 0}, {24, 0}, {}};
         for (int q = 0; q < 4; ++q) {
             const int from = 8 * 60 + 15 * q, to = from + 15;
-            OutputPeriodSpec output{
+            OutputPeriodPlan output{
                 {static_cast<std::uint8_t>(from / 60), static_cast<std::uint8_t>(from % 60)},
                 {static_cast<std::uint8_t>(to / 60), static_cast<std::uint8_t>(to % 60)},
                 {},
@@ -322,8 +322,8 @@ ReportSpec sampleReportSpec() {
         }
         job.periods.push_back(period);
     }
-    spec.jobs.push_back(job);
-    return spec;
+    plan.jobs.push_back(job);
+    return plan;
 }
 
 std::vector<MnemonicEntry> sampleMnemonics() {

@@ -1,4 +1,4 @@
-#include "shell/Cursors.h"
+#include "ui/Cursors.h"
 
 #include <QPixmap>
 #include <map>

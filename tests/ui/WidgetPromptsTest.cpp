@@ -1,6 +1,6 @@
-#include "shell/WidgetPrompts.h"
+#include "ui/WidgetPrompts.h"
 
-#include "shell/HelpWindow.h"
+#include "ui/HelpWindow.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

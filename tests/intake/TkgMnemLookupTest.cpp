@@ -1,7 +1,7 @@
-#include "report/TkgMnemLookup.h"
+#include "intake/TkgMnemLookup.h"
 
-#include "report/SaveReport.h"
-#include "save/SaveTestSupport.h"
+#include "intake/SaveReport.h"
+#include "intake/SaveTestSupport.h"
 #include "support/RecordingProgress.h"
 #include "support/ReportFixture.h"
 #include "support/ScriptedPrompts.h"
@@ -137,7 +137,7 @@ TEST(TkgMnemLookup, HalfReadFileThenAGoodOneKeepsBothAndTheFirstNameWinsWhenSave
     const QByteArray whole = buildMnemonicFile(oldNames);
     const int tableBlock =
         static_cast<unsigned char>(whole[14]) | static_cast<unsigned char>(whole[15]) << 8;
-    MnemonicFileSpec cut{{{3726, oldNames, {}}}, {}, {}};
+    MnemonicFilePlan cut{{{3726, oldNames, {}}}, {}, {}};
     cut.cutOffAt = (tableBlock + 1) * 2048 + 4 + 10 * 18 + 5;
     writeMnemonicFile(f.file("160.s12"), cut);
     writeMnemonicFile(f.file("good.s12"), newNames);
@@ -205,7 +205,7 @@ TEST(TkgMnemLookup, EachFailedAttemptAsksItsQuestionUntilTheUserGivesUp) {
     };
     const auto noTable = [](const LookupFixture& f) {
         writeMnemonicFile(f.file("160.s12"),
-                          MnemonicFileSpec{{{3725, numberedNames(3, "X"), {}}}, {}, {}});
+                          MnemonicFilePlan{{{3725, numberedNames(3, "X"), {}}}, {}, {}});
     };
     const std::vector<Case> cases = {
         {"missing file, No",
@@ -222,7 +222,7 @@ TEST(TkgMnemLookup, EachFailedAttemptAsksItsQuestionUntilTheUserGivesUp) {
          0},
         {"no table 3726", noTable, {MessageAnswer::No}, {}, {wrongFileCaption}, 0},
         {"empty directory",
-         [](const LookupFixture& f) { writeMnemonicFile(f.file("160.s12"), MnemonicFileSpec{}); },
+         [](const LookupFixture& f) { writeMnemonicFile(f.file("160.s12"), MnemonicFilePlan{}); },
          {MessageAnswer::No},
          {},
          {wrongFileCaption},

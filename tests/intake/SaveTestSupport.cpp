@@ -1,4 +1,4 @@
-#include "save/SaveTestSupport.h"
+#include "intake/SaveTestSupport.h"
 
 #include "common/DateTime.h"
 

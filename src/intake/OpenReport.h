@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Prompts.h"
-#include "report/TkgMnemLookup.h"
+#include "intake/TkgMnemLookup.h"
 
 #include <QString>
 

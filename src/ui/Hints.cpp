@@ -1,4 +1,4 @@
-#include "shell/Hints.h"
+#include "ui/Hints.h"
 
 #include <QAction>
 #include <QApplication>

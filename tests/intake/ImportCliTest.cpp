@@ -1,7 +1,7 @@
 // The command-line import, run as the user runs it, with the result read through the
 // plain SQLite library as any other program would.
 
-#include "save/SaveTestSupport.h"
+#include "intake/SaveTestSupport.h"
 #include "support/ReportFixture.h"
 
 #include <QDir>
@@ -41,9 +41,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkdir(QStringLiteral("other"));
-        writeReport(good, sampleReportSpec());
+        writeReport(good, sampleReportPlan());
         writeMnemonicFile(dir.filePath(QStringLiteral("160.s12")), sampleMnemonics());
-        ReportSpec otherExchange = sampleReportSpec();
+        ReportPlan otherExchange = sampleReportPlan();
         otherExchange.jobs[0].SeqNbr = 13;
         otherExchange.jobs[0].MSTID = QByteArrayLiteral("XYZ");
         writeReport(withoutNames, otherExchange);
@@ -92,7 +92,7 @@ TEST_F(ImportCli, StoresEveryReadableReportAndFailsForTheOthers) {
 
 TEST_F(ImportCli, AHalfReadNamesFileStoresNoNames) {
     // Names of a cut-off table would be stored for good and never completed.
-    MnemonicFileSpec cut{{{3726, sampleMnemonics(), {}}}, {}, {}};
+    MnemonicFilePlan cut{{{3726, sampleMnemonics(), {}}}, {}, {}};
     cut.cutOffAt = buildMnemonicFile(sampleMnemonics()).size() - 2048 + 4 + 18 + 9;
     writeMnemonicFile(dir.filePath(QStringLiteral("160.s12")), cut);
 

@@ -1,4 +1,4 @@
-#include "report/SaveReport.h"
+#include "intake/SaveReport.h"
 
 #include "common/Progress.h"
 #include "common/Prompts.h"

@@ -1,4 +1,4 @@
-#include "shell/FrmGauge.h"
+#include "ui/FrmGauge.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

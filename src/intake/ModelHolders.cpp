@@ -1,4 +1,4 @@
-#include "report/ModelHolders.h"
+#include "intake/ModelHolders.h"
 
 namespace traxel {
 

@@ -1,6 +1,7 @@
-#include "shell/HelpWindow.h"
+#include "ui/HelpWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace traxel {
 
@@ -22,7 +24,19 @@ HelpWindow& HelpWindow::instance() {
 }
 
 const QList<int>& HelpWindow::topics() {
-    static const QList<int> numbers = {10, 45, 50, 55, 60, 65, 70, 85, 90, 95, 100, 105, 110};
+    // The pages built into the program are the list: it is kept in the page generator only.
+    static const QList<int> numbers = [] {
+        QList<int> found;
+        const QStringList pages = QDir(QStringLiteral(":/help")).entryList({QStringLiteral("topic*.html")});
+        for (const QString& page : pages) {
+            bool ok = false;
+            const int number = QStringView(page).sliced(5, page.size() - 10).toInt(&ok);
+            if (ok)
+                found.append(number);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }();
     return numbers;
 }
 

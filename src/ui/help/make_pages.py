@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the help pages of Traxel (one per context number, plus the contents).
 
-The build runs it in a folder of its own and builds the pages it writes there into the
-program; the texts live only here.
+The build writes the pages into a folder of its own and builds them into the program;
+the texts and the list of topics live only here.
 """
 
 STYLE = """<style>
@@ -232,9 +232,25 @@ def contents():
             f"<h1>Справка по Traxel</h1>\n{body.strip()}\n</body></html>\n")
 
 
+def file_names():
+    return ["index.html"] + [f"topic{number}.html" for number in TOPICS]
+
+
 if __name__ == "__main__":
-    with open("index.html", "w", encoding="utf-8") as f:
+    import os
+    import sys
+
+    # "--list" prints the names of the pages (the build reads them at configure time);
+    # "--out DIR" writes them into DIR, which is made when missing.
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(file_names()))
+        sys.exit(0)
+    if len(sys.argv) != 3 or sys.argv[1] != "--out":
+        sys.exit("usage: make_pages.py --list | --out DIR")
+    out = sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as f:
         f.write(contents())
     for number, (title, body) in TOPICS.items():
-        with open(f"topic{number}.html", "w", encoding="utf-8") as f:
+        with open(os.path.join(out, f"topic{number}.html"), "w", encoding="utf-8") as f:
             f.write(page(title, body))

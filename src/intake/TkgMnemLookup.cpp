@@ -1,4 +1,4 @@
-#include "report/TkgMnemLookup.h"
+#include "intake/TkgMnemLookup.h"
 
 #include "common/Errors.h"
 #include "common/Progress.h"

@@ -1,8 +1,8 @@
-#include "shell/OpenReport.h"
+#include "intake/OpenReport.h"
 
 #include "common/Errors.h"
 #include "common/Progress.h"
-#include "report/ModelHolders.h"
+#include "intake/ModelHolders.h"
 #include "report/ReportReader.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/WidgetPrompts.h"
+#include "ui/WidgetPrompts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

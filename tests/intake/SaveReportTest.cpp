@@ -1,7 +1,7 @@
-#include "report/SaveReport.h"
+#include "intake/SaveReport.h"
 
 #include "common/Errors.h"
-#include "save/SaveTestSupport.h"
+#include "intake/SaveTestSupport.h"
 #include "support/RecordingProgress.h"
 #include "support/ScriptedPrompts.h"
 
