@@ -100,6 +100,7 @@ public:
         return MessageAnswer::No;
     }
     std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }
+    void showHelp(int) override {}
 
     std::optional<QString> askedCaption;
 };

@@ -31,6 +31,8 @@ public:
                                   MessageButtons buttons = MessageButtons::Ok) = 0;
     // The chosen file's full name, nothing when the user cancels.
     virtual std::optional<QString> openFile(const OpenFileRequest& request) = 0;
+    // Opens the help on the topic of a context number; 0 opens the contents.
+    virtual void showHelp(int contextNumber) = 0;
 
     bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) {
         return message(text, caption, icon, MessageButtons::YesNo) == MessageAnswer::Yes;

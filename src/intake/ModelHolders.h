@@ -1,18 +1,12 @@
 #pragma once
 
+#include "graphs/SeriesPalette.h"
 #include "report/Model.h"
 #include "report/ReportReader.h"
 
 #include <memory>
 
 namespace traxel {
-
-// The graph window's colour counter: the index of the colour the last series took.
-class M_My_Palette {
-public:
-    explicit M_My_Palette(int colourIndex = -1) : ColourIndex(colourIndex) {}
-    int ColourIndex;
-};
 
 // The model of the report that the what-next dialog offers. The open action creates all
 // of them before it opens the file and releases them when it ends, so they are empty

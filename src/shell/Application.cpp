@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Prompts.h"
+#include "ui/ErrorBox.h"
 
 #include <QEvent>
 #include <cstdio>
@@ -9,8 +10,6 @@
 namespace traxel {
 
 namespace {
-
-Prompts* errorPrompts = nullptr;
 
 bool isInputEvent(const QEvent* event) {
     switch (event->type()) {
@@ -38,34 +37,20 @@ bool TraxelApplication::notify(QObject* receiver, QEvent* event) {
             return true;
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        AppException(error);
+        showError(error);
     } catch (...) {
-        AppException(std::runtime_error("Неизвестная ошибка"));
+        showError(std::runtime_error("Неизвестная ошибка"));
     }
     return false;
 }
 
-void setAppExceptionPrompts(Prompts* prompts) {
-    errorPrompts = prompts;
-}
-
-void AppException(const std::exception& error) {
-    const QString text = errorBoxText(error);
-    const QString caption = errorBoxCaption(error);
-    if (errorPrompts) {
-        errorPrompts->message(text, caption, MessageIcon::Error, MessageButtons::Ok);
+void TraxelApplication::showError(const std::exception& error) {
+    if (errorPrompts_) {
+        AppException(*errorPrompts_, error);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
-                 text.toLocal8Bit().constData());
-}
-
-void runHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        AppException(error);
-    }
+    std::fprintf(stderr, "%s: %s\n", errorBoxCaption(error).toLocal8Bit().constData(),
+                 errorBoxText(error).toLocal8Bit().constData());
 }
 
 } // namespace traxel

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <exception>
 #include <functional>
 
 namespace traxel {
@@ -23,19 +22,15 @@ public:
     using InputHook = std::function<bool(QObject* receiver, QEvent* event)>;
     void setInputHook(InputHook hook) { inputHook_ = std::move(hook); }
 
+    // Where the errors that escape an event handler are shown; while none is set (before
+    // the windows exist or after they are gone) they are written to standard error.
+    void setErrorPrompts(Prompts* prompts) { errorPrompts_ = prompts; }
+
 private:
+    void showError(const std::exception& error);
+
     InputHook inputHook_;
+    Prompts* errorPrompts_ = nullptr;
 };
-
-// Where AppException shows its box: the program's prompts, set at start-up.
-void setAppExceptionPrompts(Prompts* prompts);
-
-// Shows an error that no window handled: error icon, the error's text, and the caption
-// "Ошибка при работе с базой данных" for the plain database error kind, "Ошибка" otherwise.
-void AppException(const std::exception& error);
-
-// Runs one handler of a window; an error it raises goes to AppException, so that it never
-// unwinds through the toolkit's signal delivery.
-void runHandler(const std::function<void()>& handler);
 
 } // namespace traxel

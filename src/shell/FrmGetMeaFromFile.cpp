@@ -2,7 +2,7 @@
 
 #include "intake/ModelHolders.h"
 #include "intake/SaveReport.h"
-#include "shell/Application.h"
+#include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
 
@@ -73,7 +73,7 @@ TfrmGetMeaFromFile::TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompt
     // expects of a dialog, while "Графики..." is the default when no button has focus.
 
     const auto guarded = [this](void (TfrmGetMeaFromFile::*handler)()) {
-        return [this, handler] { runHandler([&] { (this->*handler)(); }); };
+        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
     };
     connect(btnGraphics, &QPushButton::clicked, this,
             guarded(&TfrmGetMeaFromFile::btnGraphicsClick));

@@ -3,6 +3,7 @@
 #include "common/Prompts.h"
 #include "intake/ModelHolders.h"
 #include "shell/Application.h"
+#include "ui/ErrorBox.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "ui/HelpWindow.h"
@@ -75,7 +76,7 @@ QAction* TfrmMain::makeAction(const QString& category, const QString& caption, c
     if (image >= 0)
         action->setIcon(ImageList::icon(image));
     connect(action, &QAction::triggered, this,
-            [this, handler] { runHandler([&] { (this->*handler)(); }); });
+            [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); });
     return action;
 }
 
@@ -143,7 +144,7 @@ void TfrmMain::createMenu() {
     mnuiHelpAbout = new QAction(QStringLiteral("&О программе..."), this);
     setHint(mnuiHelpAbout, QStringLiteral("Информация о версии и разработчике"));
     connect(mnuiHelpAbout, &QAction::triggered, this,
-            [this] { runHandler([this] { mnuiHelpAboutClick(); }); });
+            [this] { runHandler(prompts_, [this] { mnuiHelpAboutClick(); }); });
     mnuiHelp->addAction(mnuiHelpAbout);
 }
 
@@ -261,14 +262,15 @@ void TfrmMain::showWithStoredData(const std::function<void()>& showWindow) {
     meas.open();
     struct CloseAfter {
         Table& table;
+        Prompts& prompts;
         ~CloseAfter() {
             try {
                 table.close();
             } catch (const std::exception& error) {
-                AppException(error);
+                AppException(prompts, error);
             }
         }
-    } closeAfter{meas};
+    } closeAfter{meas, prompts_};
     if (meas.recordCount() == 0) {
         prompts_.message(QStringLiteral("База данных пуста!"), QStringLiteral("Traxel"),
                          MessageIcon::None, MessageButtons::Ok);

@@ -3,6 +3,7 @@
 #include "common/TextForms.h"
 #include "shell/Application.h"
 #include "ui/Cursors.h"
+#include "ui/ErrorBox.h"
 #include "shell/FrmAbout.h"
 #include "ui/FrmGauge.h"
 #include "shell/FrmGetMeaFromFile.h"
@@ -103,19 +104,25 @@ int runTraxel(int& argc, char** argv) {
     TraxelApplication app(argc, argv);
     try {
         setUpApplication();
-        WidgetPrompts prompts([](int topic) { HelpWindow::instance().showTopic(topic); });
+        WidgetPrompts prompts([](int topic) {
+            if (topic == 0)
+                HelpWindow::instance().showContents();
+            else
+                HelpWindow::instance().showTopic(topic);
+        });
         // The error box uses these prompts only while they exist, whichever way we leave.
         struct PromptsOfTheErrorBox {
-            explicit PromptsOfTheErrorBox(Prompts& p) { setAppExceptionPrompts(&p); }
-            ~PromptsOfTheErrorBox() { setAppExceptionPrompts(nullptr); }
+            PromptsOfTheErrorBox(TraxelApplication& a, Prompts& p) : app(a) { app.setErrorPrompts(&p); }
+            ~PromptsOfTheErrorBox() { app.setErrorPrompts(nullptr); }
             PromptsOfTheErrorBox(const PromptsOfTheErrorBox&) = delete;
             PromptsOfTheErrorBox& operator=(const PromptsOfTheErrorBox&) = delete;
-        } const errorBoxPrompts(prompts);
+            TraxelApplication& app;
+        } const errorBoxPrompts(app, prompts);
         std::unique_ptr<TraxelShell> shell;
         try {
             shell = std::make_unique<TraxelShell>(prompts, TDataModule1::defaultDatabasePath());
         } catch (const std::exception& error) {
-            AppException(error);
+            AppException(prompts, error);
             return 1;
         }
         shell->frmMain().show();

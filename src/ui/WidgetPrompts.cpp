@@ -33,6 +33,11 @@ QString toQtFileFilter(const QString& filter) {
 
 WidgetPrompts::WidgetPrompts(std::function<void(int)> showHelp) : showHelp_(std::move(showHelp)) {}
 
+void WidgetPrompts::showHelp(int contextNumber) {
+    if (showHelp_)
+        showHelp_(contextNumber);
+}
+
 QWidget* WidgetPrompts::dialogParent() {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;

@@ -17,12 +17,14 @@ QString toQtFileFilter(const QString& filter);
 // Message boxes and file dialogs of the windowing toolkit.
 class WidgetPrompts : public Prompts {
 public:
-    // `showHelp` opens a help topic for a dialog's help button.
+    // `showHelp` opens a help topic (0: the contents), for the windows and for a dialog's
+    // help button.
     explicit WidgetPrompts(std::function<void(int topic)> showHelp = {});
 
     MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons = MessageButtons::Ok) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
+    void showHelp(int contextNumber) override;
 
 private:
     static QWidget* dialogParent();

@@ -15,13 +15,15 @@ namespace traxel::test {
 
 void ShellFixture::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    setAppExceptionPrompts(&prompts_);
+    if (auto* app = qobject_cast<TraxelApplication*>(QCoreApplication::instance()))
+        app->setErrorPrompts(&prompts_);
     shell_ = std::make_unique<TraxelShell>(prompts_, path(QStringLiteral("traxel.sqlite")));
 }
 
 void ShellFixture::TearDown() {
     shell_.reset();
-    setAppExceptionPrompts(nullptr);
+    if (auto* app = qobject_cast<TraxelApplication*>(QCoreApplication::instance()))
+        app->setErrorPrompts(nullptr);
 }
 
 QString ShellFixture::writeSampleReport(const QString& name) {

@@ -26,9 +26,11 @@ public:
     MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
+    void showHelp(int contextNumber) override { helpShown_.push_back(contextNumber); }
 
     const std::vector<Shown>& messages() const { return messages_; }
     const std::vector<OpenFileRequest>& fileRequests() const { return fileRequests_; }
+    const std::vector<int>& helpShown() const { return helpShown_; }
     bool scriptUsedUp() const { return answers_.empty() && files_.empty(); }
 
 private:
@@ -36,6 +38,7 @@ private:
     std::deque<QString> files_;
     std::vector<Shown> messages_;
     std::vector<OpenFileRequest> fileRequests_;
+    std::vector<int> helpShown_;
 };
 
 } // namespace traxel::test

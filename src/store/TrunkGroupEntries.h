@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace traxel {
+
+class TDataModule1;
+
+// One trunk group of a job as the windows list it: an Objects row with a direction.
+// Saving keeps one Objects row for a trunk group that has outgoing and incoming data in
+// the same job, so such a row gives two entries, one per direction, with the same key,
+// id and name; every other row gives one entry of its own direction (OgOrInc).
+struct TrunkGroupEntry {
+    int objIdx = 0;           // the Objects row (ObjIdx)
+    int objId = 0;            // the trunk group id (ObjID)
+    QString name;             // TKGMnem of the job's exchange; empty when unnamed
+    int trunksCfgd = 0;       // TrunksCfgd of the same names row, 0 when none
+    bool incoming = false;    // this entry's direction: false outgoing, true incoming
+    bool rowIncoming = false; // OgOrInc of the row
+    int rowPosition = 0;      // 0-based position of the row in the order it was read
+
+    // True for the entry a row gives for the direction other than its own.
+    bool otherDirection() const { return incoming != rowIncoming; }
+    friend bool operator==(const TrunkGroupEntry&, const TrunkGroupEntry&) = default;
+};
+
+enum class TrunkGroupEntryOrder {
+    // Outgoing entries first, then incoming ones, each in the order the rows were read
+    // (the graph window's parameter and trunk group lists).
+    DirectionsApart,
+    // In the order the rows were read, a row's two entries together, outgoing first (the
+    // explorer and the statistics window's lists with "(OG)"/"(INC)").
+    RowsTogether,
+};
+
+// The job's trunk group entries. Reads the Objects rows of job `measIdx` in the order of
+// the index `objectsIndexName` (empty: the primary order), with the names of the job's
+// exchange. Leaves tblObjects open, filtered to the job ("MeasIdx=" + key) in that order,
+// and tblTKGMnem open and filtered to the job's exchange, as the windows that list the
+// entries then use them; the current rows are unspecified. A job without rows gives an
+// empty list. Errors of the store propagate.
+std::vector<TrunkGroupEntry> jobTrunkGroupEntries(TDataModule1& dataModule, int measIdx,
+                                                  const QString& objectsIndexName,
+                                                  TrunkGroupEntryOrder order);
+
+// The text a list shows for an entry: the name, or the id when the trunk group is unnamed,
+// followed by " (OG)" or " (INC)".
+QString trunkGroupEntryText(const TrunkGroupEntry& entry);
+
+} // namespace traxel
