@@ -39,13 +39,9 @@ enum class TrunkGroupEntryOrder {
 // exchange. Leaves tblObjects open, filtered to the job ("MeasIdx=" + key) in that order,
 // and tblTKGMnem open and filtered to the job's exchange, as the windows that list the
 // entries then use them; the current rows are unspecified. A job without rows gives an
-// empty list. Errors of the store propagate.
+// empty list. Errors of the store propagate. Each window makes its own texts of them.
 std::vector<TrunkGroupEntry> jobTrunkGroupEntries(TDataModule1& dataModule, int measIdx,
                                                   const QString& objectsIndexName,
                                                   TrunkGroupEntryOrder order);
-
-// The text a list shows for an entry: the name, or the id when the trunk group is unnamed,
-// followed by " (OG)" or " (INC)".
-QString trunkGroupEntryText(const TrunkGroupEntry& entry);
 
 } // namespace traxel
