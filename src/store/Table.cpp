@@ -35,6 +35,9 @@ enum class Purpose {
     CountBefore,
     CountAfter,
     Locate,
+    RowIds,
+    PageAt,
+    PageAfter,
     Insert,
     Update,
     Delete
@@ -260,6 +263,14 @@ struct Table::Impl {
             return count + where({filterCondition, before});
         case Purpose::CountAfter:
             return count + where({filterCondition, after});
+        case Purpose::RowIds:
+            return QStringLiteral("SELECT rowid") + from + where({filterCondition});
+        case Purpose::PageAt:
+            return select + where({filterCondition}) + orderBy(false) +
+                   QStringLiteral(" LIMIT ? OFFSET ?");
+        case Purpose::PageAfter:
+            return select + where({filterCondition, after}) + orderBy(false) +
+                   QStringLiteral(" LIMIT ?");
         case Purpose::Locate: {
             QStringList conditions{filterCondition};
             for (int field : fields)
@@ -313,13 +324,26 @@ struct Table::Impl {
     // free placeholder.
     int bindFilter(sqlite3_stmt* stmt) const { return activeFilter().bind(stmt, 1); }
 
-    int bindFilterAndKey(sqlite3_stmt* stmt) const {
+    int bindFilterAndKey(sqlite3_stmt* stmt) const { return bindFilterAndKeyOf(stmt, row, rowid); }
+
+    int bindFilterAndKeyOf(sqlite3_stmt* stmt, const std::vector<StoredValue>& keyRow,
+                           long long keyRowid) const {
         int next = bindFilter(stmt);
         for (int key : keys)
-            row[static_cast<std::size_t>(key)].bind(stmt, next++);
-        sqlite3_bind_int64(stmt, next++, rowid);
+            keyRow[static_cast<std::size_t>(key)].bind(stmt, next++);
+        sqlite3_bind_int64(stmt, next++, keyRowid);
         return next;
     }
+
+    // Where the last readRows ended, so that reading on seeks by key instead of counting
+    // rows from the start.
+    struct PageEnd {
+        int offset = -1;
+        std::uint64_t generation = 0;
+        std::vector<StoredValue> row;
+        long long rowid = 0;
+    };
+    mutable PageEnd pageEnd;
 
     // Steps a bound SELECT of rows once; makes its row current when there is one.
     bool fetch(sqlite3_stmt* stmt) {
@@ -486,6 +510,7 @@ struct Table::Impl {
     void refreshKeys() {
         const std::vector<QString> fixed = activeFilter().fixedFields();
         keys.clear();
+        pageEnd.offset = -1;
         for (int key : orderKeys) {
             if (std::find(fixed.begin(), fixed.end(),
                           def.fields[static_cast<std::size_t>(key)].name) == fixed.end())
@@ -904,6 +929,108 @@ void Table::deleteRecord() {
         }
     }
     d->scrolled(true);
+}
+
+int Table::deleteAll(const std::function<void()>& afterEach) {
+    d->checkActive();
+    d->leaveEditing();
+    std::vector<long long> rowids;
+    {
+        sqlite3_stmt* stmt = d->statement(Purpose::RowIds);
+        d->bindFilter(stmt);
+        const StepGuard guard(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            rowids.push_back(sqlite3_column_int64(stmt, 0));
+        if (rc != SQLITE_DONE)
+            d->db.raise(rc, QStringLiteral("таблица ") + d->def.name);
+    }
+    int deleted = 0;
+    // The selection is read again however the loop ends.
+    struct Reload {
+        Impl& impl;
+        int& deleted;
+        ~Reload() {
+            if (deleted == 0)
+                return;
+            impl.db.tableChanged(impl.tableIndex);
+            impl.countCache = -1;
+            try {
+                impl.loadFirst();
+            } catch (...) {
+                impl.clearRow();
+                impl.bof = impl.eof = true;
+            }
+        }
+    } reload{*d, deleted};
+    sqlite3_stmt* stmt = d->statement(Purpose::Delete);
+    for (long long id : rowids) {
+        sqlite3_bind_int64(stmt, 1, id);
+        int rc;
+        {
+            const StepGuard guard(stmt);
+            rc = sqlite3_step(stmt);
+        }
+        if (rc != SQLITE_DONE)
+            d->raiseWriteError(rc);
+        ++deleted;
+        if (afterEach)
+            afterEach();
+    }
+    d->db.tableChanged(d->tableIndex);
+    d->countCache = -1;
+    d->loadFirst();
+    deleted = 0; // reloaded already
+    d->scrolled(true);
+    return static_cast<int>(rowids.size());
+}
+
+std::vector<QVariantList> Table::readRows(int offset, int count) const {
+    d->checkActive();
+    std::vector<QVariantList> rows;
+    if (offset < 0 || count <= 0)
+        return rows;
+    Impl& impl = *d;
+    const std::uint64_t generation = impl.db.tableGeneration(impl.tableIndex);
+    const bool seek = impl.pageEnd.offset == offset && impl.pageEnd.generation == generation &&
+                      offset > 0;
+    sqlite3_stmt* stmt = impl.statement(seek ? Purpose::PageAfter : Purpose::PageAt);
+    int next = seek ? impl.bindFilterAndKeyOf(stmt, impl.pageEnd.row, impl.pageEnd.rowid)
+                    : impl.bindFilter(stmt);
+    sqlite3_bind_int(stmt, next++, count);
+    if (!seek)
+        sqlite3_bind_int(stmt, next, offset);
+    std::vector<StoredValue> last(impl.def.fields.size());
+    long long lastRowid = 0;
+    {
+        const StepGuard guard(stmt);
+        int rc;
+        rows.reserve(static_cast<std::size_t>(count));
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QVariantList values;
+            values.reserve(static_cast<qsizetype>(impl.def.fields.size()));
+            for (int i = 0; i < impl.def.storedCount; ++i) {
+                last[static_cast<std::size_t>(i)] = StoredValue::fromColumn(stmt, i);
+                values.push_back(variantOf(impl.readAs(i), last[static_cast<std::size_t>(i)]));
+            }
+            for (std::size_t i = static_cast<std::size_t>(impl.def.storedCount);
+                 i < impl.def.fields.size(); ++i)
+                values.push_back(QVariant());
+            lastRowid = sqlite3_column_int64(stmt, impl.def.storedCount);
+            rows.push_back(std::move(values));
+        }
+        if (rc != SQLITE_DONE)
+            impl.db.raise(rc, QStringLiteral("таблица ") + impl.def.name);
+    }
+    if (rows.empty()) {
+        impl.pageEnd.offset = -1;
+    } else {
+        impl.pageEnd.offset = offset + static_cast<int>(rows.size());
+        impl.pageEnd.generation = generation;
+        impl.pageEnd.row = std::move(last);
+        impl.pageEnd.rowid = lastRowid;
+    }
+    return rows;
 }
 
 QVariant Table::value(const QString& fieldName) const {

@@ -1,0 +1,264 @@
+#include "maintenance/Deletion.h"
+
+#include "common/Progress.h"
+#include "common/TextForms.h"
+#include "maintenance/FieldNames.h"
+#include "store/DataModule.h"
+
+#include <vector>
+
+namespace traxel {
+
+QString filterText::recPrdIdxStrOutTime(int recPrdIdx, double strOutTime) {
+    return QStringLiteral("(RecPrdIdx=") + QString::number(recPrdIdx) +
+           QStringLiteral(") and (StrOutTime='") + toStoredTime(strOutTime) +
+           QStringLiteral("')");
+}
+
+namespace {
+
+// Opens the tables a deletion uses and, when it ends, closes again those that were closed,
+// with filtering off, as every window leaves them.
+class TablesInUse {
+public:
+    explicit TablesInUse(TDataModule1& dm) {
+        for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData,
+                             &dm.tblINCData, &dm.tblTKGMnem, &dm.tblExchName}) {
+            if (table->active())
+                continue;
+            table->open();
+            opened_.push_back(table);
+        }
+    }
+    ~TablesInUse() {
+        for (Table* table : opened_) {
+            try {
+                table->setFiltered(false);
+                table->close();
+            } catch (...) {
+                table->close();
+            }
+        }
+    }
+    TablesInUse(const TablesInUse&) = delete;
+    TablesInUse& operator=(const TablesInUse&) = delete;
+
+private:
+    std::vector<Table*> opened_;
+};
+
+// Closes the progress window however a level ends.
+class ProgressShown {
+public:
+    explicit ProgressShown(Progress& progress) : progress_(progress) {}
+    ~ProgressShown() {
+        progress_.setStatusText(QString());
+        progress_.close();
+    }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+
+private:
+    Progress& progress_;
+};
+
+void selectBy(Table& table, const QString& filter) {
+    table.setFiltered(true);
+    table.setFilter(filter);
+}
+
+// Deletes the selection of `table` with its own progress range and text.
+int deleteRows(Table& table, Progress& progress, const QString& text) {
+    progress.setRange(table.recordCount());
+    progress.setPosition(0);
+    progress.setStatusText(text);
+    progress.show();
+    return table.deleteAll([&progress] { progress.step(); });
+}
+
+class Deletion {
+public:
+    Deletion(TDataModule1& dm, const DeletionTarget& target, Progress& progress)
+        : dm_(dm), target_(target), progress_(progress) {}
+
+    DeletionOutcome run(DeletionLevel level) {
+        DeletionOutcome outcome;
+        outcome.reached = level;
+        bool goOn = true;
+        while (goOn) {
+            outcome.reached = level;
+            switch (level) {
+            case DeletionLevel::OutputPeriod:
+                goOn = outputPeriod();
+                level = DeletionLevel::RecordingPeriod;
+                break;
+            case DeletionLevel::RecordingPeriod:
+                goOn = recordingPeriod();
+                level = DeletionLevel::Job;
+                break;
+            case DeletionLevel::Job:
+                job();
+                goOn = false;
+                break;
+            }
+        }
+        outcome.removed = removed_;
+        return outcome;
+    }
+
+private:
+    // True when the recording period is left without counters and goes too.
+    bool outputPeriod() {
+        {
+            WriteTransaction transaction(dm_.database());
+            ProgressShown shown(progress_);
+            if (target_.strOutTime) {
+                const QString filter =
+                    filterText::recPrdIdxStrOutTime(target_.recPrdIdx, *target_.strOutTime);
+                selectBy(dm_.tblOGData, filter);
+                removed_.ogData += deleteRows(dm_.tblOGData, progress_,
+                                              QStringLiteral("Удаляются данные из таблицы OGData..."));
+                selectBy(dm_.tblINCData, filter);
+                removed_.incData += deleteRows(
+                    dm_.tblINCData, progress_, QStringLiteral("Удаляются данные из таблицы INCData..."));
+            }
+        }
+        // Every trunk group of the period counts, whatever the explorer shows.
+        const QString period = filterText::recPrdIdx(target_.recPrdIdx);
+        selectBy(dm_.tblOGData, period);
+        selectBy(dm_.tblINCData, period);
+        return dm_.tblOGData.recordCount() == 0 && dm_.tblINCData.recordCount() == 0;
+    }
+
+    // True when the job is left without recording periods and goes too.
+    bool recordingPeriod() {
+        Table& recPrd = dm_.tblRecPrd;
+        selectBy(recPrd, filterText::measIdx(target_.measIdx));
+        if (target_.recPrdIdx == 0 ||
+            !recPrd.locate({field::RecPrdIdx}, {QVariant(target_.recPrdIdx)}))
+            return false;
+        {
+            WriteTransaction transaction(dm_.database());
+            ProgressShown shown(progress_);
+            const QString period = filterText::recPrdIdx(target_.recPrdIdx);
+            selectBy(dm_.tblOGData, period);
+            removed_.ogData += deleteRows(dm_.tblOGData, progress_,
+                                          QStringLiteral("Удаляются данные из таблицы OGData..."));
+            selectBy(dm_.tblINCData, period);
+            removed_.incData += deleteRows(dm_.tblINCData, progress_,
+                                           QStringLiteral("Удаляются данные из таблицы INCData..."));
+            recPrd.deleteRecord();
+            ++removed_.recPrd;
+        }
+        return recPrd.recordCount() == 0;
+    }
+
+    void job() {
+        Table& meas = dm_.tblMeas;
+        if (!meas.locate({field::MeasIdx}, {QVariant(target_.measIdx)}))
+            return;
+        const QString mstid = meas.asString(field::MSTID);
+        {
+            WriteTransaction transaction(dm_.database());
+            ProgressShown shown(progress_);
+            progress_.show();
+            Table& recPrd = dm_.tblRecPrd;
+            selectBy(recPrd, filterText::measIdx(target_.measIdx));
+            struct Period {
+                int recPrdIdx;
+                QString date;
+            };
+            std::vector<Period> periods;
+            for (recPrd.first(); !recPrd.eof(); recPrd.next())
+                periods.push_back({recPrd.asInteger(field::RecPrdIdx),
+                                   shortDateText(recPrd.asDateTime(field::RecDate))});
+            for (const Period& p : periods) {
+                const QString filter = filterText::recPrdIdx(p.recPrdIdx);
+                selectBy(dm_.tblOGData, filter);
+                removed_.ogData +=
+                    deleteRows(dm_.tblOGData, progress_,
+                               QStringLiteral("Удаляются данные из OGData за ") + p.date +
+                                   QStringLiteral("..."));
+                selectBy(dm_.tblINCData, filter);
+                removed_.incData +=
+                    deleteRows(dm_.tblINCData, progress_,
+                               QStringLiteral("Удаляются данные из INCData за ") + p.date +
+                                   QStringLiteral("..."));
+            }
+            removed_.recPrd += deleteRows(
+                recPrd, progress_, QStringLiteral("Удаляются данные о периодах записи RecPrd..."));
+            Table& objects = dm_.tblObjects;
+            selectBy(objects, filterText::measIdx(target_.measIdx));
+            removed_.objects += deleteRows(
+                objects, progress_, QStringLiteral("Удаляются данные о транкгруппах из Objects.."));
+            if (meas.locate({field::MeasIdx}, {QVariant(target_.measIdx)})) {
+                meas.deleteRecord();
+                ++removed_.meas;
+            }
+        }
+        // The names stay while any job of the exchange is stored.
+        if (meas.locate({field::MSTID}, {QVariant(mstid)}))
+            return;
+        WriteTransaction transaction(dm_.database());
+        selectBy(dm_.tblTKGMnem, filterText::mstid(mstid));
+        removed_.tkgMnem += dm_.tblTKGMnem.deleteAll();
+        selectBy(dm_.tblExchName, filterText::mstid(mstid));
+        removed_.exchName += dm_.tblExchName.deleteAll();
+    }
+
+    TDataModule1& dm_;
+    const DeletionTarget target_;
+    Progress& progress_;
+    DeletionCounts removed_;
+};
+
+QString recordingTimesText(TDateTime date, TDateTime from, TDateTime to) {
+    return QStringLiteral("все данные измерений \n за   ") + shortDateText(date) +
+           QStringLiteral("   c ") + longTimeText(from) + QStringLiteral(" по ") +
+           longTimeText(to) + QStringLiteral("  для всех транкгрупп?");
+}
+
+const QString questionStart = QStringLiteral("Вы уверены, что действительно хотите удалить ");
+
+} // namespace
+
+QString deletionCountsText(const DeletionCounts& c) {
+    return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
+                          "TKGMNEM %7")
+        .arg(c.meas)
+        .arg(c.exchName)
+        .arg(c.recPrd)
+        .arg(c.objects)
+        .arg(c.ogData)
+        .arg(c.incData)
+        .arg(c.tkgMnem);
+}
+
+DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
+                                 const DeletionTarget& target, Progress& progress) {
+    const TablesInUse tables(dataModule);
+    return Deletion(dataModule, target, progress).run(level);
+}
+
+QString deletionQuestionCaption() {
+    return QStringLiteral("Подтверждение запроса на удаление");
+}
+
+QString outputPeriodDeletionQuestion(TDateTime recDate, TDateTime strOutTime,
+                                     TDateTime endOutTime) {
+    return questionStart + recordingTimesText(recDate, strOutTime, endOutTime);
+}
+
+QString recordingPeriodDeletionQuestion(TDateTime recDate, TDateTime startRecTime,
+                                        TDateTime endRecTime) {
+    return questionStart + recordingTimesText(recDate, startRecTime, endRecTime);
+}
+
+QString jobDeletionQuestion(int seqNbr, TDateTime date) {
+    return questionStart +
+           QStringLiteral("все данные, полученные \nпри выполнении задания на измерения с SEQNBR = ") +
+           QString::number(seqNbr) + QStringLiteral(" от ") + shortDateText(date) +
+           QStringLiteral("?");
+}
+
+} // namespace traxel

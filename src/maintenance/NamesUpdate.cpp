@@ -1,0 +1,78 @@
+#include "maintenance/NamesUpdate.h"
+
+#include "common/Progress.h"
+#include "maintenance/FieldNames.h"
+#include "report/MnemonicFile.h"
+#include "store/DataModule.h"
+
+#include <QIODevice>
+#include <unordered_set>
+
+namespace traxel {
+
+std::optional<M_Tkg_Mnem_List> ReadTkgMnemFileForUpdate(QIODevice& file, Progress& progress) {
+    const std::uint16_t directorySize = ReadTkgMnemDirectorySize(file);
+    progress.setRange(directorySize);
+    progress.setPosition(0);
+    progress.setStatusText(QStringLiteral("Поиск данных о мнемониках транкгрупп..."));
+    progress.show();
+    const std::optional<TkgMnemTablePlace> place =
+        FindTkgMnemTable(file, [&progress] { progress.step(); });
+    if (!place)
+        return std::nullopt;
+    M_Tkg_Mnem_List names;
+    ReadTkgMnemEntries(file, *place, names, progress);
+    return names;
+}
+
+NamesUpdateCounts UpdateTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
+                                     const M_Tkg_Mnem_List& names, Progress& progress) {
+    Table& tkgMnem = dataModule.tblTKGMnem;
+    tkgMnem.open();
+    tkgMnem.setFiltered(true);
+    if (tkgMnem.filter() != filterText::mstid(mstid))
+        tkgMnem.setFilter(filterText::mstid(mstid));
+    NamesUpdateCounts counts;
+    WriteTransaction transaction(dataModule.database());
+
+    progress.setRange(static_cast<int>(names.size()));
+    progress.setPosition(0);
+    progress.setStatusText(QStringLiteral("Добавление мнемоник новых транкгрупп в БД..."));
+    std::unordered_set<int> inFile;
+    for (const M_Tkg_Mnem& entry : names) {
+        inFile.insert(entry.TkgID);
+        if (!tkgMnem.locate({field::MSTID, field::TkgID},
+                            {QVariant(mstid), QVariant(int{entry.TkgID})})) {
+            tkgMnem.append();
+            tkgMnem.setFieldValue(field::MSTID, mstid);
+            tkgMnem.setFieldValue(field::TkgID, int{entry.TkgID});
+            tkgMnem.setFieldValue(field::TkgMnem, entry.TkgMnem);
+            tkgMnem.post();
+            ++counts.added;
+        }
+        progress.step();
+    }
+
+    progress.setRange(tkgMnem.recordCount());
+    progress.setPosition(0);
+    progress.setStatusText(QStringLiteral("Удаление мнемоник старых транкгрупп из БД..."));
+    tkgMnem.first();
+    while (!tkgMnem.eof()) {
+        progress.step();
+        if (inFile.count(tkgMnem.asInteger(field::TkgID)) != 0) {
+            tkgMnem.next();
+            continue;
+        }
+        // Deleting the last row makes the one before it current, which was passed already.
+        const bool last = tkgMnem.recNo() == tkgMnem.recordCount();
+        tkgMnem.deleteRecord();
+        ++counts.deleted;
+        if (last)
+            break;
+    }
+    transaction.commit();
+    tkgMnem.first();
+    return counts;
+}
+
+} // namespace traxel
