@@ -11,6 +11,9 @@
 #include "ui/HelpWindow.h"
 #include "ui/WidgetPrompts.h"
 #include "store/DataModule.h"
+#include "maintenance/gui/TfrmDBDelete.h"
+#include "maintenance/gui/TfrmDBEdit.h"
+#include "maintenance/gui/TfrmDBExplorer.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -56,10 +59,17 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath) {
     DataModule1 = dataModule_.get();
     frmGetMeaFromFile_ =
         std::make_unique<TfrmGetMeaFromFile>(*dataModule_, prompts, frmMain_.get());
-    // frmGraphOut, frmDBExplorer and frmDBDelete are created here, in this order.
+    // frmGraphOut is created here.
+    frmDBExplorer_ = std::make_unique<TfrmDBExplorer>(*dataModule_, prompts, frmMain_.get());
+    frmDBDelete_ =
+        std::make_unique<TfrmDBDelete>(*dataModule_, *frmDBExplorer_, prompts, frmMain_.get());
+    frmDBExplorer_->setDeleteDialog(frmDBDelete_.get());
     frmGauge_ = std::make_unique<TfrmGauge>(frmMain_.get());
     frmGetMeaFromFile_->setProgress(frmGauge_.get());
-    // frmSTable and frmDBEdit are created here, in this order.
+    frmDBDelete_->setProgress(*frmGauge_);
+    // frmSTable is created here.
+    frmDBEdit_ = std::make_unique<TfrmDBEdit>(*dataModule_, prompts, *frmGauge_,
+                                              frmMain_->tkgMnemFileState(), frmMain_.get());
     frmAbout_ = std::make_unique<TfrmAbout>(frmMain_.get());
 
     TfrmMainLinks links;
@@ -67,12 +77,17 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath) {
     links.frmGetMeaFromFile = frmGetMeaFromFile_.get();
     links.frmGauge = frmGauge_.get();
     links.frmAbout = frmAbout_.get();
+    links.showDBExplorer = [this] { frmDBExplorer_->exec(); };
+    links.showDBEdit = [this] { frmDBEdit_->exec(); };
     frmMain_->setLinks(std::move(links));
 }
 
 TraxelShell::~TraxelShell() {
     // Windows go before the data module whose tables they use.
     frmAbout_.reset();
+    frmDBEdit_.reset();
+    frmDBDelete_.reset();
+    frmDBExplorer_.reset();
     frmGetMeaFromFile_.reset();
     frmGauge_.reset();
     frmMain_.reset();

@@ -9,6 +9,9 @@ namespace traxel {
 class Prompts;
 class TDataModule1;
 class TfrmAbout;
+class TfrmDBDelete;
+class TfrmDBEdit;
+class TfrmDBExplorer;
 class TfrmGauge;
 class TfrmGetMeaFromFile;
 class TfrmMain;
@@ -39,11 +42,17 @@ public:
     TfrmGetMeaFromFile& frmGetMeaFromFile() { return *frmGetMeaFromFile_; }
     TfrmGauge& frmGauge() { return *frmGauge_; }
     TfrmAbout& frmAbout() { return *frmAbout_; }
+    TfrmDBExplorer& frmDBExplorer() { return *frmDBExplorer_; }
+    TfrmDBDelete& frmDBDelete() { return *frmDBDelete_; }
+    TfrmDBEdit& frmDBEdit() { return *frmDBEdit_; }
 
 private:
     std::unique_ptr<TfrmMain> frmMain_;
     std::unique_ptr<TDataModule1> dataModule_;
     std::unique_ptr<TfrmGetMeaFromFile> frmGetMeaFromFile_;
+    std::unique_ptr<TfrmDBExplorer> frmDBExplorer_;
+    std::unique_ptr<TfrmDBDelete> frmDBDelete_;
+    std::unique_ptr<TfrmDBEdit> frmDBEdit_;
     std::unique_ptr<TfrmGauge> frmGauge_;
     std::unique_ptr<TfrmAbout> frmAbout_;
 };

@@ -52,9 +52,9 @@ private:
 } // namespace
 
 TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, Prompts& prompts,
-                           Progress& progress, QWidget* parent)
+                           QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      dm_(dataModule), explorer_(explorer), prompts_(prompts), progress_(progress) {
+      dm_(dataModule), explorer_(explorer), prompts_(prompts) {
     setObjectName(QStringLiteral("frmDBDelete"));
     setWindowTitle(QStringLiteral("Чистка базы данных"));
     setModal(true);
@@ -121,6 +121,8 @@ QString TfrmDBDelete::confirmationText() const {
 }
 
 void TfrmDBDelete::btnDeleteClick() {
+    if (progress_ == nullptr)
+        return;
     if (!prompts_.askYesNo(confirmationText(), deletionQuestionCaption(),
                            MessageIcon::Exclamation))
         return;
@@ -136,7 +138,7 @@ void TfrmDBDelete::btnDeleteClick() {
         const GridDetached detached(explorer_);
         DeletionOutcome outcome;
         try {
-            outcome = deleteStoredData(dm_, level, target, progress_);
+            outcome = deleteStoredData(dm_, level, target, *progress_);
         } catch (...) {
             // What was deleted before the error stays deleted: the explorer shows what is
             // left, from its first job, before the error is told.

@@ -20,7 +20,9 @@ class TfrmDBDelete : public QDialog {
     Q_OBJECT
 public:
     TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, Prompts& prompts,
-                 Progress& progress, QWidget* parent = nullptr);
+                 QWidget* parent = nullptr);
+    // The progress window, created after this dialog; deleting waits for it.
+    void setProgress(Progress& progress) { progress_ = &progress; }
 
     QGroupBox* rgDeleteOptions;
     QButtonGroup* rgDeleteOptionsItems;
@@ -41,7 +43,7 @@ private:
     TDataModule1& dm_;
     TfrmDBExplorer& explorer_;
     Prompts& prompts_;
-    Progress& progress_;
+    Progress* progress_ = nullptr;
 };
 
 } // namespace traxel
