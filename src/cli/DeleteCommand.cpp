@@ -118,16 +118,16 @@ private:
 
 int runDelete(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<CommandLine> line = parseCommand(
-        commandName, args,
-        {QStringLiteral("db"), QStringLiteral("job"), QStringLiteral("period"),
-         QStringLiteral("start")},
-        deleteUsage, exitCode);
+    const std::optional<CommandLine> line =
+        parseCommand(commandName, args,
+                     {QStringLiteral("db"), QStringLiteral("job"), QStringLiteral("period"),
+                      QStringLiteral("start")},
+                     deleteUsage, exitCode);
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(commandName, QStringLiteral("unexpected argument ") +
-                                             line->positional.front());
+        return usageFailure(commandName,
+                            QStringLiteral("unexpected argument ") + line->positional.front());
     if (!line->has(QStringLiteral("job")))
         return usageFailure(commandName, QStringLiteral("--job is required"));
     const std::optional<JobChoice> job = parseJob(line->value(QStringLiteral("job")));

@@ -7,9 +7,9 @@
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
-#include "report/ReportReader.h"
 #include "intake/SaveReport.h"
 #include "intake/TkgMnemLookup.h"
+#include "report/ReportReader.h"
 #include "store/DataModule.h"
 
 #include <QDir>

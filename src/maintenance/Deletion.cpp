@@ -11,8 +11,7 @@ namespace traxel {
 
 QString filterText::recPrdIdxStrOutTime(int recPrdIdx, double strOutTime) {
     return QStringLiteral("(RecPrdIdx=") + QString::number(recPrdIdx) +
-           QStringLiteral(") and (StrOutTime='") + toStoredTime(strOutTime) +
-           QStringLiteral("')");
+           QStringLiteral(") and (StrOutTime='") + toStoredTime(strOutTime) + QStringLiteral("')");
 }
 
 namespace {
@@ -116,11 +115,13 @@ private:
                 const QString filter =
                     filterText::recPrdIdxStrOutTime(target_.recPrdIdx, *target_.strOutTime);
                 selectBy(dm_.tblOGData, filter);
-                removed_.ogData += deleteRows(dm_.tblOGData, progress_,
-                                              QStringLiteral("Удаляются данные из таблицы OGData..."));
+                removed_.ogData +=
+                    deleteRows(dm_.tblOGData, progress_,
+                               QStringLiteral("Удаляются данные из таблицы OGData..."));
                 selectBy(dm_.tblINCData, filter);
-                removed_.incData += deleteRows(
-                    dm_.tblINCData, progress_, QStringLiteral("Удаляются данные из таблицы INCData..."));
+                removed_.incData +=
+                    deleteRows(dm_.tblINCData, progress_,
+                               QStringLiteral("Удаляются данные из таблицы INCData..."));
             }
         }
         // Every trunk group of the period counts, whatever the explorer shows.
@@ -145,8 +146,9 @@ private:
             removed_.ogData += deleteRows(dm_.tblOGData, progress_,
                                           QStringLiteral("Удаляются данные из таблицы OGData..."));
             selectBy(dm_.tblINCData, period);
-            removed_.incData += deleteRows(dm_.tblINCData, progress_,
-                                           QStringLiteral("Удаляются данные из таблицы INCData..."));
+            removed_.incData +=
+                deleteRows(dm_.tblINCData, progress_,
+                           QStringLiteral("Удаляются данные из таблицы INCData..."));
             recPrd.deleteRecord();
             ++removed_.recPrd;
         }
@@ -158,8 +160,8 @@ private:
         if (!meas.locate({field::MeasIdx}, {QVariant(target_.measIdx)}))
             return;
         const QString mstid = meas.asString(field::MSTID);
+        WriteTransaction transaction(dm_.database());
         {
-            WriteTransaction transaction(dm_.database());
             ProgressShown shown(progress_);
             progress_.show();
             Table& recPrd = dm_.tblRecPrd;
@@ -175,15 +177,13 @@ private:
             for (const Period& p : periods) {
                 const QString filter = filterText::recPrdIdx(p.recPrdIdx);
                 selectBy(dm_.tblOGData, filter);
-                removed_.ogData +=
-                    deleteRows(dm_.tblOGData, progress_,
-                               QStringLiteral("Удаляются данные из OGData за ") + p.date +
-                                   QStringLiteral("..."));
+                removed_.ogData += deleteRows(dm_.tblOGData, progress_,
+                                              QStringLiteral("Удаляются данные из OGData за ") +
+                                                  p.date + QStringLiteral("..."));
                 selectBy(dm_.tblINCData, filter);
-                removed_.incData +=
-                    deleteRows(dm_.tblINCData, progress_,
-                               QStringLiteral("Удаляются данные из INCData за ") + p.date +
-                                   QStringLiteral("..."));
+                removed_.incData += deleteRows(dm_.tblINCData, progress_,
+                                               QStringLiteral("Удаляются данные из INCData за ") +
+                                                   p.date + QStringLiteral("..."));
             }
             removed_.recPrd += deleteRows(
                 recPrd, progress_, QStringLiteral("Удаляются данные о периодах записи RecPrd..."));
@@ -199,7 +199,6 @@ private:
         // The names stay while any job of the exchange is stored.
         if (meas.locate({field::MSTID}, {QVariant(mstid)}))
             return;
-        WriteTransaction transaction(dm_.database());
         selectBy(dm_.tblTKGMnem, filterText::mstid(mstid));
         removed_.tkgMnem += dm_.tblTKGMnem.deleteAll();
         selectBy(dm_.tblExchName, filterText::mstid(mstid));
@@ -256,7 +255,8 @@ QString recordingPeriodDeletionQuestion(TDateTime recDate, TDateTime startRecTim
 
 QString jobDeletionQuestion(int seqNbr, TDateTime date) {
     return questionStart +
-           QStringLiteral("все данные, полученные \nпри выполнении задания на измерения с SEQNBR = ") +
+           QStringLiteral(
+               "все данные, полученные \nпри выполнении задания на измерения с SEQNBR = ") +
            QString::number(seqNbr) + QStringLiteral(" от ") + shortDateText(date) +
            QStringLiteral("?");
 }

@@ -64,8 +64,7 @@ DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
 
 // Texts of the confirmation and of the progress window.
 QString deletionQuestionCaption(); // "Подтверждение запроса на удаление"
-QString outputPeriodDeletionQuestion(TDateTime recDate, TDateTime strOutTime,
-                                     TDateTime endOutTime);
+QString outputPeriodDeletionQuestion(TDateTime recDate, TDateTime strOutTime, TDateTime endOutTime);
 QString recordingPeriodDeletionQuestion(TDateTime recDate, TDateTime startRecTime,
                                         TDateTime endRecTime);
 QString jobDeletionQuestion(int seqNbr, TDateTime date);

@@ -626,6 +626,16 @@ struct Table::Impl {
 
     // --- lookup fields ------------------------------------------------------------------
 
+    // A lookup's statement for the source's filter form and order, prepared once: grids
+    // and lists read the lookup fields row after row.
+    struct LookupStatement {
+        int field;
+        Filter::Form form;
+        std::vector<int> order;
+        sqlite3_stmt* stmt;
+    };
+    mutable std::vector<LookupStatement> lookupStatements;
+
     StoredValue lookupValue(int field) const {
         const auto lookup = std::find_if(def.lookups.begin(), def.lookups.end(),
                                          [&](const LookupDef& l) { return l.field == field; });
@@ -638,18 +648,27 @@ struct Table::Impl {
         const Impl* sourceImpl = lookupSource != nullptr ? lookupSource->d.get() : nullptr;
         static const Filter none;
         const Filter& sourceFilter = sourceImpl != nullptr ? sourceImpl->activeFilter() : none;
-        QString order = QStringLiteral(" ORDER BY ");
-        for (int k : sourceImpl != nullptr && !sourceImpl->orderKeys.empty()
-                         ? sourceImpl->orderKeys
-                         : source->primaryOrder.keys)
-            order += quoted(source->fields[static_cast<std::size_t>(k)].name) + QChar(u',');
-        order += QStringLiteral("rowid");
-        const QString sql =
-            QStringLiteral("SELECT ") + quoted(lookup->resultField) + QStringLiteral(" FROM ") +
-            quoted(source->name) +
-            where({sourceFilter.condition(), quoted(lookup->sourceKey) + QStringLiteral("=?")}) +
-            order + QStringLiteral(" LIMIT 1");
-        sqlite3_stmt* stmt = db.statement(sql);
+        const std::vector<int>& orderKeys = sourceImpl != nullptr && !sourceImpl->orderKeys.empty()
+                                                ? sourceImpl->orderKeys
+                                                : source->primaryOrder.keys;
+        sqlite3_stmt* stmt = nullptr;
+        for (const LookupStatement& known : lookupStatements) {
+            if (known.field == field && known.form == sourceFilter.form && known.order == orderKeys)
+                stmt = known.stmt;
+        }
+        if (stmt == nullptr) {
+            QString order = QStringLiteral(" ORDER BY ");
+            for (int k : orderKeys)
+                order += quoted(source->fields[static_cast<std::size_t>(k)].name) + QChar(u',');
+            order += QStringLiteral("rowid");
+            const QString sql = QStringLiteral("SELECT ") + quoted(lookup->resultField) +
+                                QStringLiteral(" FROM ") + quoted(source->name) +
+                                where({sourceFilter.condition(),
+                                       quoted(lookup->sourceKey) + QStringLiteral("=?")}) +
+                                order + QStringLiteral(" LIMIT 1");
+            stmt = db.statement(sql);
+            lookupStatements.push_back({field, sourceFilter.form, orderKeys, stmt});
+        }
         key.bind(stmt, sourceFilter.bind(stmt, 1));
         const StepGuard guard(stmt);
         const int rc = sqlite3_step(stmt);

@@ -2,9 +2,9 @@
 // program finds left in the seven tables.
 
 #include "maintenance/Deletion.h"
-#include "maintenance/MaintenanceFixture.h"
 
 #include "common/Errors.h"
+#include "maintenance/MaintenanceFixture.h"
 #include "store/DataModule.h"
 
 #include <gtest/gtest.h>
@@ -30,39 +30,78 @@ struct LevelCase {
     const char* name;
     DeletionLevel level;
     int seqNbr;
-    const char* recDate;  // nullptr: none
-    const char* strOut;   // nullptr: no output period
+    const char* recDate; // nullptr: none
+    const char* strOut;  // nullptr: no output period
     DeletionLevel reached;
     TableCounts removed;
 };
 
 const LevelCase levelCases[] = {
     // One start time of the period, for every trunk group, outgoing and incoming.
-    {"OutputPeriodOfEveryTrunkGroup", DeletionLevel::OutputPeriod, 12, "2026-12-01", "08:15:00",
-     DeletionLevel::OutputPeriod, {0, 0, 0, 0, 3, 2, 0}},
-    {"OutputPeriodWithoutARowDeletesNothing", DeletionLevel::OutputPeriod, 12, "2026-12-01",
-     nullptr, DeletionLevel::OutputPeriod, {0, 0, 0, 0, 0, 0, 0}},
-    {"OutputPeriodLeavingOthers", DeletionLevel::OutputPeriod, 13, "2026-12-03", "09:00:00",
-     DeletionLevel::OutputPeriod, {0, 0, 0, 0, 1, 0, 0}},
-    {"RecordingPeriod", DeletionLevel::RecordingPeriod, 12, "2026-12-02", nullptr,
-     DeletionLevel::RecordingPeriod, {0, 0, 1, 0, 12, 8, 0}},
+    {"OutputPeriodOfEveryTrunkGroup",
+     DeletionLevel::OutputPeriod,
+     12,
+     "2026-12-01",
+     "08:15:00",
+     DeletionLevel::OutputPeriod,
+     {0, 0, 0, 0, 3, 2, 0}},
+    {"OutputPeriodWithoutARowDeletesNothing",
+     DeletionLevel::OutputPeriod,
+     12,
+     "2026-12-01",
+     nullptr,
+     DeletionLevel::OutputPeriod,
+     {0, 0, 0, 0, 0, 0, 0}},
+    {"OutputPeriodLeavingOthers",
+     DeletionLevel::OutputPeriod,
+     13,
+     "2026-12-03",
+     "09:00:00",
+     DeletionLevel::OutputPeriod,
+     {0, 0, 0, 0, 1, 0, 0}},
+    {"RecordingPeriod",
+     DeletionLevel::RecordingPeriod,
+     12,
+     "2026-12-02",
+     nullptr,
+     DeletionLevel::RecordingPeriod,
+     {0, 0, 1, 0, 12, 8, 0}},
     // The job's last period takes the job; another job of MSK keeps the names.
-    {"LastRecordingPeriodTakesTheJobNamesStay", DeletionLevel::RecordingPeriod, 13, "2026-12-03",
-     nullptr, DeletionLevel::Job, {1, 0, 1, 1, 2, 0, 0}},
-    {"JobWhileAnotherOfItsExchangeRemains", DeletionLevel::Job, 12, nullptr, nullptr,
-     DeletionLevel::Job, {1, 0, 2, 4, 24, 16, 0}},
-    {"LastJobOfItsExchangeTakesTheNames", DeletionLevel::Job, 14, nullptr, nullptr,
-     DeletionLevel::Job, {1, 1, 1, 2, 1, 1, 2}},
+    {"LastRecordingPeriodTakesTheJobNamesStay",
+     DeletionLevel::RecordingPeriod,
+     13,
+     "2026-12-03",
+     nullptr,
+     DeletionLevel::Job,
+     {1, 0, 1, 1, 2, 0, 0}},
+    {"JobWhileAnotherOfItsExchangeRemains",
+     DeletionLevel::Job,
+     12,
+     nullptr,
+     nullptr,
+     DeletionLevel::Job,
+     {1, 0, 2, 4, 24, 16, 0}},
+    {"LastJobOfItsExchangeTakesTheNames",
+     DeletionLevel::Job,
+     14,
+     nullptr,
+     nullptr,
+     DeletionLevel::Job,
+     {1, 1, 1, 2, 1, 1, 2}},
     // Last output period -> recording period -> job, with the names of the exchange.
-    {"LastOutputPeriodCascadesToTheJob", DeletionLevel::OutputPeriod, 14, "2026-12-05",
-     "10:00:00", DeletionLevel::Job, {1, 1, 1, 2, 1, 1, 2}},
+    {"LastOutputPeriodCascadesToTheJob",
+     DeletionLevel::OutputPeriod,
+     14,
+     "2026-12-05",
+     "10:00:00",
+     DeletionLevel::Job,
+     {1, 1, 1, 2, 1, 1, 2}},
 };
 
-class DeletionLevels : public MaintenanceFixture,
-                       public ::testing::WithParamInterface<LevelCase> {
+class DeletionLevels : public MaintenanceFixture, public ::testing::WithParamInterface<LevelCase> {
 protected:
     TableCounts counts() {
-        return {count("Meas"),    count("ExchName"), count("RecPrd"), count("Objects"),
+        return {count("Meas"),   count("ExchName"), count("RecPrd"), count("Objects"),
                 count("OGData"), count("INCData"),  count("TKGMNEM")};
     }
     DeletionTarget targetOf(const LevelCase& c) {
@@ -91,17 +130,16 @@ TEST_P(DeletionLevels, RemovesTheLevelAndWhatItLeavesEmpty) {
                               static_cast<std::size_t>(outcome.removed.tkgMnem)};
     EXPECT_EQ(removed, c.removed);
     const TableCounts left = counts();
-    EXPECT_EQ(left, (TableCounts{stored.meas - c.removed.meas, stored.exchName - c.removed.exchName,
-                                 stored.recPrd - c.removed.recPrd,
-                                 stored.objects - c.removed.objects,
-                                 stored.ogData - c.removed.ogData,
-                                 stored.incData - c.removed.incData,
-                                 stored.tkgMnem - c.removed.tkgMnem}));
+    EXPECT_EQ(left,
+              (TableCounts{stored.meas - c.removed.meas, stored.exchName - c.removed.exchName,
+                           stored.recPrd - c.removed.recPrd, stored.objects - c.removed.objects,
+                           stored.ogData - c.removed.ogData, stored.incData - c.removed.incData,
+                           stored.tkgMnem - c.removed.tkgMnem}));
     // What was deleted is exactly the target's.
     const std::string job = std::to_string(target.measIdx);
     if (c.strOut != nullptr && c.reached == DeletionLevel::OutputPeriod) {
-        const std::string where = "RecPrdIdx=" + std::to_string(target.recPrdIdx) +
-                                  " AND StrOutTime='" + c.strOut + "'";
+        const std::string where =
+            "RecPrdIdx=" + std::to_string(target.recPrdIdx) + " AND StrOutTime='" + c.strOut + "'";
         EXPECT_EQ(countWhere("OGData", where) + countWhere("INCData", where), 0u);
     }
     if (c.reached == DeletionLevel::Job) {
@@ -125,14 +163,14 @@ TEST_F(Deletion, JobLevelShowsEachStepWithItsRangeAndMovesPerRow) {
     DeletionTarget target;
     target.measIdx = measIdx(12);
     deleteStoredData(dm(), DeletionLevel::Job, target, progress_);
-    EXPECT_EQ(progress_.texts(),
-              (QStringList{QStringLiteral("Удаляются данные из OGData за 01.12.2026..."),
-                           QStringLiteral("Удаляются данные из INCData за 01.12.2026..."),
-                           QStringLiteral("Удаляются данные из OGData за 02.12.2026..."),
-                           QStringLiteral("Удаляются данные из INCData за 02.12.2026..."),
-                           QStringLiteral("Удаляются данные о периодах записи RecPrd..."),
-                           QStringLiteral("Удаляются данные о транкгруппах из Objects.."),
-                           QString()}));
+    EXPECT_EQ(
+        progress_.texts(),
+        (QStringList{QStringLiteral("Удаляются данные из OGData за 01.12.2026..."),
+                     QStringLiteral("Удаляются данные из INCData за 01.12.2026..."),
+                     QStringLiteral("Удаляются данные из OGData за 02.12.2026..."),
+                     QStringLiteral("Удаляются данные из INCData за 02.12.2026..."),
+                     QStringLiteral("Удаляются данные о периодах записи RecPrd..."),
+                     QStringLiteral("Удаляются данные о транкгруппах из Objects.."), QString()}));
     EXPECT_EQ(progress_.ranges(), (std::vector<int>{12, 8, 12, 8, 2, 4}));
     EXPECT_EQ(progress_.maxPosition(), 12);
 }

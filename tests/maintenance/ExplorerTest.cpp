@@ -1,14 +1,14 @@
 // The explorer and its deletion dialog, driven offscreen.
 
-#include "maintenance/MaintenanceFixture.h"
-
 #include "maintenance/Deletion.h"
+#include "maintenance/MaintenanceFixture.h"
 #include "maintenance/gui/DBGrid.h"
 #include "maintenance/gui/DBNavigator.h"
 #include "maintenance/gui/TfrmDBDelete.h"
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "store/DataModule.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -229,8 +229,8 @@ TEST_F(Explorer, JobDeletionShowsTheFirstJobLeftAndTheLastClosesBothWindows) {
     explorer->btnDeleteClick();
     EXPECT_EQ(prompts_.messages().back().text, QStringLiteral("База данных пуста!"));
     EXPECT_FALSE(explorer->isVisible());
-    for (const char* table : {"Meas", "ExchName", "RecPrd", "Objects", "OGData", "INCData",
-                              "TKGMNEM"})
+    for (const char* table :
+         {"Meas", "ExchName", "RecPrd", "Objects", "OGData", "INCData", "TKGMNEM"})
         EXPECT_EQ(count(table), 0u) << table;
 }
 
@@ -240,6 +240,36 @@ TEST_F(Explorer, LastOutputPeriodTakesPeriodAndJobWithOneConfirmation) {
     EXPECT_EQ(prompts_.messages().size(), 1u);
     EXPECT_EQ(count("Meas"), 2u);
     EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13"}));
+}
+
+// While rows are deleted the grid shows nothing, the navigator is off and the pointer is
+// the hourglass; afterwards all is back.
+class WatchingProgress : public RecordingProgress {
+public:
+    std::function<void()> onShow;
+    void show() override {
+        RecordingProgress::show();
+        if (onShow)
+            onShow();
+    }
+};
+
+TEST_F(Explorer, GridDetachedAndNavigatorOffWhileDeleting) {
+    WatchingProgress watching;
+    int checks = 0;
+    watching.onShow = [&] {
+        ++checks;
+        EXPECT_EQ(explorer->DBGrid1->tableModel().table(), nullptr);
+        EXPECT_FALSE(explorer->DBNavigator1->isEnabled());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    };
+    dialog->setProgress(watching);
+    deleteAt(1);
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(explorer->DBGrid1->tableModel().table(), &dm().tblOGData);
+    EXPECT_TRUE(explorer->DBNavigator1->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -10,8 +10,8 @@ JobPlan oneOutputJob(std::uint16_t seqNbr, RawDate date, const QByteArray& mstid
     JobPlan job{seqNbr, date, mstid, {}};
     RecPeriodPlan period{date, {0, 0}, {24, 0}, {}};
     for (const RawTime& start : starts) {
-        OutputPeriodPlan output{start, {start.hour, static_cast<std::uint8_t>(start.minute + 15)},
-                                {}, {}};
+        OutputPeriodPlan output{
+            start, {start.hour, static_cast<std::uint8_t>(start.minute + 15)}, {}, {}};
         TkgEntry og;
         og.ObjID = ogId;
         og.AVLB = 10;
@@ -47,12 +47,11 @@ void MaintenanceFixture::SetUp() {
     ReportPlan xyz;
     xyz.jobs.push_back(oneOutputJob(14, {2026, 12, 5}, "XYZ", 501, 601, {{10, 0}}));
     SilentProgress silent;
-    SaveReportToDatabase(dm(), decodeReport(buildReport(msk)), namesOf(sampleMnemonics()),
-                         silent);
-    SaveReportToDatabase(dm(), decodeReport(buildReport(xyz)),
-                         namesOf({{501, QStringLiteral("XYZ-OUT"), {}},
-                                  {601, QStringLiteral("XYZ-IN"), {}}}),
-                         silent);
+    SaveReportToDatabase(dm(), decodeReport(buildReport(msk)), namesOf(sampleMnemonics()), silent);
+    SaveReportToDatabase(
+        dm(), decodeReport(buildReport(xyz)),
+        namesOf({{501, QStringLiteral("XYZ-OUT"), {}}, {601, QStringLiteral("XYZ-IN"), {}}}),
+        silent);
 }
 
 std::vector<std::string> MaintenanceFixture::rows(const std::string& table) {
@@ -60,19 +59,19 @@ std::vector<std::string> MaintenanceFixture::rows(const std::string& table) {
 }
 
 std::size_t MaintenanceFixture::countWhere(const std::string& table, const std::string& condition) {
-    return static_cast<std::size_t>(queryDouble(
-        db_.path(), "SELECT count(*) FROM \"" + table + "\" WHERE " + condition));
+    return static_cast<std::size_t>(
+        queryDouble(db_.path(), "SELECT count(*) FROM \"" + table + "\" WHERE " + condition));
 }
 
 int MaintenanceFixture::measIdx(int seqNbr) {
-    return static_cast<int>(queryDouble(
-        db_.path(), "SELECT MeasIdx FROM Meas WHERE SeqNbr=" + std::to_string(seqNbr)));
+    return static_cast<int>(
+        queryDouble(db_.path(), "SELECT MeasIdx FROM Meas WHERE SeqNbr=" + std::to_string(seqNbr)));
 }
 
 int MaintenanceFixture::recPrdIdx(int measIdx, const std::string& recDate) {
-    return static_cast<int>(queryDouble(db_.path(), "SELECT RecPrdIdx FROM RecPrd WHERE MeasIdx=" +
-                                                        std::to_string(measIdx) +
-                                                        " AND RecDate='" + recDate + "'"));
+    return static_cast<int>(queryDouble(
+        db_.path(), "SELECT RecPrdIdx FROM RecPrd WHERE MeasIdx=" + std::to_string(measIdx) +
+                        " AND RecDate='" + recDate + "'"));
 }
 
 } // namespace traxel::test

@@ -1,9 +1,8 @@
 // The names editor, driven offscreen.
 
-#include "maintenance/MaintenanceFixture.h"
-
 #include "intake/TkgMnemLookup.h"
 #include "maintenance/Deletion.h"
+#include "maintenance/MaintenanceFixture.h"
 #include "maintenance/gui/DBGrid.h"
 #include "maintenance/gui/TfrmDBEdit.h"
 #include "store/DataModule.h"
@@ -135,7 +134,8 @@ TEST_P(NamesEditorFailure, ChangesNothingAndSaysWhy) {
         writeFile(file, buildMnemonicFile(plan));
     } else if (c.kind == 2) {
         MnemonicFilePlan plan;
-        plan.tables.push_back({3726, {{1, QStringLiteral("x"), {}}, {2, QStringLiteral("y"), {}}}, {}});
+        plan.tables.push_back(
+            {3726, {{1, QStringLiteral("x"), {}}, {2, QStringLiteral("y"), {}}}, {}});
         plan.cutOffAt = 2048 + 10;
         writeFile(file, buildMnemonicFile(plan));
     }
@@ -147,8 +147,9 @@ TEST_P(NamesEditorFailure, ChangesNothingAndSaysWhy) {
     EXPECT_TRUE(shown.text.startsWith(QString::fromUtf8(c.textStart))) << shown.text.toStdString();
     EXPECT_EQ(shown.caption, QString::fromUtf8(c.caption));
     if (c.kind != 2) {
-        EXPECT_EQ(shown.text, QString::fromUtf8(c.textStart) + file +
-                                  QStringLiteral("(процедура TfrmDBEdit::btnDBTkgMnemUpdateClick)"));
+        EXPECT_EQ(shown.text,
+                  QString::fromUtf8(c.textStart) + file +
+                      QStringLiteral("(процедура TfrmDBEdit::btnDBTkgMnemUpdateClick)"));
     }
     EXPECT_FALSE(progress_.shown());
 }

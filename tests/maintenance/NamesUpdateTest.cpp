@@ -1,9 +1,9 @@
 // The update of an exchange's trunk group names from a mnemonic file.
 
-#include "maintenance/MaintenanceFixture.h"
 #include "maintenance/NamesUpdate.h"
 
 #include "common/Errors.h"
+#include "maintenance/MaintenanceFixture.h"
 #include "store/DataModule.h"
 #include "support/ReportFixture.h"
 
@@ -29,11 +29,11 @@ protected:
 };
 
 TEST_F(NamesUpdate, AddsWhatTheFileHasDeletesWhatItLacksKeepsTheRest) {
-    const M_Tkg_Mnem_List file{{1, QStringLiteral("F-One")},
-                               {2, QStringLiteral("F-Two")},
-                               {3, QStringLiteral("F-Three")}};
+    const M_Tkg_Mnem_List file{
+        {1, QStringLiteral("F-One")}, {2, QStringLiteral("F-Two")}, {3, QStringLiteral("F-Three")}};
     const std::vector<std::string> xyz = namesOf("XYZ");
-    const NamesUpdateCounts counts = UpdateTkgMnemonics(dm(), QStringLiteral("MSK"), file, progress_);
+    const NamesUpdateCounts counts =
+        UpdateTkgMnemonics(dm(), QStringLiteral("MSK"), file, progress_);
     EXPECT_EQ(counts, (NamesUpdateCounts{1, 1}));
     EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"1|F-One|-", "2|Two|20", "3|Three|30"}));
     EXPECT_EQ(namesOf("XYZ"), xyz);
@@ -44,8 +44,8 @@ TEST_F(NamesUpdate, AddsWhatTheFileHasDeletesWhatItLacksKeepsTheRest) {
 }
 
 TEST_F(NamesUpdate, DeletingTheLastRowsEndsTheWalk) {
-    const NamesUpdateCounts counts = UpdateTkgMnemonics(
-        dm(), QStringLiteral("MSK"), {{2, QStringLiteral("x")}}, progress_);
+    const NamesUpdateCounts counts =
+        UpdateTkgMnemonics(dm(), QStringLiteral("MSK"), {{2, QStringLiteral("x")}}, progress_);
     EXPECT_EQ(counts, (NamesUpdateCounts{0, 2}));
     EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"2|Two|20"}));
 }

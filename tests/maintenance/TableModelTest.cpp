@@ -1,7 +1,6 @@
 // The grid model over a table: texts, paging, the current row both ways, edits.
 
 #include "maintenance/MaintenanceFixture.h"
-
 #include "maintenance/gui/DBGrid.h"
 #include "store/DataModule.h"
 

@@ -77,9 +77,10 @@ void TDBGrid::syncFromTable() {
 
 void TDBGrid::setEditable(bool editable) {
     model_.setEditable(editable);
-    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                   QAbstractItemView::AnyKeyPressed
-                             : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(editable
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -151,8 +152,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && keyPress &&
-        keyPress(*static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && keyPress && keyPress(*static_cast<QKeyEvent*>(event)))
         return true;
     return QTableView::eventFilter(watched, event);
 }

@@ -193,8 +193,8 @@ int TableModel::fieldPosition(int column) const {
 }
 
 QVariant TableModel::valueAt(int row, int column) const {
-    const bool editing = table_->state() == Table::State::Edit ||
-                         table_->state() == Table::State::Insert;
+    const bool editing =
+        table_->state() == Table::State::Edit || table_->state() == Table::State::Insert;
     if (isBufferRow(row) || (editing && row == currentRow()))
         return table_->value(fieldPosition(column));
     const int page = row / pageRows;
@@ -272,7 +272,8 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || table_ == nullptr || !editable_ ||
-        fieldPosition(index.column()) < 0 || columns_[static_cast<std::size_t>(index.column())].readOnly)
+        fieldPosition(index.column()) < 0 ||
+        columns_[static_cast<std::size_t>(index.column())].readOnly)
         return false;
     try {
         if (!moveTableTo(index.row()))

@@ -53,8 +53,8 @@ private:
 
 TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, Prompts& prompts,
                            QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      dm_(dataModule), explorer_(explorer), prompts_(prompts) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), dm_(dataModule),
+      explorer_(explorer), prompts_(prompts) {
     setObjectName(QStringLiteral("frmDBDelete"));
     setWindowTitle(QStringLiteral("Чистка базы данных"));
     setModal(true);
@@ -123,8 +123,7 @@ QString TfrmDBDelete::confirmationText() const {
 void TfrmDBDelete::btnDeleteClick() {
     if (progress_ == nullptr)
         return;
-    if (!prompts_.askYesNo(confirmationText(), deletionQuestionCaption(),
-                           MessageIcon::Exclamation))
+    if (!prompts_.askYesNo(confirmationText(), deletionQuestionCaption(), MessageIcon::Exclamation))
         return;
     const auto level = static_cast<DeletionLevel>(itemIndex());
     DeletionTarget target;

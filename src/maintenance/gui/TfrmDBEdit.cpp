@@ -91,7 +91,8 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     btnDBTkgMnemUpdate = new QPushButton(QStringLiteral("ОбновМнем"), GroupBox1);
     btnDBTkgMnemUpdate->setGeometry(200, 49, 88, 24);
     btnDBTkgMnemUpdate->setAutoDefault(false);
-    setHint(btnDBTkgMnemUpdate, QStringLiteral("Обновление в БД мнемоник транкгрупп из файла мнемоник"));
+    setHint(btnDBTkgMnemUpdate,
+            QStringLiteral("Обновление в БД мнемоник транкгрупп из файла мнемоник"));
     dbgrTkgMnem = new TDBGrid(GroupBox1);
     dbgrTkgMnem->setObjectName(QStringLiteral("dbgrTkgMnem"));
     dbgrTkgMnem->setGeometry(8, 80, 280, 118);

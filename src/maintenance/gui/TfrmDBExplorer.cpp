@@ -38,8 +38,8 @@ std::vector<GridColumn> dataColumns(bool incomingTitles) {
                                  {u"OCC", 51},        {u"COCC", 60},       {u"SEIZ", 56},
                                  {u"ANSW", 53},       {u"THRSW", 47},      {u"CALLATT", 51},
                                  {u"CONG", 53},       {u"OFFDATG", 53}};
-    static const char16_t* const incomingTitlesOfLastFour[] = {u"Прокл.", u"Попыток.",
-                                                               u"Перегр.", u"Альтерн."};
+    static const char16_t* const incomingTitlesOfLastFour[] = {u"Прокл.", u"Попыток.", u"Перегр.",
+                                                               u"Альтерн."};
     std::vector<GridColumn> columns;
     for (const Spec& spec : specs) {
         GridColumn column;
