@@ -135,7 +135,8 @@ double deletion(const QString& path, long long& rows, long long& moves) {
     const auto start = Clock::now();
     const DeletionOutcome outcome = deleteStoredData(dm, DeletionLevel::Job, target, progress);
     const double seconds = secondsSince(start);
-    rows = outcome.removed.total();
+    const DeletionCounts& r = outcome.removed;
+    rows = r.meas + r.exchName + r.recPrd + r.objects + r.ogData + r.incData + r.tkgMnem;
     moves = progress.moves;
     return seconds;
 }

@@ -181,7 +181,7 @@ int runDelete(const QStringList& args) {
         }
         const std::unique_ptr<Progress> progress = makeProgress();
         const DeletionOutcome outcome = deleteStoredData(*dm, level, target, *progress);
-        printOut(QStringLiteral("removed ") + deletionCountsText(outcome.removed));
+        printOut(QStringLiteral("removed ") + countsText(outcome.removed));
         return 0;
     } catch (const std::exception& e) {
         return failure(commandName, QStringLiteral("deleting stopped, what was deleted before "

@@ -54,18 +54,6 @@ public:
     std::optional<QString> askedCaption;
 };
 
-QString countsText(const SaveCounts& c) {
-    return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
-                          "TKGMNEM %7")
-        .arg(c.meas)
-        .arg(c.exchName)
-        .arg(c.recPrd)
-        .arg(c.objects)
-        .arg(c.ogData)
-        .arg(c.incData)
-        .arg(c.tkgMnem);
-}
-
 // Reads the report into `ORJList`; an error line and false when it cannot.
 bool readReport(const QString& reportName, M_ORJ_List& ORJList, Progress& progress) {
     const int status = readFile(commandName, reportName, [&](QIODevice& file) {

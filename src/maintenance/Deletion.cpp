@@ -221,18 +221,6 @@ const QString questionStart = QStringLiteral("Вы уверены, что дей
 
 } // namespace
 
-QString deletionCountsText(const DeletionCounts& c) {
-    return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
-                          "TKGMNEM %7")
-        .arg(c.meas)
-        .arg(c.exchName)
-        .arg(c.recPrd)
-        .arg(c.objects)
-        .arg(c.ogData)
-        .arg(c.incData)
-        .arg(c.tkgMnem);
-}
-
 DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
                                  const DeletionTarget& target, Progress& progress) {
     const TablesInUse tables(dataModule);

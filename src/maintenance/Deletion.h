@@ -1,14 +1,13 @@
 #pragma once
 
 #include "common/DateTime.h"
+#include "intake/SaveReport.h"
 
 #include <QString>
 #include <optional>
 
 namespace traxel {
 
-class Progress;
-class TDataModule1;
 
 // What is deleted, relative to a selection of job, recording period and output period.
 enum class DeletionLevel {
@@ -19,21 +18,7 @@ enum class DeletionLevel {
 };
 
 // Rows removed, per table.
-struct DeletionCounts {
-    int meas = 0;
-    int exchName = 0;
-    int recPrd = 0;
-    int objects = 0;
-    int ogData = 0;
-    int incData = 0;
-    int tkgMnem = 0;
-
-    int total() const { return meas + exchName + recPrd + objects + ogData + incData + tkgMnem; }
-    friend bool operator==(const DeletionCounts&, const DeletionCounts&) = default;
-};
-
-// "Meas 1, ExchName 0, RecPrd 7, ..." in the order traxel-cli prints its counts.
-QString deletionCountsText(const DeletionCounts& counts);
+using DeletionCounts = SaveCounts;
 
 struct DeletionTarget {
     int measIdx = 0;
