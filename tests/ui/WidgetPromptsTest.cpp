@@ -150,5 +150,31 @@ TEST(WidgetPrompts, FileDialogAsRequestedWithAHelpButton) {
     }
 }
 
+// Help asked for from a modal dialog is lent to it, so that it can be used while the
+// dialog blocks the other windows, and comes back when the dialog closes: the dialog's
+// end never takes the help window with it.
+TEST(WidgetPrompts, HelpFromAModalDialogOutlivesTheDialog) {
+    HelpWindow help;
+    WidgetPrompts prompts([&help](int topic) { help.showTopic(topic); });
+    {
+        QDialog dialog;
+        QWidget* lentTo = nullptr;
+        onModal<QDialog>([&](QDialog& shown) {
+            prompts.showHelp(70);
+            lentTo = help.parentWidget();
+            shown.reject();
+        });
+        dialog.exec();
+        EXPECT_EQ(lentTo, &dialog);
+        EXPECT_EQ(help.currentPage(), HelpWindow::topicUrl(70));
+        EXPECT_EQ(help.parentWidget(), nullptr);
+        EXPECT_TRUE(help.isVisible());
+    }
+    prompts.showHelp(0);
+    EXPECT_EQ(help.currentPage(), HelpWindow::contentsUrl());
+    EXPECT_TRUE(help.isVisible());
+    help.close();
+}
+
 } // namespace
 } // namespace traxel
