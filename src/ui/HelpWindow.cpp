@@ -121,15 +121,18 @@ void HelpWindow::moveUnder(QWidget* owner) {
     setGeometry(where);
     if (owner)
         owner->installEventFilter(this);
-    else if (shown)
+    if (shown)
         show();
 }
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The dialog it was lent to closes (and may be destroyed next): it becomes a window
-    // of its own again, so that only its owner ever destroys it.
-    if (watched == parentWidget() && event->type() == QEvent::Hide)
-        moveUnder(nullptr);
+    // The dialog it was lent to closes (and may be destroyed next): it goes to the modal
+    // dialog below, if any, or becomes a window of its own again, so that only its owner
+    // ever destroys it.
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        QWidget* below = QApplication::activeModalWidget();
+        moveUnder(below == watched || below == this ? nullptr : below);
+    }
     return QDialog::eventFilter(watched, event);
 }
 
