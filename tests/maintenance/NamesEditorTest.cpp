@@ -7,6 +7,7 @@
 #include "maintenance/gui/TfrmDBEdit.h"
 #include "store/DataModule.h"
 #include "support/ReportFixture.h"
+#include "ui/Hints.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -28,7 +29,7 @@ protected:
                           "DELETE FROM TKGMNEM WHERE MSTID='MSK';"
                           "INSERT INTO TKGMNEM VALUES ('MSK',2,'Two',20),('MSK',3,'Three',30),"
                           "('MSK',4,'Four',40)");
-        editor = std::make_unique<TfrmDBEdit>(dm(), prompts_, progress_, mnemonicFile);
+        editor = std::make_unique<TfrmDBEdit>(dm(), prompts_, progress_, hints, mnemonicFile);
         writeMnemonicFile(fileOneTwoThree, {{1, QStringLiteral("F-One"), {}},
                                             {2, QStringLiteral("F-Two"), {}},
                                             {3, QStringLiteral("F-Three"), {}}});
@@ -63,6 +64,7 @@ protected:
     QTemporaryDir dir;
     QString fileOneTwoThree = dir.filePath(QStringLiteral("160.s12"));
     TkgMnemFileState mnemonicFile;
+    HintRouter hints;
     std::unique_ptr<TfrmDBEdit> editor;
 };
 

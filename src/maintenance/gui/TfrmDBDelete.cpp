@@ -90,7 +90,7 @@ TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, P
     connect(btnHelp, &QPushButton::clicked, this,
             [this] { runHandler(prompts_, [this] { btnHelpClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    installHelpKey(this, helpTopic::dbExplorer);
+    installHelpKey(this, prompts_, helpTopic::dbExplorer);
 }
 
 int TfrmDBDelete::itemIndex() const {

@@ -63,11 +63,12 @@ std::vector<GridColumn> exchNameColumns() {
 } // namespace
 
 TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& progress,
-                       TkgMnemFileState& tkgMnemFile, QWidget* parent)
+                       HintRouter& hints, TkgMnemFileState& tkgMnemFile, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      dm_(dataModule), prompts_(prompts), progress_(progress), tkgMnemFile_(tkgMnemFile) {
+      dm_(dataModule), prompts_(prompts), progress_(progress), hints_(hints),
+      tkgMnemFile_(tkgMnemFile) {
     setObjectName(QStringLiteral("frmDBEdit"));
     setWindowTitle(QStringLiteral("База данных. Всякие разности."));
     setModal(true);
@@ -143,7 +144,7 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmDBEdit::btnHelpClick));
     connect(btnClose, &QPushButton::clicked, this, guarded(&TfrmDBEdit::btnCloseClick));
     connect(cbExchName, &QComboBox::activated, this, guarded(&TfrmDBEdit::cbExchNameChange));
-    installHelpKey(this, helpTopic::dbEdit);
+    installHelpKey(this, prompts_, helpTopic::dbEdit);
 
     dm_.dsExchNameDataChange = [this](Table& table) { dsExchNameDataChange(table); };
     dm_.tblExchNameAfterPost = [this](Table& table) { tblExchNameAfterPost(table); };
@@ -207,8 +208,7 @@ void TfrmDBEdit::FormActivate() {
     if (!firstActivation || !isVisible())
         return;
     firstActivation = false;
-    HintRouter::instance().takePrecedence(
-        this, [this](const QString& hint) { FrmDBEditAppEventsHint(hint); });
+    hints_.takePrecedence(this, [this](const QString& hint) { FrmDBEditAppEventsHint(hint); });
 }
 
 // The main window's status bar keeps its text while this window is active.
@@ -219,7 +219,7 @@ void TfrmDBEdit::FormClose() {
         return;
     shown_ = false;
     firstActivation = true;
-    HintRouter::instance().giveBack(this);
+    hints_.giveBack(this);
     dm_.tblTKGMnem.setFiltered(false);
     dm_.tblTKGMnem.close();
     dm_.tblExchName.close();

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace traxel {
 
+class HintRouter;
 class Progress;
 class Prompts;
 class TDataModule1;
@@ -23,7 +24,7 @@ struct TkgMnemFileState;
 class TfrmDBEdit : public QDialog {
     Q_OBJECT
 public:
-    TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& progress,
+    TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& progress, HintRouter& hints,
                TkgMnemFileState& tkgMnemFile, QWidget* parent = nullptr);
     ~TfrmDBEdit() override;
 
@@ -76,6 +77,7 @@ private:
     TDataModule1& dm_;
     Prompts& prompts_;
     Progress& progress_;
+    HintRouter& hints_;
     TkgMnemFileState& tkgMnemFile_;
     bool shown_ = false;
     QString shownMstid_; // the exchange whose trunk groups the grid lists

@@ -168,7 +168,7 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     connectHandler(cbSeqNbr, &TfrmDBExplorer::cbSeqNbrChange);
     connectHandler(cbTKGMnem, &TfrmDBExplorer::cbTKGMnemChange);
     connectHandler(cbRecPrd, &TfrmDBExplorer::cbRecPrdChange);
-    installHelpKey(this, helpTopic::dbExplorer);
+    installHelpKey(this, prompts_, helpTopic::dbExplorer);
 
     // The status text follows the current row of the data table shown. A save moves
     // through the same tables row by row, so the hooks do nothing while this window is
@@ -251,7 +251,6 @@ void TfrmDBExplorer::FormClose() {
     cbRecPrd->clear();
     entries_.clear();
     lblStatus->clear();
-    HintRouter::instance().giveBack(this);
     appEventsPrecedence_ = false;
 }
 
