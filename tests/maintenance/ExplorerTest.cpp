@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -109,6 +110,19 @@ TEST_F(Explorer, ShowsTheFirstJobItsListsAndTheFirstTrunkGroupsRows) {
     EXPECT_EQ(title(0), QStringLiteral("с..."));
     EXPECT_EQ(title(9), QStringLiteral("Пререгр."));
     EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 1 из 4"));
+}
+
+TEST_F(Explorer, HelpEscAndTheDialogsKeys) {
+    explorer->btnHelp->click();
+    dialog->btnHelp->click();
+    EXPECT_EQ(prompts_.helpShown(), (std::vector<int>{85, 85}));
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(dialog->btnDelete->isDefault());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Чистка базы данных"));
+    EXPECT_EQ(dialog->itemIndex(), 0);
+    QTest::keyClick(explorer.get(), Qt::Key_Escape);
+    EXPECT_FALSE(explorer->isVisible());
+    EXPECT_FALSE(dm().tblOGData.active());
 }
 
 TEST_F(Explorer, IncomingTitlesAndCentringStayForTheRestOfTheRun) {

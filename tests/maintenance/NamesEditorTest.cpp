@@ -118,6 +118,21 @@ TEST_F(NamesEditor, ChoosingAnExchangeListsItsTrunkGroups) {
     EXPECT_EQ(namesOf("XYZ"), (std::vector<std::string>{"1|F-One|-", "2|F-Two|-", "3|F-Three|-"}));
 }
 
+TEST_F(NamesEditor, AnAppendedRowLeftUnchangedIsDropped) {
+    TDBGrid* grid = editor->dbgrTkgMnem;
+    grid->appendRow();
+    EXPECT_EQ(grid->tableModel().rowCount(), 4);
+    EXPECT_TRUE(grid->tableModel().moveTableTo(0));
+    EXPECT_EQ(grid->tableModel().rowCount(), 3);
+    EXPECT_EQ(namesOf("MSK").size(), 3u);
+    EXPECT_TRUE(prompts_.messages().empty());
+}
+
+TEST_F(NamesEditor, HelpIsTopic90) {
+    editor->btnHelp->click();
+    EXPECT_EQ(prompts_.helpShown(), (std::vector<int>{90}));
+}
+
 struct FailureCase {
     const char* name;
     int kind; // 0 cannot open, 1 no table, 2 cut short

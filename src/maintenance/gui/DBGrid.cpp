@@ -99,6 +99,7 @@ void TDBGrid::appendRow() {
         return;
     try {
         table->append();
+        model_.rowAppended();
         if (newRow)
             newRow(*table);
     } catch (const std::exception& error) {

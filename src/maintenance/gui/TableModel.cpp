@@ -153,6 +153,10 @@ bool TableModel::moveTableTo(int row) {
         const int from = table_->state() == Table::State::Insert ? -1 : table_->recNo() - 1;
         if (isBufferRow(row))
             return true;
+        if (table_->state() == Table::State::Insert && !appendedEdited_) {
+            table_->cancel();
+            refresh();
+        }
         if (wasEditing || from < 0) {
             // Leaving the edited row posts it (or drops it unchanged); the rows may move.
             table_->first();
@@ -291,6 +295,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
         if (table_->state() == Table::State::Browse)
             table_->edit();
         table_->setFieldValue(field.name, stored);
+        appendedEdited_ = true;
         refresh();
         return true;
     } catch (const std::exception& error) {

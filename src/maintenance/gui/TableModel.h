@@ -56,6 +56,10 @@ public:
     // table could not move there (the post failed; the error went to onError).
     bool moveTableTo(int row);
 
+    // A row was appended to the table: it is dropped when left before anything was typed
+    // into it, whatever defaults its hidden fields got.
+    void rowAppended() { appendedEdited_ = false; }
+
     // The text row `row` shows in `column`, as the view draws it.
     QString text(int row, int column) const;
 
@@ -84,6 +88,7 @@ private:
     bool editable_ = false;
     int rows_ = 0;           // rows shown, the appended one included
     bool appending_ = false; // the last row shown is the table's new row
+    bool appendedEdited_ = true;
     mutable std::map<int, std::vector<QVariantList>> pages_;
 };
 
