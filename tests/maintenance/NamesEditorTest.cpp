@@ -128,6 +128,14 @@ TEST_F(NamesEditor, AnAppendedRowLeftUnchangedIsDropped) {
     EXPECT_TRUE(prompts_.messages().empty());
 }
 
+TEST_F(NamesEditor, ANameTypedIsStoredWhenTheWindowCloses) {
+    TableModel& model = editor->dbgrTkgMnem->tableModel();
+    ASSERT_TRUE(model.setData(model.index(1, 2), QStringLiteral("31"), Qt::EditRole));
+    editor->close();
+    EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"2|Two|20", "3|Three|31", "4|Four|40"}));
+    EXPECT_TRUE(prompts_.messages().empty());
+}
+
 TEST_F(NamesEditor, HelpIsTopic90) {
     editor->btnHelp->click();
     EXPECT_EQ(prompts_.helpShown(), (std::vector<int>{90}));

@@ -172,6 +172,22 @@ bool TableModel::moveTableTo(int row) {
     }
 }
 
+bool TableModel::postPending() {
+    if (table_ == nullptr || !table_->active())
+        return true;
+    try {
+        if (table_->state() == Table::State::Insert && !appendedEdited_)
+            table_->cancel();
+        else if (table_->state() == Table::State::Edit || table_->state() == Table::State::Insert)
+            table_->post();
+        refresh();
+        return true;
+    } catch (const std::exception& error) {
+        report(error);
+        return false;
+    }
+}
+
 bool TableModel::isBufferRow(int row) const {
     return appending_ && row == rows_ - 1;
 }

@@ -56,6 +56,10 @@ public:
     // table could not move there (the post failed; the error went to onError).
     bool moveTableTo(int row);
 
+    // Posts the row being edited, drops an appended one nothing was typed into. False
+    // when the post failed (the error went to onError).
+    bool postPending();
+
     // A row was appended to the table: it is dropped when left before anything was typed
     // into it, whatever defaults its hidden fields got.
     void rowAppended() { appendedEdited_ = false; }

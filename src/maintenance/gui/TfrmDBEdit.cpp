@@ -219,6 +219,9 @@ void TfrmDBEdit::FormClose() {
         return;
     shown_ = false;
     firstActivation = true;
+    // A name typed but not yet posted is stored, not lost with the closing table.
+    dbgrTkgMnem->tableModel().postPending();
+    dbgrExchName->tableModel().postPending();
     hints_.giveBack(this);
     dm_.tblTKGMnem.setFiltered(false);
     dm_.tblTKGMnem.close();
