@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <memory>
 
 namespace traxel::test {
@@ -254,6 +255,26 @@ TEST_F(Explorer, LastOutputPeriodTakesPeriodAndJobWithOneConfirmation) {
     EXPECT_EQ(prompts_.messages().size(), 1u);
     EXPECT_EQ(count("Meas"), 2u);
     EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13"}));
+}
+
+// Another program holds the database: the engine's busy error in the error box, nothing
+// deleted, and the explorer shows what is stored.
+TEST_F(Explorer, DeletingWhileAnotherProgramWritesDeletesNothing) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dialog->setItemIndex(2);
+    prompts_.answerNext(MessageAnswer::Yes);
+    dialog->btnDelete->click();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(prompts_.messages().size(), 2u);
+    EXPECT_EQ(prompts_.messages().back().icon, MessageIcon::Error);
+    EXPECT_EQ(count("Meas"), 3u);
+    EXPECT_EQ(count("OGData"), 27u);
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13", "14"}));
+    EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 4);
+    EXPECT_FALSE(progress_.shown());
 }
 
 // While rows are deleted the grid shows nothing, the navigator is off and the pointer is

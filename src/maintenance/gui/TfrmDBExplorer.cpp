@@ -294,12 +294,15 @@ void TfrmDBExplorer::fillTkgMnem(const TrunkGroupEntry* keep) {
                                     dm_.tblObjects.indexName(), TrunkGroupEntryOrder::RowsTogether);
     cbTKGMnem->clear();
     int selected = 0;
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(entries_.size()));
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        cbTKGMnem->addItem(tkgItemText(entries_[i]));
+        items << tkgItemText(entries_[i]);
         if (keep != nullptr && entries_[i].objIdx == kept.objIdx &&
             entries_[i].incoming == kept.incoming)
             selected = static_cast<int>(i);
     }
+    cbTKGMnem->addItems(items);
     // Item k is the Objects row of entry k.
     if (entries_.empty()) {
         dm_.tblObjects.first();
