@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace traxel::test {
 namespace {

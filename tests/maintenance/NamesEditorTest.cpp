@@ -136,6 +136,18 @@ TEST_F(NamesEditor, ANameTypedIsStoredWhenTheWindowCloses) {
     EXPECT_TRUE(prompts_.messages().empty());
 }
 
+TEST_F(NamesEditor, DeletingAnExchangeRowAsksFirstAndTheListFollows) {
+    TDBGrid* grid = editor->dbgrExchName;
+    grid->tableModel().moveTableTo(1);
+    prompts_.answerNext(MessageAnswer::No);
+    grid->deleteCurrentRow();
+    EXPECT_EQ(count("ExchName"), 2u);
+    prompts_.answerNext(MessageAnswer::Yes);
+    grid->deleteCurrentRow();
+    EXPECT_EQ(queryRaw(dbPath(), "SELECT MSTID FROM ExchName"), (std::vector<std::string>{"MSK"}));
+    EXPECT_EQ(exchangeItems(), (QStringList{QStringLiteral("Москва")}));
+}
+
 TEST_F(NamesEditor, HelpIsTopic90) {
     editor->btnHelp->click();
     EXPECT_EQ(prompts_.helpShown(), (std::vector<int>{90}));

@@ -117,6 +117,8 @@ void TDBGrid::deleteCurrentRow() {
         return;
     try {
         table->deleteRecord();
+        if (rowDeleted)
+            rowDeleted();
     } catch (const std::exception& error) {
         report(error);
     }

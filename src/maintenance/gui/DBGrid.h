@@ -32,6 +32,8 @@ public:
     std::function<bool(const QKeyEvent&)> keyPress;
     // Called after the grid appended a new row to its table, to fill its hidden fields.
     std::function<void(Table&)> newRow;
+    // Called after the grid deleted a row of its table.
+    std::function<void()> rowDeleted;
     std::function<void(const std::exception&)> onError;
 
     // Inserts a new row through the table and shows it at the end.

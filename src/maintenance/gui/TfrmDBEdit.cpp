@@ -129,6 +129,8 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
         if (f.name == field::ExchName && value.toString().trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("Не заполнено поле ExchName в таблице ExchName"));
     };
+    // The list names the exchanges that are left.
+    dbgrExchName->rowDeleted = [this] { fillExchNames(); };
     dbgrExchName->confirmDelete = [this] {
         return prompts_.askYesNo(QStringLiteral("Удалить запись?"), QStringLiteral("Подтверждение"),
                                  MessageIcon::Question);
