@@ -21,6 +21,7 @@
 #include "report/ReportGenerator.h"
 #include "report/ReportReader.h"
 #include "store/DataModule.h"
+#include "store/TrunkGroupEntries.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -208,6 +209,18 @@ double explorer(const QString& path, QString& status, bool drawn) {
     return seconds;
 }
 
+// The part of opening the explorer that lists the job's trunk group entries.
+double entries(const QString& path) {
+    TDataModule1 dm(path);
+    const auto start = Clock::now();
+    const std::size_t listed =
+        jobTrunkGroupEntries(dm, 1, QString(), TrunkGroupEntryOrder::RowsTogether).size();
+    const double seconds = secondsSince(start);
+    dm.tblObjects.setFiltered(false);
+    dm.tblTKGMnem.setFiltered(false);
+    return listed > 0 ? seconds : 0;
+}
+
 double best(int runs, const std::function<double()>& run) {
     double fastest = 1e9;
     for (int i = 0; i < runs; ++i)
@@ -258,10 +271,11 @@ int main(int argc, char** argv) {
     const double raw = best(5, [&] { return selects(stored, selected); });
     const double handlers = best(5, [&] { return explorer(stored, status, false); });
     const double window = best(5, [&] { return explorer(stored, status, true); });
+    const double listing = best(5, [&] { return entries(stored); });
     std::printf("open explorer and go to the last row (%lld rows selected; %s): prepared "
                 "SELECTs %.4f s, explorer %.4f s (ratio %.2f), drawn %.4f s (ratio %.2f) "
-                "(goal <= 2)\n",
+                "(goal <= 2); of it the job's trunk group entries %.4f s (ratio %.2f)\n",
                 selected, status.toUtf8().constData(), raw, handlers, handlers / raw, window,
-                window / raw);
+                window / raw, listing, listing / raw);
     return 0;
 }
