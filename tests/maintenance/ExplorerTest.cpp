@@ -1,5 +1,6 @@
 // The explorer and its deletion dialog, driven offscreen.
 
+#include "intake/SaveReport.h"
 #include "maintenance/Deletion.h"
 #include "maintenance/MaintenanceFixture.h"
 #include "maintenance/gui/DBGrid.h"
@@ -7,6 +8,7 @@
 #include "maintenance/gui/TfrmDBDelete.h"
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "store/DataModule.h"
+#include "support/ReportFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -147,6 +149,30 @@ TEST_F(Explorer, IncomingTitlesAndCentringStayForTheRestOfTheRun) {
     explorer->close();
     explorer->show();
     EXPECT_EQ(title(9), QStringLiteral("Перегр."));
+}
+
+TEST_F(Explorer, AJobWhoseFirstTrunkGroupIsIncomingShowsIncomingRows) {
+    explorer->close();
+    ReportPlan plan;
+    JobPlan job{10, {2026, 11, 30}, "INC", {}};
+    RecPeriodPlan period{{2026, 11, 30}, {0, 0}, {24, 0}, {}};
+    for (std::uint8_t minute : {0, 15, 30}) {
+        TkgEntry inc;
+        inc.ObjID = 1234;
+        inc.AVLB = 9;
+        period.outputs.push_back(
+            {{7, minute}, {7, static_cast<std::uint8_t>(minute + 15)}, {}, {inc}});
+    }
+    job.periods.push_back(period);
+    plan.jobs.push_back(job);
+    SilentProgress silent;
+    SaveReportToDatabase(dm(), decodeReport(buildReport(plan)), {}, silent);
+    explorer->show();
+    chooseJob(3);
+    EXPECT_EQ(itemsOf(*explorer->cbTKGMnem), (QStringList{QStringLiteral("1234 (INC)")}));
+    EXPECT_EQ(explorer->DBGrid1->tableModel().table(), &dm().tblINCData);
+    EXPECT_EQ(title(10), QStringLiteral("Альтерн."));
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 1 из 3"));
 }
 
 TEST_F(Explorer, NavigatorAndGridMoveTheTableAndTheStatusFollows) {
