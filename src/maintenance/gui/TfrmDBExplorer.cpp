@@ -30,21 +30,21 @@ constexpr int clientHeight = 452;
 
 // The columns of the data grid; the last four exist in OGData only.
 std::vector<GridColumn> dataColumns(bool incomingTitles) {
-    struct Spec {
+    struct Column {
         const char16_t* field;
         int width;
     };
-    static const Spec specs[] = {{u"StrOutTime", 49}, {u"EndOutTime", 47}, {u"AVLB", 50},
-                                 {u"OCC", 51},        {u"COCC", 60},       {u"SEIZ", 56},
-                                 {u"ANSW", 53},       {u"THRSW", 47},      {u"CALLATT", 51},
-                                 {u"CONG", 53},       {u"OFFDATG", 53}};
+    static const Column layout[] = {{u"StrOutTime", 49}, {u"EndOutTime", 47}, {u"AVLB", 50},
+                                    {u"OCC", 51},        {u"COCC", 60},       {u"SEIZ", 56},
+                                    {u"ANSW", 53},       {u"THRSW", 47},      {u"CALLATT", 51},
+                                    {u"CONG", 53},       {u"OFFDATG", 53}};
     static const char16_t* const incomingTitlesOfLastFour[] = {u"Прокл.", u"Попыток.", u"Перегр.",
                                                                u"Альтерн."};
     std::vector<GridColumn> columns;
-    for (const Spec& spec : specs) {
+    for (const Column& shown : layout) {
         GridColumn column;
-        column.fieldName = QString::fromUtf16(spec.field);
-        column.width = spec.width;
+        column.fieldName = QString::fromUtf16(shown.field);
+        column.width = shown.width;
         if (column.fieldName == u"OCC" || incomingTitles)
             column.alignment = Qt::AlignCenter;
         columns.push_back(column);
