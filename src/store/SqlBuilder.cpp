@@ -34,7 +34,9 @@ QString equalTo(const QString& column) {
 SqlBuilder::SqlBuilder(const TableDef& table) : table_(table) {}
 
 QString SqlBuilder::quoted(const QString& identifier) {
-    return QChar(u'"') + identifier + QChar(u'"');
+    QString inner = identifier;
+    inner.replace(QChar(u'"'), QStringLiteral("\"\""));
+    return QChar(u'"') + inner + QChar(u'"');
 }
 
 QString SqlBuilder::columns(FieldList fields) const {
