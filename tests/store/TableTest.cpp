@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
 #include "common/Errors.h"
+#include "store/Columns.h"
 
 #include <typeinfo>
 
@@ -297,6 +298,65 @@ TEST_F(TableTest, DeletingEveryRowOfASelectionLeavesTheOthers) {
     EXPECT_EQ(t.recordCount(), 18 - 2 - 2);
 }
 
+// Pages read on from where the last one ended seek from its last row; a selection of the
+// same form with other values, or a change of the table, starts counting again.
+TEST_F(TableTest, PagesFollowTheSelectionWithoutMovingTheCurrentRow) {
+    Table& t = dm().tblOGData;
+    t.open();
+    for (int recPrdIdx : {1, 2})
+        for (int hour = 0; hour < 5; ++hour)
+            addData(t, recPrdIdx, 1, hour, 0, recPrdIdx * 100 + hour);
+    t.setFilter(FilterCondition::byPeriod(1));
+    t.setFiltered(true);
+    t.moveBy(1);
+    const int avlb = t.fieldIndex(col::AVLB);
+    auto pageOf = [&](int offset, int count) {
+        QList<int> values;
+        for (const QVariantList& row : t.readRows(offset, count))
+            values << row[avlb].toInt();
+        return values;
+    };
+    EXPECT_EQ(pageOf(0, 2), (QList<int>{100, 101}));
+    EXPECT_EQ(pageOf(2, 2), (QList<int>{102, 103}));
+    t.setFilter(FilterCondition::byPeriod(2));
+    EXPECT_EQ(pageOf(0, 2), (QList<int>{200, 201}));
+    t.setFilter(FilterCondition::byPeriod(1));
+    EXPECT_EQ(pageOf(2, 2), (QList<int>{102, 103}));
+    t.first();
+    t.deleteRecord(); // 100 goes; the page after 103 is now at position 3
+    EXPECT_EQ(pageOf(4, 2), QList<int>{});
+    EXPECT_EQ(pageOf(3, 5), (QList<int>{104}));
+    EXPECT_EQ(pageOf(-1, 2), QList<int>{});
+    EXPECT_EQ(t.asInteger(col::AVLB), 101);
+    EXPECT_EQ(t.readRows(0, 1).front().size(), static_cast<qsizetype>(t.fields().size()));
+}
+
+// A deletion stopped midway keeps what it deleted, and the table shows what is left.
+TEST_F(TableTest, DeletingASelectionRowByRow) {
+    Table& t = dm().tblOGData;
+    t.open();
+    for (int recPrdIdx : {1, 2})
+        for (int hour = 0; hour < 4; ++hour)
+            addData(t, recPrdIdx, 1, hour, 0);
+    t.setFilter(FilterCondition::byPeriod(1));
+    t.setFiltered(true);
+    int steps = 0;
+    EXPECT_THROW(t.deleteAll([&steps] {
+        if (++steps == 2)
+            throw EDatabaseError(QStringLiteral("stop"));
+    }),
+                 EDatabaseError);
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.recNo(), 1);
+    EXPECT_EQ(t.deleteAll([&steps] { ++steps; }), 2);
+    EXPECT_EQ(steps, 4);
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_EQ(t.deleteAll(), 0);
+    t.setFiltered(false);
+    EXPECT_EQ(t.recordCount(), 4);
+}
+
 TEST_F(TableTest, AutoIncKeysAreNeverReusedAfterDeletingTheHighest) {
     Table& meas = dm().tblMeas;
     meas.open();
@@ -497,6 +557,46 @@ TEST_F(TableTest, LookupFollowsTheFilterOfTheNamesTable) {
     objects.setFiltered(true);
     EXPECT_EQ(objects.asString(QStringLiteral("TKGMnem")), QString());
     EXPECT_EQ(objects.asInteger(QStringLiteral("ObjID")), 0);
+}
+
+// A lookup reads the first matching row in the order the names table is read in, and
+// follows its filter as its values change.
+TEST_F(TableTest, LookupFollowsTheReadOrderAndTheFilterValuesOfTheNamesTable) {
+    Table& names = dm().tblTKGMnem;
+    names.open();
+    addRow(names,
+           {{"MSTID", QStringLiteral("BBB")}, {"TkgID", 12}, {"TkgMnem", QStringLiteral("Запад")}});
+    addRow(
+        names,
+        {{"MSTID", QStringLiteral("AAA")}, {"TkgID", 12}, {"TkgMnem", QStringLiteral("Восток")}});
+    Table& objects = dm().tblObjects;
+    objects.open();
+    addRow(objects, {{"MeasIdx", 1}, {"ObjID", 12}, {"OgOrInc", false}});
+    const auto name = [&] { return objects.asString(col::TKGMnem); };
+
+    EXPECT_EQ(name(), QStringLiteral("Восток")); // MSTID order
+    names.setIndexName(idx::TkgID);
+    EXPECT_EQ(name(), QStringLiteral("Запад")); // by id, then as stored
+    names.setIndexName(QString());
+    EXPECT_EQ(name(), QStringLiteral("Восток"));
+
+    names.setFilter(FilterCondition::byExchange(QStringLiteral("BBB")));
+    names.setFiltered(true);
+    EXPECT_EQ(name(), QStringLiteral("Запад"));
+    for (int round = 0; round < 2; ++round) {
+        names.setFilter(FilterCondition::byExchange(QStringLiteral("AAA")));
+        EXPECT_EQ(name(), QStringLiteral("Восток"));
+        names.setFilter(QStringLiteral("MSTID='BBB'"));
+        EXPECT_EQ(name(), QStringLiteral("Запад"));
+    }
+    names.setFilter(FilterCondition::byExchange(QStringLiteral("CCC")));
+    EXPECT_EQ(name(), QString());
+
+    // Without a names table object, the whole table in its primary order.
+    objects.setLookupTable(nullptr);
+    EXPECT_EQ(name(), QStringLiteral("Восток"));
+    objects.setLookupTable(&names);
+    EXPECT_EQ(name(), QString());
 }
 
 TEST_F(TableTest, HooksRunAfterMovesChangesAndPosts) {
