@@ -8,8 +8,9 @@
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "maintenance/Deletion.h"
-#include "maintenance/FieldNames.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 
 namespace traxel::cli {
 
@@ -74,29 +75,29 @@ public:
 
     std::optional<int> job(const JobChoice& choice) {
         Table& meas = dm_.tblMeas;
-        QStringList fields{field::SeqNbr};
+        QStringList fields{col::SeqNbr};
         QVariantList values{choice.seqNbr};
         if (choice.date) {
-            fields << field::Date;
+            fields << col::Date;
             values << QVariant(*choice.date);
         }
         if (!meas.locate(fields, values))
             return std::nullopt;
-        return meas.asInteger(field::MeasIdx);
+        return meas.asInteger(col::MeasIdx);
     }
 
     std::optional<int> period(int measIdx, long long position) {
         Table& recPrd = dm_.tblRecPrd;
         recPrd.setFiltered(true);
-        recPrd.setFilter(filterText::measIdx(measIdx));
+        recPrd.setFilter(FilterCondition::byJob(measIdx));
         if (position >= recPrd.recordCount())
             return std::nullopt;
         recPrd.moveBy(static_cast<int>(position));
-        return recPrd.asInteger(field::RecPrdIdx);
+        return recPrd.asInteger(col::RecPrdIdx);
     }
 
     bool hasOutputPeriod(int recPrdIdx, TDateTime start) {
-        const QString filter = filterText::recPrdIdxStrOutTime(recPrdIdx, start);
+        const FilterCondition filter = FilterCondition::byPeriodAndStartTime(recPrdIdx, start);
         for (Table* table : {&dm_.tblOGData, &dm_.tblINCData}) {
             table->open();
             table->setFiltered(true);

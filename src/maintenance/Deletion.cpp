@@ -2,17 +2,13 @@
 
 #include "common/Progress.h"
 #include "common/TextForms.h"
-#include "maintenance/FieldNames.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 
 #include <vector>
 
 namespace traxel {
-
-QString filterText::recPrdIdxStrOutTime(int recPrdIdx, double strOutTime) {
-    return QStringLiteral("(RecPrdIdx=") + QString::number(recPrdIdx) +
-           QStringLiteral(") and (StrOutTime='") + toStoredTime(strOutTime) + QStringLiteral("')");
-}
 
 namespace {
 
@@ -61,7 +57,7 @@ private:
     Progress& progress_;
 };
 
-void selectBy(Table& table, const QString& filter) {
+void selectBy(Table& table, const FilterCondition& filter) {
     table.setFiltered(true);
     table.setFilter(filter);
 }
@@ -112,8 +108,8 @@ private:
             WriteTransaction transaction(dm_.database());
             ProgressShown shown(progress_);
             if (target_.strOutTime) {
-                const QString filter =
-                    filterText::recPrdIdxStrOutTime(target_.recPrdIdx, *target_.strOutTime);
+                const FilterCondition filter =
+                    FilterCondition::byPeriodAndStartTime(target_.recPrdIdx, *target_.strOutTime);
                 selectBy(dm_.tblOGData, filter);
                 removed_.ogData +=
                     deleteRows(dm_.tblOGData, progress_,
@@ -125,7 +121,7 @@ private:
             }
         }
         // Every trunk group of the period counts, whatever the explorer shows.
-        const QString period = filterText::recPrdIdx(target_.recPrdIdx);
+        const FilterCondition period = FilterCondition::byPeriod(target_.recPrdIdx);
         selectBy(dm_.tblOGData, period);
         selectBy(dm_.tblINCData, period);
         return dm_.tblOGData.recordCount() == 0 && dm_.tblINCData.recordCount() == 0;
@@ -134,14 +130,14 @@ private:
     // True when the job is left without recording periods and goes too.
     bool recordingPeriod() {
         Table& recPrd = dm_.tblRecPrd;
-        selectBy(recPrd, filterText::measIdx(target_.measIdx));
+        selectBy(recPrd, FilterCondition::byJob(target_.measIdx));
         if (target_.recPrdIdx == 0 ||
-            !recPrd.locate({field::RecPrdIdx}, {QVariant(target_.recPrdIdx)}))
+            !recPrd.locate({col::RecPrdIdx}, {QVariant(target_.recPrdIdx)}))
             return false;
         {
             WriteTransaction transaction(dm_.database());
             ProgressShown shown(progress_);
-            const QString period = filterText::recPrdIdx(target_.recPrdIdx);
+            const FilterCondition period = FilterCondition::byPeriod(target_.recPrdIdx);
             selectBy(dm_.tblOGData, period);
             removed_.ogData += deleteRows(dm_.tblOGData, progress_,
                                           QStringLiteral("Удаляются данные из таблицы OGData..."));
@@ -157,25 +153,25 @@ private:
 
     void job() {
         Table& meas = dm_.tblMeas;
-        if (!meas.locate({field::MeasIdx}, {QVariant(target_.measIdx)}))
+        if (!meas.locate({col::MeasIdx}, {QVariant(target_.measIdx)}))
             return;
-        const QString mstid = meas.asString(field::MSTID);
+        const QString mstid = meas.asString(col::MSTID);
         WriteTransaction transaction(dm_.database());
         {
             ProgressShown shown(progress_);
             progress_.show();
             Table& recPrd = dm_.tblRecPrd;
-            selectBy(recPrd, filterText::measIdx(target_.measIdx));
+            selectBy(recPrd, FilterCondition::byJob(target_.measIdx));
             struct Period {
                 int recPrdIdx;
                 QString date;
             };
             std::vector<Period> periods;
             for (recPrd.first(); !recPrd.eof(); recPrd.next())
-                periods.push_back({recPrd.asInteger(field::RecPrdIdx),
-                                   shortDateText(recPrd.asDateTime(field::RecDate))});
+                periods.push_back({recPrd.asInteger(col::RecPrdIdx),
+                                   shortDateText(recPrd.asDateTime(col::RecDate))});
             for (const Period& p : periods) {
-                const QString filter = filterText::recPrdIdx(p.recPrdIdx);
+                const FilterCondition filter = FilterCondition::byPeriod(p.recPrdIdx);
                 selectBy(dm_.tblOGData, filter);
                 removed_.ogData += deleteRows(dm_.tblOGData, progress_,
                                               QStringLiteral("Удаляются данные из OGData за ") +
@@ -188,20 +184,20 @@ private:
             removed_.recPrd += deleteRows(
                 recPrd, progress_, QStringLiteral("Удаляются данные о периодах записи RecPrd..."));
             Table& objects = dm_.tblObjects;
-            selectBy(objects, filterText::measIdx(target_.measIdx));
+            selectBy(objects, FilterCondition::byJob(target_.measIdx));
             removed_.objects += deleteRows(
                 objects, progress_, QStringLiteral("Удаляются данные о транкгруппах из Objects.."));
-            if (meas.locate({field::MeasIdx}, {QVariant(target_.measIdx)})) {
+            if (meas.locate({col::MeasIdx}, {QVariant(target_.measIdx)})) {
                 meas.deleteRecord();
                 ++removed_.meas;
             }
         }
         // The names stay while any job of the exchange is stored.
-        if (meas.locate({field::MSTID}, {QVariant(mstid)}))
+        if (meas.locate({col::MSTID}, {QVariant(mstid)}))
             return;
-        selectBy(dm_.tblTKGMnem, filterText::mstid(mstid));
+        selectBy(dm_.tblTKGMnem, FilterCondition::byExchange(mstid));
         removed_.tkgMnem += dm_.tblTKGMnem.deleteAll();
-        selectBy(dm_.tblExchName, filterText::mstid(mstid));
+        selectBy(dm_.tblExchName, FilterCondition::byExchange(mstid));
         removed_.exchName += dm_.tblExchName.deleteAll();
     }
 

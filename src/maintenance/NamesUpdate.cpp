@@ -1,9 +1,10 @@
 #include "maintenance/NamesUpdate.h"
 
 #include "common/Progress.h"
-#include "maintenance/FieldNames.h"
 #include "report/MnemonicFile.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 
 #include <QIODevice>
 #include <unordered_set>
@@ -30,8 +31,9 @@ NamesUpdateCounts UpdateTkgMnemonics(TDataModule1& dataModule, const QString& ms
     Table& tkgMnem = dataModule.tblTKGMnem;
     tkgMnem.open();
     tkgMnem.setFiltered(true);
-    if (tkgMnem.filter() != filterText::mstid(mstid))
-        tkgMnem.setFilter(filterText::mstid(mstid));
+    const FilterCondition exchange = FilterCondition::byExchange(mstid);
+    if (tkgMnem.filter() != exchange.text())
+        tkgMnem.setFilter(exchange);
     NamesUpdateCounts counts;
     WriteTransaction transaction(dataModule.database());
 
@@ -41,12 +43,12 @@ NamesUpdateCounts UpdateTkgMnemonics(TDataModule1& dataModule, const QString& ms
     std::unordered_set<int> inFile;
     for (const M_Tkg_Mnem& entry : names) {
         inFile.insert(entry.TkgID);
-        if (!tkgMnem.locate({field::MSTID, field::TkgID},
+        if (!tkgMnem.locate({col::MSTID, col::TkgID},
                             {QVariant(mstid), QVariant(int{entry.TkgID})})) {
             tkgMnem.append();
-            tkgMnem.setFieldValue(field::MSTID, mstid);
-            tkgMnem.setFieldValue(field::TkgID, int{entry.TkgID});
-            tkgMnem.setFieldValue(field::TkgMnem, entry.TkgMnem);
+            tkgMnem.setFieldValue(col::MSTID, mstid);
+            tkgMnem.setFieldValue(col::TkgID, int{entry.TkgID});
+            tkgMnem.setFieldValue(col::TkgMnem, entry.TkgMnem);
             tkgMnem.post();
             ++counts.added;
         }
@@ -59,7 +61,7 @@ NamesUpdateCounts UpdateTkgMnemonics(TDataModule1& dataModule, const QString& ms
     tkgMnem.first();
     while (!tkgMnem.eof()) {
         progress.step();
-        if (inFile.count(tkgMnem.asInteger(field::TkgID)) != 0) {
+        if (inFile.count(tkgMnem.asInteger(col::TkgID)) != 0) {
             tkgMnem.next();
             continue;
         }

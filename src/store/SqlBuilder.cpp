@@ -1,5 +1,6 @@
 #include "store/SqlBuilder.h"
 
+#include "store/Columns.h"
 #include "store/Filter.h"
 
 #include <QStringList>
@@ -125,6 +126,19 @@ QString SqlBuilder::readValue(const QString& column, FieldList equal, FieldList 
     return QStringLiteral("SELECT ") + quoted(column) + QStringLiteral(" FROM ") +
            quoted(table_.name) + conditions(equal, QString()) + orderBy(order, false) +
            QStringLiteral(" LIMIT 1");
+}
+
+QString SqlBuilder::jobObjectsWithRows() const {
+    const QString objIdx = quoted(col::ObjIdx);
+    const QString measIdx = quoted(col::MeasIdx);
+    const QString recPrdIdx = quoted(col::RecPrdIdx);
+    return QStringLiteral("SELECT o.") + objIdx + QStringLiteral(" FROM ") + quoted(tbl::Objects) +
+           QStringLiteral(" o WHERE o.") + measIdx +
+           QStringLiteral("=?1 AND EXISTS (SELECT 1 FROM ") + quoted(tbl::RecPrd) +
+           QStringLiteral(" r JOIN ") + quoted(table_.name) + QStringLiteral(" d ON d.") +
+           recPrdIdx + QStringLiteral("=r.") + recPrdIdx + QStringLiteral(" AND d.") + objIdx +
+           QStringLiteral("=o.") + objIdx + QStringLiteral(" WHERE r.") + measIdx +
+           QStringLiteral("=?1)");
 }
 
 QString SqlBuilder::insertRow() const {

@@ -56,6 +56,11 @@ public:
     // The field `column` of the first row in read order; placeholders as for First.
     QString readValue(const QString& column, FieldList equal, FieldList order) const;
 
+    // Of a counter table (OGData, INCData). Placeholder: a job key, used twice. Rows: the
+    // ObjIdx of the job's Objects rows that have rows in this table in any recording
+    // period of the job; each row is one probe of this table's key per period at most.
+    QString jobObjectsWithRows() const;
+
     // Placeholders: every stored field but the AutoInc one, in order.
     QString insertRow() const;
     // Placeholders: every stored field but the AutoInc one, in order, then the row id.

@@ -123,6 +123,15 @@ TEST(SqlBuilderTest, ALookupReadsOneValueOfTheFirstMatchingRow) {
                              "\"TkgID\"=? ORDER BY \"MSTID\",\"TkgID\",rowid LIMIT 1"));
 }
 
+// Which of a job's trunk group rows have counters of a direction, without reading them.
+TEST(SqlBuilderTest, TheJobsRowsWithCountersAreProbedByKey) {
+    EXPECT_EQ(SqlBuilder(def(tbl::INCData)).jobObjectsWithRows(),
+              QStringLiteral("SELECT o.\"ObjIdx\" FROM \"Objects\" o WHERE o.\"MeasIdx\"=?1 AND "
+                             "EXISTS (SELECT 1 FROM \"RecPrd\" r JOIN \"INCData\" d ON "
+                             "d.\"RecPrdIdx\"=r.\"RecPrdIdx\" AND d.\"ObjIdx\"=o.\"ObjIdx\" "
+                             "WHERE r.\"MeasIdx\"=?1)"));
+}
+
 TEST(SqlBuilderTest, SchemaAndIndexes) {
     const SqlBuilder objects(def(tbl::Objects));
     EXPECT_EQ(objects.createTable(),
@@ -184,6 +193,8 @@ TEST_F(SqlBuilderEngineTest, EveryStatementPreparesOnTheEngine) {
         prepares(sql.updateRow());
         prepares(sql.deleteRow());
     }
+    for (const QString& counters : {tbl::OGData, tbl::INCData})
+        prepares(SqlBuilder(def(counters)).jobObjectsWithRows());
     prepares(SqlBuilder::indexColumns());
     prepares(SqlBuilder::dropIndex(QStringLiteral("Objects_ObjectId")));
 }

@@ -3,10 +3,10 @@
 #include "common/Progress.h"
 #include "common/Prompts.h"
 #include "maintenance/Deletion.h"
-#include "maintenance/FieldNames.h"
 #include "maintenance/gui/DBGrid.h"
 #include "maintenance/gui/DBNavigator.h"
 #include "maintenance/gui/TfrmDBExplorer.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
@@ -106,17 +106,17 @@ QString TfrmDBDelete::confirmationText() const {
     switch (itemIndex()) {
     case 0: {
         Table& table = explorer_.shownTable();
-        return outputPeriodDeletionQuestion(dm_.tblRecPrd.asDateTime(field::RecDate),
-                                            table.asDateTime(field::StrOutTime),
-                                            table.asDateTime(field::EndOutTime));
+        return outputPeriodDeletionQuestion(dm_.tblRecPrd.asDateTime(col::RecDate),
+                                            table.asDateTime(col::StrOutTime),
+                                            table.asDateTime(col::EndOutTime));
     }
     case 1:
-        return recordingPeriodDeletionQuestion(dm_.tblRecPrd.asDateTime(field::RecDate),
-                                               dm_.tblRecPrd.asDateTime(field::StartRecTime),
-                                               dm_.tblRecPrd.asDateTime(field::EndRecTime));
+        return recordingPeriodDeletionQuestion(dm_.tblRecPrd.asDateTime(col::RecDate),
+                                               dm_.tblRecPrd.asDateTime(col::StartRecTime),
+                                               dm_.tblRecPrd.asDateTime(col::EndRecTime));
     default:
-        return jobDeletionQuestion(dm_.tblMeas.asInteger(field::SeqNbr),
-                                   dm_.tblMeas.asDateTime(field::Date));
+        return jobDeletionQuestion(dm_.tblMeas.asInteger(col::SeqNbr),
+                                   dm_.tblMeas.asDateTime(col::Date));
     }
 }
 
@@ -127,12 +127,12 @@ void TfrmDBDelete::btnDeleteClick() {
         return;
     const auto level = static_cast<DeletionLevel>(itemIndex());
     DeletionTarget target;
-    target.measIdx = dm_.tblMeas.asInteger(field::MeasIdx);
+    target.measIdx = dm_.tblMeas.asInteger(col::MeasIdx);
     if (dm_.tblRecPrd.recordCount() > 0)
-        target.recPrdIdx = dm_.tblRecPrd.asInteger(field::RecPrdIdx);
+        target.recPrdIdx = dm_.tblRecPrd.asInteger(col::RecPrdIdx);
     Table& shown = explorer_.shownTable();
     if (explorer_.hasSelection() && shown.recordCount() > 0)
-        target.strOutTime = shown.asDateTime(field::StrOutTime);
+        target.strOutTime = shown.asDateTime(col::StrOutTime);
     {
         const GridDetached detached(explorer_);
         DeletionOutcome outcome;

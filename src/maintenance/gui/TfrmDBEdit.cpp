@@ -4,10 +4,11 @@
 #include "common/Progress.h"
 #include "common/Prompts.h"
 #include "intake/TkgMnemLookup.h"
-#include "maintenance/FieldNames.h"
 #include "maintenance/NamesUpdate.h"
 #include "maintenance/gui/DBGrid.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 #include "store/Table.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
@@ -50,14 +51,14 @@ GridColumn column(const QString& field, const QString& title, int width, bool ce
 }
 
 std::vector<GridColumn> tkgMnemColumns() {
-    return {column(field::TkgID, QStringLiteral("TKG ID"), 39, true, true),
-            column(field::TkgMnem, QStringLiteral("Имя транкгруппы"), 147, false, false),
-            column(field::TrunksCfgd, QStringLiteral("СЛ (конфиг)"), 0, true, false)};
+    return {column(col::TkgID, QStringLiteral("TKG ID"), 39, true, true),
+            column(col::TkgMnem, QStringLiteral("Имя транкгруппы"), 147, false, false),
+            column(col::TrunksCfgd, QStringLiteral("СЛ (конфиг)"), 0, true, false)};
 }
 
 std::vector<GridColumn> exchNameColumns() {
-    return {column(field::MSTID, field::MSTID, 0, true, true),
-            column(field::ExchName, QStringLiteral("Имя АТС"), 133, false, false)};
+    return {column(col::MSTID, col::MSTID, 0, true, true),
+            column(col::ExchName, QStringLiteral("Имя АТС"), 133, false, false)};
 }
 
 } // namespace
@@ -122,11 +123,11 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     dbgrExchName->keyPress = [this](const QKeyEvent& key) { return dbgrExchNameKeyPress(key); };
     dbgrTkgMnem->newRow = [this](Table& table) {
         if (!shownMstid_.isEmpty())
-            table.setFieldValue(field::MSTID, shownMstid_);
+            table.setFieldValue(col::MSTID, shownMstid_);
     };
     // An exchange is never left without a name.
     dbgrExchName->tableModel().checkValue = [](const FieldDef& f, const QVariant& value) {
-        if (f.name == field::ExchName && value.toString().trimmed().isEmpty())
+        if (f.name == col::ExchName && value.toString().trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("Не заполнено поле ExchName в таблице ExchName"));
     };
     // The list names the exchanges that are left.
@@ -236,11 +237,11 @@ void TfrmDBEdit::fillExchNames() {
     Table& exch = dm_.tblExchName;
     cbExchName->clear();
     for (exch.first(); !exch.eof(); exch.next())
-        cbExchName->addItem(exch.asString(field::ExchName));
+        cbExchName->addItem(exch.asString(col::ExchName));
     exch.first();
     cbExchName->setCurrentIndex(cbExchName->count() > 0 ? 0 : -1);
-    shownMstid_ = exch.asString(field::MSTID);
-    dm_.tblTKGMnem.setFilter(filterText::mstid(shownMstid_));
+    shownMstid_ = exch.asString(col::MSTID);
+    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(shownMstid_));
     dbgrTkgMnem->tableModel().refresh();
 }
 
@@ -249,8 +250,8 @@ void TfrmDBEdit::selectExchange(int index) {
     exch.first();
     if (index > 0)
         exch.moveBy(index);
-    shownMstid_ = exch.asString(field::MSTID);
-    dm_.tblTKGMnem.setFilter(filterText::mstid(shownMstid_));
+    shownMstid_ = exch.asString(col::MSTID);
+    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(shownMstid_));
     dbgrTkgMnem->tableModel().refresh();
     dbgrTkgMnem->syncFromTable();
     dbgrExchName->syncFromTable();
@@ -331,7 +332,7 @@ void TfrmDBEdit::btnDBTkgMnemUpdateClick() {
         return;
     selectExchange(cbExchName->currentIndex());
     dbgrTkgMnem->detach();
-    UpdateTkgMnemonics(dm_, exch.asString(field::MSTID), *names, progress_);
+    UpdateTkgMnemonics(dm_, exch.asString(col::MSTID), *names, progress_);
     dbgrTkgMnem->setTable(&dm_.tblTKGMnem, tkgMnemColumns());
 }
 

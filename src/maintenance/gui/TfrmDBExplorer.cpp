@@ -3,11 +3,12 @@
 #include "common/Prompts.h"
 #include "common/TextForms.h"
 #include "maintenance/Deletion.h"
-#include "maintenance/FieldNames.h"
 #include "maintenance/gui/DBGrid.h"
 #include "maintenance/gui/DBNavigator.h"
 #include "maintenance/gui/TfrmDBDelete.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
@@ -272,7 +273,7 @@ void TfrmDBExplorer::fillSeqNbr() {
     Table& meas = dm_.tblMeas;
     cbSeqNbr->clear();
     for (meas.first(); !meas.eof(); meas.next())
-        cbSeqNbr->addItem(QString::number(meas.asInteger(field::SeqNbr)));
+        cbSeqNbr->addItem(QString::number(meas.asInteger(col::SeqNbr)));
     meas.first();
     cbSeqNbr->setCurrentIndex(cbSeqNbr->count() > 0 ? 0 : -1);
 }
@@ -281,16 +282,16 @@ void TfrmDBExplorer::fillRecPrd() {
     Table& recPrd = dm_.tblRecPrd;
     cbRecPrd->clear();
     for (recPrd.first(); !recPrd.eof(); recPrd.next())
-        cbRecPrd->addItem(recPrdItemText(recPrd.asDateTime(field::RecDate),
-                                         recPrd.asDateTime(field::StartRecTime),
-                                         recPrd.asDateTime(field::EndRecTime)));
+        cbRecPrd->addItem(recPrdItemText(recPrd.asDateTime(col::RecDate),
+                                         recPrd.asDateTime(col::StartRecTime),
+                                         recPrd.asDateTime(col::EndRecTime)));
     recPrd.first();
     cbRecPrd->setCurrentIndex(cbRecPrd->count() > 0 ? 0 : -1);
 }
 
 void TfrmDBExplorer::fillTkgMnem(const TrunkGroupEntry* keep) {
     const TrunkGroupEntry kept = keep != nullptr ? *keep : TrunkGroupEntry{};
-    entries_ = jobTrunkGroupEntries(dm_, dm_.tblMeas.asInteger(field::MeasIdx),
+    entries_ = jobTrunkGroupEntries(dm_, dm_.tblMeas.asInteger(col::MeasIdx),
                                     dm_.tblObjects.indexName(), TrunkGroupEntryOrder::RowsTogether);
     cbTKGMnem->clear();
     int selected = 0;
@@ -315,11 +316,11 @@ void TfrmDBExplorer::fillTkgMnem(const TrunkGroupEntry* keep) {
 
 void TfrmDBExplorer::showJobTexts() {
     Table& meas = dm_.tblMeas;
-    dbtMeasData->setText(meas.recordCount() > 0 ? meas.asString(field::Date) : QString());
+    dbtMeasData->setText(meas.recordCount() > 0 ? meas.asString(col::Date) : QString());
     Table& exch = dm_.tblExchName;
     const bool hasExchange = exch.active() && exch.recordCount() > 0;
-    dbtMSTID->setText(hasExchange ? exch.asString(field::MSTID) : QString());
-    dbtExchName->setText(hasExchange ? exch.asString(field::ExchName) : QString());
+    dbtMSTID->setText(hasExchange ? exch.asString(col::MSTID) : QString());
+    dbtExchName->setText(hasExchange ? exch.asString(col::ExchName) : QString());
 }
 
 bool TfrmDBExplorer::hasSelection() const {
@@ -343,21 +344,21 @@ void TfrmDBExplorer::selectJob(int index) {
     if (meas.recordCount() == 0)
         return;
     moveToItem(meas, index);
-    const int measIdx = meas.asInteger(field::MeasIdx);
-    const QString mstid = meas.asString(field::MSTID);
-    dm_.tblRecPrd.setFilter(filterText::measIdx(measIdx));
+    const int measIdx = meas.asInteger(col::MeasIdx);
+    const QString mstid = meas.asString(col::MSTID);
+    dm_.tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
     fillRecPrd();
-    dm_.tblObjects.setFilter(filterText::measIdx(measIdx));
-    dm_.tblTKGMnem.setFilter(filterText::mstid(mstid));
-    dm_.tblExchName.setFilter(filterText::mstid(mstid));
+    dm_.tblObjects.setFilter(FilterCondition::byJob(measIdx));
+    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(mstid));
+    dm_.tblExchName.setFilter(FilterCondition::byExchange(mstid));
     fillTkgMnem();
     showJobTexts();
     if (hasSelection()) {
         ShowSelection();
     } else {
         // No data to show: the grid stays on an empty selection.
-        dm_.tblOGData.setFilter(filterText::recPrdIdxObjIdx(0, 0));
-        dm_.tblINCData.setFilter(filterText::recPrdIdxObjIdx(0, 0));
+        dm_.tblOGData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
+        dm_.tblINCData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
         DBGrid1->tableModel().refresh();
         lblStatus->clear();
     }
@@ -397,8 +398,8 @@ void TfrmDBExplorer::ShowSelection() {
     const TrunkGroupEntry* entry = selectedEntry();
     if (entry == nullptr)
         return;
-    const QString filter =
-        filterText::recPrdIdxObjIdx(dm_.tblRecPrd.asInteger(field::RecPrdIdx), entry->objIdx);
+    const FilterCondition filter =
+        FilterCondition::byPeriodAndObject(dm_.tblRecPrd.asInteger(col::RecPrdIdx), entry->objIdx);
     // Without the grid while the filters change, so that it reads the new rows once.
     DBGrid1->detach();
     dm_.tblOGData.setFilter(filter);
@@ -427,11 +428,11 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
         entry != nullptr ? std::optional<TrunkGroupEntry>(*entry) : std::nullopt;
     switch (outcome.reached) {
     case DeletionLevel::OutputPeriod: {
-        const int recPrdIdx = dm_.tblRecPrd.asInteger(field::RecPrdIdx);
+        const int recPrdIdx = dm_.tblRecPrd.asInteger(col::RecPrdIdx);
         const int period = cbRecPrd->currentIndex();
         fillRecPrd();
         moveToItem(dm_.tblRecPrd, period);
-        if (dm_.tblRecPrd.asInteger(field::RecPrdIdx) == recPrdIdx) {
+        if (dm_.tblRecPrd.asInteger(col::RecPrdIdx) == recPrdIdx) {
             cbRecPrd->setCurrentIndex(period);
         } else {
             dm_.tblRecPrd.first();
@@ -458,7 +459,7 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
         return;
     }
     // The filters the deletion changed: the job's and the selection's again.
-    dm_.tblObjects.setFilter(filterText::measIdx(dm_.tblMeas.asInteger(field::MeasIdx)));
+    dm_.tblObjects.setFilter(FilterCondition::byJob(dm_.tblMeas.asInteger(col::MeasIdx)));
     fillTkgMnem(kept ? &*kept : nullptr);
     if (hasSelection())
         ShowSelection();
