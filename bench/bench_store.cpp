@@ -10,6 +10,7 @@
 //
 // bench_store [folder] [rows in the table, default 5000000] [rounds, default 200000]
 
+#include "BenchSupport.h"
 #include "common/DateTime.h"
 #include "store/DataModule.h"
 
@@ -25,22 +26,7 @@ using namespace traxel;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-void exec(sqlite3* db, const char* sql) {
-    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
-}
+using namespace traxel::bench;
 
 // One hundred output periods of a day, 14 minutes apart.
 constexpr int periodsPerObject = 100;

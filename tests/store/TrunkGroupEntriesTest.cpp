@@ -1,0 +1,237 @@
+#include "store/TrunkGroupEntries.h"
+
+#include "StoreTestSupport.h"
+#include "common/DateTime.h"
+
+namespace traxel::test {
+namespace {
+
+constexpr int firstPeriod = 1 << 0;
+constexpr int secondPeriod = 1 << 1;
+
+// One Objects row of a job and the recording periods (bits) its counters are in.
+struct ObjectPlan {
+    int objId;
+    bool rowIncoming;
+    int outgoingPeriods = 0;
+    int incomingPeriods = 0;
+};
+
+// "20 OG", "20 INC"; an entry for the direction other than its row's own ends in "*".
+QStringList described(const std::vector<TrunkGroupEntry>& entries) {
+    QStringList texts;
+    for (const TrunkGroupEntry& e : entries)
+        texts << QString::number(e.objId) +
+                     (e.incoming ? QStringLiteral(" INC") : QStringLiteral(" OG")) +
+                     (e.otherDirection() ? QStringLiteral("*") : QString());
+    return texts;
+}
+
+class TrunkGroupEntriesTest : public StoreTest {
+protected:
+    TrunkGroupEntriesTest() {
+        for (Table* t : {&dm().tblMeas, &dm().tblRecPrd, &dm().tblObjects, &dm().tblOGData,
+                         &dm().tblINCData, &dm().tblTKGMnem})
+            t->open();
+        dm().tblObjects.addIndex(QStringLiteral("ObjectId"),
+                                 {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")});
+    }
+
+    // A job of two recording periods with its rows stored in the order given.
+    int addJob(int seqNbr, const QString& mstid, const std::vector<ObjectPlan>& objects) {
+        addRow(dm().tblMeas,
+               {{"SeqNbr", seqNbr}, {"Date", encodeDate(2024, 3, seqNbr)}, {"MSTID", mstid}});
+        const int measIdx = dm().tblMeas.asInteger(QStringLiteral("MeasIdx"));
+        std::vector<int> periods;
+        for (int day = 1; day <= 2; ++day) {
+            addRow(dm().tblRecPrd, {{"MeasIdx", measIdx},
+                                    {"RecDate", encodeDate(2024, 3, day)},
+                                    {"StartRecTime", encodeTime(0, 0)},
+                                    {"EndRecTime", encodeTime(23, 59)}});
+            periods.push_back(dm().tblRecPrd.asInteger(QStringLiteral("RecPrdIdx")));
+        }
+        periods_[measIdx] = periods;
+        for (const ObjectPlan& o : objects) {
+            addRow(dm().tblObjects,
+                   {{"MeasIdx", measIdx}, {"ObjID", o.objId}, {"OgOrInc", o.rowIncoming}});
+            const int objIdx = dm().tblObjects.asInteger(QStringLiteral("ObjIdx"));
+            addCounters(dm().tblOGData, measIdx, objIdx, o.outgoingPeriods);
+            addCounters(dm().tblINCData, measIdx, objIdx, o.incomingPeriods);
+        }
+        return measIdx;
+    }
+
+    // Two output periods of the row in each recording period of the job that `periods` names.
+    void addCounters(Table& table, int measIdx, int objIdx, int periods) {
+        for (std::size_t i = 0; i < periods_[measIdx].size(); ++i) {
+            if ((periods & (1 << i)) == 0)
+                continue;
+            for (int minute : {0, 15})
+                addRow(table, {{"RecPrdIdx", periods_[measIdx][i]},
+                               {"ObjIdx", objIdx},
+                               {"StrOutTime", encodeTime(8, minute)},
+                               {"EndOutTime", encodeTime(8, minute + 15)},
+                               {"AVLB", 30}});
+        }
+    }
+
+    int objIdxOf(int measIdx, int objId) {
+        Table& t = dm().tblObjects;
+        t.setFiltered(false);
+        EXPECT_TRUE(
+            t.locate({QStringLiteral("MeasIdx"), QStringLiteral("ObjID")}, {measIdx, objId}));
+        return t.asInteger(QStringLiteral("ObjIdx"));
+    }
+
+    void addName(const QString& mstid, int tkgId, const QString& name, int trunks) {
+        addRow(dm().tblTKGMnem,
+               {{"MSTID", mstid}, {"TkgID", tkgId}, {"TkgMnem", name}, {"TrunksCfgd", trunks}});
+    }
+
+    // The windows find the tables in any state; closed is the one to start from.
+    std::vector<TrunkGroupEntry> entries(int measIdx, const QString& index,
+                                         TrunkGroupEntryOrder order) {
+        dm().tblObjects.close();
+        dm().tblTKGMnem.close();
+        return jobTrunkGroupEntries(dm(), measIdx, index, order);
+    }
+
+    std::map<int, std::vector<int>> periods_;
+};
+
+const QString primaryOrder;
+const QString objectIdOrder = QStringLiteral("ObjectId");
+
+// Rows are stored in an order of ids that differs from the order of the index "ObjectId".
+TEST_F(TrunkGroupEntriesTest, ListsInEveryOrder) {
+    constexpr int both = firstPeriod | secondPeriod;
+    struct Case {
+        const char* name;
+        std::vector<ObjectPlan> objects;
+        QStringList primaryApart, primaryTogether, objectIdApart, objectIdTogether;
+    };
+    const std::vector<Case> cases{
+        {"plain rows with their own counters",
+         {{30, false, both, 0}, {10, true, 0, both}, {20, false, firstPeriod, 0}},
+         {"30 OG", "20 OG", "10 INC"},
+         {"30 OG", "10 INC", "20 OG"},
+         {"20 OG", "30 OG", "10 INC"},
+         {"10 INC", "20 OG", "30 OG"}},
+        {"plain rows without counters",
+         {{30, true}, {10, false}, {20, true}},
+         {"10 OG", "30 INC", "20 INC"},
+         {"30 INC", "10 OG", "20 INC"},
+         {"10 OG", "20 INC", "30 INC"},
+         {"10 OG", "20 INC", "30 INC"}},
+        // 30: an outgoing row whose incoming data refers to it; 20: an incoming row whose
+        // outgoing data was stored later, in the second recording period only.
+        {"rows with both directions",
+         {{30, false, both, firstPeriod},
+          {10, true, 0, both},
+          {20, true, secondPeriod, both},
+          {5, false, both, 0}},
+         {"30 OG", "20 OG*", "5 OG", "30 INC*", "10 INC", "20 INC"},
+         {"30 OG", "30 INC*", "10 INC", "20 OG*", "20 INC", "5 OG"},
+         {"5 OG", "20 OG*", "30 OG", "10 INC", "20 INC", "30 INC*"},
+         {"5 OG", "10 INC", "20 OG*", "20 INC", "30 OG", "30 INC*"}},
+        {"a row with counters of the other direction only",
+         {{7, false, 0, firstPeriod}, {3, true, firstPeriod, 0}},
+         {"7 OG", "3 OG*", "7 INC*", "3 INC"},
+         {"7 OG", "7 INC*", "3 OG*", "3 INC"},
+         {"3 OG*", "7 OG", "3 INC", "7 INC*"},
+         {"3 OG*", "3 INC", "7 OG", "7 INC*"}},
+        {"an empty job", {}, {}, {}, {}, {}},
+    };
+    int seqNbr = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int measIdx = addJob(++seqNbr, QStringLiteral("MSK"), c.objects);
+        using O = TrunkGroupEntryOrder;
+        EXPECT_EQ(described(entries(measIdx, primaryOrder, O::DirectionsApart)), c.primaryApart);
+        EXPECT_EQ(described(entries(measIdx, primaryOrder, O::RowsTogether)), c.primaryTogether);
+        EXPECT_EQ(described(entries(measIdx, objectIdOrder, O::DirectionsApart)), c.objectIdApart);
+        EXPECT_EQ(described(entries(measIdx, objectIdOrder, O::RowsTogether)), c.objectIdTogether);
+    }
+}
+
+// Counter rows of another job's recording periods that name this job's rows, and rows of
+// another job with both directions, change nothing.
+TEST_F(TrunkGroupEntriesTest, CountersOfAnotherJobNeverCount) {
+    const int job =
+        addJob(1, QStringLiteral("MSK"), {{10, false, firstPeriod, 0}, {20, true, 0, firstPeriod}});
+    const int other =
+        addJob(2, QStringLiteral("MSK"),
+               {{10, false, firstPeriod, firstPeriod}, {20, true, firstPeriod, firstPeriod}});
+    addCounters(dm().tblINCData, other, objIdxOf(job, 10), secondPeriod);
+    addCounters(dm().tblOGData, other, objIdxOf(job, 20), secondPeriod);
+
+    EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
+              (QStringList{"10 OG", "20 INC"}));
+    EXPECT_EQ(described(entries(other, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
+              (QStringList{"10 OG", "10 INC*", "20 OG*", "20 INC"}));
+}
+
+// Names come from the job's exchange only; both entries of a row carry the same row.
+TEST_F(TrunkGroupEntriesTest, EntriesCarryTheRowAndTheNamesOfTheJobsExchange) {
+    const QString exchange = QStringLiteral("МСК");
+    addName(exchange, 10, QStringLiteral("Тверь-1"), 60);
+    addName(exchange, 30, QStringLiteral("Клин"), 0);
+    addName(QStringLiteral("SPB"), 20, QStringLiteral("Чужой"), 90);
+    addName(QStringLiteral("SPB"), 10, QStringLiteral("Чужой"), 90);
+    const int job = addJob(
+        1, exchange,
+        {{20, false, firstPeriod, 0}, {10, true, firstPeriod, firstPeriod}, {30, false, 0, 0}});
+
+    const auto list = entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether);
+    const int ten = objIdxOf(job, 10);
+    const std::vector<TrunkGroupEntry> expected{
+        {objIdxOf(job, 20), 20, QString(), 0, false, false, 0},
+        {ten, 10, QStringLiteral("Тверь-1"), 60, false, true, 1},
+        {ten, 10, QStringLiteral("Тверь-1"), 60, true, true, 1},
+        {objIdxOf(job, 30), 30, QStringLiteral("Клин"), 0, false, false, 2},
+    };
+    ASSERT_EQ(list.size(), expected.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].objIdx, expected[i].objIdx);
+        EXPECT_EQ(list[i].objId, expected[i].objId);
+        EXPECT_EQ(list[i].name, expected[i].name);
+        EXPECT_EQ(list[i].trunksCfgd, expected[i].trunksCfgd);
+        EXPECT_EQ(list[i].incoming, expected[i].incoming);
+        EXPECT_EQ(list[i].rowIncoming, expected[i].rowIncoming);
+        EXPECT_EQ(list[i].rowPosition, expected[i].rowPosition);
+    }
+}
+
+// The windows go on with the tables as the routine leaves them, open ones included.
+TEST_F(TrunkGroupEntriesTest, LeavesTheTablesFilteredToTheJob) {
+    const int first = addJob(1, QStringLiteral("MSK"), {{10, false}});
+    const int second = addJob(2, QStringLiteral("SPB"), {{20, false}, {30, true}});
+    for (const auto& [job, index, exchange] :
+         {std::tuple{first, objectIdOrder, QStringLiteral("MSK")},
+          std::tuple{second, primaryOrder, QStringLiteral("SPB")},
+          std::tuple{first, primaryOrder, QStringLiteral("MSK")}}) {
+        SCOPED_TRACE(job);
+        jobTrunkGroupEntries(dm(), job, index, TrunkGroupEntryOrder::DirectionsApart);
+        const Table& objects = dm().tblObjects;
+        EXPECT_TRUE(objects.active());
+        EXPECT_TRUE(objects.filtered());
+        EXPECT_EQ(objects.filter(), QStringLiteral("MeasIdx=") + QString::number(job));
+        EXPECT_EQ(objects.indexName(), index);
+        EXPECT_EQ(objects.recordCount(), job == first ? 1 : 2);
+        const Table& names = dm().tblTKGMnem;
+        EXPECT_TRUE(names.active());
+        EXPECT_TRUE(names.filtered());
+        EXPECT_EQ(names.filter(), QStringLiteral("MSTID='") + exchange + QStringLiteral("'"));
+    }
+}
+
+// A key that no job has lists nothing and names no exchange.
+TEST_F(TrunkGroupEntriesTest, UnknownJobListsNothing) {
+    addJob(1, QStringLiteral("MSK"), {{10, false, firstPeriod, firstPeriod}});
+    EXPECT_TRUE(entries(999, primaryOrder, TrunkGroupEntryOrder::RowsTogether).empty());
+    EXPECT_EQ(dm().tblTKGMnem.filter(), QStringLiteral("MSTID=''"));
+}
+
+} // namespace
+} // namespace traxel::test
