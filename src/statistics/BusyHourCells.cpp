@@ -1,6 +1,7 @@
 #include "statistics/BusyHourCells.h"
 
 #include "common/TextForms.h"
+#include "statistics/StatisticsLists.h"
 #include "statistics/Workbook.h"
 
 #include <QDate>
@@ -10,37 +11,12 @@ namespace traxel {
 
 namespace {
 
-struct ParameterDef {
-    const char16_t* text;
-    int width;
-    bool incoming;
-};
-
-const std::array<ParameterDef, 16>& parameterDefs() {
-    static const std::array<ParameterDef, 16> defs = {{
-        {u"Сконф-но СЛ", 10, true},
-        {u"Доступно СЛ", 9, true},
-        {u"ЧНН", 10, true},
-        {u"День недели", 7, true},
-        {u"Дата", 10, true},
-        {u"Занятость", 10, true},
-        {u"Разг. занятость", 10, true},
-        {u"Коэф. исп. кан.", 6, true},
-        {u"Попыток", 9, false},
-        {u"Занятий", 9, true},
-        {u"Ответов", 8, true},
-        {u"% потерь", 7, false},
-        {u"Проключений", 8, false},
-        {u"Отказов", 8, false},
-        {u"Альт. маршр.", 7, false},
-        {u"Kвх+Kисх", 10, false}, // Latin K twice, as the list shows it
-    }};
-    return defs;
-}
-
-const ParameterDef& defOf(int position) {
-    return parameterDefs()[static_cast<std::size_t>(position)];
-}
+// Column widths of the parameters by position, and whether an incoming trunk group has
+// each; the last is "Kвх+Kисх".
+constexpr std::array<int, 16> parameterWidths = {10, 9, 10, 7, 10, 10, 10, 6,
+                                                 9,  9, 8,  7, 8,  8,  7,  10};
+constexpr std::array<bool, 15> parameterIncoming = {
+    true, true, true, true, true, true, true, true, false, true, true, false, false, false, false};
 
 // Hours and minutes of a long time text: "9:00:00" -> "9:00", "10:00:00" -> "10:00".
 QString hoursAndMinutes(const QString& longTime) {
@@ -50,15 +26,16 @@ QString hoursAndMinutes(const QString& longTime) {
 } // namespace
 
 QString busyHourParameterText(int position) {
-    return QString::fromUtf16(defOf(position).text);
+    return bothwayParameterNames()[position];
 }
 
 int busyHourParameterWidth(int position) {
-    return defOf(position).width;
+    return parameterWidths[static_cast<std::size_t>(position)];
 }
 
 bool busyHourParameterIncoming(int position) {
-    return position < busyHourParameterCount && defOf(position).incoming;
+    return position < busyHourParameterCount &&
+           parameterIncoming[static_cast<std::size_t>(position)];
 }
 
 QString busyHourText(const CounterRow* period) {

@@ -1,37 +1,32 @@
 #include "statistics/BusyHourExport.h"
 
-#include "common/Progress.h"
-#include "common/Prompts.h"
 #include "common/TextForms.h"
+#include "statistics/BusyHour.h"
 #include "statistics/BusyHourCells.h"
-#include "statistics/Workbook.h"
+#include "statistics/StatisticsLists.h"
 #include "store/DataModule.h"
+
+#include <algorithm>
+#include <span>
 
 namespace traxel {
 
+const QString everyDaySheetRoutine =
+    QStringLiteral("Процедура void __fastcall TfrmSTable::BHForEDToTable( void )");
+const QString wholePeriodSheetRoutine =
+    QStringLiteral("Процедура void __fastcall TfrmSTable::BHForPrdToTable( void )");
+const QString busyHourRunRoutine =
+    QStringLiteral("Процедура void __fastcall TfrmSTable::btnBHForEDClick(TObject *Sender)");
+
 namespace {
 
-constexpr int titleRow = 2;
-constexpr int titleColumn = 3;
 constexpr int firstHeaderRow = 4;
 constexpr int nameColumn = 2;
 constexpr int firstParameterColumn = 3;
 constexpr int nameColumnWidth = 13;
 
-QString perDayFailureText() {
-    return QStringLiteral("Процедура void __fastcall TfrmSTable::BHForEDToTable( void )");
-}
-
-QString overPeriodFailureText() {
-    return QStringLiteral("Процедура void __fastcall TfrmSTable::BHForPrdToTable( void )");
-}
-
-QString exceptionCaption() {
-    return QStringLiteral("Исключение");
-}
-
 void writeTitle(Worksheet& sheet, const QString& title) {
-    sheet.setText(titleRow, titleColumn, title);
+    sheet.setCell(2, 3, title);
     sheet.range(QStringLiteral("C2"), QStringLiteral("C2")).setBold().setFontSize(12);
 }
 
@@ -48,7 +43,7 @@ public:
         const Section section = entry.incoming ? Section::Incoming : Section::Outgoing;
         if (section != section_)
             begin(section);
-        sheet_.setText(row_, nameColumn, entry.name);
+        sheet_.setCell(row_, nameColumn, entry.name);
         int column = firstParameterColumn;
         for (const int parameter : parameters_) {
             if (section == Section::Incoming && !busyHourParameterIncoming(parameter))
@@ -83,7 +78,7 @@ private:
             .setHorizontalAlignment(xlCenter)
             .setVerticalAlignment(xlCenter)
             .setWrapText();
-        sheet_.setText(header, nameColumn,
+        sheet_.setCell(header, nameColumn,
                        section == Section::Incoming ? QStringLiteral("Входящее направление")
                                                     : QStringLiteral("Исходящее направление"));
         sheet_.columns(nameColumn).setColumnWidth(nameColumnWidth);
@@ -92,7 +87,7 @@ private:
             if (section == Section::Incoming && !busyHourParameterIncoming(parameter))
                 continue;
             ++lastColumn_;
-            sheet_.setText(header, lastColumn_, busyHourParameterText(parameter));
+            sheet_.setCell(header, lastColumn_, busyHourParameterText(parameter));
             sheet_.columns(lastColumn_).setColumnWidth(busyHourParameterWidth(parameter));
         }
         sheet_.range(header, nameColumn, header, lastColumn_)
@@ -109,17 +104,6 @@ private:
     int lastColumn_ = nameColumn;
 };
 
-// The ticked entries as the sheet lists them: outgoing ones in list order, then incoming
-// ones in list order.
-std::vector<const TrunkGroupEntry*> sectionOrder(const std::vector<TrunkGroupEntry>& entries) {
-    std::vector<const TrunkGroupEntry*> ordered;
-    for (const bool incoming : {false, true})
-        for (const TrunkGroupEntry& entry : entries)
-            if (entry.incoming == incoming)
-                ordered.push_back(&entry);
-    return ordered;
-}
-
 // One reader per direction, kept for the whole run.
 struct Readers {
     CounterRowReader outgoing;
@@ -130,87 +114,118 @@ struct Readers {
     }
 };
 
-Worksheet& sheetAt(Workbook& book, int position) {
-    while (book.sheetCount() < position)
-        book.addSheet();
-    Worksheet& sheet = book.sheet(position);
-    sheet.setLandscape();
-    return sheet;
+// What both modes take from the request, checked and in list order.
+struct BusyHourRun {
+    std::vector<RecordingPeriod> span;
+    std::vector<TrunkGroupEntry> entries; // outgoing ticked entries first, then incoming
+    std::vector<int> parameters;
+    AnalysedParameter analysed = AnalysedParameter::Occupancy;
+
+    BusyHourRun(TDataModule1& dataModule, const ExportRequest& request, ExportKind kind) {
+        const std::vector<RecordingPeriod> periods =
+            jobRecordingPeriods(dataModule, request.measIdx);
+        const std::vector<TrunkGroupEntry> all = statisticsTrunkGroups(dataModule, request.measIdx);
+        if (const auto fault = checkExportRequest(kind, request, static_cast<int>(periods.size()),
+                                                  static_cast<int>(all.size())))
+            throw EExportRequestError(fault->text);
+        span.assign(periods.begin() + request.fromPeriod, periods.begin() + request.toPeriod + 1);
+        const std::vector<int> ticked = inListOrder(request.trunkGroups);
+        for (const bool incoming : {false, true})
+            for (const int position : ticked)
+                if (all[static_cast<std::size_t>(position)].incoming == incoming)
+                    entries.push_back(all[static_cast<std::size_t>(position)]);
+        parameters = inListOrder(request.parameters);
+        analysed = static_cast<AnalysedParameter>(request.analysedParameter);
+    }
+};
+
+void report(const ExportProgress& progress, int position, int maximum) {
+    if (progress)
+        progress(loadingStatusText, position, maximum);
 }
 
 } // namespace
 
-void writeBusyHourPerDay(Workbook& book, TDataModule1& dataModule,
-                         const BusyHourSelection& selection, Prompts& prompts, Progress& progress,
-                         ExportFaults& faults) {
-    const std::vector<const TrunkGroupEntry*> ordered = sectionOrder(selection.trunkGroups);
-    Readers readers(dataModule.database());
-    const ReadSnapshot snapshot(dataModule.database());
-    std::vector<CounterRow> rows;
-    progress.setRange(static_cast<int>(selection.periods.size()));
-    progress.setPosition(0);
-    for (std::size_t i = 0; i < selection.periods.size(); ++i) {
-        const SpanPeriod& day = selection.periods[i];
-        Worksheet& sheet = sheetAt(book, static_cast<int>(i) + 1);
-        try {
-            const QString date = shortDateText(day.recDate);
-            sheet.setName(date);
-            writeTitle(sheet, selection.caption + QStringLiteral(" за ") + date +
-                                  QStringLiteral(" c ") + longTimeText(day.startRecTime) +
-                                  QStringLiteral(" по ") + longTimeText(day.endRecTime));
-            SectionWriter sections(sheet, selection.parameters);
-            for (const TrunkGroupEntry* entry : ordered) {
-                rows.clear();
-                readers.of(*entry).read(day.recPrdIdx, entry->objIdx, rows);
-                const std::optional<int> busy = busyHourOfDay(rows, selection.analysed);
-                sections.add(*entry, {entry->trunksCfgd, day.recDate,
-                                      busy ? &rows[static_cast<std::size_t>(*busy)] : nullptr});
-            }
-            sections.finish();
-        } catch (const std::exception&) {
-            prompts.message(perDayFailureText(), exceptionCaption(), MessageIcon::None);
-            faults.incompleteSheets << sheet.name();
-        }
-        progress.step();
-    }
+std::vector<int> inListOrder(std::vector<int> positions) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
 }
 
-void writeBusyHourOverPeriod(Workbook& book, TDataModule1& dataModule,
-                             const BusyHourSelection& selection, const QString& fromText,
-                             const QString& toText, Prompts& prompts, Progress& progress,
-                             ExportFaults& faults) {
-    Worksheet& sheet = sheetAt(book, 1);
-    progress.setRange(static_cast<int>(selection.trunkGroups.size()));
-    progress.setPosition(0);
-    try {
-        writeTitle(sheet, selection.caption + QStringLiteral(" за ") + fromText +
-                              QStringLiteral(" - ") + toText);
-        std::vector<int> recPrdIdxs;
-        for (const SpanPeriod& period : selection.periods)
-            recPrdIdxs.push_back(period.recPrdIdx);
+ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportRequest& request,
+                                     const ExportProgress& progress) {
+    const BusyHourRun run(dataModule, request, ExportKind::BusyHourEveryDay);
+    ExportOutcome outcome;
+    outcome.run(busyHourRunRoutine, [&] {
         Readers readers(dataModule.database());
         const ReadSnapshot snapshot(dataModule.database());
-        SectionWriter sections(sheet, selection.parameters);
-        for (const TrunkGroupEntry* entry : sectionOrder(selection.trunkGroups)) {
-            const DayRows rows = readDayRows(readers.of(*entry), entry->objIdx, recPrdIdxs);
-            const BusyHourPosition busy = busyHourOfPeriod(rows, selection.analysed);
-            const std::span<const CounterRow> day =
-                rows.days() > 0 ? rows.day(busy.day) : std::span<const CounterRow>();
-            const TDateTime date =
-                selection.periods.empty()
-                    ? 0
-                    : selection.periods[static_cast<std::size_t>(busy.day)].recDate;
-            sections.add(*entry, {entry->trunksCfgd, date,
-                                  static_cast<std::size_t>(busy.position) < day.size()
-                                      ? &day[static_cast<std::size_t>(busy.position)]
-                                      : nullptr});
-            progress.step();
+        Workbook& book = outcome.workbook;
+        std::vector<CounterRow> rows;
+        const int days = static_cast<int>(run.span.size());
+        for (int k = 0; k < days; ++k) {
+            report(progress, k, days);
+            if (k >= book.sheetCount())
+                book.addSheet();
+            Worksheet& sheet = book.sheet(k + 1);
+            sheet.setLandscape();
+            const RecordingPeriod& day = run.span[static_cast<std::size_t>(k)];
+            outcome.generateSheet(k + 1, everyDaySheetRoutine, [&] {
+                const QString date = shortDateText(day.recDate);
+                sheet.setName(date);
+                writeTitle(sheet, request.caption + QStringLiteral(" за ") + date +
+                                      QStringLiteral(" c ") + longTimeText(day.startRecTime) +
+                                      QStringLiteral(" по ") + longTimeText(day.endRecTime));
+                SectionWriter sections(sheet, run.parameters);
+                for (const TrunkGroupEntry& entry : run.entries) {
+                    rows.clear();
+                    readers.of(entry).read(day.recPrdIdx, entry.objIdx, rows);
+                    const std::optional<int> busy = busyHourOfDay(rows, run.analysed);
+                    sections.add(entry, {entry.trunksCfgd, day.recDate,
+                                         busy ? &rows[static_cast<std::size_t>(*busy)] : nullptr});
+                }
+                sections.finish();
+            });
         }
-        sections.finish();
-    } catch (const std::exception&) {
-        prompts.message(overPeriodFailureText(), exceptionCaption(), MessageIcon::None);
-        faults.incompleteSheets << sheet.name();
-    }
+        report(progress, days, days);
+    });
+    return outcome;
+}
+
+ExportOutcome exportBusyHourWholePeriod(TDataModule1& dataModule, const ExportRequest& request,
+                                        const ExportProgress& progress) {
+    const BusyHourRun run(dataModule, request, ExportKind::BusyHourWholePeriod);
+    ExportOutcome outcome;
+    outcome.run(busyHourRunRoutine, [&] {
+        Worksheet& sheet = outcome.workbook.sheet(1);
+        sheet.setLandscape();
+        const int count = static_cast<int>(run.entries.size());
+        outcome.generateSheet(1, wholePeriodSheetRoutine, [&] {
+            writeTitle(sheet, request.caption + QStringLiteral(" за ") +
+                                  periodFromText(run.span.front()) + QStringLiteral(" - ") +
+                                  periodToText(run.span.back()));
+            std::vector<int> recPrdIdxs;
+            for (const RecordingPeriod& period : run.span)
+                recPrdIdxs.push_back(period.recPrdIdx);
+            Readers readers(dataModule.database());
+            const ReadSnapshot snapshot(dataModule.database());
+            SectionWriter sections(sheet, run.parameters);
+            for (int i = 0; i < count; ++i) {
+                report(progress, i, count);
+                const TrunkGroupEntry& entry = run.entries[static_cast<std::size_t>(i)];
+                const DayRows rows = readDayRows(readers.of(entry), entry.objIdx, recPrdIdxs);
+                const BusyHourPosition busy = busyHourOfPeriod(rows, run.analysed);
+                // No value above 0 with an empty first day: the first day, without a row.
+                const std::span<const CounterRow> day = rows.day(busy.day);
+                const auto position = static_cast<std::size_t>(busy.position);
+                sections.add(entry, {entry.trunksCfgd,
+                                     run.span[static_cast<std::size_t>(busy.day)].recDate,
+                                     position < day.size() ? &day[position] : nullptr});
+            }
+            sections.finish();
+        });
+        report(progress, count, count);
+    });
+    return outcome;
 }
 
 } // namespace traxel

@@ -1,61 +1,32 @@
 #pragma once
 
-#include "common/DateTime.h"
-#include "statistics/BusyHour.h"
-#include "store/TrunkGroupEntries.h"
-
-#include <QString>
-#include <QStringList>
-#include <span>
-#include <vector>
+#include "statistics/ExportRequest.h"
 
 namespace traxel {
 
-class Progress;
-class Prompts;
 class TDataModule1;
-class Workbook;
-class Worksheet;
 
-// One recording period of the span an export covers.
-struct SpanPeriod {
-    int recPrdIdx = 0;
-    TDateTime recDate = 0;
-    TDateTime startRecTime = 0;
-    TDateTime endRecTime = 0;
-};
+// The box texts of the busy-hour exports' sheet generators and of their run.
+extern const QString everyDaySheetRoutine;    // a day's sheet
+extern const QString wholePeriodSheetRoutine; // the sheet over the whole period
+extern const QString busyHourRunRoutine;
 
-// What the busy-hour exports of one direction take: the span's periods in list order, the
-// ticked trunk group entries in list order, the ticked parameter positions (0 to 14) in
-// list order, the analysed parameter and the caption (the memo's lines joined).
-struct BusyHourSelection {
-    std::vector<SpanPeriod> periods;
-    std::vector<TrunkGroupEntry> trunkGroups;
-    std::vector<int> parameters;
-    AnalysedParameter analysed = AnalysedParameter::Occupancy;
-    QString caption;
-};
+// Busy hour for every day: one sheet per recording period of the span, in period order
+// and named by its date, with the busy hour of every ticked trunk group entry on that
+// day (`request.trunkGroups`: positions in the job's trunk group entries; parameters 0 to
+// 14 of the "Определение ЧНН" list). Outgoing entries form the first section of a sheet,
+// incoming ones the second. A sheet's failure is kept in the outcome and the run goes on
+// with the next day. Throws EExportRequestError for a request checkExportRequest refuses.
+ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportRequest& request,
+                                     const ExportProgress& progress = {});
 
-// Sheets an export could not finish (their names), after each was told in its box.
-struct ExportFaults {
-    QStringList incompleteSheets;
-    bool stopped = false; // the run itself failed and stopped
-};
+// Busy hour over the whole period: one sheet (it keeps the name the workbook gave it)
+// with one busy hour per ticked entry over all periods of the span, titled with the two
+// period texts of the window's lists.
+ExportOutcome exportBusyHourWholePeriod(TDataModule1& dataModule, const ExportRequest& request,
+                                        const ExportProgress& progress = {});
 
-// Busy hour for every day: one sheet per period of the span, from sheet 1 on (sheets are
-// added behind the last one as needed), each named by its date, with the busy hour of
-// every ticked entry on that day. A failure while a sheet is written is told in the box
-// "Исключение" and the run goes on with the next day.
-void writeBusyHourPerDay(Workbook& book, TDataModule1& dataModule,
-                         const BusyHourSelection& selection, Prompts& prompts, Progress& progress,
-                         ExportFaults& faults);
-
-// Busy hour over the whole period: sheet 1 (it keeps its name) with one busy hour per
-// ticked entry over all periods of the span. A failure ends the sheet with the box
-// "Исключение".
-void writeBusyHourOverPeriod(Workbook& book, TDataModule1& dataModule,
-                             const BusyHourSelection& selection, const QString& fromText,
-                             const QString& toText, Prompts& prompts, Progress& progress,
-                             ExportFaults& faults);
+// The ticked positions of a request in list order, each once.
+std::vector<int> inListOrder(std::vector<int> positions);
 
 } // namespace traxel

@@ -101,10 +101,10 @@ CounterRowReader::CounterRowReader(Database& database, bool incoming)
 std::size_t CounterRowReader::read(int recPrdIdx, int objIdx, std::vector<CounterRow>& rows) {
     static const QString outgoingSql = QStringLiteral(
         "SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, THRSW, CALLATT, CONG, "
-        "OFFDATG FROM OGData WHERE RecPrdIdx = ?1 AND ObjIdx = ?2 ORDER BY StrOutTime, rowid");
+        "OFFDATG FROM OGData WHERE RecPrdIdx = ?1 AND ObjIdx = ?2 ORDER BY StrOutTime");
     static const QString incomingSql =
         QStringLiteral("SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW FROM INCData "
-                       "WHERE RecPrdIdx = ?1 AND ObjIdx = ?2 ORDER BY StrOutTime, rowid");
+                       "WHERE RecPrdIdx = ?1 AND ObjIdx = ?2 ORDER BY StrOutTime");
     sqlite3_stmt* stmt = database_.statement(incoming_ ? incomingSql : outgoingSql);
     const ResetOnExit reset{stmt};
     sqlite3_bind_int64(stmt, 1, recPrdIdx);

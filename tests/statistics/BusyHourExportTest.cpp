@@ -57,7 +57,7 @@ std::vector<int> allParameters() {
     return all;
 }
 
-// A job of exchange "MSK" built in code, with entries made as the job's list gives them.
+// A job of exchange "MSK" built in code; trunk groups are listed by id.
 class BusyHourExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,43 +67,34 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(saved_); }
 
-    SpanPeriod day(int d) {
-        SpanPeriod period{db_.period(job_, dec(d)), dec(d), 0, encodeTime(23, 59)};
-        return period;
+    // Recording periods are listed by date.
+    int day(int d) { return db_.period(job_, dec(d)); }
+    // An object of the job with its name; returns its ObjIdx.
+    int object(int objId, bool incoming, const char* name, int trunks = 60) {
+        db_.name(objId, QString::fromUtf8(name), trunks);
+        return db_.object(job_, objId, incoming);
     }
-    TrunkGroupEntry entry(int objId, bool incoming, const char* name, int trunks = 60) {
-        TrunkGroupEntry e;
-        e.objIdx = db_.object(job_, objId, incoming);
-        e.objId = objId;
-        e.name = QString::fromUtf8(name);
-        e.trunksCfgd = trunks;
-        e.incoming = incoming;
-        e.rowIncoming = incoming;
-        return e;
-    }
-    Workbook perDay(const BusyHourSelection& selection) {
-        Workbook book;
-        writeBusyHourPerDay(book, db_.dm(), selection, prompts_, progress_, faults_);
-        return book;
-    }
-    Workbook overPeriod(const BusyHourSelection& selection, const QString& from = {},
-                        const QString& to = {}) {
-        Workbook book;
-        writeBusyHourOverPeriod(book, db_.dm(), selection, from, to, prompts_, progress_, faults_);
-        return book;
+    ExportRequest request(int from, int to, std::vector<int> tkgs, std::vector<int> parameters,
+                          int analysed = 0, const QString& caption = QStringLiteral("X")) {
+        ExportRequest r;
+        r.measIdx = job_;
+        r.fromPeriod = from;
+        r.toPeriod = to;
+        r.trunkGroups = std::move(tkgs);
+        r.parameters = std::move(parameters);
+        r.analysedParameter = analysed;
+        r.caption = caption;
+        return r;
     }
 
     test::CounterDatabase db_;
     int job_ = 0;
-    test::ScriptedPrompts prompts_;
-    SilentProgress progress_;
-    ExportFaults faults_;
     QLocale saved_;
 };
 
 TEST_F(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {
-    const SpanPeriod d1 = day(1);
-    const TrunkGroupEntry og = entry(101, false, "MSK-PUSH-01", 60);
+    const int d1 = day(1);
+    const int og = object(101, false, "MSK-PUSH-01", 60);
     CounterRow quiet = counters(9, 0, 60, 1.5);
     CounterRow busy = counters(10, 0, 60, 7.25);
     busy.AVLB = 4;
@@ -114,18 +105,19 @@ TEST_F(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {
     busy.THRSW = 5;
     busy.CONG = 6;
     busy.OFFDATG = 8;
-    db_.og(d1.recPrdIdx, og.objIdx, busy); // stored before the earlier period
-    db_.og(d1.recPrdIdx, og.objIdx, quiet);
+    db_.og(d1, og, busy); // stored before the earlier period
+    db_.og(d1, og, quiet);
 
-    const Workbook book = perDay({{d1},
-                                  {og},
-                                  allParameters(),
-                                  AnalysedParameter::Occupancy,
-                                  QStringLiteral("Период наибольшей нагрузки")});
+    const ExportOutcome outcome =
+        exportBusyHourEveryDay(db_.dm(), request(0, 0, {0}, allParameters(), 0,
+                                                 QStringLiteral("Период наибольшей нагрузки")));
+    EXPECT_TRUE(outcome.complete());
+    const Workbook& book = outcome.workbook;
     ASSERT_EQ(book.sheetCount(), 1);
     const Worksheet& sheet = book.sheet(1);
     EXPECT_EQ(sheet.name(), QStringLiteral("01.12.2026"));
     EXPECT_TRUE(sheet.landscape());
+    // the "c" of the title is the Latin letter
     EXPECT_TRUE(
         cellIs(sheet, 2, 3, txt("Период наибольшей нагрузки за 01.12.2026 c 0:00:00 по 23:59:00")));
     EXPECT_TRUE(sheet.style(2, 3).bold);
@@ -140,37 +132,35 @@ TEST_F(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {
               {txt("MSK-PUSH-01"), num(60), num(4), txt("10:00-11:00"), txt("Вт."), num(dec(1)),
                num(7.25), num(3.13), num(1.81), num(3), num(2), num(1), num(33.33), num(5), num(6),
                num(8)});
+    EXPECT_EQ(sheet.numberFormat(5, 7), QStringLiteral("dd.mm.yyyy"));
+    const std::vector<double> widths = {13, 10, 9, 10, 7, 10, 10, 10, 6, 9, 9, 8, 7, 8, 8, 7};
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        EXPECT_EQ(sheet.columnWidth(2 + static_cast<int>(i)), widths[i]) << i;
     EXPECT_TRUE(cellIs(sheet, 6, 2, none));
-    EXPECT_TRUE(prompts_.messages().empty());
 }
 
 TEST_F(BusyHourExportTest, PerDayEdgeValues) {
-    const SpanPeriod d6 = day(6); // a Sunday
-    const TrunkGroupEntry empty = entry(101, false, "EMPTY", 30);
-    const TrunkGroupEntry zeros = entry(102, false, "ZEROS");
-    const TrunkGroupEntry ties = entry(103, false, "TIES");
-    const TrunkGroupEntry odd = entry(104, false, "ODD");
-    const TrunkGroupEntry inc = entry(201, true, "МСК-ВХ");
+    const int d6 = day(6); // a Sunday
+    const int inc = object(90, true, "МСК-ВХ");
+    object(101, false, "EMPTY", 30);
+    const int zeros = object(102, false, "ZEROS");
+    const int ties = object(103, false, "TIES");
+    const int odd = object(104, false, "ODD");
     for (int h = 8; h < 11; ++h)
-        db_.og(d6.recPrdIdx, zeros.objIdx, counters(h, 0, 60, 0, h));
-    db_.og(d6.recPrdIdx, ties.objIdx, counters(8, 0, 60, 1));
-    db_.og(d6.recPrdIdx, ties.objIdx, counters(9, 0, 60, 2.5, 3));
-    db_.og(d6.recPrdIdx, ties.objIdx, counters(10, 0, 60, 2.5, 4));
+        db_.og(d6, zeros, counters(h, 0, 60, 0, h));
+    db_.og(d6, ties, counters(8, 0, 60, 1));
+    db_.og(d6, ties, counters(9, 0, 60, 2.5, 3));
+    db_.og(d6, ties, counters(10, 0, 60, 2.5, 4));
     CounterRow noTrunks = counters(23, 0, 60, 4); // ends at 23:59
     noTrunks.AVLB = 0;
     noTrunks.CALLATT = 10;
     noTrunks.SEIZ = 12; // more seizures than attempts
-    db_.og(d6.recPrdIdx, odd.objIdx, noTrunks);
-    CounterRow incoming = counters(9, 30, 30, 2);
-    incoming.CALLATT = 0;
-    db_.inc(d6.recPrdIdx, inc.objIdx, incoming);
+    db_.og(d6, odd, noTrunks);
+    db_.inc(d6, inc, counters(9, 30, 30, 2));
 
-    const Workbook book = perDay({{d6},
-                                  {inc, empty, zeros, ties, odd},
-                                  allParameters(),
-                                  AnalysedParameter::Occupancy,
-                                  QStringLiteral("X")});
-    const Worksheet& sheet = book.sheet(1);
+    const ExportOutcome outcome =
+        exportBusyHourEveryDay(db_.dm(), request(0, 0, {0, 1, 2, 3, 4}, allParameters()));
+    const Worksheet& sheet = outcome.workbook.sheet(1);
     // an object without output periods still gets its row
     expectRow(sheet, 5, 2,
               {txt("EMPTY"), num(30), num(0), txt("-"), txt("Воскр."), num(dec(6)), num(0), num(0),
@@ -201,17 +191,18 @@ TEST_F(BusyHourExportTest, PerDayEdgeValues) {
 }
 
 TEST_F(BusyHourExportTest, ConversationOccupancyChoosesTheBusyHour) {
-    const SpanPeriod d1 = day(1);
-    const TrunkGroupEntry og = entry(101, false, "A");
+    const int d1 = day(1);
+    const int og = object(101, false, "A");
     CounterRow first = counters(8, 0, 60, 5);
     first.COCC = 1;
     CounterRow second = counters(9, 0, 60, 2);
     second.COCC = 1.5;
-    db_.og(d1.recPrdIdx, og.objIdx, first);
-    db_.og(d1.recPrdIdx, og.objIdx, second);
-    const Workbook book =
-        perDay({{d1}, {og}, {2}, AnalysedParameter::ConversationOccupancy, QStringLiteral("X")});
-    EXPECT_TRUE(cellIs(book.sheet(1), 5, 3, txt("9:00-10:00")));
+    db_.og(d1, og, first);
+    db_.og(d1, og, second);
+    for (const auto& [analysed, busy] : {std::pair{0, "8:00-9:00"}, std::pair{1, "9:00-10:00"}})
+        EXPECT_TRUE(cellIs(
+            exportBusyHourEveryDay(db_.dm(), request(0, 0, {0}, {2}, analysed)).workbook.sheet(1),
+            5, 3, txt(busy)));
 }
 
 struct LayoutCase {
@@ -219,9 +210,8 @@ struct LayoutCase {
     int outgoing; // ticked outgoing entries
     int incoming; // ticked incoming entries
     std::vector<int> parameters;
-    int outgoingHeader; // row, 0 for none
-    int outgoingLastColumn;
-    int incomingHeader; // row, 0 for none
+    int outgoingLastColumn; // 0: no outgoing section
+    int incomingHeader;     // row, 0 for none
     int incomingLastColumn;
 };
 
@@ -250,38 +240,36 @@ void expectFrame(const Worksheet& sheet, int header, int lastRow, int lastColumn
 
 TEST_F(BusyHourExportTest, LayoutCases) {
     const std::vector<LayoutCase> cases = {
-        {"default: both sections", 2, 1, allParameters(), 4, 17, 9, 12},
-        {"only incoming ticked: header at row 7", 0, 2, allParameters(), 0, 0, 7, 12},
-        {"only outgoing ticked: nothing below", 3, 0, {0, 5}, 4, 4, 0, 0},
-        {"incoming with no valid parameter: columns B to B", 1, 1, {8, 11, 12, 13, 14}, 4, 7, 8, 2},
-        {"one parameter, outgoing only", 2, 1, {14}, 4, 3, 9, 2},
+        {"default: both sections", 2, 1, allParameters(), 17, 9, 12},
+        {"only incoming ticked: header at row 7", 0, 2, allParameters(), 0, 7, 12},
+        {"only outgoing ticked: nothing below", 3, 0, {0, 5}, 4, 0, 0},
+        {"incoming with no valid parameter: columns B to B", 1, 1, {8, 11, 12, 13, 14}, 7, 8, 2},
+        {"one parameter", 2, 1, {14}, 3, 9, 2},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::CounterDatabase db;
         const int job = db.job(1, dec(1));
-        const SpanPeriod d{db.period(job, dec(1)), dec(1), 0, encodeTime(23, 59)};
-        std::vector<TrunkGroupEntry> entries;
+        const int d = db.period(job, dec(1));
         // incoming entries first in the list: the sections still put outgoing ones first
+        std::vector<int> ticked;
         for (int i = 0; i < c.incoming + c.outgoing; ++i) {
-            TrunkGroupEntry e;
-            e.incoming = e.rowIncoming = i < c.incoming;
-            e.objId = 100 + i;
-            e.objIdx = db.object(job, e.objId, e.incoming);
-            e.name = QStringLiteral("T%1").arg(e.objId);
-            if (e.incoming)
-                db.inc(d.recPrdIdx, e.objIdx, counters(8, 0, 60, 1 + i));
+            const bool incoming = i < c.incoming;
+            db.name(100 + i, QStringLiteral("T%1").arg(100 + i), 10);
+            const int objIdx = db.object(job, 100 + i, incoming);
+            if (incoming)
+                db.inc(d, objIdx, counters(8, 0, 60, 1 + i));
             else
-                db.og(d.recPrdIdx, e.objIdx, counters(8, 0, 60, 1 + i));
-            entries.push_back(e);
+                db.og(d, objIdx, counters(8, 0, 60, 1 + i));
+            ticked.push_back(i);
         }
-        Workbook book;
-        writeBusyHourPerDay(
-            book, db.dm(),
-            {{d}, entries, c.parameters, AnalysedParameter::Occupancy, QStringLiteral("X")},
-            prompts_, progress_, faults_);
-        const Worksheet& sheet = book.sheet(1);
-        if (c.outgoingHeader) {
+        ExportRequest r;
+        r.measIdx = job;
+        r.trunkGroups = ticked;
+        r.parameters = c.parameters;
+        const ExportOutcome outcome = exportBusyHourEveryDay(db.dm(), r);
+        const Worksheet& sheet = outcome.workbook.sheet(1);
+        if (c.outgoingLastColumn) {
             EXPECT_TRUE(cellIs(sheet, 4, 2, txt("Исходящее направление")));
             for (int i = 0; i < c.outgoing; ++i)
                 EXPECT_TRUE(
@@ -289,8 +277,8 @@ TEST_F(BusyHourExportTest, LayoutCases) {
                            {Cell::Text, 0, QStringLiteral("T%1").arg(100 + c.incoming + i)}));
             expectFrame(sheet, 4, 4 + c.outgoing, c.outgoingLastColumn);
         } else {
-            for (int r = 4; r <= 6; ++r)
-                EXPECT_TRUE(cellIs(sheet, r, 2, none));
+            for (int row = 4; row <= 6; ++row)
+                EXPECT_TRUE(cellIs(sheet, row, 2, none));
         }
         if (c.incomingHeader) {
             EXPECT_TRUE(cellIs(sheet, c.incomingHeader, 2, txt("Входящее направление")));
@@ -305,57 +293,56 @@ TEST_F(BusyHourExportTest, LayoutCases) {
     }
 }
 
-TEST_F(BusyHourExportTest, FiveDaysGiveFiveSheetsBehindTheExistingOnes) {
-    std::vector<SpanPeriod> days;
-    for (int d = 1; d <= 5; ++d)
+TEST_F(BusyHourExportTest, FiveDaysGiveFiveSheetsInDayOrder) {
+    std::vector<int> days;
+    for (const int d : {3, 1, 5, 2, 4}) // stored out of date order, listed by date
         days.push_back(day(d));
-    const TrunkGroupEntry og = entry(101, false, "A");
-    for (int d = 0; d < 5; ++d)
-        db_.og(days[static_cast<std::size_t>(d)].recPrdIdx, og.objIdx, counters(8 + d, 0, 60, 1));
-    Workbook book; // created with three sheets: two more are added behind the third
-    book.addSheet();
-    book.addSheet();
-    writeBusyHourPerDay(book, db_.dm(), {days, {og}, {2, 4}, AnalysedParameter::Occupancy, {}},
-                        prompts_, progress_, faults_);
-    ASSERT_EQ(book.sheetCount(), 5);
+    const int og = object(101, false, "A");
+    for (std::size_t i = 0; i < days.size(); ++i)
+        db_.og(days[i], og, counters(8 + static_cast<int>(i), 0, 60, 1));
+    const ExportOutcome outcome = exportBusyHourEveryDay(db_.dm(), request(0, 4, {0}, {2, 4}));
+    ASSERT_EQ(outcome.workbook.sheetCount(), 5);
+    const std::vector<int> hourOfDay = {0, 9, 11, 8, 12, 10}; // by date
     for (int d = 1; d <= 5; ++d) {
-        const Worksheet& sheet = book.sheet(d);
+        const Worksheet& sheet = outcome.workbook.sheet(d);
         EXPECT_EQ(sheet.name(), QStringLiteral("%1.12.2026").arg(d, 2, 10, QChar(u'0')));
         EXPECT_TRUE(sheet.landscape());
-        EXPECT_TRUE(cellIs(sheet, 5, 3,
-                           {Cell::Text, 0, QStringLiteral("%1:00-%2:00").arg(7 + d).arg(8 + d)}));
+        const int h = hourOfDay[static_cast<std::size_t>(d)];
+        EXPECT_TRUE(
+            cellIs(sheet, 5, 3, {Cell::Text, 0, QStringLiteral("%1:00-%2:00").arg(h).arg(h + 1)}));
         EXPECT_TRUE(cellIs(sheet, 5, 4, num(dec(d))));
     }
-    EXPECT_TRUE(faults_.incompleteSheets.isEmpty());
+    // a span inside the list: From and To on one position give one sheet
+    const ExportOutcome one = exportBusyHourEveryDay(db_.dm(), request(2, 2, {0}, {4}));
+    ASSERT_EQ(one.workbook.sheetCount(), 1);
+    EXPECT_EQ(one.workbook.sheet(1).name(), QStringLiteral("03.12.2026"));
 }
 
 TEST_F(BusyHourExportTest, OverPeriodCases) {
-    std::vector<SpanPeriod> days;
+    std::vector<int> days;
     for (int d = 1; d <= 5; ++d)
         days.push_back(day(d));
-    const TrunkGroupEntry repeat = entry(101, false, "REPEAT");
-    const TrunkGroupEntry nothing = entry(102, false, "NOTHING", 20);
-    const TrunkGroupEntry later = entry(201, true, "LATER");
-    const auto at = [&](int d) { return days[static_cast<std::size_t>(d - 1)].recPrdIdx; };
+    const int later = object(90, true, "LATER");
+    const int repeat = object(101, false, "REPEAT");
+    object(102, false, "NOTHING", 20);
+    const auto at = [&](int d) { return days[static_cast<std::size_t>(d - 1)]; };
     // the greatest value on day 3 and, equal and exact in 32 bits, again on day 5
-    db_.og(at(1), repeat.objIdx, counters(8, 0, 60, 3));
-    db_.og(at(3), repeat.objIdx, counters(8, 0, 60, 1));
-    db_.og(at(3), repeat.objIdx, counters(14, 0, 60, 6.5, 9));
-    db_.og(at(5), repeat.objIdx, counters(15, 0, 60, 6.5));
+    db_.og(at(1), repeat, counters(8, 0, 60, 3));
+    db_.og(at(3), repeat, counters(8, 0, 60, 1));
+    db_.og(at(3), repeat, counters(14, 0, 60, 6.5, 9));
+    db_.og(at(5), repeat, counters(15, 0, 60, 6.5));
     // the first day has no output period; the busy hour lies on day 4
-    db_.inc(at(2), later.objIdx, counters(8, 0, 60, 0.5));
-    db_.inc(at(4), later.objIdx, counters(20, 0, 60, 0.75, 4));
+    db_.inc(at(2), later, counters(8, 0, 60, 0.5));
+    db_.inc(at(4), later, counters(20, 0, 60, 0.75, 4));
 
-    const Workbook book =
-        overPeriod({days,
-                    {later, repeat, nothing},
-                    allParameters(),
-                    AnalysedParameter::Occupancy,
-                    QStringLiteral("Период наибольшей нагрузки")},
-                   QStringLiteral("01.12.2026  0:00:00"), QStringLiteral("05.12.2026  23:59:00"));
-    ASSERT_EQ(book.sheetCount(), 1);
-    const Worksheet& sheet = book.sheet(1);
+    const ExportOutcome outcome =
+        exportBusyHourWholePeriod(db_.dm(), request(0, 4, {0, 1, 2}, allParameters(), 0,
+                                                    QStringLiteral("Период наибольшей нагрузки")));
+    EXPECT_TRUE(outcome.complete());
+    ASSERT_EQ(outcome.workbook.sheetCount(), 1);
+    const Worksheet& sheet = outcome.workbook.sheet(1);
     EXPECT_EQ(sheet.name(), QStringLiteral("Лист1"));
+    EXPECT_TRUE(sheet.landscape());
     EXPECT_TRUE(
         cellIs(sheet, 2, 3,
                txt("Период наибольшей нагрузки за 01.12.2026  0:00:00 - 05.12.2026  23:59:00")));
@@ -373,24 +360,88 @@ TEST_F(BusyHourExportTest, OverPeriodCases) {
 }
 
 TEST_F(BusyHourExportTest, OverOneDayEqualsPerDay) {
-    const SpanPeriod d1 = day(1);
-    const TrunkGroupEntry og = entry(101, false, "A");
-    const TrunkGroupEntry inc = entry(201, true, "B");
+    const int d1 = day(1);
+    const int og = object(101, false, "A");
+    const int inc = object(201, true, "B");
     for (int h = 0; h < 24; ++h) {
-        db_.og(d1.recPrdIdx, og.objIdx, counters(h, 0, 60, (h * 7) % 11 * 0.7, h));
-        db_.inc(d1.recPrdIdx, inc.objIdx, counters(h, 0, 60, (h * 5) % 13 * 0.1, h));
+        db_.og(d1, og, counters(h, 0, 60, (h * 7) % 11 * 0.7, h));
+        db_.inc(d1, inc, counters(h, 0, 60, (h * 5) % 13 * 0.1, h));
     }
-    const BusyHourSelection selection{
-        {d1}, {og, inc}, allParameters(), AnalysedParameter::Occupancy, QStringLiteral("X")};
-    const Workbook perDayBook = perDay(selection);
-    const Workbook overBook = overPeriod(selection);
-    for (int r = 4; r <= 9; ++r)
+    const ExportRequest r = request(0, 0, {0, 1}, allParameters());
+    const ExportOutcome perDay = exportBusyHourEveryDay(db_.dm(), r);
+    const ExportOutcome over = exportBusyHourWholePeriod(db_.dm(), r);
+    for (int row = 4; row <= 9; ++row)
         for (int c = 2; c <= 17; ++c) {
-            const CellValue a = perDayBook.sheet(1).cell(r, c);
-            const CellValue b = overBook.sheet(1).cell(r, c);
+            const CellValue a = perDay.workbook.sheet(1).cell(row, c);
+            const CellValue b = over.workbook.sheet(1).cell(row, c);
             EXPECT_TRUE(a.kind == b.kind && a.number == b.number && a.text == b.text)
-                << r << "," << c;
+                << row << "," << c;
         }
+}
+
+// A database error part-way: the day's sheet keeps what was written, the fault names the
+// sheet and the routine, and the run goes on with the next day.
+TEST_F(BusyHourExportTest, DatabaseErrorPartWay) {
+    const int d1 = day(1);
+    const int d2 = day(2);
+    const int og = object(101, false, "A");
+    const int inc = object(201, true, "B");
+    db_.og(d1, og, counters(8, 0, 60, 1));
+    db_.og(d2, og, counters(9, 0, 60, 1));
+    db_.inc(d1, inc, counters(9, 0, 60, 500));
+    db_.inc(d2, inc, counters(9, 0, 60, 500));
+    {
+        // Reading an OCC above 100 of INCData now fails in the engine (an integer
+        // overflow); the keys still read.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db_.path().toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "ALTER TABLE INCData RENAME TO Stored;"
+                               "CREATE VIEW INCData AS SELECT RecPrdIdx, ObjIdx, StrOutTime, "
+                               "EndOutTime, AVLB, CASE WHEN OCC > 100 THEN "
+                               "abs(-9223372036854775807 - 1) ELSE OCC END AS OCC, COCC, SEIZ, "
+                               "ANSW FROM Stored",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    const ExportOutcome perDay = exportBusyHourEveryDay(db_.dm(), request(0, 1, {0, 1}, {2}));
+    EXPECT_FALSE(perDay.stopped());
+    ASSERT_EQ(perDay.sheetFaults.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const SheetFault& fault = perDay.sheetFaults[static_cast<std::size_t>(k)];
+        EXPECT_EQ(fault.sheet, k + 1);
+        EXPECT_EQ(fault.sheetName, QStringLiteral("0%1.12.2026").arg(k + 1));
+        EXPECT_EQ(fault.routine,
+                  QStringLiteral("Процедура void __fastcall TfrmSTable::BHForEDToTable( void )"));
+        // the outgoing row was written before the error
+        EXPECT_TRUE(cellIs(perDay.workbook.sheet(k + 1), 5, 3,
+                           {Cell::Text, 0, QStringLiteral("%1:00-%2:00").arg(8 + k).arg(9 + k)}));
+    }
+    const ExportOutcome over = exportBusyHourWholePeriod(db_.dm(), request(0, 1, {0, 1}, {2}));
+    ASSERT_EQ(over.sheetFaults.size(), 1u);
+    EXPECT_EQ(over.sheetFaults[0].routine,
+              QStringLiteral("Процедура void __fastcall TfrmSTable::BHForPrdToTable( void )"));
+    EXPECT_TRUE(cellIs(over.workbook.sheet(1), 5, 3, txt("8:00-9:00")));
+}
+
+TEST_F(BusyHourExportTest, RefusedRequests) {
+    day(1);
+    object(101, false, "A");
+    const auto refused = [&](const ExportRequest& r) {
+        try {
+            exportBusyHourEveryDay(db_.dm(), r);
+        } catch (const EExportRequestError& error) {
+            return error.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refused(request(0, 0, {}, {2})),
+              QStringLiteral("Для начала экспорта необходимо отметить хотя бы одну транкгруппу и "
+                             "хотя бы один параметр."));
+    EXPECT_FALSE(refused(request(0, 0, {1}, {2})).isEmpty());
+    EXPECT_FALSE(refused(request(0, 0, {0}, {15})).isEmpty());
 }
 
 } // namespace
