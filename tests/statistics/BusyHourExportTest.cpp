@@ -1,5 +1,6 @@
 #include "statistics/BusyHourExport.h"
 
+#include "CellChecks.h"
 #include "CounterDatabase.h"
 #include "common/Progress.h"
 #include "statistics/Workbook.h"
@@ -14,41 +15,12 @@ namespace {
 using test::counters;
 using test::dec;
 
-// A text cell, a number cell or an empty one, for comparing cells in one line.
-struct Cell {
-    enum Kind { Empty, Number, Text } kind = Empty;
-    double number = 0;
-    QString text;
-};
-Cell num(double v) {
-    return {Cell::Number, v, {}};
-}
-Cell txt(const char* v) {
-    return {Cell::Text, 0, QString::fromUtf8(v)};
-}
-const Cell none{};
-
-::testing::AssertionResult cellIs(const Worksheet& sheet, int row, int column,
-                                  const Cell& expected) {
-    const CellValue got = sheet.cell(row, column);
-    const auto where = [&] { return QString(columnLetters(column) + QString::number(row)); };
-    if (expected.kind == Cell::Empty && got.kind == CellValue::Kind::Empty)
-        return ::testing::AssertionSuccess();
-    if (expected.kind == Cell::Number && got.kind == CellValue::Kind::Number &&
-        std::abs(got.number - expected.number) < 1e-9)
-        return ::testing::AssertionSuccess();
-    if (expected.kind == Cell::Text && got.kind == CellValue::Kind::Text &&
-        got.text == expected.text)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << where().toStdString() << ": got kind " << static_cast<int>(got.kind) << " "
-           << got.number << " '" << got.text.toStdString() << "'";
-}
-
-void expectRow(const Worksheet& sheet, int row, int firstColumn, const std::vector<Cell>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        EXPECT_TRUE(cellIs(sheet, row, firstColumn + static_cast<int>(i), cells[i]));
-}
+using test::Cell;
+using test::cellIs;
+using test::expectRow;
+using test::none;
+using test::num;
+using test::txt;
 
 std::vector<int> allParameters() {
     std::vector<int> all;
