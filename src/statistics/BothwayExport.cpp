@@ -134,8 +134,8 @@ void writeRow(Worksheet& sheet, int row, const SheetPlan& plan, const std::vecto
     const MTkg& entry = *data.entry;
     sheet.setCell(row, nameColumn, entry.TkgName);
     const bool companionObject = plan.analysedIncoming ? entry.OgObjID != 0 : entry.IncObjID != 0;
-    const CounterRow& og = plan.analysedIncoming ? *data.c : data.a; // sums: sheet 3 only
-    const CounterRow& inc = plan.analysedIncoming ? data.a : *data.c;
+    // The sums stand on the sheet of both directions only, where C is always there.
+    const CounterRow companion = data.c.value_or(CounterRow{});
     int column = nameColumn;
     for (const Column& c : columns) {
         ++column;
@@ -155,10 +155,10 @@ void writeRow(Worksheet& sheet, int row, const SheetPlan& plan, const std::vecto
                               companionObject ? QStringLiteral(" x ") : QStringLiteral(" - "));
             break;
         case Column::OccupancySum:
-            sheet.setCell(row, column, numberText(og.OCC + inc.OCC));
+            sheet.setCell(row, column, numberText(companion.OCC + data.a.OCC));
             break;
         case Column::ConversationSum:
-            sheet.setCell(row, column, numberText(og.COCC + inc.COCC));
+            sheet.setCell(row, column, numberText(companion.COCC + data.a.COCC));
             break;
         case Column::CoefficientSum: {
             if (!coefficientTicked)
