@@ -37,10 +37,9 @@ int StatisticsDatabase::job(int seqNbr, TDateTime date, const QString& MSTID) {
 }
 
 int StatisticsDatabase::period(int measIdx, TDateTime recDate, TDateTime start, TDateTime end) {
-    post(dm_->tblRecPrd, {{"MeasIdx", measIdx},
-                          {"RecDate", recDate},
-                          {"StartRecTime", start},
-                          {"EndRecTime", end}});
+    post(
+        dm_->tblRecPrd,
+        {{"MeasIdx", measIdx}, {"RecDate", recDate}, {"StartRecTime", start}, {"EndRecTime", end}});
     return lastKey(dm_->tblRecPrd, "RecPrdIdx");
 }
 

@@ -77,7 +77,8 @@ TEST(BothwayTrunkGroups, PairsByNameWithTheMends) {
         EXPECT_EQ(described(list), c.expected) << c.what;
     }
     // An entry keeps the trunks and the place of its first object.
-    const MTkgList list = bothwayTrunkGroups(entriesOf({{2, "A", true}, {3, "B", false}, {1, "A", false}}));
+    const MTkgList list =
+        bothwayTrunkGroups(entriesOf({{2, "A", true}, {3, "B", false}, {1, "A", false}}));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].TrunksCfgd, 20);
     EXPECT_EQ(list[0].incObjIdx, 100);

@@ -73,7 +73,8 @@ TEST_F(TableExportTest, OneSheetPerPeriodNamedByItsDate) {
     EXPECT_EQ(book.sheet(3).name(), QStringLiteral("04.12.2026"));
     const Worksheet& s = book.sheet(1);
     EXPECT_TRUE(s.landscape());
-    EXPECT_EQ(text(s, 2, 3), QStringLiteral("Данные по качеству  за 02.12.2026 c 0:00:00 по 23:59:00"));
+    EXPECT_EQ(text(s, 2, 3),
+              QStringLiteral("Данные по качеству  за 02.12.2026 c 0:00:00 по 23:59:00"));
     EXPECT_TRUE(s.style(2, 3).bold);
     EXPECT_EQ(s.style(2, 3).fontSize, 12);
     EXPECT_EQ(text(s, 4, 4), QStringLiteral("Транкгруппа: ИСХ(OG)"));
@@ -174,7 +175,8 @@ TEST_F(TableExportTest, TwoPeriodsOnOneDateAndAGroupWithoutNames) {
     EXPECT_EQ(outcome.workbook.sheet(1).name(), QStringLiteral("03.12.2026"));
     EXPECT_EQ(outcome.workbook.sheet(2).name(), QStringLiteral("Лист2")); // its own name kept
     const Worksheet& s = outcome.workbook.sheet(2);
-    EXPECT_EQ(text(s, 2, 3), QStringLiteral("Данные по качеству  за 03.12.2026 c 12:00:00 по 23:59:00"));
+    EXPECT_EQ(text(s, 2, 3),
+              QStringLiteral("Данные по качеству  за 03.12.2026 c 12:00:00 по 23:59:00"));
     EXPECT_EQ(text(s, 4, 4), QStringLiteral("Транкгруппа: (OG)"));
     EXPECT_EQ(s.cell(7, 4).kind, CellValue::Kind::Number);
     EXPECT_DOUBLE_EQ(s.cell(7, 4).number, 0); // no names row: no configured trunks
@@ -186,20 +188,23 @@ TEST_F(TableExportTest, AFailingSheetIsKeptAndTheRunGoesOn) {
     sqlite3* handle = db.dm().database().handle();
     const ExportOutcome outcome = run(0, 2, 0, {0}, [handle](const QString&, int position, int) {
         if (position == 1)
-            sqlite3_progress_handler(handle, 1, [](void*) { return 1; }, nullptr);
+            sqlite3_progress_handler(
+                handle, 1, [](void*) { return 1; }, nullptr);
     });
     sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     EXPECT_FALSE(outcome.complete());
     EXPECT_FALSE(outcome.stopped());
     ASSERT_EQ(outcome.sheetFaults.size(), 2u);
     EXPECT_EQ(outcome.sheetFaults[0].routine,
-              QStringLiteral("Процедура void __fastcall TfrmSTable::DbToTableGenerateTableForOgTkg( void )"));
+              QStringLiteral(
+                  "Процедура void __fastcall TfrmSTable::DbToTableGenerateTableForOgTkg( void )"));
     EXPECT_EQ(outcome.sheetFaults[0].sheet, 2);
     EXPECT_EQ(outcome.sheetFaults[1].sheetName, QStringLiteral("03.12.2026"));
     EXPECT_FALSE(outcome.sheetFaults[1].error.isEmpty());
     ASSERT_EQ(outcome.workbook.sheetCount(), 3);
     EXPECT_EQ(outcome.workbook.sheet(1).lastRow(), 8); // the first sheet whole
-    EXPECT_EQ(text(outcome.workbook.sheet(3), 6, 4), QStringLiteral("Сконф-но СЛ")); // as far as it got
+    EXPECT_EQ(text(outcome.workbook.sheet(3), 6, 4),
+              QStringLiteral("Сконф-но СЛ")); // as far as it got
 }
 
 TEST_F(TableExportTest, AnErrorOutsideTheSheetsStopsTheRun) {
@@ -210,7 +215,8 @@ TEST_F(TableExportTest, AnErrorOutsideTheSheetsStopsTheRun) {
     });
     EXPECT_TRUE(outcome.stopped());
     EXPECT_EQ(outcome.runFault,
-              QStringLiteral("Процедура void __fastcall TfrmSTable::btnDbToTableCreateTableClick(TObject *Sender))"));
+              QStringLiteral("Процедура void __fastcall "
+                             "TfrmSTable::btnDbToTableCreateTableClick(TObject *Sender))"));
     EXPECT_EQ(outcome.runError, QStringLiteral("gone"));
     EXPECT_EQ(outcome.workbook.sheetCount(), 1); // what was made stays
     EXPECT_EQ(outcome.workbook.sheet(1).name(), QStringLiteral("01.12.2026"));
@@ -229,8 +235,8 @@ TEST(ExportChecks, EachButtonChecksInItsOwnOrder) {
     both.fromPeriod = 1;
     both.toPeriod = 0;
     const QString period = QStringLiteral("Неправильно задан период обработки!");
-    const QString selection = QStringLiteral(
-        "Для начала экспорта необходимо отметить хотя бы одну транкгруппу и хотя бы один параметр.");
+    const QString selection = QStringLiteral("Для начала экспорта необходимо отметить хотя бы одну "
+                                             "транкгруппу и хотя бы один параметр.");
     EXPECT_EQ(checkExportRequest(ExportKind::Table, both, 2, 2)->text, period);
     EXPECT_EQ(checkExportRequest(ExportKind::BusyHourEveryDay, both, 2, 2)->text, selection);
     EXPECT_EQ(checkExportRequest(ExportKind::BusyHourWholePeriod, both, 2, 2)->text, selection);
