@@ -2,15 +2,17 @@
 
 #include "common/TextForms.h"
 #include "shell/Application.h"
-#include "ui/Cursors.h"
-#include "ui/ErrorBox.h"
 #include "shell/FrmAbout.h"
-#include "ui/FrmGauge.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
+#include "statistics/gui/DesktopWorkbookViewer.h"
+#include "statistics/gui/FrmSTable.h"
+#include "store/DataModule.h"
+#include "ui/Cursors.h"
+#include "ui/ErrorBox.h"
+#include "ui/FrmGauge.h"
 #include "ui/HelpWindow.h"
 #include "ui/WidgetPrompts.h"
-#include "store/DataModule.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -59,7 +61,11 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath) {
     // frmGraphOut, frmDBExplorer and frmDBDelete are created here, in this order.
     frmGauge_ = std::make_unique<TfrmGauge>(frmMain_.get());
     frmGetMeaFromFile_->setProgress(frmGauge_.get());
-    // frmSTable and frmDBEdit are created here, in this order.
+    workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
+    frmSTable_ = std::make_unique<TfrmSTable>(
+        *dataModule_, prompts, *frmGauge_,
+        WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}}, frmMain_.get());
+    // frmDBEdit is created here.
     frmAbout_ = std::make_unique<TfrmAbout>(frmMain_.get());
 
     TfrmMainLinks links;
@@ -67,12 +73,14 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath) {
     links.frmGetMeaFromFile = frmGetMeaFromFile_.get();
     links.frmGauge = frmGauge_.get();
     links.frmAbout = frmAbout_.get();
+    links.showSTable = [this] { frmSTable_->exec(); };
     frmMain_->setLinks(std::move(links));
 }
 
 TraxelShell::~TraxelShell() {
     // Windows go before the data module whose tables they use.
     frmAbout_.reset();
+    frmSTable_.reset();
     frmGetMeaFromFile_.reset();
     frmGauge_.reset();
     frmMain_.reset();
@@ -112,7 +120,9 @@ int runTraxel(int& argc, char** argv) {
         });
         // The error box uses these prompts only while they exist, whichever way we leave.
         struct PromptsOfTheErrorBox {
-            PromptsOfTheErrorBox(TraxelApplication& a, Prompts& p) : app(a) { app.setErrorPrompts(&p); }
+            PromptsOfTheErrorBox(TraxelApplication& a, Prompts& p) : app(a) {
+                app.setErrorPrompts(&p);
+            }
             ~PromptsOfTheErrorBox() { app.setErrorPrompts(nullptr); }
             PromptsOfTheErrorBox(const PromptsOfTheErrorBox&) = delete;
             PromptsOfTheErrorBox& operator=(const PromptsOfTheErrorBox&) = delete;

@@ -12,6 +12,8 @@ class TfrmAbout;
 class TfrmGauge;
 class TfrmGetMeaFromFile;
 class TfrmMain;
+class TfrmSTable;
+class WorkbookViewer;
 
 // Set once at start-up: "Версия 2.039" and the program file's modification time.
 extern QString VersionText;
@@ -45,6 +47,8 @@ private:
     std::unique_ptr<TDataModule1> dataModule_;
     std::unique_ptr<TfrmGetMeaFromFile> frmGetMeaFromFile_;
     std::unique_ptr<TfrmGauge> frmGauge_;
+    std::unique_ptr<WorkbookViewer> workbookViewer_;
+    std::unique_ptr<TfrmSTable> frmSTable_;
     std::unique_ptr<TfrmAbout> frmAbout_;
 };
 
