@@ -11,10 +11,9 @@ namespace {
 // The bothway list of the job, as the window lists it.
 ExportOutcome exportBothwayOfJob(TDataModule1& dataModule, const ExportRequest& request,
                                  const ExportProgress& progress) {
-    return exportBothwayBusyHour(dataModule, request,
-                                 bothwayTrunkGroups(statisticsTrunkGroups(dataModule,
-                                                                          request.measIdx)),
-                                 progress);
+    return exportBothwayBusyHour(
+        dataModule, request, bothwayTrunkGroups(statisticsTrunkGroups(dataModule, request.measIdx)),
+        progress);
 }
 
 } // namespace
