@@ -435,8 +435,7 @@ void TfrmSTable::FormActivate() {
     // An activation that arrives after the window closed must not take the hints away.
     if (!isVisible())
         return;
-    hints_.takePrecedence(
-        this, [this](const QString& hint) { FrmSTableAppEventsHint(hint); });
+    hints_.takePrecedence(this, [this](const QString& hint) { FrmSTableAppEventsHint(hint); });
     if (!firstActivation_)
         return;
     firstActivation_ = false;
