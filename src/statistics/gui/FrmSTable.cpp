@@ -130,11 +130,11 @@ QStringList textsOf(const std::vector<TrunkGroupEntry>& entries) {
 } // namespace
 
 TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& progress,
-                       WorkbookDestination destination, QWidget* parent)
+                       HintRouter& hints, WorkbookDestination destination, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      dataModule_(dataModule), prompts_(prompts), progress_(progress),
+      dataModule_(dataModule), prompts_(prompts), progress_(progress), hints_(hints),
       destination_(std::move(destination)) {
     setObjectName(QStringLiteral("frmSTable"));
     setWindowTitle(QStringLiteral(" Экспорт данных из БД в таблицу MS Excel"));
@@ -435,8 +435,7 @@ void TfrmSTable::FormActivate() {
     // An activation that arrives after the window closed must not take the hints away.
     if (!isVisible())
         return;
-    HintRouter::instance().takePrecedence(
-        this, [this](const QString& hint) { FrmSTableAppEventsHint(hint); });
+    hints_.takePrecedence(this, [this](const QString& hint) { FrmSTableAppEventsHint(hint); });
     if (!firstActivation_)
         return;
     firstActivation_ = false;
@@ -464,7 +463,7 @@ void TfrmSTable::FormActivate() {
 }
 
 void TfrmSTable::FormDeactivate() {
-    HintRouter::instance().giveBack(this);
+    hints_.giveBack(this);
 }
 
 // The main window's status bar keeps its text while this window is active.
@@ -477,7 +476,7 @@ void TfrmSTable::done(int result) {
 
 void TfrmSTable::FormClose() {
     firstActivation_ = true;
-    HintRouter::instance().giveBack(this);
+    hints_.giveBack(this);
     BwTkgList_.clear();
     entries_.clear();
     periods_.clear();

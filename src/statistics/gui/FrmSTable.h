@@ -19,6 +19,7 @@ class QWidget;
 
 namespace traxel {
 
+class HintRouter;
 class Progress;
 class Prompts;
 class TDataModule1;
@@ -29,7 +30,7 @@ class TDataModule1;
 class TfrmSTable : public QDialog {
     Q_OBJECT
 public:
-    TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& progress,
+    TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& progress, HintRouter& hints,
                WorkbookDestination destination, QWidget* parent = nullptr);
     ~TfrmSTable() override;
 
@@ -131,6 +132,7 @@ private:
     TDataModule1& dataModule_;
     Prompts& prompts_;
     Progress& progress_;
+    HintRouter& hints_;
     WorkbookDestination destination_;
     bool firstActivation_ = true;
     std::vector<StatisticsJob> jobs_;
