@@ -17,29 +17,22 @@ using test::num;
 using test::txt;
 
 std::vector<int> allSixteen() {
-    std::vector<int> all;
-    for (int p = 0; p < 16; ++p)
-        all.push_back(p);
-    return all;
+    return test::firstPositions(16);
 }
 
 // A job of exchange "MSK" with three days; the bothway list is made of its entries as the
 // window makes it.
-class BothwayExportTest : public ::testing::Test {
+class BothwayExportTest : public test::RussianSettingsTest {
 protected:
     void SetUp() override {
-        saved_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        RussianSettingsTest::SetUp();
         job_ = db_.job(12, dec(1));
         for (int d = 1; d <= 3; ++d)
             days_.push_back(db_.period(job_, dec(d)));
     }
-    void TearDown() override { QLocale::setDefault(saved_); }
 
     int object(int objId, bool incoming, const char* name, int trunks = 60) {
-        if (name)
-            db_.name(objId, QString::fromUtf8(name), trunks);
-        return db_.object(job_, objId, incoming);
+        return db_.namedObject(job_, objId, incoming, name, trunks);
     }
     MTkgList list() { return bothwayTrunkGroups(statisticsTrunkGroups(db_.dm(), job_)); }
     ExportOutcome run(std::vector<int> tkgs, std::vector<int> parameters = allSixteen(),
@@ -73,7 +66,6 @@ protected:
     };
     std::vector<Step> progress_;
     QStringList notices_;
-    QLocale saved_;
 };
 
 TEST_F(BothwayExportTest, DefaultSelectionColumnsOfTheThreeSheets) {

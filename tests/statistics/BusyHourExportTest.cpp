@@ -2,9 +2,7 @@
 
 #include "CellChecks.h"
 #include "CounterDatabase.h"
-#include "common/Progress.h"
 #include "statistics/Workbook.h"
-#include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,28 +21,22 @@ using test::num;
 using test::txt;
 
 std::vector<int> allParameters() {
-    std::vector<int> all;
-    for (int p = 0; p < 15; ++p)
-        all.push_back(p);
-    return all;
+    return test::firstPositions(15);
 }
 
 // A job of exchange "MSK" built in code; trunk groups are listed by id.
-class BusyHourExportTest : public ::testing::Test {
+class BusyHourExportTest : public test::RussianSettingsTest {
 protected:
     void SetUp() override {
-        saved_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        RussianSettingsTest::SetUp();
         job_ = db_.job(12, dec(1));
     }
-    void TearDown() override { QLocale::setDefault(saved_); }
 
     // Recording periods are listed by date.
     int day(int d) { return db_.period(job_, dec(d)); }
     // An object of the job with its name; returns its ObjIdx.
     int object(int objId, bool incoming, const char* name, int trunks = 60) {
-        db_.name(objId, QString::fromUtf8(name), trunks);
-        return db_.object(job_, objId, incoming);
+        return db_.namedObject(job_, objId, incoming, name, trunks);
     }
     ExportRequest request(int from, int to, std::vector<int> tkgs, std::vector<int> parameters,
                           int analysed = 0, const QString& caption = QStringLiteral("X")) {
@@ -61,7 +53,6 @@ protected:
 
     test::CounterDatabase db_;
     int job_ = 0;
-    QLocale saved_;
 };
 
 TEST_F(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {

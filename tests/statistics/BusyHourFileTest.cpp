@@ -1,3 +1,4 @@
+#include "CellChecks.h"
 #include "CounterDatabase.h"
 #include "statistics/BothwayExport.h"
 #include "statistics/BusyHourExport.h"
@@ -114,11 +115,11 @@ void expectFileIsTheModel(const Workbook& book, const QJsonArray& file) {
 }
 
 // One round trip through a written file for each busy-hour export kind.
-TEST(BusyHourFile, EachKindReadsBackAsTheModelSays) {
+using BusyHourFile = test::RussianSettingsTest;
+
+TEST_F(BusyHourFile, EachKindReadsBackAsTheModelSays) {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
         GTEST_SKIP() << "no /usr/bin/python3";
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     test::CounterDatabase db;
     const int job = db.job(7, test::dec(1));
     std::vector<int> days;
@@ -150,9 +151,7 @@ TEST(BusyHourFile, EachKindReadsBackAsTheModelSays) {
     for (const ExportKind kind :
          {ExportKind::BusyHourEveryDay, ExportKind::BusyHourWholePeriod, ExportKind::Bothway}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        request.parameters.clear();
-        for (int p = 0; p < parameterCount(kind); ++p)
-            request.parameters.push_back(p);
+        request.parameters = test::firstPositions(parameterCount(kind));
         if (kind == ExportKind::Bothway)
             request.trunkGroups = {0, 1};
         const ExportOutcome outcome = exporterOf(kind)(db.dm(), request, {});
@@ -162,7 +161,6 @@ TEST(BusyHourFile, EachKindReadsBackAsTheModelSays) {
         writeWorkbookFile(outcome.workbook, path);
         expectFileIsTheModel(outcome.workbook, readFile(path));
     }
-    QLocale::setDefault(saved);
 }
 
 } // namespace

@@ -28,4 +28,11 @@ void expectRow(const Worksheet& sheet, int row, int firstColumn, const std::vect
         EXPECT_TRUE(cellIs(sheet, row, firstColumn + static_cast<int>(i), cells[i]));
 }
 
+std::vector<int> firstPositions(int count) {
+    std::vector<int> positions;
+    for (int p = 0; p < count; ++p)
+        positions.push_back(p);
+    return positions;
+}
+
 } // namespace traxel::test

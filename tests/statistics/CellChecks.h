@@ -2,6 +2,7 @@
 
 #include "statistics/Workbook.h"
 
+#include <QLocale>
 #include <QString>
 #include <gtest/gtest.h>
 #include <vector>
@@ -29,5 +30,22 @@ inline const Cell none{};
                                   const Cell& expected);
 // Cells of `row` from `firstColumn` on.
 void expectRow(const Worksheet& sheet, int row, int firstColumn, const std::vector<Cell>& cells);
+
+// Positions 0 to count - 1: every item of a list ticked.
+std::vector<int> firstPositions(int count);
+
+// Runs a test under Russian settings ("0.##" values with a comma, which typed into a cell
+// read back as numbers).
+class RussianSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
+    void TearDown() override { QLocale::setDefault(saved_); }
+
+private:
+    QLocale saved_;
+};
 
 } // namespace traxel::test

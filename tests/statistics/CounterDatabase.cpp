@@ -49,6 +49,13 @@ int CounterDatabase::object(int measIdx, int objId, bool incoming) {
                    "ObjIdx");
 }
 
+int CounterDatabase::namedObject(int measIdx, int objId, bool incoming, const char* name,
+                                 int trunksCfgd) {
+    if (name)
+        this->name(objId, QString::fromUtf8(name), trunksCfgd);
+    return object(measIdx, objId, incoming);
+}
+
 void CounterDatabase::name(int tkgId, const QString& mnemonic, int trunksCfgd,
                            const QString& mstid) {
     postRow(

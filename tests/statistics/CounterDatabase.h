@@ -21,6 +21,8 @@ public:
     int job(int seqNbr, TDateTime date, const QString& mstid = QStringLiteral("MSK"));
     int period(int measIdx, TDateTime recDate, TDateTime start = 0, TDateTime end = -1);
     int object(int measIdx, int objId, bool incoming);
+    // An object with its names row (none when `name` is null); returns its ObjIdx.
+    int namedObject(int measIdx, int objId, bool incoming, const char* name, int trunksCfgd);
     void name(int tkgId, const QString& mnemonic, int trunksCfgd,
               const QString& mstid = QStringLiteral("MSK"));
     void exchange(const QString& mstid, const QString& name);
