@@ -115,20 +115,6 @@ struct BothwayRow {
     std::optional<CounterRow> c;
 };
 
-BothwayRow makeRow(const MTkg& entry, int position, const std::vector<RecordingPeriod>& span,
-                   const DayRows& analysed, const DayRows& companion, BusyHourPosition busy) {
-    BothwayRow row;
-    row.entry = &entry;
-    row.position = position;
-    row.day = span[static_cast<std::size_t>(busy.day)].recDate;
-    const auto at = static_cast<std::size_t>(busy.position);
-    row.a = analysed.day(busy.day)[at];
-    const std::span<const CounterRow> other = companion.day(busy.day);
-    if (at < other.size())
-        row.c = other[at];
-    return row;
-}
-
 void writeRow(Worksheet& sheet, int row, const SheetPlan& plan, const std::vector<Column>& columns,
               const BothwayRow& data, bool coefficientTicked) {
     const MTkg& entry = *data.entry;
@@ -259,62 +245,108 @@ ExportOutcome exportBothwayBusyHour(TDataModule1& dataModule, const ExportReques
     outcome.run(bothwayRunRoutine, [&] {
         const std::vector<RecordingPeriod> span(periods.begin() + request.fromPeriod,
                                                 periods.begin() + request.toPeriod + 1);
-        std::vector<int> recPrdIdxs;
-        for (const RecordingPeriod& period : span)
-            recPrdIdxs.push_back(period.recPrdIdx);
+        const int days = static_cast<int>(span.size());
         // The job's objects by id: the first row of an id, in the order "ObjectId" reads.
         std::unordered_map<int, int> objIdxOfId;
         for (const TrunkGroupEntry& entry : statisticsTrunkGroups(dataModule, request.measIdx))
             objIdxOfId.try_emplace(entry.objId, entry.objIdx);
         const int listSize = static_cast<int>(bothwayList.size());
-        std::vector<bool> ticked(bothwayList.size(), false);
-        for (const int position : request.trunkGroups)
-            ticked[static_cast<std::size_t>(position)] = true;
         const std::vector<int> parameters = inListOrder(request.parameters);
         const auto analysed = static_cast<AnalysedParameter>(request.analysedParameter);
 
+        // The ticked entries with their objects (0: none, or not in the job, told once for
+        // each day and direction in list order).
+        struct Ticked {
+            int position = 0;
+            const MTkg* entry = nullptr;
+            int ogObjIdx = 0;
+            int incObjIdx = 0;
+            BusyHourSearch searches[3] = {BusyHourSearch::ofDirection(),
+                                          BusyHourSearch::ofDirection(), BusyHourSearch::ofSum()};
+            // The candidate of each sheet: its day, block A and block C when there is one.
+            struct Candidate {
+                int day = 0;
+                AnalysedValue a;
+                std::optional<AnalysedValue> c;
+            };
+            std::optional<Candidate> candidates[3];
+        };
+        std::vector<Ticked> ticked;
+        for (const int position : inListOrder(request.trunkGroups)) {
+            const MTkg& entry = bothwayList[static_cast<std::size_t>(position)];
+            Ticked t;
+            t.position = position;
+            t.entry = &entry;
+            const auto objIdxOf = [&](int objId) {
+                const auto found = objId ? objIdxOfId.find(objId) : objIdxOfId.end();
+                return found != objIdxOfId.end() ? found->second : 0;
+            };
+            t.ogObjIdx = objIdxOf(entry.OgObjID);
+            t.incObjIdx = objIdxOf(entry.IncObjID);
+            for (int d = 0; d < days && notice; ++d)
+                for (const auto& [objId, objIdx] :
+                     {std::pair{entry.OgObjID, t.ogObjIdx}, std::pair{entry.IncObjID, t.incObjIdx}})
+                    if (objId && !objIdx)
+                        notice(QStringLiteral("Транкгруппа ID=%1 не найдена в базе данных. "
+                                              "Процедура TfrmSTable::btnBHSCreateTableClick.")
+                                   .arg(objId),
+                               QStringLiteral(" Ощибка "), MessageIcon::Error);
+            ticked.push_back(std::move(t));
+        }
+
+        // Day by day, the analysed values of both directions in one pass each; only the
+        // busy hours' rows are read in full.
         CounterRowReader outgoingReader(dataModule.database(), false);
         CounterRowReader incomingReader(dataModule.database(), true);
         const ReadSnapshot snapshot(dataModule.database());
-        // The counters of one direction over the span; none for an id of 0 and, after its
-        // box for every day, for an id the job does not hold.
-        const auto load = [&](int objId, bool incoming) {
-            const auto found = objId ? objIdxOfId.find(objId) : objIdxOfId.end();
-            if (found != objIdxOfId.end())
-                return readDayRows(incoming ? incomingReader : outgoingReader, found->second,
-                                   recPrdIdxs);
-            DayRows none;
-            for (std::size_t d = 0; d < span.size(); ++d) {
-                none.beginDay();
-                if (objId && notice)
-                    notice(QStringLiteral("Транкгруппа ID=%1 не найдена в базе данных. Процедура "
-                                          "TfrmSTable::btnBHSCreateTableClick.")
-                               .arg(objId),
-                           QStringLiteral(" Ощибка "), MessageIcon::Error);
+        PeriodValues outgoingValues;
+        PeriodValues incomingValues;
+        for (int d = 0; d < days; ++d) {
+            report(loadingStatusText, d, days);
+            const RecordingPeriod& day = span[static_cast<std::size_t>(d)];
+            outgoingValues.read(outgoingReader, day.recPrdIdx, analysed);
+            incomingValues.read(incomingReader, day.recPrdIdx, analysed);
+            for (Ticked& t : ticked) {
+                using Values = std::span<const AnalysedValue>;
+                const Values og = t.ogObjIdx ? outgoingValues.of(t.ogObjIdx) : Values();
+                const Values inc = t.incObjIdx ? incomingValues.of(t.incObjIdx) : Values();
+                // A block of the analysed direction, its companion at the same position.
+                const auto take = [&](int sheet, Values a, Values c, std::size_t i) {
+                    t.candidates[sheet] = Ticked::Candidate{
+                        d, a[i], i < c.size() ? std::optional(c[i]) : std::nullopt};
+                };
+                for (std::size_t i = 0; i < og.size(); ++i)
+                    if (t.searches[0].offer(directionValue(og[i].value), {d, static_cast<int>(i)}))
+                        take(0, og, inc, i);
+                for (std::size_t i = 0; i < inc.size(); ++i)
+                    if (t.searches[1].offer(directionValue(inc[i].value), {d, static_cast<int>(i)}))
+                        take(1, inc, og, i);
+                for (std::size_t i = 0; i < std::min(og.size(), inc.size()); ++i)
+                    if (t.searches[2].offer(sumValue(og[i].value, inc[i].value),
+                                            {d, static_cast<int>(i)}))
+                        take(2, inc, og, i);
             }
-            return none;
-        };
-
-        // Only the busy hours are kept of the counters, each entry's read and let go in turn.
-        std::vector<BothwayRow> rows[3];
-        for (int k = 0; k < listSize; ++k) {
-            report(loadingStatusText, k, listSize);
-            if (!ticked[static_cast<std::size_t>(k)])
-                continue;
-            const MTkg& entry = bothwayList[static_cast<std::size_t>(k)];
-            const DayRows og = load(entry.OgObjID, false);
-            const DayRows inc = load(entry.IncObjID, true);
-            if (entry.OgObjID)
-                if (const auto busy = busyHourOfDirection(og, analysed))
-                    rows[0].push_back(makeRow(entry, k, span, og, inc, *busy));
-            if (entry.IncObjID)
-                if (const auto busy = busyHourOfDirection(inc, analysed))
-                    rows[1].push_back(makeRow(entry, k, span, inc, og, *busy));
-            if (entry.OgObjID && entry.IncObjID)
-                if (const auto busy = busyHourOfSum(og, inc, analysed))
-                    rows[2].push_back(makeRow(entry, k, span, inc, og, *busy));
         }
-        report(loadingStatusText, listSize, listSize);
+        report(loadingStatusText, days, days);
+        // Sheet 1 for entries with an outgoing object, sheet 2 with an incoming one, sheet 3
+        // with both; block A is outgoing on sheet 1 and incoming on the others.
+        std::vector<BothwayRow> rows[3];
+        for (const Ticked& t : ticked)
+            for (int s = 0; s < 3; ++s) {
+                const bool qualifies = s == 0   ? t.entry->OgObjID != 0
+                                       : s == 1 ? t.entry->IncObjID != 0
+                                                : t.entry->OgObjID != 0 && t.entry->IncObjID != 0;
+                const auto& candidate = t.candidates[s];
+                if (!qualifies || !candidate)
+                    continue;
+                CounterRowReader& aReader = s == 0 ? outgoingReader : incomingReader;
+                CounterRowReader& cReader = s == 0 ? incomingReader : outgoingReader;
+                rows[s].push_back(BothwayRow{
+                    t.entry, t.position, span[static_cast<std::size_t>(candidate->day)].recDate,
+                    aReader.readRow(candidate->a.rowid),
+                    candidate->c ? std::optional(cReader.readRow(candidate->c->rowid))
+                                 : std::nullopt});
+            }
 
         const QString title = request.caption + QStringLiteral(" за ") +
                               periodFromText(span.front()) + QStringLiteral(" - ") +

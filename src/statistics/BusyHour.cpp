@@ -6,88 +6,88 @@ namespace traxel {
 
 namespace {
 
-// The one search every busy-hour rule makes: days in order, within a day positions in
-// order, a value strictly greater than the running maximum (a 32-bit float, compared at
-// full precision) makes its output period the candidate. Ties keep the earliest.
+// Offers every output period of `days` days to the search.
 template <class PositionsOf, class ValueAt>
-std::optional<BusyHourPosition> searchBusyHour(float maximum,
-                                               std::optional<BusyHourPosition> candidate, int days,
+std::optional<BusyHourPosition> searchBusyHour(BusyHourSearch search, int days,
                                                PositionsOf positionsOf, ValueAt valueAt) {
     for (int d = 0; d < days; ++d) {
         const int positions = positionsOf(d);
-        for (int i = 0; i < positions; ++i) {
-            const double value = valueAt(d, i);
-            if (value > static_cast<double>(maximum)) {
-                maximum = static_cast<float>(value);
-                candidate = BusyHourPosition{d, i};
-            }
-        }
+        for (int i = 0; i < positions; ++i)
+            search.offer(valueAt(d, static_cast<std::size_t>(i)), {d, i});
     }
-    return candidate;
+    return search.candidate();
 }
 
-int sizeOf(std::span<const CounterRow> rows) {
-    return static_cast<int>(rows.size());
+int sizeOf(std::span<const AnalysedValue> values) {
+    return static_cast<int>(values.size());
 }
 
 } // namespace
 
-std::span<const CounterRow> DayRows::day(int d) const {
-    const std::size_t first = starts_[static_cast<std::size_t>(d)];
-    const std::size_t end = static_cast<std::size_t>(d) + 1 < starts_.size()
-                                ? starts_[static_cast<std::size_t>(d) + 1]
-                                : rows_.size();
-    return std::span<const CounterRow>(rows_).subspan(first, end - first);
+double directionValue(double analysed) {
+    return static_cast<float>(analysed);
 }
 
-DayRows readDayRows(CounterRowReader& reader, int objIdx, std::span<const int> recPrdIdxs) {
-    DayRows rows;
-    for (const int recPrdIdx : recPrdIdxs) {
-        rows.beginDay();
-        reader.read(recPrdIdx, objIdx, rows.rowsToFill());
+double sumValue(double outgoing, double incoming) {
+    return static_cast<float>(directionValue(outgoing) + directionValue(incoming));
+}
+
+std::span<const AnalysedValue> DayValues::day(int d) const {
+    const auto at = static_cast<std::size_t>(d);
+    const std::size_t end = at + 1 < starts_.size() ? starts_[at + 1] : values_.size();
+    return std::span<const AnalysedValue>(values_).subspan(starts_[at], end - starts_[at]);
+}
+
+void PeriodValues::read(CounterRowReader& reader, int recPrdIdx, AnalysedParameter parameter) {
+    values_.clear();
+    objIdxs_.clear();
+    ranges_.clear();
+    reader.readAnalysed(recPrdIdx, parameter == AnalysedParameter::ConversationOccupancy, values_,
+                        objIdxs_);
+    for (std::size_t i = 0; i < objIdxs_.size(); ++i) {
+        auto [range, added] = ranges_.try_emplace(objIdxs_[i], i, i + 1);
+        if (!added)
+            range->second.second = i + 1;
     }
-    rows.shrink();
-    return rows;
 }
 
-std::optional<int> busyHourOfDay(std::span<const CounterRow> day, AnalysedParameter parameter) {
+std::span<const AnalysedValue> PeriodValues::of(int objIdx) const {
+    const auto found = ranges_.find(objIdx);
+    if (found == ranges_.end())
+        return {};
+    return std::span<const AnalysedValue>(values_).subspan(
+        found->second.first, found->second.second - found->second.first);
+}
+
+std::optional<int> busyHourOfDay(std::span<const AnalysedValue> day) {
     if (day.empty())
         return std::nullopt;
-    const auto found = searchBusyHour(
-        0.0f, BusyHourPosition{}, 1, [&](int) { return sizeOf(day); },
-        [&](int, int i) { return analysedValue(day[static_cast<std::size_t>(i)], parameter); });
-    return found->position;
+    return searchBusyHour(
+               BusyHourSearch::ofDayOrPeriod(), 1, [&](int) { return sizeOf(day); },
+               [&](int, std::size_t i) { return day[i].value; })
+        ->position;
 }
 
-BusyHourPosition busyHourOfPeriod(const DayRows& rows, AnalysedParameter parameter) {
+BusyHourPosition busyHourOfPeriod(const DayValues& values) {
     return *searchBusyHour(
-        0.0f, BusyHourPosition{}, rows.days(), [&](int d) { return sizeOf(rows.day(d)); },
-        [&](int d, int i) {
-            return analysedValue(rows.day(d)[static_cast<std::size_t>(i)], parameter);
-        });
+        BusyHourSearch::ofDayOrPeriod(), values.days(),
+        [&](int d) { return sizeOf(values.day(d)); },
+        [&](int d, std::size_t i) { return values.day(d)[i].value; });
 }
 
-std::optional<BusyHourPosition> busyHourOfDirection(const DayRows& rows,
-                                                    AnalysedParameter parameter) {
+std::optional<BusyHourPosition> busyHourOfDirection(const DayValues& values) {
     return searchBusyHour(
-        -1.0f, std::nullopt, rows.days(), [&](int d) { return sizeOf(rows.day(d)); },
-        [&](int d, int i) {
-            return static_cast<double>(static_cast<float>(
-                analysedValue(rows.day(d)[static_cast<std::size_t>(i)], parameter)));
-        });
+        BusyHourSearch::ofDirection(), values.days(), [&](int d) { return sizeOf(values.day(d)); },
+        [&](int d, std::size_t i) { return directionValue(values.day(d)[i].value); });
 }
 
-std::optional<BusyHourPosition> busyHourOfSum(const DayRows& outgoing, const DayRows& incoming,
-                                              AnalysedParameter parameter) {
-    const int days = std::min(outgoing.days(), incoming.days());
+std::optional<BusyHourPosition> busyHourOfSum(const DayValues& outgoing,
+                                              const DayValues& incoming) {
     return searchBusyHour(
-        0.0f, std::nullopt, days,
+        BusyHourSearch::ofSum(), std::min(outgoing.days(), incoming.days()),
         [&](int d) { return std::min(sizeOf(outgoing.day(d)), sizeOf(incoming.day(d))); },
-        [&](int d, int i) {
-            const auto at = static_cast<std::size_t>(i);
-            const double og = static_cast<float>(analysedValue(outgoing.day(d)[at], parameter));
-            const double inc = static_cast<float>(analysedValue(incoming.day(d)[at], parameter));
-            return static_cast<double>(static_cast<float>(og + inc));
+        [&](int d, std::size_t i) {
+            return sumValue(outgoing.day(d)[i].value, incoming.day(d)[i].value);
         });
 }
 

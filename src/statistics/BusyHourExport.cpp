@@ -104,14 +104,39 @@ private:
     int lastColumn_ = nameColumn;
 };
 
-// One reader per direction, kept for the whole run.
-struct Readers {
-    CounterRowReader outgoing;
-    CounterRowReader incoming;
-    explicit Readers(Database& database) : outgoing(database, false), incoming(database, true) {}
-    CounterRowReader& of(const TrunkGroupEntry& entry) {
-        return entry.incoming ? incoming : outgoing;
+// The analysed values of one recording period of both directions, read as the run needs
+// them (a direction none of its entries has is not read), and the rows the searches chose.
+class SpanReader {
+public:
+    SpanReader(Database& database, const std::vector<TrunkGroupEntry>& entries,
+               AnalysedParameter analysed)
+        : outgoingReader_(database, false), incomingReader_(database, true), snapshot_(database),
+          analysed_(analysed) {
+        for (const TrunkGroupEntry& entry : entries)
+            (entry.incoming ? incomingNeeded_ : outgoingNeeded_) = true;
     }
+    void read(const RecordingPeriod& period) {
+        if (outgoingNeeded_)
+            outgoing_.read(outgoingReader_, period.recPrdIdx, analysed_);
+        if (incomingNeeded_)
+            incoming_.read(incomingReader_, period.recPrdIdx, analysed_);
+    }
+    std::span<const AnalysedValue> of(const TrunkGroupEntry& entry) const {
+        return (entry.incoming ? incoming_ : outgoing_).of(entry.objIdx);
+    }
+    CounterRow row(const TrunkGroupEntry& entry, const AnalysedValue& value) {
+        return (entry.incoming ? incomingReader_ : outgoingReader_).readRow(value.rowid);
+    }
+
+private:
+    CounterRowReader outgoingReader_;
+    CounterRowReader incomingReader_;
+    const ReadSnapshot snapshot_;
+    AnalysedParameter analysed_;
+    bool outgoingNeeded_ = false;
+    bool incomingNeeded_ = false;
+    PeriodValues outgoing_;
+    PeriodValues incoming_;
 };
 
 // What both modes take from the request, checked and in list order.
@@ -157,10 +182,8 @@ ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportReque
     const BusyHourRun run(dataModule, request, ExportKind::BusyHourEveryDay);
     ExportOutcome outcome;
     outcome.run(busyHourRunRoutine, [&] {
-        Readers readers(dataModule.database());
-        const ReadSnapshot snapshot(dataModule.database());
+        SpanReader reader(dataModule.database(), run.entries, run.analysed);
         Workbook& book = outcome.workbook;
-        std::vector<CounterRow> rows;
         const int days = static_cast<int>(run.span.size());
         for (int k = 0; k < days; ++k) {
             report(progress, k, days);
@@ -175,13 +198,15 @@ ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportReque
                 writeTitle(sheet, request.caption + QStringLiteral(" за ") + date +
                                       QStringLiteral(" c ") + longTimeText(day.startRecTime) +
                                       QStringLiteral(" по ") + longTimeText(day.endRecTime));
+                reader.read(day);
                 SectionWriter sections(sheet, run.parameters);
                 for (const TrunkGroupEntry& entry : run.entries) {
-                    rows.clear();
-                    readers.of(entry).read(day.recPrdIdx, entry.objIdx, rows);
-                    const std::optional<int> busy = busyHourOfDay(rows, run.analysed);
-                    sections.add(entry, {entry.trunksCfgd, day.recDate,
-                                         busy ? &rows[static_cast<std::size_t>(*busy)] : nullptr});
+                    const std::span<const AnalysedValue> values = reader.of(entry);
+                    const std::optional<int> busy = busyHourOfDay(values);
+                    const CounterRow row =
+                        busy ? reader.row(entry, values[static_cast<std::size_t>(*busy)])
+                             : CounterRow{};
+                    sections.add(entry, {entry.trunksCfgd, day.recDate, busy ? &row : nullptr});
                 }
                 sections.finish();
             });
@@ -198,32 +223,48 @@ ExportOutcome exportBusyHourWholePeriod(TDataModule1& dataModule, const ExportRe
     outcome.run(busyHourRunRoutine, [&] {
         Worksheet& sheet = outcome.workbook.sheet(1);
         sheet.setLandscape();
-        const int count = static_cast<int>(run.entries.size());
         outcome.generateSheet(1, wholePeriodSheetRoutine, [&] {
             writeTitle(sheet, request.caption + QStringLiteral(" за ") +
                                   periodFromText(run.span.front()) + QStringLiteral(" - ") +
                                   periodToText(run.span.back()));
-            std::vector<int> recPrdIdxs;
-            for (const RecordingPeriod& period : run.span)
-                recPrdIdxs.push_back(period.recPrdIdx);
-            Readers readers(dataModule.database());
-            const ReadSnapshot snapshot(dataModule.database());
+            // The search of every entry runs day by day, the maximum carried across days;
+            // the candidate starts as the first output period of the first day.
+            struct Pick {
+                BusyHourSearch search = BusyHourSearch::ofDayOrPeriod();
+                std::optional<AnalysedValue> value;
+                int day = 0;
+            };
+            std::vector<Pick> picks(run.entries.size());
+            SpanReader reader(dataModule.database(), run.entries, run.analysed);
+            const int days = static_cast<int>(run.span.size());
+            for (int d = 0; d < days; ++d) {
+                report(progress, d, days);
+                reader.read(run.span[static_cast<std::size_t>(d)]);
+                for (std::size_t e = 0; e < run.entries.size(); ++e) {
+                    const std::span<const AnalysedValue> values = reader.of(run.entries[e]);
+                    Pick& pick = picks[e];
+                    for (std::size_t i = 0; i < values.size(); ++i) {
+                        const bool first = d == 0 && i == 0;
+                        if (pick.search.offer(values[i].value, {d, static_cast<int>(i)}) || first) {
+                            pick.value = values[i];
+                            pick.day = d;
+                        }
+                    }
+                }
+            }
+            report(progress, days, days);
             SectionWriter sections(sheet, run.parameters);
-            for (int i = 0; i < count; ++i) {
-                report(progress, i, count);
-                const TrunkGroupEntry& entry = run.entries[static_cast<std::size_t>(i)];
-                const DayRows rows = readDayRows(readers.of(entry), entry.objIdx, recPrdIdxs);
-                const BusyHourPosition busy = busyHourOfPeriod(rows, run.analysed);
+            for (std::size_t e = 0; e < run.entries.size(); ++e) {
+                const Pick& pick = picks[e];
+                const TrunkGroupEntry& entry = run.entries[e];
                 // No value above 0 with an empty first day: the first day, without a row.
-                const std::span<const CounterRow> day = rows.day(busy.day);
-                const auto position = static_cast<std::size_t>(busy.position);
+                const CounterRow row = pick.value ? reader.row(entry, *pick.value) : CounterRow{};
                 sections.add(entry, {entry.trunksCfgd,
-                                     run.span[static_cast<std::size_t>(busy.day)].recDate,
-                                     position < day.size() ? &day[position] : nullptr});
+                                     run.span[static_cast<std::size_t>(pick.day)].recDate,
+                                     pick.value ? &row : nullptr});
             }
             sections.finish();
         });
-        report(progress, count, count);
     });
     return outcome;
 }

@@ -28,19 +28,19 @@ double floatAt(sqlite3_stmt* stmt, int column, const FieldDef& field) {
     return floatOf(field, StoredValue::fromColumn(stmt, column));
 }
 
-// A stored time "HH:MM:SS" is read by the date-time module without building a QString.
+// A stored time "HH:MM:SS" made of the same hours, minutes and seconds as the date-time
+// module makes them, without building a QString; any other value as the tables read it.
 TDateTime timeAt(sqlite3_stmt* stmt, int column, const FieldDef& field) {
     if (sqlite3_column_type(stmt, column) == SQLITE_TEXT &&
         sqlite3_column_bytes(stmt, column) == storedTimeLength) {
-        const auto* bytes = sqlite3_column_text(stmt, column);
-        char16_t text[storedTimeLength];
-        bool ascii = true;
-        for (int i = 0; i < storedTimeLength; ++i) {
-            ascii = ascii && bytes[i] < 0x80;
-            text[i] = static_cast<char16_t>(bytes[i]);
-        }
-        if (ascii)
-            return parseTimeOfDay(QStringView(text, storedTimeLength)).value_or(0);
+        const auto* t = sqlite3_column_text(stmt, column);
+        const auto digits = [t](int at) {
+            const bool ok = t[at] >= '0' && t[at] <= '9' && t[at + 1] >= '0' && t[at + 1] <= '9';
+            return ok ? (t[at] - '0') * 10 + (t[at + 1] - '0') : -1;
+        };
+        const int h = digits(0), m = digits(3), sec = digits(6);
+        if (t[2] == ':' && t[5] == ':' && h >= 0 && m >= 0 && sec >= 0 && isValidTime(h, m, sec))
+            return encodeTime(h, m, sec);
     }
     return floatOf(field, StoredValue::fromColumn(stmt, column));
 }
@@ -98,22 +98,44 @@ struct ResetOnExit {
 CounterRowReader::CounterRowReader(Database& database, bool incoming)
     : database_(database), incoming_(incoming) {}
 
-std::size_t CounterRowReader::read(int recPrdIdx, int objIdx, std::vector<CounterRow>& rows) {
-    static const QString outgoingSql = QStringLiteral(
-        "SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, THRSW, CALLATT, CONG, "
-        "OFFDATG FROM OGData WHERE RecPrdIdx = ?1 AND ObjIdx = ?2 ORDER BY StrOutTime");
-    static const QString incomingSql =
-        QStringLiteral("SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW FROM INCData "
-                       "WHERE RecPrdIdx = ?1 AND ObjIdx = ?2 ORDER BY StrOutTime");
-    sqlite3_stmt* stmt = database_.statement(incoming_ ? incomingSql : outgoingSql);
+void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
+                                    std::vector<AnalysedValue>& values, std::vector<int>& objIdxs) {
+    static const QString sql[2][2] = {
+        {QStringLiteral("SELECT ObjIdx, rowid, OCC FROM OGData WHERE RecPrdIdx = ?1 "
+                        "ORDER BY ObjIdx, StrOutTime"),
+         QStringLiteral("SELECT ObjIdx, rowid, COCC FROM OGData WHERE RecPrdIdx = ?1 "
+                        "ORDER BY ObjIdx, StrOutTime")},
+        {QStringLiteral("SELECT ObjIdx, rowid, OCC FROM INCData WHERE RecPrdIdx = ?1 "
+                        "ORDER BY ObjIdx, StrOutTime"),
+         QStringLiteral("SELECT ObjIdx, rowid, COCC FROM INCData WHERE RecPrdIdx = ?1 "
+                        "ORDER BY ObjIdx, StrOutTime")}};
+    sqlite3_stmt* stmt = database_.statement(sql[incoming_ ? 1 : 0][conversation ? 1 : 0]);
     const ResetOnExit reset{stmt};
     sqlite3_bind_int64(stmt, 1, recPrdIdx);
-    sqlite3_bind_int64(stmt, 2, objIdx);
     const Fields& f = incoming_ ? incomingFields() : outgoingFields();
-    const std::size_t before = rows.size();
+    const FieldDef& analysed = conversation ? f.COCC : f.OCC;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        CounterRow& row = rows.emplace_back();
+        objIdxs.push_back(static_cast<int>(sqlite3_column_int64(stmt, 0)));
+        values.push_back({sqlite3_column_int64(stmt, 1), floatAt(stmt, 2, analysed)});
+    }
+    if (rc != SQLITE_DONE)
+        database_.raise(rc, QString::fromLatin1(f.table));
+}
+
+CounterRow CounterRowReader::readRow(std::int64_t rowid) {
+    static const QString outgoingSql =
+        QStringLiteral("SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, THRSW, "
+                       "CALLATT, CONG, OFFDATG FROM OGData WHERE rowid = ?1");
+    static const QString incomingSql = QStringLiteral(
+        "SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW FROM INCData WHERE rowid = ?1");
+    sqlite3_stmt* stmt = database_.statement(incoming_ ? incomingSql : outgoingSql);
+    const ResetOnExit reset{stmt};
+    sqlite3_bind_int64(stmt, 1, rowid);
+    const Fields& f = incoming_ ? incomingFields() : outgoingFields();
+    CounterRow row;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
         row.StrOutTime = timeAt(stmt, 0, f.StrOutTime);
         row.EndOutTime = timeAt(stmt, 1, f.EndOutTime);
         row.AVLB = integerAt(stmt, 2, f.AVLB);
@@ -128,10 +150,10 @@ std::size_t CounterRowReader::read(int recPrdIdx, int objIdx, std::vector<Counte
             row.CONG = integerAt(stmt, 9, o.CONG);
             row.OFFDATG = integerAt(stmt, 10, o.OFFDATG);
         }
-    }
-    if (rc != SQLITE_DONE)
+    } else if (rc != SQLITE_DONE) {
         database_.raise(rc, QString::fromLatin1(f.table));
-    return rows.size() - before;
+    }
+    return row;
 }
 
 ReadSnapshot::ReadSnapshot(Database& database)

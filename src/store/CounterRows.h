@@ -28,16 +28,27 @@ struct CounterRow {
     friend bool operator==(const CounterRow&, const CounterRow&) = default;
 };
 
-// Reads the counter rows of one object in one recording period, in ascending StrOutTime
-// (the order of the table's key), with one prepared statement of the database. The
+// An output period as the busy-hour search reads it: its row and the analysed counter
+// (OCC or COCC) as the tables read it.
+struct AnalysedValue {
+    std::int64_t rowid = 0;
+    double value = 0;
+};
+
+// Reads the counters of OGData or INCData with prepared statements of the database: the
 // values equal what the table objects read of the same rows. Errors of the engine are
 // raised as EDBEngineError.
 class CounterRowReader {
 public:
     CounterRowReader(Database& database, bool incoming);
 
-    // Appends the rows of (recPrdIdx, objIdx) to `rows`; returns how many it appended.
-    std::size_t read(int recPrdIdx, int objIdx, std::vector<CounterRow>& rows);
+    // Appends the analysed values (OCC, or COCC when `conversation`) of every object of
+    // recording period `recPrdIdx` in the order of the key (ObjIdx, then StrOutTime), and
+    // the ObjIdx of each to `objIdxs`: one pass over the period's keys and one column.
+    void readAnalysed(int recPrdIdx, bool conversation, std::vector<AnalysedValue>& values,
+                      std::vector<int>& objIdxs);
+    // Every counter of the row an AnalysedValue names.
+    CounterRow readRow(std::int64_t rowid);
 
 private:
     Database& database_;

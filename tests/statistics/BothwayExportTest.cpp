@@ -332,8 +332,9 @@ TEST_F(BothwayExportTest, ObjectMissingFromTheJobToldOncePerDayAndDirection) {
     EXPECT_TRUE(outcome.complete());
     const QString text = QStringLiteral("Транкгруппа ID=%1 не найдена в базе данных. Процедура "
                                         "TfrmSTable::btnBHSCreateTableClick. |  Ощибка ");
-    EXPECT_EQ(notices_, (QStringList{text.arg(999), text.arg(999), text.arg(998), text.arg(998),
-                                     text.arg(997), text.arg(997)}));
+    // entry by entry, day by day, outgoing before incoming
+    EXPECT_EQ(notices_, (QStringList{text.arg(999), text.arg(999), text.arg(998), text.arg(997),
+                                     text.arg(998), text.arg(997)}));
     // the day of the first period lies outside the span: no row anywhere
     for (const int s : {1, 2, 3})
         EXPECT_TRUE(cellIs(outcome.workbook.sheet(s), 7, 2, none)) << s;
@@ -346,18 +347,17 @@ TEST_F(BothwayExportTest, ProgressOfLoadingAndOfEachSheet) {
     object(102, false, "B");
     db_.og(days_[0], og, counters(8, 0, 60, 1));
     run({0});
-    std::vector<std::pair<int, int>> loading;
-    std::vector<std::pair<int, int>> forming;
+    std::vector<int> loading;
+    std::vector<int> forming;
     for (const Step& step : progress_) {
-        EXPECT_EQ(step.maximum, 2);
-        (step.status == loadingStatusText ? loading : forming).emplace_back(step.position, 0);
         EXPECT_TRUE(step.status == loadingStatusText || step.status == formingStatusText);
+        // the loading goes day by day, the sheets entry by entry of the list
+        EXPECT_EQ(step.maximum, step.status == loadingStatusText ? 3 : 2);
+        (step.status == loadingStatusText ? loading : forming).push_back(step.position);
     }
-    EXPECT_EQ(loading.size(), 3u); // 0, 1, 2: every entry of the list, ticked or not
-    ASSERT_EQ(forming.size(), 9u); // each sheet from 0 to 2
-    for (int s = 0; s < 3; ++s)
-        EXPECT_EQ(forming[static_cast<std::size_t>(s * 3)].first, 0);
-    EXPECT_EQ(forming.back().first, 2);
+    EXPECT_EQ(loading, (std::vector<int>{0, 1, 2, 3}));
+    // each sheet from 0 to 2, ticked entries or not
+    EXPECT_EQ(forming, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
 }
 
 } // namespace

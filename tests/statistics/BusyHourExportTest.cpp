@@ -378,15 +378,17 @@ TEST_F(BusyHourExportTest, DatabaseErrorPartWay) {
         EXPECT_EQ(fault.sheetName, QStringLiteral("0%1.12.2026").arg(k + 1));
         EXPECT_EQ(fault.routine,
                   QStringLiteral("Процедура void __fastcall TfrmSTable::BHForEDToTable( void )"));
-        // the outgoing row was written before the error
-        EXPECT_TRUE(cellIs(perDay.workbook.sheet(k + 1), 5, 3,
-                           {Cell::Text, 0, QStringLiteral("%1:00-%2:00").arg(8 + k).arg(9 + k)}));
+        // the title was written before the error
+        EXPECT_TRUE(
+            cellIs(perDay.workbook.sheet(k + 1), 2, 3,
+                   txt(QStringLiteral("X за 0%1.12.2026 c 0:00:00 по 23:59:00").arg(k + 1))));
     }
     const ExportOutcome over = exportBusyHourWholePeriod(db_.dm(), request(0, 1, {0, 1}, {2}));
     ASSERT_EQ(over.sheetFaults.size(), 1u);
     EXPECT_EQ(over.sheetFaults[0].routine,
               QStringLiteral("Процедура void __fastcall TfrmSTable::BHForPrdToTable( void )"));
-    EXPECT_TRUE(cellIs(over.workbook.sheet(1), 5, 3, txt("8:00-9:00")));
+    EXPECT_TRUE(cellIs(over.workbook.sheet(1), 2, 3,
+                       txt("X за 01.12.2026  0:00:00 - 02.12.2026  23:59:00")));
 }
 
 TEST_F(BusyHourExportTest, RefusedRequests) {

@@ -16,20 +16,15 @@ namespace {
 using test::counters;
 using test::dec;
 
-CounterRow valued(double occ, int position = 0) {
-    CounterRow row = counters(position / 4, (position % 4) * 15, 15, occ, position + 1);
-    row.COCC = occ;
-    return row;
-}
-
-DayRows dayRows(const std::vector<std::vector<double>>& days) {
-    DayRows rows;
-    for (const auto& values : days) {
-        rows.beginDay();
-        for (std::size_t i = 0; i < values.size(); ++i)
-            rows.rowsToFill().push_back(valued(values[i], static_cast<int>(i)));
+DayValues dayValues(const std::vector<std::vector<double>>& days) {
+    DayValues values;
+    std::int64_t rowid = 0;
+    for (const auto& day : days) {
+        values.beginDay();
+        for (const double value : day)
+            values.add({++rowid, value});
     }
-    return rows;
+    return values;
 }
 
 struct DayCase {
@@ -51,25 +46,8 @@ TEST(BusyHourOfDay, TableOfCases) {
         {"a value just above a stored 5 wins", {5, 5.0000001}, 1},
         {"a tiny positive value beats zero", {0, 1e-30}, 1},
     };
-    for (const DayCase& c : cases) {
-        for (const auto parameter :
-             {AnalysedParameter::Occupancy, AnalysedParameter::ConversationOccupancy}) {
-            const DayRows rows = dayRows({c.values});
-            EXPECT_EQ(busyHourOfDay(rows.day(0), parameter), c.busy) << c.name;
-        }
-    }
-}
-
-TEST(BusyHourOfDay, AnalysedParameterChoosesTheColumn) {
-    DayRows rows;
-    rows.beginDay();
-    CounterRow first = valued(5);
-    first.COCC = 1;
-    CounterRow second = valued(2, 1);
-    second.COCC = 4;
-    rows.rowsToFill() = {first, second};
-    EXPECT_EQ(busyHourOfDay(rows.day(0), AnalysedParameter::Occupancy), 0);
-    EXPECT_EQ(busyHourOfDay(rows.day(0), AnalysedParameter::ConversationOccupancy), 1);
+    for (const DayCase& c : cases)
+        EXPECT_EQ(busyHourOfDay(dayValues({c.values}).day(0)), c.busy) << c.name;
 }
 
 struct SpanCase {
@@ -96,8 +74,7 @@ TEST(BusyHourOfPeriod, TableOfCases) {
          BusyHourPosition{1, 0}},
     };
     for (const SpanCase& c : cases)
-        EXPECT_EQ(busyHourOfPeriod(dayRows(c.days), AnalysedParameter::Occupancy), *c.busy)
-            << c.name;
+        EXPECT_EQ(busyHourOfPeriod(dayValues(c.days)), *c.busy) << c.name;
 }
 
 TEST(BusyHourOfDirection, TableOfCases) {
@@ -119,8 +96,7 @@ TEST(BusyHourOfDirection, TableOfCases) {
         {"greatest on a later day", {{1, 2}, {3, 2}}, BusyHourPosition{1, 0}},
     };
     for (const SpanCase& c : cases)
-        EXPECT_EQ(busyHourOfDirection(dayRows(c.days), AnalysedParameter::Occupancy), c.busy)
-            << c.name;
+        EXPECT_EQ(busyHourOfDirection(dayValues(c.days)), c.busy) << c.name;
 }
 
 struct SumCase {
@@ -161,10 +137,7 @@ TEST(BusyHourOfSum, TableOfCases) {
         {"negative sums never exceed 0", {{-1}}, {{0.5}}, std::nullopt},
     };
     for (const SumCase& c : cases)
-        EXPECT_EQ(
-            busyHourOfSum(dayRows(c.outgoing), dayRows(c.incoming), AnalysedParameter::Occupancy),
-            c.busy)
-            << c.name;
+        EXPECT_EQ(busyHourOfSum(dayValues(c.outgoing), dayValues(c.incoming)), c.busy) << c.name;
 }
 
 // What the tables give when the busy hour is searched as the windows did it: the
@@ -248,19 +221,27 @@ TEST(BusyHourReading, EqualsTheFilterPerDayWalk) {
          {AnalysedParameter::Occupancy, AnalysedParameter::ConversationOccupancy}) {
         for (const Obj& object : objects) {
             CounterRowReader reader(db.dm().database(), object.incoming);
-            const DayRows rows = readDayRows(reader, object.objIdx, days);
-            ASSERT_EQ(rows.days(), 4);
             Table& table = object.incoming ? db.dm().tblINCData : db.dm().tblOGData;
             table.setFiltered(true);
-            for (int d = 0; d < rows.days(); ++d) {
-                const CounterRow expected = tableBusyHour(table, days[static_cast<std::size_t>(d)],
-                                                          object.objIdx, parameter);
-                const std::optional<int> busy = busyHourOfDay(rows.day(d), parameter);
-                const CounterRow got =
-                    busy ? rows.day(d)[static_cast<std::size_t>(*busy)] : CounterRow{};
-                EXPECT_EQ(got, expected) << "object " << object.objIdx << " day " << d;
-                for (std::size_t i = 1; i < rows.day(d).size(); ++i)
-                    EXPECT_LT(rows.day(d)[i - 1].StrOutTime, rows.day(d)[i].StrOutTime);
+            for (const int day : days) {
+                SCOPED_TRACE(testing::Message() << "object " << object.objIdx << " day " << day);
+                PeriodValues period;
+                period.read(reader, day, parameter);
+                const std::span<const AnalysedValue> found = period.of(object.objIdx);
+                const CounterRow expected = tableBusyHour(table, day, object.objIdx, parameter);
+                const std::optional<int> busy = busyHourOfDay(found);
+                EXPECT_EQ(busy ? reader.readRow(found[static_cast<std::size_t>(*busy)].rowid)
+                               : CounterRow{},
+                          expected);
+                // every output period in ascending StrOutTime, with its analysed value
+                for (std::size_t i = 0; i < found.size(); ++i) {
+                    const CounterRow row = reader.readRow(found[i].rowid);
+                    EXPECT_EQ(found[i].value,
+                              parameter == AnalysedParameter::Occupancy ? row.OCC : row.COCC);
+                    if (i > 0) {
+                        EXPECT_LT(reader.readRow(found[i - 1].rowid).StrOutTime, row.StrOutTime);
+                    }
+                }
             }
         }
     }
