@@ -1,20 +1,16 @@
 #include "store/CounterRows.h"
 
+#include "store/Columns.h"
 #include "store/Database.h"
 #include "store/FieldValue.h"
 #include "store/Schema.h"
+#include "store/SqlBuilder.h"
 
 #include <sqlite3.h>
 
 namespace traxel {
 
 namespace {
-
-// Fields as the table objects read them, for the values the quick paths below leave.
-const FieldDef& fieldOf(const char* table, const char* name) {
-    const TableDef* def = findTableDef(QString::fromLatin1(table));
-    return def->fields[static_cast<std::size_t>(def->fieldPosition(QString::fromLatin1(name)))];
-}
 
 std::int32_t integerAt(sqlite3_stmt* stmt, int column, const FieldDef& field) {
     if (sqlite3_column_type(stmt, column) == SQLITE_INTEGER)
@@ -45,43 +41,41 @@ TDateTime timeAt(sqlite3_stmt* stmt, int column, const FieldDef& field) {
     return floatOf(field, StoredValue::fromColumn(stmt, column));
 }
 
-struct Fields {
-    const char* table;
-    const FieldDef& StrOutTime;
-    const FieldDef& EndOutTime;
-    const FieldDef& AVLB;
-    const FieldDef& OCC;
-    const FieldDef& COCC;
-    const FieldDef& SEIZ;
-    const FieldDef& ANSW;
+// One counter table as the reader reads it: its fields and its two kinds of statement.
+struct CounterTable {
+    const TableDef& def;
+    bool incoming;
+    std::vector<int> counters; // StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, ...
+    QString analysedSql[2];    // OCC, COCC
+    QString rowSql;
 
-    explicit Fields(const char* name)
-        : table(name), StrOutTime(fieldOf(name, "StrOutTime")),
-          EndOutTime(fieldOf(name, "EndOutTime")), AVLB(fieldOf(name, "AVLB")),
-          OCC(fieldOf(name, "OCC")), COCC(fieldOf(name, "COCC")), SEIZ(fieldOf(name, "SEIZ")),
-          ANSW(fieldOf(name, "ANSW")) {}
+    CounterTable(const QString& name, bool isIncoming)
+        : def(*findTableDef(name)), incoming(isIncoming) {
+        QStringList names{col::StrOutTime, col::EndOutTime, col::AVLB, col::OCC,
+                          col::COCC,       col::SEIZ,       col::ANSW};
+        if (!incoming)
+            names << col::THRSW << col::CALLATT << col::CONG << col::OFFDATG;
+        for (const QString& field : names)
+            counters.push_back(def.fieldPosition(field));
+        const SqlBuilder sql(def);
+        const int key[] = {def.fieldPosition(col::RecPrdIdx)};
+        const int order[] = {def.fieldPosition(col::ObjIdx), def.fieldPosition(col::StrOutTime)};
+        for (const int analysed : {0, 1}) {
+            const int selected[] = {def.fieldPosition(col::ObjIdx),
+                                    def.fieldPosition(analysed ? col::COCC : col::OCC)};
+            analysedSql[analysed] = sql.readRows(selected, key, order);
+        }
+        rowSql = sql.readRow(counters);
+    }
+    const FieldDef& field(std::size_t counter) const {
+        return def.fields[static_cast<std::size_t>(counters[counter])];
+    }
 };
 
-const Fields& outgoingFields() {
-    static const Fields fields("OGData");
-    return fields;
-}
-
-const Fields& incomingFields() {
-    static const Fields fields("INCData");
-    return fields;
-}
-
-struct OutgoingOnly {
-    const FieldDef& THRSW = fieldOf("OGData", "THRSW");
-    const FieldDef& CALLATT = fieldOf("OGData", "CALLATT");
-    const FieldDef& CONG = fieldOf("OGData", "CONG");
-    const FieldDef& OFFDATG = fieldOf("OGData", "OFFDATG");
-};
-
-const OutgoingOnly& outgoingOnly() {
-    static const OutgoingOnly fields;
-    return fields;
+const CounterTable& counterTable(bool incoming) {
+    static const CounterTable outgoing(tbl::OGData, false);
+    static const CounterTable incomingTable(tbl::INCData, true);
+    return incoming ? incomingTable : outgoing;
 }
 
 // Resets the statement when it goes out of scope, so that no read stays open.
@@ -100,58 +94,43 @@ CounterRowReader::CounterRowReader(Database& database, bool incoming)
 
 void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
                                     std::vector<AnalysedValue>& values, std::vector<int>& objIdxs) {
-    static const QString sql[2][2] = {
-        {QStringLiteral("SELECT ObjIdx, rowid, OCC FROM OGData WHERE RecPrdIdx = ?1 "
-                        "ORDER BY ObjIdx, StrOutTime"),
-         QStringLiteral("SELECT ObjIdx, rowid, COCC FROM OGData WHERE RecPrdIdx = ?1 "
-                        "ORDER BY ObjIdx, StrOutTime")},
-        {QStringLiteral("SELECT ObjIdx, rowid, OCC FROM INCData WHERE RecPrdIdx = ?1 "
-                        "ORDER BY ObjIdx, StrOutTime"),
-         QStringLiteral("SELECT ObjIdx, rowid, COCC FROM INCData WHERE RecPrdIdx = ?1 "
-                        "ORDER BY ObjIdx, StrOutTime")}};
-    sqlite3_stmt* stmt = database_.statement(sql[incoming_ ? 1 : 0][conversation ? 1 : 0]);
+    const CounterTable& table = counterTable(incoming_);
+    sqlite3_stmt* stmt = database_.statement(table.analysedSql[conversation ? 1 : 0]);
     const ResetOnExit reset{stmt};
     sqlite3_bind_int64(stmt, 1, recPrdIdx);
-    const Fields& f = incoming_ ? incomingFields() : outgoingFields();
-    const FieldDef& analysed = conversation ? f.COCC : f.OCC;
+    const FieldDef& analysed = table.field(conversation ? 4 : 3);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        objIdxs.push_back(static_cast<int>(sqlite3_column_int64(stmt, 0)));
-        values.push_back({sqlite3_column_int64(stmt, 1), floatAt(stmt, 2, analysed)});
+        values.push_back({sqlite3_column_int64(stmt, 0), floatAt(stmt, 2, analysed)});
+        objIdxs.push_back(static_cast<int>(sqlite3_column_int64(stmt, 1)));
     }
     if (rc != SQLITE_DONE)
-        database_.raise(rc, QString::fromLatin1(f.table));
+        database_.raise(rc, table.def.name);
 }
 
 CounterRow CounterRowReader::readRow(std::int64_t rowid) {
-    static const QString outgoingSql =
-        QStringLiteral("SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, THRSW, "
-                       "CALLATT, CONG, OFFDATG FROM OGData WHERE rowid = ?1");
-    static const QString incomingSql = QStringLiteral(
-        "SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW FROM INCData WHERE rowid = ?1");
-    sqlite3_stmt* stmt = database_.statement(incoming_ ? incomingSql : outgoingSql);
+    const CounterTable& table = counterTable(incoming_);
+    sqlite3_stmt* stmt = database_.statement(table.rowSql);
     const ResetOnExit reset{stmt};
     sqlite3_bind_int64(stmt, 1, rowid);
-    const Fields& f = incoming_ ? incomingFields() : outgoingFields();
     CounterRow row;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-        row.StrOutTime = timeAt(stmt, 0, f.StrOutTime);
-        row.EndOutTime = timeAt(stmt, 1, f.EndOutTime);
-        row.AVLB = integerAt(stmt, 2, f.AVLB);
-        row.OCC = floatAt(stmt, 3, f.OCC);
-        row.COCC = floatAt(stmt, 4, f.COCC);
-        row.SEIZ = integerAt(stmt, 5, f.SEIZ);
-        row.ANSW = integerAt(stmt, 6, f.ANSW);
+        row.StrOutTime = timeAt(stmt, 0, table.field(0));
+        row.EndOutTime = timeAt(stmt, 1, table.field(1));
+        row.AVLB = integerAt(stmt, 2, table.field(2));
+        row.OCC = floatAt(stmt, 3, table.field(3));
+        row.COCC = floatAt(stmt, 4, table.field(4));
+        row.SEIZ = integerAt(stmt, 5, table.field(5));
+        row.ANSW = integerAt(stmt, 6, table.field(6));
         if (!incoming_) {
-            const OutgoingOnly& o = outgoingOnly();
-            row.THRSW = integerAt(stmt, 7, o.THRSW);
-            row.CALLATT = integerAt(stmt, 8, o.CALLATT);
-            row.CONG = integerAt(stmt, 9, o.CONG);
-            row.OFFDATG = integerAt(stmt, 10, o.OFFDATG);
+            row.THRSW = integerAt(stmt, 7, table.field(7));
+            row.CALLATT = integerAt(stmt, 8, table.field(8));
+            row.CONG = integerAt(stmt, 9, table.field(9));
+            row.OFFDATG = integerAt(stmt, 10, table.field(10));
         }
     } else if (rc != SQLITE_DONE) {
-        database_.raise(rc, QString::fromLatin1(f.table));
+        database_.raise(rc, table.def.name);
     }
     return row;
 }
