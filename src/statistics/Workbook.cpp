@@ -718,14 +718,14 @@ Worksheet& Workbook::addSheet() {
 
 Worksheet& Workbook::addSheetAfter(int position) {
     position = std::clamp(position, 0, sheetCount());
-    auto sheet = std::unique_ptr<Worksheet>(new Worksheet(*this, defaultName()));
+    auto sheet = std::unique_ptr<Worksheet>(new Worksheet(*this, defaultName(position + 1)));
     Worksheet& added = *sheet;
     sheets_.insert(sheets_.begin() + position, std::move(sheet));
     return added;
 }
 
-QString Workbook::defaultName() const {
-    for (int number = sheetCount() + 1;; ++number) {
+QString Workbook::defaultName(int position) const {
+    for (int number = position;; ++number) {
         const QString name = QStringLiteral("Лист") + QString::number(number);
         if (nameFree(name, nullptr))
             return name;

@@ -254,7 +254,8 @@ private:
 
 // A workbook held in memory until it is written: sheets in order, one style table shared
 // by them. A new workbook has one sheet, "Лист1"; a sheet whose name is not given or is
-// refused is named "Лист" and a number (its position when added, or the next free one).
+// refused is named "Лист" and its position when added (the next free number when another
+// sheet has that name already).
 class Workbook {
 public:
     // `locale` reads typed input (the user's own unless a caller says otherwise).
@@ -288,7 +289,8 @@ public:
 private:
     friend class Worksheet;
     bool nameFree(const QString& name, const Worksheet* except) const;
-    QString defaultName() const;
+    // "Лист" + `position`, or the next number that no sheet has.
+    QString defaultName(int position) const;
 
     QLocale locale_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;

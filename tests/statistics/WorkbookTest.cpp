@@ -209,11 +209,12 @@ TEST(Workbook, SheetsAndTheirNames) {
         EXPECT_EQ(taken, c.taken) << c.name;
         EXPECT_EQ(second.name(), taken ? QString::fromUtf8(c.name) : before) << c.name;
     }
-    // "Лист1" is free again: the first sheet is named by its date now.
-    book.addSheetAfter(1).setName(QStringLiteral("Вх."));
-    EXPECT_EQ(book.sheet(2).name(), QStringLiteral("Вх."));
+    // A sheet put behind the first is named by its position.
+    EXPECT_EQ(book.addSheetAfter(1).name(), QStringLiteral("Лист2"));
+    EXPECT_TRUE(book.sheet(2).setName(QStringLiteral("Вх.")));
     EXPECT_EQ(book.sheet(3).name(), QStringLiteral("Исх."));
-    EXPECT_EQ(book.addSheet().name(), QStringLiteral("Лист4"));
+    book.sheet(3).setName(QStringLiteral("Лист4"));
+    EXPECT_EQ(book.addSheet().name(), QStringLiteral("Лист5")); // the fourth's name is taken
 }
 
 TEST(Workbook, OneStyleForEveryDistinctLookAndAMoveKeepsTheSheets) {
