@@ -31,9 +31,9 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     // frmDBExplorer and frmDBDelete are created here, in this order.
     frmGauge_ = window<TfrmGauge>();
     workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
-    frmSTable_ = window<TfrmSTable>(
-        dataModule, prompts, frmGauge_->progress(), hints_,
-        WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
+    frmSTable_ =
+        window<TfrmSTable>(dataModule, prompts, frmGauge_->progress(), hints_,
+                           WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
     // frmDBEdit is created here.
     frmAbout_ = window<TfrmAbout>(versionTexts);
 

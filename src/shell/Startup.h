@@ -33,6 +33,7 @@ public:
     TfrmGetMeaFromFile& frmGetMeaFromFile() { return *frmGetMeaFromFile_; }
     TfrmGauge& frmGauge() { return *frmGauge_; }
     TfrmAbout& frmAbout() { return *frmAbout_; }
+    TfrmSTable& frmSTable() { return *frmSTable_; }
     HintRouter& hints() { return hints_; }
     const CursorShapes& cursorShapes() const { return cursorShapes_; }
 

@@ -1,8 +1,11 @@
 #include "statistics/Workbook.h"
 
+#include "common/DateTime.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -12,7 +15,7 @@ namespace traxel {
 
 namespace {
 
-constexpr std::uint8_t absentKind = 3; // a place in a row that no one has touched
+constexpr int absentKind = Worksheet::Cell::kindAbsent;
 constexpr std::size_t largestTouchedArea = std::size_t{1} << 22;
 
 std::optional<BorderLine> borderLine(int xlWeight) {
@@ -93,12 +96,57 @@ bool validSheetName(const QString& name) {
 // ---------------------------------------------------------------------------------------
 // Typed input
 
+namespace {
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The forms the exports type most, read without the locale's general parser: a plain
+// decimal number with the locale's separator, "H:MM" and "H:MM:SS". Nothing for any other
+// text, which the general reading then takes.
+std::optional<TypedInput> readPlainInput(QStringView text, QChar decimalPoint) {
+    char digits[64];
+    std::size_t used = 0;
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        digits[used++] = static_cast<char>(text[i++].unicode());
+    const qsizetype firstDigit = i;
+    while (i < text.size() && isDigit(text[i]) && used < sizeof digits - 1)
+        digits[used++] = static_cast<char>(text[i++].unicode());
+    const qsizetype wholeDigits = i - firstDigit;
+    if (i < text.size() && text[i] == u':' && wholeDigits >= 1 && wholeDigits <= 2 &&
+        firstDigit == 0)
+        return std::nullopt; // a time: the general reading checks its parts
+    bool fraction = false;
+    if (i < text.size() && text[i] == decimalPoint) {
+        digits[used++] = '.';
+        ++i;
+        while (i < text.size() && isDigit(text[i]) && used < sizeof digits - 1) {
+            digits[used++] = static_cast<char>(text[i++].unicode());
+            fraction = true;
+        }
+    }
+    if (i != text.size() || (wholeDigits == 0 && !fraction))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(digits + (digits[0] == '+' ? 1 : 0), digits + used, value);
+    if (error != std::errc() || end != digits + used)
+        return std::nullopt;
+    return TypedInput{TypedInput::Kind::Number, value};
+}
+
+} // namespace
+
 TypedInput readTypedInput(const QString& text, const QLocale& locale) {
-    const QString trimmed = text.trimmed();
     if (text.isEmpty())
         return {};
+    const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith(u'='))
         return {TypedInput::Kind::Text, 0};
+    if (const auto plain = readPlainInput(trimmed, locale.decimalPoint().front()))
+        return *plain;
 
     QLocale strict = locale;
     strict.setNumberOptions(QLocale::RejectGroupSeparator);
@@ -107,15 +155,9 @@ TypedInput readTypedInput(const QString& text, const QLocale& locale) {
     if (isNumber && std::isfinite(number))
         return {TypedInput::Kind::Number, number};
 
-    static const QRegularExpression time(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
-    if (const QRegularExpressionMatch m = time.match(trimmed); m.hasMatch()) {
-        const int hour = m.captured(1).toInt();
-        const int minute = m.captured(2).toInt();
-        const bool withSeconds = m.hasCaptured(3);
-        const int second = withSeconds ? m.captured(3).toInt() : 0;
-        if (hour < 24 && minute < 60 && second < 60)
-            return {withSeconds ? TypedInput::Kind::TimeWithSeconds : TypedInput::Kind::Time,
-                    (hour * 3600 + minute * 60 + second) / 86400.0};
+    if (const auto time = parseTimeOfDay(trimmed)) {
+        const bool withSeconds = trimmed.count(u':') == 2;
+        return {withSeconds ? TypedInput::Kind::TimeWithSeconds : TypedInput::Kind::Time, *time};
     }
 
     static const QRegularExpression date(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
@@ -181,7 +223,7 @@ template <typename Change> Range& Range::restyle(Change change) {
                 Worksheet::Cell* cell = cells <= largestTouchedArea ? &sheet.touch(row, column)
                                                                     : sheet.find(row, column);
                 if (cell)
-                    cell->style = apply(cell->style, row, column);
+                    cell->setStyle(apply(cell->style(), row, column));
             }
         break;
     }
@@ -193,9 +235,9 @@ template <typename Change> Range& Range::restyle(Change change) {
             if (row <= static_cast<int>(sheet.rows_.size())) {
                 Worksheet::Row& line = sheet.rows_[row - 1];
                 for (std::size_t i = 0; i < line.cells.size(); ++i)
-                    if (line.cells[i].kind != absentKind)
-                        line.cells[i].style =
-                            apply(line.cells[i].style, row, static_cast<int>(line.first + i));
+                    if (line.cells[i].kind() != absentKind)
+                        line.cells[i].setStyle(
+                            apply(line.cells[i].style(), row, static_cast<int>(line.first + i)));
             }
         }
         break;
@@ -208,7 +250,7 @@ template <typename Change> Range& Range::restyle(Change change) {
             info.styled = true;
             for (int row = 1; row <= static_cast<int>(sheet.rows_.size()); ++row)
                 if (Worksheet::Cell* cell = sheet.find(row, column))
-                    cell->style = apply(cell->style, row, column);
+                    cell->setStyle(apply(cell->style(), row, column));
         }
         break;
     }
@@ -359,7 +401,7 @@ Range& Range::merge() {
         for (int column = a.left; column <= a.right; ++column)
             if (row != a.top || column != a.left)
                 if (Worksheet::Cell* cell = sheet_->find(row, column))
-                    cell->kind = static_cast<std::uint8_t>(CellValue::Kind::Empty);
+                    cell->setKind(static_cast<int>(CellValue::Kind::Empty));
     merges.push_back(a);
     return *this;
 }
@@ -381,7 +423,7 @@ const Worksheet::Cell* Worksheet::find(int row, int column) const {
     const Row& line = rows_[row - 1];
     const auto at = static_cast<std::size_t>(column) - line.first;
     if (static_cast<std::uint32_t>(column) < line.first || at >= line.cells.size() ||
-        line.cells[at].kind == absentKind)
+        line.cells[at].kind() == absentKind)
         return nullptr;
     return &line.cells[at];
 }
@@ -395,10 +437,16 @@ std::uint16_t Worksheet::startingStyle(int row, int column) const {
 }
 
 Worksheet::Cell& Worksheet::touch(int row, int column) {
-    if (static_cast<int>(rows_.size()) < row)
-        rows_.resize(row);
+    if (static_cast<int>(rows_.size()) < row) {
+        // Grows by a quarter, not double: the rows are a good part of the model's memory.
+        const auto needed = static_cast<std::size_t>(row);
+        if (rows_.capacity() < needed)
+            rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 4 + 16));
+        rows_.resize(needed);
+    }
     Row& line = rows_[row - 1];
-    const Cell absent{0, 0, 0, absentKind};
+    Cell absent;
+    absent.setKind(absentKind);
     const auto col = static_cast<std::uint32_t>(column);
     if (line.cells.empty()) {
         line.first = col;
@@ -412,18 +460,17 @@ Worksheet::Cell& Worksheet::touch(int row, int column) {
     }
     widestRow_ = std::max<std::uint32_t>(widestRow_, static_cast<std::uint32_t>(line.cells.size()));
     Cell& cell = line.cells[col - line.first];
-    if (cell.kind == absentKind) {
-        cell.kind = static_cast<std::uint8_t>(CellValue::Kind::Empty);
-        cell.style = startingStyle(row, column);
+    if (cell.kind() == absentKind) {
+        cell.setKind(static_cast<int>(CellValue::Kind::Empty));
+        cell.setStyle(startingStyle(row, column));
     }
     return cell;
 }
 
 void Worksheet::storeText(Cell& cell, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    cell.kind = static_cast<std::uint8_t>(CellValue::Kind::Text);
-    cell.low = static_cast<std::uint32_t>(texts_.size());
-    cell.high = static_cast<std::uint32_t>(bytes.size());
+    cell.setKind(static_cast<int>(CellValue::Kind::Text));
+    cell.setBits(texts_.size() | (std::uint64_t{static_cast<std::uint32_t>(bytes.size())} << 32));
     texts_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     texts_.push_back('\0');
 }
@@ -432,21 +479,20 @@ namespace {
 void storeNumber(Worksheet::Cell& cell, double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    cell.low = static_cast<std::uint32_t>(bits);
-    cell.high = static_cast<std::uint32_t>(bits >> 32);
-    cell.kind = static_cast<std::uint8_t>(CellValue::Kind::Number);
+    cell.setBits(bits);
+    cell.setKind(static_cast<int>(CellValue::Kind::Number));
 }
 } // namespace
 
 double Worksheet::numberOf(const Cell& cell) {
-    const std::uint64_t bits = (std::uint64_t{cell.high} << 32) | cell.low;
+    const std::uint64_t bits = cell.bits();
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
 void Worksheet::setStyleIndex(int row, int column, std::uint16_t style) {
-    touch(row, column).style = style;
+    touch(row, column).setStyle(style);
 }
 
 void Worksheet::setCell(int row, int column, const QString& typedInput) {
@@ -455,15 +501,15 @@ void Worksheet::setCell(int row, int column, const QString& typedInput) {
     const TypedInput input = readTypedInput(typedInput, book_->locale());
     Cell& cell = touch(row, column);
     const auto giveFormat = [&](const char* code) {
-        CellStyle style = book_->styleAt(cell.style);
+        CellStyle style = book_->styleAt(cell.style());
         if (style.numberFormat != 0)
             return;
         style.numberFormat = book_->numberFormatIndex(QString::fromLatin1(code));
-        cell.style = book_->styleIndex(style);
+        cell.setStyle(book_->styleIndex(style));
     };
     switch (input.kind) {
     case TypedInput::Kind::Empty:
-        cell.kind = static_cast<std::uint8_t>(CellValue::Kind::Empty);
+        cell.setKind(static_cast<int>(CellValue::Kind::Empty));
         break;
     case TypedInput::Kind::Text:
         storeText(cell, typedInput);
@@ -497,10 +543,10 @@ void Worksheet::setDate(int row, int column, double days) {
         return;
     Cell& cell = touch(row, column);
     storeNumber(cell, days);
-    CellStyle style = book_->styleAt(cell.style);
+    CellStyle style = book_->styleAt(cell.style());
     if (style.numberFormat == 0) {
         style.numberFormat = book_->numberFormatIndex(QStringLiteral("dd.mm.yyyy"));
-        cell.style = book_->styleIndex(style);
+        cell.setStyle(book_->styleIndex(style));
     }
 }
 
@@ -509,7 +555,7 @@ void Worksheet::setText(int row, int column, const QString& text) {
         return;
     Cell& cell = touch(row, column);
     if (text.isEmpty())
-        cell.kind = static_cast<std::uint8_t>(CellValue::Kind::Empty);
+        cell.setKind(static_cast<int>(CellValue::Kind::Empty));
     else
         storeText(cell, text);
 }
@@ -548,12 +594,13 @@ CellValue Worksheet::cell(int row, int column) const {
     const Cell* cell = find(row, column);
     if (!cell)
         return {};
-    switch (static_cast<CellValue::Kind>(cell->kind)) {
+    switch (static_cast<CellValue::Kind>(cell->kind())) {
     case CellValue::Kind::Number:
         return {CellValue::Kind::Number, numberOf(*cell), {}};
     case CellValue::Kind::Text:
         return {CellValue::Kind::Text, 0,
-                QString::fromUtf8(texts_.data() + cell->low, static_cast<qsizetype>(cell->high))};
+                QString::fromUtf8(texts_.data() + cell->textOffset(),
+                                  static_cast<qsizetype>(cell->textLength()))};
     case CellValue::Kind::Empty:
         break;
     }
@@ -566,7 +613,7 @@ const CellStyle& Worksheet::style(int row, int column) const {
 
 std::uint16_t Worksheet::styleIndexAt(int row, int column) const {
     const Cell* cell = find(row, column);
-    return cell ? cell->style : startingStyle(row, column);
+    return cell ? cell->style() : startingStyle(row, column);
 }
 
 QString Worksheet::numberFormat(int row, int column) const {
@@ -583,7 +630,7 @@ double Worksheet::columnWidth(int column) const {
 int Worksheet::lastRow() const {
     for (int row = static_cast<int>(rows_.size()); row >= 1; --row)
         for (const Cell& cell : rows_[row - 1].cells)
-            if (cell.kind != absentKind)
+            if (cell.kind() != absentKind)
                 return row;
     return 0;
 }
@@ -592,7 +639,7 @@ int Worksheet::lastColumn() const {
     int last = 0;
     for (const Row& line : rows_)
         for (std::size_t i = line.cells.size(); i > 0; --i)
-            if (line.cells[i - 1].kind != absentKind) {
+            if (line.cells[i - 1].kind() != absentKind) {
                 last = std::max(last, static_cast<int>(line.first + i - 1));
                 break;
             }
@@ -671,14 +718,14 @@ Worksheet& Workbook::addSheet() {
 
 Worksheet& Workbook::addSheetAfter(int position) {
     position = std::clamp(position, 0, sheetCount());
-    auto sheet = std::unique_ptr<Worksheet>(new Worksheet(*this, defaultName()));
+    auto sheet = std::unique_ptr<Worksheet>(new Worksheet(*this, defaultName(position + 1)));
     Worksheet& added = *sheet;
     sheets_.insert(sheets_.begin() + position, std::move(sheet));
     return added;
 }
 
-QString Workbook::defaultName() const {
-    for (int number = sheetCount() + 1;; ++number) {
+QString Workbook::defaultName(int position) const {
+    for (int number = position;; ++number) {
         const QString name = QStringLiteral("Лист") + QString::number(number);
         if (nameFree(name, nullptr))
             return name;
@@ -694,7 +741,7 @@ bool Workbook::nameFree(const QString& name, const Worksheet* except) const {
 std::uint16_t Workbook::styleIndex(const CellStyle& style) {
     if (const auto known = styleIndexes_.find(style); known != styleIndexes_.end())
         return known->second;
-    if (styles_.size() > 0xFFFF) // as many looks as a workbook can hold: the change is refused
+    if (styles_.size() >= Worksheet::Cell::maxStyles) // as many looks as cells can name: refused
         return 0;
     const auto index = static_cast<std::uint16_t>(styles_.size());
     styles_.push_back(style);

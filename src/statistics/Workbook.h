@@ -181,11 +181,34 @@ public:
     int lastColumn() const;
 
     // For the writer: every row, in order, with its cells from `first` on.
-    struct Cell {
-        std::uint32_t low = 0;  // a number's bits, or a text's offset into texts()
-        std::uint32_t high = 0; // a number's bits, or a text's length in bytes
-        std::uint16_t style = 0;
-        std::uint8_t kind = 0; // CellValue::Kind
+    // 10 bytes: a number's bits, or a text's offset into texts() and its length in bytes;
+    // the index of its look and its kind (CellValue::Kind, or a place no one touched).
+    class Cell {
+    public:
+        static constexpr int kindAbsent = 3;
+        static constexpr std::uint16_t maxStyles = 0x4000;
+
+        int kind() const { return words_[4] >> 14; }
+        void setKind(int kind) {
+            words_[4] = static_cast<std::uint16_t>((words_[4] & 0x3FFF) | (kind << 14));
+        }
+        std::uint16_t style() const { return words_[4] & 0x3FFF; }
+        void setStyle(std::uint16_t style) {
+            words_[4] = static_cast<std::uint16_t>((words_[4] & 0xC000) | (style & 0x3FFF));
+        }
+        std::uint64_t bits() const {
+            return std::uint64_t{words_[0]} | (std::uint64_t{words_[1]} << 16) |
+                   (std::uint64_t{words_[2]} << 32) | (std::uint64_t{words_[3]} << 48);
+        }
+        void setBits(std::uint64_t bits) {
+            for (int i = 0; i < 4; ++i)
+                words_[i] = static_cast<std::uint16_t>(bits >> (16 * i));
+        }
+        std::uint32_t textOffset() const { return static_cast<std::uint32_t>(bits()); }
+        std::uint32_t textLength() const { return static_cast<std::uint32_t>(bits() >> 32); }
+
+    private:
+        std::uint16_t words_[5] = {0, 0, 0, 0, 0};
     };
     struct Row {
         std::uint32_t first = 1; // column of cells[0]
@@ -231,7 +254,8 @@ private:
 
 // A workbook held in memory until it is written: sheets in order, one style table shared
 // by them. A new workbook has one sheet, "Лист1"; a sheet whose name is not given or is
-// refused is named "Лист" and a number (its position when added, or the next free one).
+// refused is named "Лист" and its position when added (the next free number when another
+// sheet has that name already).
 class Workbook {
 public:
     // `locale` reads typed input (the user's own unless a caller says otherwise).
@@ -265,7 +289,8 @@ public:
 private:
     friend class Worksheet;
     bool nameFree(const QString& name, const Worksheet* except) const;
-    QString defaultName() const;
+    // "Лист" + `position`, or the next number that no sheet has.
+    QString defaultName(int position) const;
 
     QLocale locale_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;

@@ -124,18 +124,18 @@ void writeSheet(const Worksheet& sheet, lxw_worksheet* out, Formats& formats) {
         for (std::size_t i = 0; i < line.cells.size(); ++i) {
             const Worksheet::Cell& cell = line.cells[i];
             const auto column = static_cast<lxw_col_t>(line.first - 1 + i);
-            switch (cell.kind) {
-            case static_cast<std::uint8_t>(CellValue::Kind::Number):
+            switch (cell.kind()) {
+            case static_cast<int>(CellValue::Kind::Number):
                 worksheet_write_number(out, row, column, Worksheet::numberOf(cell),
-                                       formats.of(cell.style));
+                                       formats.of(cell.style()));
                 break;
-            case static_cast<std::uint8_t>(CellValue::Kind::Text):
-                worksheet_write_string(out, row, column, texts.data() + cell.low,
-                                       formats.of(cell.style));
+            case static_cast<int>(CellValue::Kind::Text):
+                worksheet_write_string(out, row, column, texts.data() + cell.textOffset(),
+                                       formats.of(cell.style()));
                 break;
-            case static_cast<std::uint8_t>(CellValue::Kind::Empty):
-                if (cell.style != 0)
-                    worksheet_write_blank(out, row, column, formats.of(cell.style));
+            case static_cast<int>(CellValue::Kind::Empty):
+                if (cell.style() != 0)
+                    worksheet_write_blank(out, row, column, formats.of(cell.style()));
                 break;
             default: // a place no one touched
                 break;

@@ -222,6 +222,26 @@ TEST_F(TableExportTest, AnErrorOutsideTheSheetsStopsTheRun) {
     EXPECT_EQ(outcome.workbook.sheet(1).name(), QStringLiteral("01.12.2026"));
 }
 
+// One Objects row for a group with counters of both directions: its incoming entry exports
+// the incoming counters.
+TEST_F(TableExportTest, ARowStoredForBothDirectionsExportsEach) {
+    job_ = db.job(1, dec(1));
+    db.name(50, QStringLiteral("ДВА"), 12);
+    const int row = db.object(job_, 50, false);
+    const int period = db.period(job_, dec(1));
+    db.counters(false, period, row, 9, 0, 60, Counters{.SEIZ = 4});
+    db.counters(true, period, row, 9, 0, 60, Counters{.SEIZ = 9});
+    db.counters(true, period, row, 10, 0, 60, Counters{.SEIZ = 8});
+    const ExportOutcome outgoing = run(0, 0, 0, allParameters());
+    const ExportOutcome incoming = run(0, 0, 1, allParameters());
+    EXPECT_EQ(text(outgoing.workbook.sheet(1), 4, 4), QStringLiteral("Транкгруппа: ДВА(OG)"));
+    EXPECT_EQ(text(incoming.workbook.sheet(1), 4, 4), QStringLiteral("Транкгруппа: ДВА(INC)"));
+    EXPECT_DOUBLE_EQ(outgoing.workbook.sheet(1).cell(7, 8).number, 4);
+    EXPECT_DOUBLE_EQ(incoming.workbook.sheet(1).cell(7, 8).number, 9);
+    EXPECT_EQ(incoming.workbook.sheet(1).lastRow(), 8);
+    EXPECT_EQ(incoming.workbook.sheet(1).style(8, 10).right, BorderLine::Thick); // D to J
+}
+
 TEST_F(TableExportTest, ARequestTheChecksRefuseIsAnError) {
     buildJob(2);
     EXPECT_THROW(run(1, 0, 0, {}), EExportRequestError);

@@ -24,6 +24,14 @@ TEST(TypedInput, ReadsAsASpreadsheetUnderTheLocale) {
         {"3.5", Kind::Text, Kind::Number, 3.5},
         {"1,000", Kind::Number, Kind::Text, 1}, // a group separator is never read
         {" 42 ", Kind::Number, Kind::Number, 42},
+        {"+5", Kind::Number, Kind::Number, 5},
+        {"007", Kind::Number, Kind::Number, 7},
+        {"-0,25", Kind::Number, Kind::Text, -0.25},
+        {"1e3", Kind::Number, Kind::Number, 1000},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         Kind::Number, Kind::Number, 1.2345678901234568e79},
+        {"-", Kind::Text, Kind::Text, 0},
+        {"1 000", Kind::Text, Kind::Text, 0},
         {"9:00:00", Kind::TimeWithSeconds, Kind::TimeWithSeconds, 0.375},
         {"23:59:00", Kind::TimeWithSeconds, Kind::TimeWithSeconds, (23 * 60 + 59) / 1440.0},
         {"9:00", Kind::Time, Kind::Time, 0.375},
@@ -201,11 +209,12 @@ TEST(Workbook, SheetsAndTheirNames) {
         EXPECT_EQ(taken, c.taken) << c.name;
         EXPECT_EQ(second.name(), taken ? QString::fromUtf8(c.name) : before) << c.name;
     }
-    // "Лист1" is free again: the first sheet is named by its date now.
-    book.addSheetAfter(1).setName(QStringLiteral("Вх."));
-    EXPECT_EQ(book.sheet(2).name(), QStringLiteral("Вх."));
+    // A sheet put behind the first is named by its position.
+    EXPECT_EQ(book.addSheetAfter(1).name(), QStringLiteral("Лист2"));
+    EXPECT_TRUE(book.sheet(2).setName(QStringLiteral("Вх.")));
     EXPECT_EQ(book.sheet(3).name(), QStringLiteral("Исх."));
-    EXPECT_EQ(book.addSheet().name(), QStringLiteral("Лист4"));
+    book.sheet(3).setName(QStringLiteral("Лист4"));
+    EXPECT_EQ(book.addSheet().name(), QStringLiteral("Лист5")); // the fourth's name is taken
 }
 
 TEST(Workbook, OneStyleForEveryDistinctLookAndAMoveKeepsTheSheets) {

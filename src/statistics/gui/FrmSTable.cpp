@@ -115,6 +115,25 @@ QGroupBox* tickGroup(const QString& caption, QListWidget* list, QPushButton* all
     return group;
 }
 
+// A busy-hour tab: its options on the left, the two tick groups beside them, the buttons
+// in a row below all of them.
+void layOutTab(QWidget* tab, QVBoxLayout* options, QGroupBox* parameters, QGroupBox* trunkGroups,
+               std::initializer_list<QPushButton*> buttons) {
+    auto* body = new QHBoxLayout;
+    body->addLayout(options, 6);
+    body->addWidget(parameters, 4);
+    body->addWidget(trunkGroups, 3);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(body, 1);
+    layout->addLayout(row);
+}
+
 // The lines of a caption memo joined without separators.
 QString captionOf(const QPlainTextEdit* memo) {
     return memo->toPlainText().split(QChar(u'\n')).join(QString());
@@ -191,8 +210,8 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     pgctrlConvertionOption->setCurrentIndex(2);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(grbMeas, 3);
-    top->addWidget(grbPeriod, 2);
+    top->addWidget(grbMeas, 1);
+    top->addWidget(grbPeriod, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -316,19 +335,13 @@ QWidget* TfrmSTable::buildBHForEveryDay() {
     captionLabel->setBuddy(memBHForEDTblCaption);
     left->addWidget(captionLabel);
     left->addWidget(memBHForEDTblCaption);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnBHForED, btnBHForEDHelp, btnBHForEDClose})
-        buttons->addWidget(b);
-    left->addLayout(buttons);
-    auto* layout = new QHBoxLayout(tab);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(left, 4);
-    layout->addWidget(tickGroup(QStringLiteral("Параметры"), clbBHForEDParamList, btnBHForEDAllPar,
-                                btnBHForEDResetPar, tab),
-                      3);
-    layout->addWidget(tickGroup(QStringLiteral(" Транкгруппы "), clbBHForEDTkgList,
-                                btnBHForEDAllTkg, btnBHForEDResetTkg, tab),
-                      3);
+    left->addStretch(1);
+    layOutTab(tab, left,
+              tickGroup(QStringLiteral("Параметры"), clbBHForEDParamList, btnBHForEDAllPar,
+                        btnBHForEDResetPar, tab),
+              tickGroup(QStringLiteral(" Транкгруппы "), clbBHForEDTkgList, btnBHForEDAllTkg,
+                        btnBHForEDResetTkg, tab),
+              {btnBHForED, btnBHForEDHelp, btnBHForEDClose});
     return tab;
 }
 
@@ -360,19 +373,13 @@ QWidget* TfrmSTable::buildBHForBothway() {
     left->addWidget(text);
     left->addWidget(rgBHSAnalParam);
     left->addWidget(memBHSTblCaption);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnBHSCreateTable, btnBHSHelp, btnBHSClose})
-        buttons->addWidget(b);
-    left->addLayout(buttons);
-    auto* layout = new QHBoxLayout(tab);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(left, 4);
-    layout->addWidget(
+    left->addStretch(1);
+    layOutTab(
+        tab, left,
         tickGroup(QStringLiteral("Параметры"), clbBHSParamList, btnBHSAllPar, btnBHSResetPar, tab),
-        3);
-    layout->addWidget(tickGroup(QStringLiteral(" Транкгруппы "), clbBHSTkgList, btnBHSAllTkg,
-                                btnBHSResetTkg, tab),
-                      3);
+        tickGroup(QStringLiteral(" Транкгруппы "), clbBHSTkgList, btnBHSAllTkg, btnBHSResetTkg,
+                  tab),
+        {btnBHSCreateTable, btnBHSHelp, btnBHSClose});
     return tab;
 }
 
