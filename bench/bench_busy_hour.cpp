@@ -90,21 +90,6 @@ int argument(int argc, char** argv, int position, int fallback) {
     return argc > position ? std::atoi(argv[position]) : fallback;
 }
 
-long procStatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return -1;
-}
-
-void resetPeakRss() {
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-}
-
 // The job of a generated report stored in a new database, as traxel-cli gen and import
 // make it.
 void storeGeneratedJob(TDataModule1& dm, int trunkGroups, int days, int paired) {

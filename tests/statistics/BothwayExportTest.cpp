@@ -360,5 +360,22 @@ TEST_F(BothwayExportTest, ProgressOfLoadingAndOfEachSheet) {
     EXPECT_EQ(forming, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
 }
 
+// A database error: the run stops with its three-line box, the workbook as far as it got.
+TEST_F(BothwayExportTest, DatabaseErrorStopsTheRun) {
+    const int og = object(101, false, "E");
+    const int inc = object(102, true, "E");
+    db_.og(days_[0], og, counters(8, 0, 60, 1));
+    db_.inc(days_[0], inc, counters(8, 0, 60, 500));
+    db_.breakIncomingReads();
+    const ExportOutcome outcome = run({0});
+    EXPECT_TRUE(outcome.stopped());
+    EXPECT_EQ(outcome.runFault,
+              QStringLiteral("Процедура void __fastcall "
+                             "TfrmSTable::btnBHSCreateTableClick(TObject *Sender).\n"
+                             "  Жду Вашего письма. \nVeltran."));
+    EXPECT_FALSE(outcome.runError.isEmpty());
+    EXPECT_GE(outcome.workbook.sheetCount(), 1);
+}
+
 } // namespace
 } // namespace traxel

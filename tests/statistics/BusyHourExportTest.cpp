@@ -353,22 +353,7 @@ TEST_F(BusyHourExportTest, DatabaseErrorPartWay) {
     db_.og(d2, og, counters(9, 0, 60, 1));
     db_.inc(d1, inc, counters(9, 0, 60, 500));
     db_.inc(d2, inc, counters(9, 0, 60, 500));
-    {
-        // Reading an OCC above 100 of INCData now fails in the engine (an integer
-        // overflow); the keys still read.
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(db_.path().toUtf8().constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw,
-                               "ALTER TABLE INCData RENAME TO Stored;"
-                               "CREATE VIEW INCData AS SELECT RecPrdIdx, ObjIdx, StrOutTime, "
-                               "EndOutTime, AVLB, CASE WHEN OCC > 100 THEN "
-                               "abs(-9223372036854775807 - 1) ELSE OCC END AS OCC, COCC, SEIZ, "
-                               "ANSW FROM Stored",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(raw);
-        sqlite3_close(raw);
-    }
+    db_.breakIncomingReads();
     const ExportOutcome perDay = exportBusyHourEveryDay(db_.dm(), request(0, 1, {0, 1}, {2}));
     EXPECT_FALSE(perDay.stopped());
     ASSERT_EQ(perDay.sheetFaults.size(), 2u);

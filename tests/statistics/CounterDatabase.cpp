@@ -1,5 +1,8 @@
 #include "CounterDatabase.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 namespace traxel::test {
 
 CounterDatabase::CounterDatabase()
@@ -94,6 +97,21 @@ void CounterDatabase::og(int recPrdIdx, int objIdx, const CounterRow& row) {
 
 void CounterDatabase::inc(int recPrdIdx, int objIdx, const CounterRow& row) {
     counters(dm_->tblINCData, recPrdIdx, objIdx, row, false);
+}
+
+void CounterDatabase::breakIncomingReads() {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "ALTER TABLE INCData RENAME TO Stored;"
+                           "CREATE VIEW INCData AS SELECT RecPrdIdx, ObjIdx, StrOutTime, "
+                           "EndOutTime, AVLB, CASE WHEN OCC > 100 THEN "
+                           "abs(-9223372036854775807 - 1) ELSE OCC END AS OCC, COCC, SEIZ, "
+                           "ANSW FROM Stored",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
 }
 
 CounterRow counters(int hour, int minute, int minutes, double occ, int base) {

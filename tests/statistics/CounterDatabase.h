@@ -30,6 +30,10 @@ public:
     void og(int recPrdIdx, int objIdx, const CounterRow& row);
     void inc(int recPrdIdx, int objIdx, const CounterRow& row);
 
+    // Replaces INCData by a view that the counter reads fail on (it has no row ids, and
+    // an OCC above 100 overflows), while the queries of the job's entries still read it.
+    void breakIncomingReads();
+
 private:
     void counters(Table& table, int recPrdIdx, int objIdx, const CounterRow& row, bool all);
     QTemporaryDir dir_;
