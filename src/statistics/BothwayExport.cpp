@@ -6,6 +6,7 @@
 #include "statistics/BusyHourExport.h"
 #include "store/DataModule.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace traxel {
@@ -28,6 +29,11 @@ constexpr int sumColumnWidth = 10;
 bool componentParameter(int parameter, bool incoming) {
     return parameter >= 5 && parameter < busyHourParameterCount &&
            (!incoming || busyHourParameterIncoming(parameter));
+}
+
+bool coefficientSumTicked(const std::vector<int>& parameters) {
+    return std::find(parameters.begin(), parameters.end(), coefficientSumParameter) !=
+           parameters.end();
 }
 
 // What differs between the three sheets.
@@ -78,8 +84,7 @@ std::vector<Column> sheetColumns(const SheetPlan& plan, const std::vector<int>& 
         columns.push_back({Column::OccupancySum});
         columns.push_back({Column::ConversationSum});
     }
-    const bool coefficientTicked = std::find(parameters.begin(), parameters.end(),
-                                             coefficientSumParameter) != parameters.end();
+    const bool coefficientTicked = coefficientSumTicked(parameters);
     if (plan.sums || coefficientTicked)
         columns.push_back({Column::CoefficientSum});
     return columns;
@@ -206,8 +211,7 @@ void writeSheet(Worksheet& sheet, const SheetPlan& plan, const QString& title,
     sheet.range(QStringLiteral("B6"), last + QStringLiteral("6"))
         .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlNone);
 
-    const bool coefficientTicked = std::find(parameters.begin(), parameters.end(),
-                                             coefficientSumParameter) != parameters.end();
+    const bool coefficientTicked = coefficientSumTicked(parameters);
     int row = firstDataRow;
     std::size_t next = 0;
     for (int k = 0; k < listSize; ++k) {
