@@ -105,7 +105,6 @@ std::optional<BusyHourPosition> busyHourOfDirection(const DayValues& values);
 // The busy hour of the sum of both directions: position i of a day's outgoing output
 // periods and position i of its incoming ones are one output period. Nothing when no sum
 // exceeds 0.
-std::optional<BusyHourPosition> busyHourOfSum(const DayValues& outgoing,
-                                              const DayValues& incoming);
+std::optional<BusyHourPosition> busyHourOfSum(const DayValues& outgoing, const DayValues& incoming);
 
 } // namespace traxel
