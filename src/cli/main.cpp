@@ -15,6 +15,8 @@ const std::vector<Command>& commands() {
         {"gen", "write a synthetic report and its mnemonic file", runGen},
         {"import", "store a report in the database", runImport},
         {"delete", "delete a stored job, recording period or output period", runDelete},
+        {"jobs", "print the stored jobs and their statistics lists as JSON", runJobs},
+        {"export", "write a statistics workbook of a stored job", runExport},
     };
     return table;
 }

@@ -7,6 +7,8 @@
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
+#include "statistics/gui/DesktopWorkbookViewer.h"
+#include "statistics/gui/FrmSTable.h"
 #include "store/DataModule.h"
 #include "ui/ErrorBox.h"
 #include "ui/FrmGauge.h"
@@ -33,7 +35,10 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     frmDBDelete_ = window<TfrmDBDelete>(dataModule, *frmDBExplorer_, prompts);
     frmDBExplorer_->setDeleteDialog(frmDBDelete_);
     frmGauge_ = window<TfrmGauge>();
-    // frmSTable is created here.
+    workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
+    frmSTable_ =
+        window<TfrmSTable>(dataModule, prompts, frmGauge_->progress(), hints_,
+                           WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
     frmDBEdit_ = window<TfrmDBEdit>(dataModule, prompts, frmGauge_->progress(), hints_,
                                     frmMain_->tkgMnemFileState());
     frmAbout_ = window<TfrmAbout>(versionTexts);
@@ -48,8 +53,8 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     links.frmAbout = frmAbout_;
     links.showDBExplorer = [this] { frmDBExplorer_->exec(); };
     links.showDBEdit = [this] { frmDBEdit_->exec(); };
-    // The other database actions show their windows through links.showSTable and
-    // links.showGraphOutFromDatabase.
+    links.showSTable = [this] { frmSTable_->exec(); };
+    // The graphs action shows its window through links.showGraphOutFromDatabase.
     frmMain_->setLinks(std::move(links));
 }
 

@@ -18,6 +18,8 @@ class TfrmDBExplorer;
 class TfrmGauge;
 class TfrmGetMeaFromFile;
 class TfrmMain;
+class TfrmSTable;
+class WorkbookViewer;
 
 // Every window of the program, created once in this order and living until the end, with
 // what they share: the data module, the hint precedence and the pointer shapes.
@@ -37,6 +39,7 @@ public:
     TfrmDBExplorer& frmDBExplorer() { return *frmDBExplorer_; }
     TfrmDBDelete& frmDBDelete() { return *frmDBDelete_; }
     TfrmDBEdit& frmDBEdit() { return *frmDBEdit_; }
+    TfrmSTable& frmSTable() { return *frmSTable_; }
     HintRouter& hints() { return hints_; }
     const CursorShapes& cursorShapes() const { return cursorShapes_; }
 
@@ -50,12 +53,14 @@ private:
     HintRouter hints_;
     CursorShapes cursorShapes_;
     std::unique_ptr<TDataModule1> dataModule_;
+    std::unique_ptr<WorkbookViewer> workbookViewer_;
     std::unique_ptr<TfrmMain> frmMain_;
     TfrmGetMeaFromFile* frmGetMeaFromFile_ = nullptr;
     TfrmDBExplorer* frmDBExplorer_ = nullptr;
     TfrmDBDelete* frmDBDelete_ = nullptr;
     TfrmGauge* frmGauge_ = nullptr;
     TfrmDBEdit* frmDBEdit_ = nullptr;
+    TfrmSTable* frmSTable_ = nullptr;
     TfrmAbout* frmAbout_ = nullptr;
 };
 

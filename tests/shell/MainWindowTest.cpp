@@ -5,6 +5,7 @@
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
+#include "statistics/gui/FrmSTable.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "ui/FrmGauge.h"
@@ -142,6 +143,20 @@ TEST_F(MainWindowTest, DatabaseViewAndNamesActionsShowTheMaintenanceWindows) {
     EXPECT_FALSE(shell_->dataModule().tblMeas.active());
     EXPECT_FALSE(shell_->dataModule().tblOGData.active());
     EXPECT_FALSE(shell_->dataModule().tblExchName.active());
+}
+
+TEST_F(MainWindowTest, TheStatisticsActionShowsTheStatisticsWindowOnTheStoredJob) {
+    openReport(writeSampleReport(), [&] { shell_->frmGetMeaFromFile().btnSaveToDB->click(); });
+    TfrmSTable& window = shell_->frmSTable();
+    int items = 0;
+    whenModal(window, [&] {
+        items = window.cbSeqNbr->count();
+        window.btnBHSClose->click();
+    });
+    shell_->frmMain().actStatistics->trigger();
+    EXPECT_EQ(items, 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(shell_->dataModule().tblObjects.active());
 }
 
 TEST_F(MainWindowTest, ADatabaseFailureGivesTheNamesActionItsOwnBoxAndTheOthersTheErrorBox) {
