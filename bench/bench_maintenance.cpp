@@ -12,19 +12,17 @@
 // bench_maintenance [folder] [trunk groups, default 1000] [days, default 7]
 
 #include "BenchSupport.h"
+#include "GeneratedJob.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
-#include "intake/SaveReport.h"
 #include "maintenance/Deletion.h"
 #include "maintenance/gui/DBNavigator.h"
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "report/ReportGenerator.h"
-#include "report/ReportReader.h"
 #include "store/DataModule.h"
 #include "store/TrunkGroupEntries.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -67,19 +65,8 @@ void storeWeek(const QString& path, int trunkGroups, int days) {
     ReportGeneratorOptions options;
     options.trunkGroups = trunkGroups;
     options.days = days;
-    const GeneratedReport generated = generateReport(options);
-    QByteArray bytes = buildReport(generated.report);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    M_ORJ_List model;
-    RecordBuffer records(reportBlockSize);
-    SilentProgress silent;
-    ReadReportFile(buffer, records, model, silent);
-    M_Tkg_Mnem_List names;
-    for (const MnemonicEntry& entry : generated.names)
-        names.push_back({entry.id, entry.name});
     TDataModule1 dm(path);
-    SaveReportToDatabase(dm, model, names, silent);
+    storeGeneratedJob(dm, options);
 }
 
 void copyFile(const QString& from, const QString& to) {
