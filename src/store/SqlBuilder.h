@@ -64,8 +64,18 @@ public:
 
     // Of a counter table (OGData, INCData). Placeholder: a job key, used twice. Rows: the
     // ObjIdx of the job's Objects rows that have rows in this table in any recording
-    // period of the job; each row is one probe of this table's key per period at most.
+    // period of the job, among the rows not plainly of this table's own direction (OGData
+    // skips rows whose OgOrInc is 0 or NULL, INCData those whose OgOrInc is 1): what the
+    // entries of the other direction need. Each row tried is one probe of this table's
+    // key per period at most.
     QString jobObjectsWithRows() const;
+
+    // Of Objects. Placeholders: a job key, then an exchange id. Rows: ObjIdx, ObjID and
+    // OgOrInc of the job's rows in the read order `order` (the row id breaking ties), each
+    // with TkgMnem and TrunksCfgd of the exchange's names row of its id (NULL when none).
+    // The exchange and the id are the names table's unique key: the row joined is the one
+    // the lookup fields read under a filter by that exchange, in any order.
+    QString jobObjectsWithNames(FieldList order) const;
 
     // Placeholders: every stored field but the AutoInc one, in order.
     QString insertRow() const;

@@ -398,6 +398,10 @@ const QString& Table::indexName() const {
     return d->indexName;
 }
 
+std::vector<int> Table::readOrder() const {
+    return active() ? d->cursor.orderKeys() : d->indexKeys(d->indexName);
+}
+
 void Table::addIndex(const QString& indexName, const QStringList& fields) {
     if (!isValidIndexName(indexName) || fields.isEmpty())
         throw EDatabaseError(QStringLiteral("Неверное имя или поля индекса ") + indexName +

@@ -108,6 +108,8 @@ public:
     // Read order: the primary key unless a secondary index is selected.
     void setIndexName(const QString& indexName);
     const QString& indexName() const;
+    // The fields (positions) of that read order; the row id breaks ties after them.
+    std::vector<int> readOrder() const;
     // Creates the secondary index when it does not exist yet; harmless when it does. An
     // index of that name over other fields is built anew. Only fields every row must have
     // (key fields) can form an index.

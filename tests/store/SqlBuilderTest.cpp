@@ -127,9 +127,23 @@ TEST(SqlBuilderTest, ALookupReadsOneValueOfTheFirstMatchingRow) {
 TEST(SqlBuilderTest, TheJobsRowsWithCountersAreProbedByKey) {
     EXPECT_EQ(SqlBuilder(def(tbl::INCData)).jobObjectsWithRows(),
               QStringLiteral("SELECT o.\"ObjIdx\" FROM \"Objects\" o WHERE o.\"MeasIdx\"=?1 AND "
+                             "coalesce(o.\"OgOrInc\",0)<>1 AND "
                              "EXISTS (SELECT 1 FROM \"RecPrd\" r JOIN \"INCData\" d ON "
                              "d.\"RecPrdIdx\"=r.\"RecPrdIdx\" AND d.\"ObjIdx\"=o.\"ObjIdx\" "
                              "WHERE r.\"MeasIdx\"=?1)"));
+    EXPECT_TRUE(SqlBuilder(def(tbl::OGData))
+                    .jobObjectsWithRows()
+                    .contains(QStringLiteral("coalesce(o.\"OgOrInc\",0)<>0 AND")));
+}
+
+// The job's rows with their names, in the read order asked for.
+TEST(SqlBuilderTest, TheJobsRowsAreReadWithTheirNames) {
+    const std::vector<int> objectId{at(tbl::Objects, col::MeasIdx), at(tbl::Objects, col::ObjID)};
+    EXPECT_EQ(SqlBuilder(def(tbl::Objects)).jobObjectsWithNames(objectId),
+              QStringLiteral("SELECT o.\"ObjIdx\",o.\"ObjID\",o.\"OgOrInc\",t.\"TkgMnem\","
+                             "t.\"TrunksCfgd\" FROM \"Objects\" o LEFT JOIN \"TKGMNEM\" t ON "
+                             "t.\"MSTID\"=?2 AND t.\"TkgID\"=o.\"ObjID\" WHERE o.\"MeasIdx\"=?1 "
+                             "ORDER BY o.\"MeasIdx\",o.\"ObjID\",o.rowid"));
 }
 
 TEST(SqlBuilderTest, SchemaAndIndexes) {
@@ -195,8 +209,38 @@ TEST_F(SqlBuilderEngineTest, EveryStatementPreparesOnTheEngine) {
     }
     for (const QString& counters : {tbl::OGData, tbl::INCData})
         prepares(SqlBuilder(def(counters)).jobObjectsWithRows());
+    for (const IndexDef& index : def(tbl::Objects).indexes)
+        prepares(SqlBuilder(def(tbl::Objects)).jobObjectsWithNames(index.keys));
+    prepares(SqlBuilder(def(tbl::Objects)).jobObjectsWithNames({}));
     prepares(SqlBuilder::indexColumns());
     prepares(SqlBuilder::dropIndex(QStringLiteral("Objects_ObjectId")));
+}
+
+// The job's rows, their names and their counters are found through indexes: no statement
+// of the trunk group entries reads a whole table.
+TEST_F(SqlBuilderEngineTest, TheEntriesStatementsSearchByIndex) {
+    sqlite3* db = dm().database().handle();
+    const TableDef& objects = def(tbl::Objects);
+    std::vector<QString> statements{
+        SqlBuilder(objects).jobObjectsWithNames({}),
+        SqlBuilder(objects).jobObjectsWithNames(objects.indexes[0].keys)};
+    for (const QString& counters : {tbl::OGData, tbl::INCData})
+        statements.push_back(SqlBuilder(def(counters)).jobObjectsWithRows());
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray text = "EXPLAIN QUERY PLAN " + sql.toUtf8();
+        ASSERT_EQ(sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr), SQLITE_OK);
+        int searches = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString detail =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+            EXPECT_FALSE(detail.startsWith(u"SCAN")) << detail.toStdString();
+            searches += detail.startsWith(u"SEARCH") ? 1 : 0;
+        }
+        sqlite3_finalize(stmt);
+        EXPECT_GE(searches, 2);
+    }
 }
 
 } // namespace

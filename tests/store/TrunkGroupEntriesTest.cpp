@@ -203,6 +203,44 @@ TEST_F(TrunkGroupEntriesTest, EntriesCarryTheRowAndTheNamesOfTheJobsExchange) {
     }
 }
 
+// The names read with the rows are what the lookup fields of the rows give under the
+// filter the routine leaves: ids named in several exchanges, in the job's exchange only,
+// in another exchange only, or nowhere; a name without TrunksCfgd; both orders.
+TEST_F(TrunkGroupEntriesTest, NamesEqualTheLookupFields) {
+    const QString exchange = QStringLiteral("МСК");
+    addName(QStringLiteral("SPB"), 10, QStringLiteral("Чужой-10"), 90);
+    addName(exchange, 10, QStringLiteral("Тверь-1"), 60);
+    addName(QStringLiteral("AAA"), 10, QStringLiteral("Первый"), 10);
+    addName(QStringLiteral("SPB"), 20, QStringLiteral("Чужой-20"), 90);
+    addName(exchange, 40, QStringLiteral("Клин"), 0);
+    addRow(dm().tblTKGMnem, {{"MSTID", exchange}, {"TkgID", 50}});
+    const int job = addJob(1, exchange,
+                           {{40, false, firstPeriod, 0},
+                            {10, true, firstPeriod, firstPeriod},
+                            {20, false, 0, firstPeriod},
+                            {30, false, 0, 0},
+                            {50, true, 0, 0}});
+    for (const QString& index : {primaryOrder, objectIdOrder}) {
+        SCOPED_TRACE(index.toStdString());
+        const auto list = entries(job, index, TrunkGroupEntryOrder::RowsTogether);
+        Table& objects = dm().tblObjects;
+        QStringList fromEntries, fromLookups;
+        for (const TrunkGroupEntry& e : list) {
+            if (!e.otherDirection())
+                fromEntries << QString::number(e.objId) + QChar(u' ') + e.name + QChar(u' ') +
+                                   QString::number(e.trunksCfgd);
+        }
+        for (objects.first(); !objects.eof(); objects.next())
+            fromLookups << objects.asString(QStringLiteral("ObjID")) + QChar(u' ') +
+                               objects.asString(QStringLiteral("TKGMnem")) + QChar(u' ') +
+                               QString::number(objects.asInteger(QStringLiteral("TrunksCfgd")));
+        EXPECT_EQ(fromEntries, fromLookups);
+        EXPECT_TRUE(fromEntries.contains(QStringLiteral("10 Тверь-1 60")));
+        EXPECT_TRUE(fromEntries.contains(QStringLiteral("20  0")));
+        EXPECT_TRUE(fromEntries.contains(QStringLiteral("50  0")));
+    }
+}
+
 // The windows go on with the tables as the routine leaves them, open ones included.
 TEST_F(TrunkGroupEntriesTest, LeavesTheTablesFilteredToTheJob) {
     const int first = addJob(1, QStringLiteral("MSK"), {{10, false}});
