@@ -19,8 +19,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStringListModel>
 
 namespace traxel {
 
@@ -126,6 +128,9 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     cbTKGMnem = new QComboBox(this);
     cbTKGMnem->setObjectName(QStringLiteral("cbTKGMnem"));
     cbTKGMnem->setGeometry(88, 68, 200, 22);
+    // A large job lists thousands of entries: plain texts, set in one go.
+    tkgItems_ = new QStringListModel(cbTKGMnem);
+    cbTKGMnem->setModel(tkgItems_);
     label(QStringLiteral("Транкгруппа:"), this, 12, 72, cbTKGMnem);
     cbRecPrd = new QComboBox(this);
     cbRecPrd->setObjectName(QStringLiteral("cbRecPrd"));
@@ -175,13 +180,13 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     // through the same tables row by row, so the hooks do nothing while this window is
     // not shown.
     dm_.tblOGDataAfterScroll = [this](Table& table) {
-        if (shown_ && DBGrid1->tableModel().table() == &table) {
+        if (shown_ && statusFollows_ && DBGrid1->tableModel().table() == &table) {
             statusFor(table, OGFirstRecNo);
             DBGrid1->syncFromTable();
         }
     };
     dm_.tblINCDataAfterScroll = [this](Table& table) {
-        if (shown_ && DBGrid1->tableModel().table() == &table) {
+        if (shown_ && statusFollows_ && DBGrid1->tableModel().table() == &table) {
             statusFor(table, INCFirstRecNo);
             DBGrid1->syncFromTable();
         }
@@ -221,6 +226,10 @@ void TfrmDBExplorer::FormShow() {
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     shown_ = true;
+    // The status hooks start once the selection is shown: before, the data tables hold
+    // every stored row, and the status the selection writes replaces theirs anyway.
+    statusFollows_ = false;
+    const auto follow = qScopeGuard([this] { statusFollows_ = true; });
     for (Table* table : {&dm_.tblRecPrd, &dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
                          &dm_.tblTKGMnem, &dm_.tblExchName})
         table->open();
@@ -293,7 +302,6 @@ void TfrmDBExplorer::fillTkgMnem(const TrunkGroupEntry* keep) {
     const TrunkGroupEntry kept = keep != nullptr ? *keep : TrunkGroupEntry{};
     entries_ = jobTrunkGroupEntries(dm_, dm_.tblMeas.asInteger(col::MeasIdx),
                                     dm_.tblObjects.indexName(), TrunkGroupEntryOrder::RowsTogether);
-    cbTKGMnem->clear();
     int selected = 0;
     QStringList items;
     items.reserve(static_cast<qsizetype>(entries_.size()));
@@ -303,7 +311,7 @@ void TfrmDBExplorer::fillTkgMnem(const TrunkGroupEntry* keep) {
             entries_[i].incoming == kept.incoming)
             selected = static_cast<int>(i);
     }
-    cbTKGMnem->addItems(items);
+    tkgItems_->setStringList(items);
     // Item k is the Objects row of entry k.
     if (entries_.empty()) {
         dm_.tblObjects.first();

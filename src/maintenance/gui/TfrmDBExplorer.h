@@ -10,6 +10,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QStringListModel;
 
 namespace traxel {
 
@@ -111,7 +112,9 @@ private:
     TfrmDBDelete* frmDBDelete_ = nullptr;
     std::vector<TrunkGroupEntry> entries_;
     bool shown_ = false;
-    bool incomingTitles_ = false; // once shown, for the rest of the run
+    bool statusFollows_ = true;            // the status hooks write lblStatus while shown
+    QStringListModel* tkgItems_ = nullptr; // the items of cbTKGMnem
+    bool incomingTitles_ = false;          // once shown, for the rest of the run
     bool appEventsPrecedence_ = false;
 };
 
