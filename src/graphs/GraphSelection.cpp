@@ -161,7 +161,7 @@ void GraphSelection::cbShowMarksClick(bool checked) {
     std::fill(marks.begin(), marks.end(), checked);
 }
 
-ValueRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries) {
+AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries) {
     double m = 0;
     for (int s : activeSeries)
         m = std::max(m, content.maxValue(s));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphs/ChartMath.h"
 #include "graphs/GraphContent.h"
 
 #include <QString>
@@ -68,11 +69,6 @@ private:
 
 // The value axis range: 0 … 1.03 × the largest value of the active series; 0 … 1 when
 // that is 0 (nothing active or every value 0), which a chart can show.
-struct ValueRange {
-    double min = 0;
-    double max = 0;
-    friend bool operator==(const ValueRange&, const ValueRange&) = default;
-};
-ValueRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries);
+AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries);
 
 } // namespace traxel
