@@ -31,6 +31,8 @@ struct TfrmMainLinks {
     std::function<void()> showDBEdit;
     std::function<void()> showSTable;
     std::function<void()> showGraphOutFromDatabase; // with DBMode set to true
+    // The graph window's keyboard hook (see AppMessage).
+    std::function<bool(QObject*, QEvent*)> graphOutKeyHook;
 };
 
 // The main window: menu, tool bar, the exchange type and the status bar with the hints.

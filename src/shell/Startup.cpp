@@ -11,6 +11,8 @@
 #include "ui/HelpWindow.h"
 #include "ui/WidgetPrompts.h"
 #include "store/DataModule.h"
+#include "graphs/gui/FrmGraphOut.h"
+#include "intake/ModelHolders.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -56,7 +58,12 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath) {
     DataModule1 = dataModule_.get();
     frmGetMeaFromFile_ =
         std::make_unique<TfrmGetMeaFromFile>(*dataModule_, prompts, frmMain_.get());
-    // frmGraphOut, frmDBExplorer and frmDBDelete are created here, in this order.
+    frmGraphOut_ = std::make_unique<TfrmGraphOut>(*dataModule_, prompts, frmMain_.get());
+    frmGetMeaFromFile_->setShowGraphsFromMemory([this] {
+        if (ORJList && TkgMnemList && SeriesColourIndex)
+            frmGraphOut_->showFromMemory(*ORJList, *TkgMnemList, *SeriesColourIndex);
+    });
+    // frmDBExplorer and frmDBDelete are created here, in this order.
     frmGauge_ = std::make_unique<TfrmGauge>(frmMain_.get());
     frmGetMeaFromFile_->setProgress(frmGauge_.get());
     // frmSTable and frmDBEdit are created here, in this order.
@@ -67,6 +74,13 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath) {
     links.frmGetMeaFromFile = frmGetMeaFromFile_.get();
     links.frmGauge = frmGauge_.get();
     links.frmAbout = frmAbout_.get();
+    links.showGraphOutFromDatabase = [this] {
+        if (SeriesColourIndex)
+            frmGraphOut_->showFromDatabase(*SeriesColourIndex);
+    };
+    links.graphOutKeyHook = [this](QObject* receiver, QEvent* event) {
+        return frmGraphOut_->AppMessage(receiver, event);
+    };
     frmMain_->setLinks(std::move(links));
 }
 
@@ -75,6 +89,7 @@ TraxelShell::~TraxelShell() {
     frmAbout_.reset();
     frmGetMeaFromFile_.reset();
     frmGauge_.reset();
+    frmGraphOut_.reset();
     frmMain_.reset();
     DataModule1 = nullptr;
     dataModule_.reset();

@@ -11,6 +11,7 @@ class TDataModule1;
 class TfrmAbout;
 class TfrmGauge;
 class TfrmGetMeaFromFile;
+class TfrmGraphOut;
 class TfrmMain;
 
 // Set once at start-up: "Версия 2.039" and the program file's modification time.
@@ -37,6 +38,7 @@ public:
     TfrmMain& frmMain() { return *frmMain_; }
     TDataModule1& dataModule() { return *dataModule_; }
     TfrmGetMeaFromFile& frmGetMeaFromFile() { return *frmGetMeaFromFile_; }
+    TfrmGraphOut& frmGraphOut() { return *frmGraphOut_; }
     TfrmGauge& frmGauge() { return *frmGauge_; }
     TfrmAbout& frmAbout() { return *frmAbout_; }
 
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<TfrmMain> frmMain_;
     std::unique_ptr<TDataModule1> dataModule_;
     std::unique_ptr<TfrmGetMeaFromFile> frmGetMeaFromFile_;
+    std::unique_ptr<TfrmGraphOut> frmGraphOut_;
     std::unique_ptr<TfrmGauge> frmGauge_;
     std::unique_ptr<TfrmAbout> frmAbout_;
 };
