@@ -7,27 +7,40 @@
 namespace traxel {
 
 const QStringList& paramCaptions() {
-    static const QStringList captions{
-        QStringLiteral("Доступно СЛ"), QStringLiteral("Занятость (Эрл)"),
-        QStringLiteral("Разг.занятость (Эрл)"), QStringLiteral("Занятий"),
-        QStringLiteral("Ответов"), QStringLiteral("Проключений"),
-        QStringLiteral("Попыток"), QStringLiteral("Отказов"),
-        QStringLiteral("Альт.маршрутов")};
+    static const QStringList captions{QStringLiteral("Доступно СЛ"),
+                                      QStringLiteral("Занятость (Эрл)"),
+                                      QStringLiteral("Разг.занятость (Эрл)"),
+                                      QStringLiteral("Занятий"),
+                                      QStringLiteral("Ответов"),
+                                      QStringLiteral("Проключений"),
+                                      QStringLiteral("Попыток"),
+                                      QStringLiteral("Отказов"),
+                                      QStringLiteral("Альт.маршрутов")};
     return captions;
 }
 
 double paramValue(const GraphCounters& c, int p) {
     switch (p) {
-    case 0: return c.AVLB;
-    case 1: return c.AVLB > 0 ? c.OCC / c.AVLB : 0.0;
-    case 2: return c.AVLB > 0 ? c.COCC / c.AVLB : 0.0;
-    case 3: return c.SEIZ;
-    case 4: return c.ANSW;
-    case 5: return c.THRSW;
-    case 6: return c.CALLATT;
-    case 7: return c.CONG;
-    case 8: return c.OFFDATG;
-    default: return 0;
+    case 0:
+        return c.AVLB;
+    case 1:
+        return c.AVLB > 0 ? c.OCC / c.AVLB : 0.0;
+    case 2:
+        return c.AVLB > 0 ? c.COCC / c.AVLB : 0.0;
+    case 3:
+        return c.SEIZ;
+    case 4:
+        return c.ANSW;
+    case 5:
+        return c.THRSW;
+    case 6:
+        return c.CALLATT;
+    case 7:
+        return c.CONG;
+    case 8:
+        return c.OFFDATG;
+    default:
+        return 0;
     }
 }
 
@@ -154,8 +167,8 @@ double GraphContent::maxValue(int s) const {
 }
 
 std::size_t GraphContent::bytes() const {
-    std::size_t total = entries.capacity() * sizeof(GraphEntry) +
-                        colours.capacity() * sizeof(WindowsColour);
+    std::size_t total =
+        entries.capacity() * sizeof(GraphEntry) + colours.capacity() * sizeof(WindowsColour);
     for (const GraphEntry& e : entries) {
         total += e.x.capacity() * sizeof(double) + e.sample.capacity() * sizeof(std::uint32_t) +
                  e.counters.capacity() * sizeof(GraphCounters) +

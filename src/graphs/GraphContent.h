@@ -49,10 +49,10 @@ struct GraphPoint {
 struct GraphEntry {
     QString text;
     bool incoming = false;
-    std::vector<double> x;                // the points' times, in the order they were added
-    std::vector<std::uint32_t> sample;    // counter row of each point
-    std::vector<GraphCounters> counters;  // one row per output period
-    std::vector<std::uint32_t> order;     // point positions by ascending x (stable)
+    std::vector<double> x;               // the points' times, in the order they were added
+    std::vector<std::uint32_t> sample;   // counter row of each point
+    std::vector<GraphCounters> counters; // one row per output period
+    std::vector<std::uint32_t> order;    // point positions by ascending x (stable)
 };
 
 // The chart's content: trunk group entries, outgoing ones first, and their series. Series

@@ -35,8 +35,8 @@ GraphCounters countersOf(const M_INC_Value_Block& b) {
 
 // Adds one output period of entry i: its start as well when it is the first output
 // period of the trunk group in its recording period.
-void addOutputPeriod(GraphContent& content, int i, TDateTime date, TDateTime start,
-                     TDateTime end, bool first, const GraphCounters& counters) {
+void addOutputPeriod(GraphContent& content, int i, TDateTime date, TDateTime start, TDateTime end,
+                     bool first, const GraphCounters& counters) {
     const std::uint32_t row = content.addOutputPeriod(i, counters);
     if (first)
         content.addPoint(i, date + start, row);
@@ -104,7 +104,8 @@ void addMemoryPoints(GraphContent& content, const M_ORJ_List& jobs,
 GraphContent loadGraphContent(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
                               M_My_Palette& palette) {
     GraphContent content;
-    const auto og = addMemoryEntries<M_OG_Object_List>(content, ORJList, TkgMnemList, false, palette);
+    const auto og =
+        addMemoryEntries<M_OG_Object_List>(content, ORJList, TkgMnemList, false, palette);
     const auto inc =
         addMemoryEntries<M_INC_Object_List>(content, ORJList, TkgMnemList, true, palette);
     addMemoryPoints<M_OG_Object_List>(content, ORJList, og);
@@ -134,8 +135,8 @@ void ensureObjectIdIndex(Table& tblObjects) {
 }
 
 GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
-                              const std::vector<GraphPeriod>& periods, TDateTime from,
-                              TDateTime to, M_My_Palette& palette) {
+                              const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
+                              M_My_Palette& palette) {
     GraphContent content;
     const std::vector<TrunkGroupEntry> entries = jobTrunkGroupEntries(
         dataModule, measIdx, objectIdIndexName(), TrunkGroupEntryOrder::DirectionsApart);
@@ -161,28 +162,28 @@ GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
             bool known = false;
             forEachCounterRow(dataModule.database(), direction == 1, period.recPrdIdx,
                               [&](const CounterRow& row) {
-                const bool first = !known || row.objIdx != lastObject;
-                if (first) {
-                    lastObject = row.objIdx;
-                    known = true;
-                    const auto found = map.find(row.objIdx);
-                    lastEntry = found == map.end() ? -1 : found->second;
-                }
-                if (lastEntry < 0)
-                    return;
-                GraphCounters c;
-                c.AVLB = row.AVLB;
-                c.OCC = row.OCC;
-                c.COCC = row.COCC;
-                c.SEIZ = row.SEIZ;
-                c.ANSW = row.ANSW;
-                c.THRSW = row.THRSW;
-                c.CALLATT = row.CALLATT;
-                c.CONG = row.CONG;
-                c.OFFDATG = row.OFFDATG;
-                addOutputPeriod(content, lastEntry, period.recDate, row.StrOutTime,
-                                row.EndOutTime, first, c);
-            });
+                                  const bool first = !known || row.objIdx != lastObject;
+                                  if (first) {
+                                      lastObject = row.objIdx;
+                                      known = true;
+                                      const auto found = map.find(row.objIdx);
+                                      lastEntry = found == map.end() ? -1 : found->second;
+                                  }
+                                  if (lastEntry < 0)
+                                      return;
+                                  GraphCounters c;
+                                  c.AVLB = row.AVLB;
+                                  c.OCC = row.OCC;
+                                  c.COCC = row.COCC;
+                                  c.SEIZ = row.SEIZ;
+                                  c.ANSW = row.ANSW;
+                                  c.THRSW = row.THRSW;
+                                  c.CALLATT = row.CALLATT;
+                                  c.CONG = row.CONG;
+                                  c.OFFDATG = row.OFFDATG;
+                                  addOutputPeriod(content, lastEntry, period.recDate,
+                                                  row.StrOutTime, row.EndOutTime, first, c);
+                              });
         }
     }
     content.finish();

@@ -36,7 +36,7 @@ void ensureObjectIdIndex(Table& tblObjects);
 // `from` while the date is not after `to` (`periods` in the order of the date index).
 // Leaves tblObjects filtered to the job and tblTKGMnem to its exchange.
 GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
-                              const std::vector<GraphPeriod>& periods, TDateTime from,
-                              TDateTime to, M_My_Palette& palette);
+                              const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
+                              M_My_Palette& palette);
 
 } // namespace traxel

@@ -5,7 +5,8 @@
 namespace traxel {
 
 GraphSelection::GraphSelection(const GraphContent& content)
-    : paramTicked(ogParamCount, false), tkgTicked(static_cast<std::size_t>(content.entryCount()), false),
+    : paramTicked(ogParamCount, false),
+      tkgTicked(static_cast<std::size_t>(content.entryCount()), false),
       active(static_cast<std::size_t>(content.seriesCount()), false),
       marks(static_cast<std::size_t>(content.seriesCount()), false), content_(&content) {
     paramTicked[1] = true;
@@ -53,7 +54,8 @@ void GraphSelection::cklbParamListClickCheck(int p, bool ticked) {
     if (!lbTkgShown && cklbTkgEnabled && n > 1) {
         // To mode A.
         auto firstTkg = std::find(tkgTicked.begin(), tkgTicked.end(), true);
-        int k = firstTkg == tkgTicked.end() ? entries - 1 : static_cast<int>(firstTkg - tkgTicked.begin());
+        int k = firstTkg == tkgTicked.end() ? entries - 1
+                                            : static_cast<int>(firstTkg - tkgTicked.begin());
         if (k >= 0)
             tkgTicked[static_cast<std::size_t>(k)] = false;
         lbTkgSelected = k;

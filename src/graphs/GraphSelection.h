@@ -24,14 +24,14 @@ public:
     int CurrTkgIndex = 0;
     int CurrParamIndex = 1;
 
-    std::vector<bool> paramTicked;    // cklbParamList
-    std::vector<bool> tkgTicked;      // cklbTkgList
-    int lbTkgSelected = 0;            // lbTkgList
-    int rgParamSelected = 1;          // rgParamList
-    int cklbTkgCurrent = 0;           // the tick lists' current items
+    std::vector<bool> paramTicked; // cklbParamList
+    std::vector<bool> tkgTicked;   // cklbTkgList
+    int lbTkgSelected = 0;         // lbTkgList
+    int rgParamSelected = 1;       // rgParamList
+    int cklbTkgCurrent = 0;        // the tick lists' current items
     int cklbParamCurrent = 1;
-    bool lbTkgShown = false;          // else cklbTkgList
-    bool rgParamShown = false;        // else cklbParamList
+    bool lbTkgShown = false;   // else cklbTkgList
+    bool rgParamShown = false; // else cklbParamList
     bool cklbTkgEnabled = true;
     bool cklbParamEnabled = true;
     bool lbTkgEnabled() const { return lbTkgShown; }
@@ -45,7 +45,9 @@ public:
     std::vector<bool> marks;  // value labels per series
 
     char mode() const { return lbTkgShown ? 'A' : rgParamShown ? 'C' : 'B'; }
-    bool isActive(int s) const { return s >= 0 && s < static_cast<int>(active.size()) && active[s]; }
+    bool isActive(int s) const {
+        return s >= 0 && s < static_cast<int>(active.size()) && active[s];
+    }
     std::vector<int> activeSeries() const;
 
     // The handlers. Each returns true when the value axis is to be rescaled.

@@ -222,18 +222,15 @@ void TfrmGraphOut::createControls() {
     setHint(btnHelp, QStringLiteral("Получить справку по окну работы с грфиками"));
     setHelpContext(btnHelp, graphWindowHelp);
 
-    connect(cklbParamList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        cklbParamListClickCheck(cklbParamList->row(item));
-    });
+    connect(cklbParamList, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { cklbParamListClickCheck(cklbParamList->row(item)); });
     connect(cklbParamList, &QListWidget::itemDoubleClicked, this,
             &TfrmGraphOut::cklbParamListDblClick);
     connect(rgParamButtons, &QButtonGroup::idClicked, this, &TfrmGraphOut::rgParamListClick);
     connect(lbTkgList, &QListWidget::currentRowChanged, this, &TfrmGraphOut::lbTkgListClick);
-    connect(cklbTkgList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        cklbTkgListClickCheck(cklbTkgList->row(item));
-    });
-    connect(cklbTkgList, &QListWidget::itemDoubleClicked, this,
-            &TfrmGraphOut::cklbTkgListDblClick);
+    connect(cklbTkgList, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { cklbTkgListClickCheck(cklbTkgList->row(item)); });
+    connect(cklbTkgList, &QListWidget::itemDoubleClicked, this, &TfrmGraphOut::cklbTkgListDblClick);
     connect(cbShowMarks, &QCheckBox::clicked, this, &TfrmGraphOut::cbShowMarksClick);
     connect(cbStairs, &QCheckBox::clicked, this, &TfrmGraphOut::cbStairsClick);
     connect(cbPoints, &QCheckBox::clicked, this, &TfrmGraphOut::cbPointsClick);
@@ -340,9 +337,9 @@ void TfrmGraphOut::done(int result) {
 void TfrmGraphOut::FormClose() {
     contentReset();
     if (DBMode) {
-        for (Table* table : {&dataModule_.tblRecPrd, &dataModule_.tblObjects, &dataModule_.tblOGData,
-                             &dataModule_.tblINCData, &dataModule_.tblTKGMnem,
-                             &dataModule_.tblExchName}) {
+        for (Table* table :
+             {&dataModule_.tblRecPrd, &dataModule_.tblObjects, &dataModule_.tblOGData,
+              &dataModule_.tblINCData, &dataModule_.tblTKGMnem, &dataModule_.tblExchName}) {
             table->close();
             table->setFiltered(false);
         }
@@ -556,8 +553,8 @@ void TfrmGraphOut::databasePreparation() {
     grbDateFilter->show();
     TDataModule1& dm = dataModule_;
     ensureObjectIdIndex(dm.tblObjects);
-    for (Table* table : {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData, &dm.tblTKGMnem,
-                         &dm.tblExchName}) {
+    for (Table* table :
+         {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData, &dm.tblTKGMnem, &dm.tblExchName}) {
         if (!table->active())
             table->open();
     }
@@ -641,10 +638,10 @@ void TfrmGraphOut::btnShowGraphClick() {
     const int to = cbDateTo->currentIndex();
     const bool dated = from >= 0 && to >= 0 && static_cast<std::size_t>(from) < periods_.size() &&
                        static_cast<std::size_t>(to) < periods_.size();
-    GraphContent content = loadGraphContent(
-        dataModule_, measIdx_, dated ? periods_ : std::vector<GraphPeriod>{},
-        dated ? periods_[static_cast<std::size_t>(from)].recDate : 0,
-        dated ? periods_[static_cast<std::size_t>(to)].recDate : 0, *palette_);
+    GraphContent content =
+        loadGraphContent(dataModule_, measIdx_, dated ? periods_ : std::vector<GraphPeriod>{},
+                         dated ? periods_[static_cast<std::size_t>(from)].recDate : 0,
+                         dated ? periods_[static_cast<std::size_t>(to)].recDate : 0, *palette_);
     takeContent(std::move(content));
     showSelection();
 }

@@ -55,6 +55,9 @@ public:
     // pass. True marks the event handled.
     bool AppMessage(QObject* receiver, QEvent* event);
 
+    // Closing: the content is released first.
+    void done(int result) override;
+
     // Where the print and colour dialogs come from (tests answer them).
     std::function<bool(QPrinter& printer)> choosePrinter;
     std::function<std::optional<QColor>(const QColor& start)> chooseColour;
@@ -138,7 +141,6 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int result) override;
 
 private:
     void createControls();

@@ -47,7 +47,8 @@ protected:
     QRect clipRect() const override {
         if (labels_ && !chart_.look_.clipLabels)
             return mParentPlot->viewport();
-        return chart_.plot_.axisRect()->rect().adjusted(0, -depthPixels().y(), depthPixels().x(), 0);
+        return chart_.plot_.axisRect()->rect().adjusted(0, -depthPixels().y(), depthPixels().x(),
+                                                        0);
     }
     void draw(QCPPainter* painter) override {
         if (labels_)
@@ -146,7 +147,8 @@ GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
     plot_.xAxis->setTicker(ticker_);
     plot_.xAxis->setRange(toKey(0), toKey(1));
     plot_.yAxis->setRange(0, 1);
-    plot_.addLayer(QStringLiteral("depth"), plot_.layer(QStringLiteral("grid")), QCustomPlot::limAbove);
+    plot_.addLayer(QStringLiteral("depth"), plot_.layer(QStringLiteral("grid")),
+                   QCustomPlot::limAbove);
     walls_ = new ChartDecoration(*this, QStringLiteral("depth"), false);
     labels_ = new ChartDecoration(*this, QStringLiteral("overlay"), true);
 }
@@ -167,6 +169,24 @@ void GraphChart::setTimeStep(double days) {
 
 void GraphChart::setTitle(const QString& title) {
     title_->setText(title);
+}
+
+QString GraphChart::title() const {
+    return title_->text();
+}
+
+QStringList GraphChart::legendNames() const {
+    QStringList names;
+    for (int k = 0; k < plot_.legend->itemCount(); ++k) {
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(plot_.legend->item(k)))
+            names << item->plottable()->name();
+    }
+    return names;
+}
+
+QCPGraph* GraphChart::graphOf(int series) const {
+    const auto found = graphs_.find(series);
+    return found == graphs_.end() ? nullptr : found->second;
 }
 
 void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
@@ -201,7 +221,8 @@ void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
     plot_.legend->clearItems();
     for (const auto& [s, graph] : graphs_) {
         graph->setName(seriesTitle(*content_, s, selection.titles));
-        graph->setPen(QPen(colourOf(content_->colours[static_cast<std::size_t>(s)]), look.lineWidth));
+        graph->setPen(
+            QPen(colourOf(content_->colours[static_cast<std::size_t>(s)]), look.lineWidth));
         graph->setLineStyle(look.lines ? QCPGraph::lsLine : QCPGraph::lsStepLeft);
         graph->setScatterStyle(look.points ? QCPScatterStyle(QCPScatterStyle::ssSquare, 5)
                                            : QCPScatterStyle(QCPScatterStyle::ssNone));
@@ -218,7 +239,8 @@ AxisRange GraphChart::dataX() const {
         const GraphContent::Extent e = content_->extent(s);
         if (e.empty)
             continue;
-        r = any ? AxisRange{std::min(r.min, e.minX), std::max(r.max, e.maxX)} : AxisRange{e.minX, e.maxX};
+        r = any ? AxisRange{std::min(r.min, e.minX), std::max(r.max, e.maxX)}
+                : AxisRange{e.minX, e.maxX};
         any = true;
     }
     return r;
@@ -231,7 +253,8 @@ AxisRange GraphChart::dataY() const {
         const GraphContent::Extent e = content_->extent(s);
         if (e.empty)
             continue;
-        r = any ? AxisRange{std::min(r.min, e.minY), std::max(r.max, e.maxY)} : AxisRange{e.minY, e.maxY};
+        r = any ? AxisRange{std::min(r.min, e.minY), std::max(r.max, e.maxY)}
+                : AxisRange{e.minY, e.maxY};
         any = true;
     }
     return r;

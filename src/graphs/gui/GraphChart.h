@@ -16,10 +16,10 @@ class ChartDecoration;
 
 // How the active series are drawn.
 struct ChartLook {
-    bool lines = false;   // stairs otherwise
-    bool points = false;  // point markers
+    bool lines = false;  // stairs otherwise
+    bool points = false; // point markers
     int lineWidth = 1;
-    int depth = 0;        // 3D depth in percent; 0 two-dimensional
+    int depth = 0; // 3D depth in percent; 0 two-dimensional
     bool clipLabels = true;
 };
 
@@ -41,6 +41,11 @@ public:
     // Makes the graphs follow the selection and the look, then redraws.
     void show(const GraphSelection& selection, const ChartLook& look);
     void setTitle(const QString& title);
+    QString title() const;
+    // Names of the legend's items, in order.
+    QStringList legendNames() const;
+    // The graph of an active series, null for another.
+    QCPGraph* graphOf(int series) const;
     void redraw();
 
     // The time axis label step in days (0: the ticker chooses).
