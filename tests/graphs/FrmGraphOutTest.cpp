@@ -4,6 +4,7 @@
 #include "store/DataModule.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/Cursors.h"
+#include "ui/Hints.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,7 +34,7 @@ QStringList ticked(const QListWidget* list) {
 
 class FrmGraphOutTest : public ::testing::Test {
 protected:
-    FrmGraphOutTest() : db_(twoJobs()), w_(db_.dm(), prompts_) { registerCursors(); }
+    FrmGraphOutTest() : db_(twoJobs()), w_(db_.dm(), prompts_, hints_, cursors_) {}
     ~FrmGraphOutTest() override { w_.done(0); }
 
     void openFromMemory(const M_ORJ_List& model, const M_Tkg_Mnem_List& names = {}) {
@@ -60,6 +61,8 @@ protected:
     }
 
     ScriptedPrompts prompts_;
+    HintRouter hints_;
+    CursorShapes cursors_;
     M_My_Palette palette_;
     M_ORJ_List model_ = twoJobs();
     GraphDatabase db_;

@@ -57,11 +57,12 @@ void setChecked(QListWidgetItem* item, bool on) {
 
 } // namespace
 
-TfrmGraphOut::TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, QWidget* parent)
+TfrmGraphOut::TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, HintRouter& hints,
+                           const CursorShapes& cursors, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      dataModule_(dataModule), prompts_(prompts) {
+      dataModule_(dataModule), prompts_(prompts), hints_(hints), cursors_(cursors) {
     setObjectName(QStringLiteral("frmGraphOut"));
     setWindowTitle(QStringLiteral("Traxel 2.0    Окно работы с графиками"));
     setFixedSize(clientWidth, clientHeight);
@@ -84,7 +85,7 @@ TfrmGraphOut::TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, QWidget* 
 }
 
 TfrmGraphOut::~TfrmGraphOut() {
-    HintRouter::instance().giveBack(this);
+    hints_.giveBack(this);
 }
 
 QString TfrmGraphOut::hintOf(const QWidget* widget) {
@@ -288,7 +289,7 @@ void TfrmGraphOut::showFromDatabase(M_My_Palette& SeriesColourIndex) {
 
 bool TfrmGraphOut::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
-        HintRouter::instance().takePrecedence(this, [](const QString&) {});
+        hints_.takePrecedence(this, [](const QString&) {});
         if (pendingActivation_)
             runHandler(prompts_, [this] { FormActivate(); });
     } else if (e->type() == QEvent::WindowDeactivate) {
@@ -302,7 +303,7 @@ void TfrmGraphOut::FormActivate() {
         return;
     pendingActivation_ = false;
     // Hints of the application stop here while this window is active.
-    HintRouter::instance().takePrecedence(this, [](const QString&) {});
+    hints_.takePrecedence(this, [](const QString&) {});
     updating_ = true;
     cbShowMarks->setChecked(false);
     cbStairs->setChecked(false);
@@ -326,7 +327,7 @@ void TfrmGraphOut::FormActivate() {
 }
 
 void TfrmGraphOut::FormDeactivate() {
-    HintRouter::instance().giveBack(this);
+    hints_.giveBack(this);
 }
 
 void TfrmGraphOut::done(int result) {
@@ -354,7 +355,7 @@ void TfrmGraphOut::FormClose() {
     orjList_ = nullptr;
     tkgMnemList_ = nullptr;
     palette_ = nullptr;
-    HintRouter::instance().giveBack(this);
+    hints_.giveBack(this);
 }
 
 // --- content ---------------------------------------------------------------------------
@@ -388,7 +389,7 @@ void TfrmGraphOut::takeContent(GraphContent content) {
         lbTkgList->addItem(entry.text);
     }
     updating_ = false;
-    Chart1->setCursor(cursorShape(crHand));
+    Chart1->setCursor(cursors_.shape(crHand));
 }
 
 ChartLook TfrmGraphOut::look() const {
@@ -622,7 +623,6 @@ void TfrmGraphOut::btnShowGraphClick() {
     if (updating_ || !palette_)
         return;
     contentReset();
-    const QCursor hand = cursorShape(crHand);
     btnShowGraph->setCursor(Qt::WaitCursor);
     Chart1->setCursor(Qt::WaitCursor);
     repaint();
@@ -630,7 +630,7 @@ void TfrmGraphOut::btnShowGraphClick() {
         TfrmGraphOut& w;
         ~Restore() {
             w.btnShowGraph->unsetCursor();
-            w.Chart1->setCursor(cursorShape(crHand));
+            w.Chart1->setCursor(w.cursors_.shape(crHand));
             w.repaint();
         }
     } const restore{*this};
@@ -688,7 +688,7 @@ void TfrmGraphOut::Chart1MouseMove(bool shift, int X, int Y) {
     switch (chartRegion(chart_->plotRect(), X, Y)) {
     case ChartRegion::Plot:
         if (shift) {
-            Chart1->setCursor(cursorShape(Panning ? crHandGrab : crHand));
+            Chart1->setCursor(cursors_.shape(Panning ? crHandGrab : crHand));
             if (const auto step = panMove(pan, X, Y, Panning)) {
                 if (PlotWidth > 0 && PlotHeight > 0) {
                     const AxisRange t = chart_->timeShown();
@@ -705,7 +705,7 @@ void TfrmGraphOut::Chart1MouseMove(bool shift, int X, int Y) {
         break;
     case ChartRegion::ValueAxis:
     case ChartRegion::TimeAxis:
-        Chart1->setCursor(cursorShape(shift ? crMinus : crPlus));
+        Chart1->setCursor(cursors_.shape(shift ? crMinus : crPlus));
         break;
     case ChartRegion::Elsewhere:
         Chart1->setCursor(Qt::ArrowCursor);
@@ -757,7 +757,7 @@ void TfrmGraphOut::Chart1MouseDown(Qt::MouseButton button, bool shift, int X, in
     const ChartRegion region = chartRegion(plot, X, Y);
     if (button == Qt::RightButton && region == ChartRegion::Plot) {
         Panning = true;
-        Chart1->setCursor(cursorShape(crHandGrab));
+        Chart1->setCursor(cursors_.shape(crHandGrab));
         repaint();
     } else if (button == Qt::LeftButton && region == ChartRegion::ValueAxis) {
         zoom(true, valueAxisClick(plot, PlotHeight, Y), shift);
@@ -770,7 +770,7 @@ void TfrmGraphOut::Chart1MouseUp(Qt::MouseButton button) {
     if (button != Qt::RightButton)
         return;
     Panning = false;
-    Chart1->setCursor(cursorShape(crHand));
+    Chart1->setCursor(cursors_.shape(crHand));
     repaint();
 }
 

@@ -27,6 +27,8 @@ class QCustomPlot;
 
 namespace traxel {
 
+class CursorShapes;
+class HintRouter;
 class Prompts;
 class TDataModule1;
 
@@ -36,7 +38,8 @@ class TDataModule1;
 class TfrmGraphOut : public QDialog {
     Q_OBJECT
 public:
-    TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, QWidget* parent = nullptr);
+    TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, HintRouter& hints,
+                 const CursorShapes& cursors, QWidget* parent = nullptr);
     ~TfrmGraphOut() override;
 
     // Shows the window modally with the report in memory (DBMode false) or a stored job
@@ -160,6 +163,8 @@ private:
 
     TDataModule1& dataModule_;
     Prompts& prompts_;
+    HintRouter& hints_;
+    const CursorShapes& cursors_;
     const M_ORJ_List* orjList_ = nullptr;
     const M_Tkg_Mnem_List* tkgMnemList_ = nullptr;
     M_My_Palette* palette_ = nullptr;
