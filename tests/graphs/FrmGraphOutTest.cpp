@@ -294,10 +294,24 @@ TEST_F(FrmGraphOutTest, PrintWritesTheChart) {
     };
     w_.btnPrint->click();
     EXPECT_GT(QFileInfo(file).size(), 1000);
+    // The menu of the chart writes the same drawing into a file.
     const QString png = dir.filePath(QStringLiteral("chart.png"));
-    EXPECT_TRUE(w_.chart().savePng(png));
+    const QString pdf = dir.filePath(QStringLiteral("saved.pdf"));
+    prompts_.chooseFileNext(png);
+    w_.saveChartAs(false);
     EXPECT_EQ(QImage(png).size(), w_.Chart1->size());
-    EXPECT_FALSE(w_.chart().savePng(dir.filePath(QStringLiteral("no/such/chart.png"))));
+    EXPECT_TRUE(prompts_.fileRequests().back().save);
+    prompts_.chooseFileNext(pdf);
+    w_.saveChartAs(true);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    EXPECT_TRUE(prompts_.messages().empty());
+    // A file that cannot be written is a clear message, and nothing is left behind.
+    const QString bad = dir.filePath(QStringLiteral("no/such/chart.png"));
+    prompts_.chooseFileNext(bad);
+    w_.saveChartAs(false);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].text, QStringLiteral("Не удалось записать файл ") + bad);
+    EXPECT_FALSE(QFileInfo::exists(bad));
 }
 
 TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {

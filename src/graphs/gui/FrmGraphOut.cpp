@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -254,6 +255,11 @@ void TfrmGraphOut::createChart() {
     Chart1->installEventFilter(this);
     Chart1->setContextMenuPolicy(Qt::NoContextMenu);
     chart_ = std::make_unique<GraphChart>(*Chart1);
+    chartMenu_ = new QMenu(this);
+    connect(chartMenu_->addAction(QStringLiteral("Сохранить как PNG...")), &QAction::triggered,
+            this, [this] { handle([this] { saveChartAs(false); }); });
+    connect(chartMenu_->addAction(QStringLiteral("Сохранить как PDF...")), &QAction::triggered,
+            this, [this] { handle([this] { saveChartAs(true); }); });
     connect(Chart1, &QCustomPlot::afterReplot, this, &TfrmGraphOut::Chart1AfterDraw);
 }
 
@@ -690,6 +696,7 @@ void TfrmGraphOut::Chart1MouseMove(bool shift, int X, int Y) {
         if (shift) {
             Chart1->setCursor(cursors_.shape(Panning ? crHandGrab : crHand));
             if (const auto step = panMove(pan, X, Y, Panning)) {
+                scrolledSincePress_ = true;
                 if (PlotWidth > 0 && PlotHeight > 0) {
                     const AxisRange t = chart_->timeShown();
                     const AxisRange v = chart_->valueShown();
@@ -757,6 +764,7 @@ void TfrmGraphOut::Chart1MouseDown(Qt::MouseButton button, bool shift, int X, in
     const ChartRegion region = chartRegion(plot, X, Y);
     if (button == Qt::RightButton && region == ChartRegion::Plot) {
         Panning = true;
+        scrolledSincePress_ = false;
         Chart1->setCursor(cursors_.shape(crHandGrab));
         repaint();
     } else if (button == Qt::LeftButton && region == ChartRegion::ValueAxis) {
@@ -769,9 +777,31 @@ void TfrmGraphOut::Chart1MouseDown(Qt::MouseButton button, bool shift, int X, in
 void TfrmGraphOut::Chart1MouseUp(Qt::MouseButton button) {
     if (button != Qt::RightButton)
         return;
+    const bool wasPanning = Panning;
     Panning = false;
     Chart1->setCursor(cursors_.shape(crHand));
     repaint();
+    // A right click that scrolled nothing, without Shift, opens the menu of the chart.
+    if (wasPanning && !scrolledSincePress_ &&
+        !QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
+        chartMenu_->popup(Chart1->mapToGlobal(QPoint(LastMouseX, LastMouseY)));
+}
+
+void TfrmGraphOut::saveChartAs(bool pdf) {
+    OpenFileRequest request;
+    request.title = pdf ? QStringLiteral("Сохранить как PDF") : QStringLiteral("Сохранить как PNG");
+    request.filter =
+        pdf ? QStringLiteral("PDF (*.pdf)|*.pdf") : QStringLiteral("PNG (*.png)|*.png");
+    request.defaultExtension = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
+    request.fileMustExist = false;
+    request.save = true;
+    const std::optional<QString> fileName = prompts_.openFile(request);
+    if (!fileName)
+        return;
+    const bool written = pdf ? chart_->savePdf(*fileName) : chart_->savePng(*fileName);
+    if (!written)
+        prompts_.message(QStringLiteral("Не удалось записать файл ") + *fileName,
+                         QStringLiteral("Ошибка"), MessageIcon::Error);
 }
 
 void TfrmGraphOut::Chart1AfterDraw() {

@@ -20,6 +20,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPrinter;
 class QPushButton;
 class QToolButton;
@@ -140,6 +141,9 @@ public slots:
     void Chart1AfterDraw();
     void FormKeyDown();
     void FormKeyUp();
+    // The menu of the chart: "Сохранить как PNG..." and "Сохранить как PDF...", which
+    // write what the printer gets.
+    void saveChartAs(bool pdf);
 
 protected:
     bool event(QEvent* event) override;
@@ -181,6 +185,8 @@ private:
     int lineWidth_ = 1;
     int depth_ = 0;
     QColor lastColour_ = Qt::black;
+    bool scrolledSincePress_ = false;
+    QMenu* chartMenu_ = nullptr;
 };
 
 } // namespace traxel
