@@ -285,8 +285,9 @@ void GraphChart::applyAxes() {
         plot_.yAxis->setRange(v.min, v.max);
     if (t.max > t.min)
         plot_.xAxis->setRange(toKey(t.min), toKey(t.max));
-    const int width = plot_.axisRect()->width();
-    ticker_->setTickCount(std::max(2, width / 60));
+    // Before the first layout the plot rectangle has no size yet: judge by the chart's.
+    const int width = std::max(plot_.axisRect()->width(), plot_.width() - 80);
+    ticker_->setTickCount(std::max(2, width / 70));
 }
 
 void GraphChart::redraw() {
