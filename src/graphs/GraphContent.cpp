@@ -100,6 +100,13 @@ void GraphContent::addPoint(int i, double x, std::uint32_t row) {
     entry.sample.push_back(row);
 }
 
+void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    entry.counters.reserve(entry.counters.size() + rows);
+    entry.x.reserve(entry.x.size() + rows + starts);
+    entry.sample.reserve(entry.sample.size() + rows + starts);
+}
+
 void GraphContent::finish() {
     for (GraphEntry& entry : entries) {
         entry.order.clear();

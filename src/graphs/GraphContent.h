@@ -85,6 +85,9 @@ public:
     // (returned by addOutputPeriod).
     std::uint32_t addOutputPeriod(int i, const GraphCounters& counters);
     void addPoint(int i, double x, std::uint32_t row);
+    // Room for `rows` more output periods of entry i and their points, `starts` of them
+    // the first of their trunk group in a recording period.
+    void reserve(int i, std::size_t rows, std::size_t starts);
     // Sorts every entry's points by time, equal times kept in the order they came.
     void finish();
 

@@ -80,18 +80,39 @@ addMemoryEntries(GraphContent& content, const M_ORJ_List& jobs, const M_Tkg_Mnem
 template <class Objects>
 void addMemoryPoints(GraphContent& content, const M_ORJ_List& jobs,
                      const std::vector<std::unordered_map<std::int32_t, int>>& byJob) {
+    // The entry of every object in walk order, found once; then room for every entry's
+    // output periods, so that the lists never grow by copying.
+    std::vector<int> entryOfObject;
+    std::vector<std::size_t> rows(content.entries.size(), 0);
+    std::vector<std::size_t> starts(content.entries.size(), 0);
     std::size_t j = 0;
     for (const M_ORJ& job : jobs) {
         const auto& entries = byJob[j++];
         for (const M_Record_Period& period : job.RecPeriods) {
             for (const auto& object : objectsOf<Objects>(period)) {
                 const auto found = entries.find(object.ObjID);
-                if (found == entries.end())
-                    continue;
+                const int i = found == entries.end() ? -1 : found->second;
+                entryOfObject.push_back(i);
+                if (i >= 0 && !object.ValueBlocks.empty()) {
+                    rows[static_cast<std::size_t>(i)] += object.ValueBlocks.size();
+                    ++starts[static_cast<std::size_t>(i)];
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        content.reserve(static_cast<int>(i), rows[i], starts[i]);
+    std::size_t at = 0;
+    for (const M_ORJ& job : jobs) {
+        for (const M_Record_Period& period : job.RecPeriods) {
+            for (const auto& object : objectsOf<Objects>(period)) {
+                const int i = entryOfObject[at++];
+                if (i < 0)
+                    continue; // a trunk group without an entry is not drawn
                 bool first = true;
                 for (const auto& block : object.ValueBlocks) {
-                    addOutputPeriod(content, found->second, period.RecDate, block.StrOutTime,
-                                    block.EndOutTime, first, countersOf(block));
+                    addOutputPeriod(content, i, period.RecDate, block.StrOutTime, block.EndOutTime,
+                                    first, countersOf(block));
                     first = false;
                 }
             }
@@ -151,7 +172,22 @@ GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
     std::size_t at = 0;
     while (at < periods.size() && periods[at].recDate != from)
         ++at;
-    for (; at < periods.size() && periods[at].recDate <= to; ++at) {
+    const std::size_t firstLoaded = at;
+    std::size_t end = at;
+    while (end < periods.size() && periods[end].recDate <= to)
+        ++end;
+    for (; at < end; ++at) {
+        if (at == firstLoaded + 1) {
+            // Every recording period of a job mostly holds as many output periods as the
+            // first one: room for them all, so that the lists never grow by copying.
+            const std::size_t left = end - at;
+            for (int i = 0; i < content.entryCount(); ++i) {
+                const std::size_t rows =
+                    content.entries[static_cast<std::size_t>(i)].counters.size();
+                if (rows > 0)
+                    content.reserve(i, rows * left, left);
+            }
+        }
         const GraphPeriod& period = periods[at];
         for (int direction = 0; direction < 2; ++direction) {
             const auto& map = entryOf[direction];
