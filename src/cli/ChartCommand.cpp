@@ -4,7 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
-#include "cli/OpenReportQuietly.h"
+#include "cli/Opening.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "graphs/GraphLoad.h"
@@ -239,16 +239,9 @@ int runChart(const QStringList& args) {
                             QStringLiteral("several entries take one parameter, several "
                                            "parameters one entry"));
 
-    QString databasePath = line->value(QStringLiteral("db"));
-    if (databasePath.isEmpty())
-        databasePath = TDataModule1::defaultDatabasePath();
-    std::unique_ptr<TDataModule1> dm;
-    try {
-        dm = std::make_unique<TDataModule1>(databasePath);
-    } catch (const std::exception& openError) {
-        return failure(commandName, QStringLiteral("cannot open the database ") + databasePath +
-                                        QStringLiteral(": ") + errorBoxText(openError));
-    }
+    const std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    if (!dm)
+        return exitCode;
     M_My_Palette palette;
     GraphContent content;
     try {

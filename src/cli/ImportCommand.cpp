@@ -2,8 +2,8 @@
 // "База данных..." button does, without asking anything.
 
 #include "cli/CommandLine.h"
-#include "cli/OpenReportQuietly.h"
 #include "cli/Commands.h"
+#include "cli/Opening.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
@@ -129,19 +129,9 @@ int runImport(const QStringList& args) {
         return exitCode;
     if (line->positional.isEmpty())
         return usageFailure(commandName, QStringLiteral("no report file given"));
-    QString databasePath = line->value(QStringLiteral("db"));
-    if (line->has(QStringLiteral("db")) && databasePath.isEmpty())
-        return usageFailure(commandName, QStringLiteral("--db needs a file name"));
-    if (databasePath.isEmpty())
-        databasePath = TDataModule1::defaultDatabasePath();
-
-    std::unique_ptr<TDataModule1> dm;
-    try {
-        dm = std::make_unique<TDataModule1>(databasePath);
-    } catch (const std::exception& openError) {
-        return failure(commandName, QStringLiteral("cannot open the database ") + databasePath +
-                                        QStringLiteral(": ") + errorBoxText(openError));
-    }
+    const std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    if (!dm)
+        return exitCode;
     std::unique_ptr<Progress> progress;
     if (isatty(STDERR_FILENO))
         progress = std::make_unique<TerminalProgress>();

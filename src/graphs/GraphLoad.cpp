@@ -196,30 +196,19 @@ GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
             int lastObject = 0;
             int lastEntry = -1;
             bool known = false;
-            forEachCounterRow(dataModule.database(), direction == 1, period.recPrdIdx,
-                              [&](const CounterRow& row) {
-                                  const bool first = !known || row.objIdx != lastObject;
-                                  if (first) {
-                                      lastObject = row.objIdx;
-                                      known = true;
-                                      const auto found = map.find(row.objIdx);
-                                      lastEntry = found == map.end() ? -1 : found->second;
-                                  }
-                                  if (lastEntry < 0)
-                                      return;
-                                  GraphCounters c;
-                                  c.AVLB = row.AVLB;
-                                  c.OCC = row.OCC;
-                                  c.COCC = row.COCC;
-                                  c.SEIZ = row.SEIZ;
-                                  c.ANSW = row.ANSW;
-                                  c.THRSW = row.THRSW;
-                                  c.CALLATT = row.CALLATT;
-                                  c.CONG = row.CONG;
-                                  c.OFFDATG = row.OFFDATG;
-                                  addOutputPeriod(content, lastEntry, period.recDate,
-                                                  row.StrOutTime, row.EndOutTime, first, c);
-                              });
+            const auto addRow = [&](const CounterRow& row) {
+                const bool first = !known || row.objIdx != lastObject;
+                if (first) {
+                    lastObject = row.objIdx;
+                    known = true;
+                    const auto found = map.find(row.objIdx);
+                    lastEntry = found == map.end() ? -1 : found->second;
+                }
+                if (lastEntry >= 0)
+                    addOutputPeriod(content, lastEntry, period.recDate, row.StrOutTime,
+                                    row.EndOutTime, first, row.values);
+            };
+            forEachCounterRow(dataModule.database(), direction == 1, period.recPrdIdx, addRow);
         }
     }
     content.finish();

@@ -62,16 +62,17 @@ void forEachCounterRow(Database& database, bool incoming, int recPrdIdx,
         r.objIdx = integer(stmt, 0);
         r.StrOutTime = storedTime(stmt, 1);
         r.EndOutTime = storedTime(stmt, 2);
-        r.AVLB = integer(stmt, 3);
-        r.OCC = sqlite3_column_double(stmt, 4);
-        r.COCC = sqlite3_column_double(stmt, 5);
-        r.SEIZ = integer(stmt, 6);
-        r.ANSW = integer(stmt, 7);
+        CounterValues& v = r.values;
+        v.AVLB = integer(stmt, 3);
+        v.OCC = sqlite3_column_double(stmt, 4);
+        v.COCC = sqlite3_column_double(stmt, 5);
+        v.SEIZ = integer(stmt, 6);
+        v.ANSW = integer(stmt, 7);
         if (!incoming) {
-            r.THRSW = integer(stmt, 8);
-            r.CALLATT = integer(stmt, 9);
-            r.CONG = integer(stmt, 10);
-            r.OFFDATG = integer(stmt, 11);
+            v.THRSW = integer(stmt, 8);
+            v.CALLATT = integer(stmt, 9);
+            v.CONG = integer(stmt, 10);
+            v.OFFDATG = integer(stmt, 11);
         }
         row(r);
     }

@@ -9,11 +9,9 @@ namespace traxel {
 
 class Database;
 
-// One row of OGData or INCData (incoming rows leave the last four counters at 0).
-struct CounterRow {
-    int objIdx = 0;
-    TDateTime StrOutTime = 0;
-    TDateTime EndOutTime = 0;
+// The counters of one output period as the tables hold them (incoming trunk groups leave
+// the last four at 0).
+struct CounterValues {
     std::int32_t AVLB = 0;
     double OCC = 0;
     double COCC = 0;
@@ -23,6 +21,14 @@ struct CounterRow {
     std::int32_t CALLATT = 0;
     std::int32_t CONG = 0;
     std::int32_t OFFDATG = 0;
+};
+
+// One row of OGData or INCData.
+struct CounterRow {
+    int objIdx = 0;
+    TDateTime StrOutTime = 0;
+    TDateTime EndOutTime = 0;
+    CounterValues values;
 };
 
 // Every counter row of one recording period and direction in the order of the primary

@@ -232,29 +232,15 @@ void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
     redraw();
 }
 
-AxisRange GraphChart::dataX() const {
+AxisRange GraphChart::dataExtent(bool values) const {
     AxisRange r;
     bool any = false;
     for (const auto& [s, graph] : graphs_) {
         const GraphContent::Extent e = content_->extent(s);
         if (e.empty)
             continue;
-        r = any ? AxisRange{std::min(r.min, e.minX), std::max(r.max, e.maxX)}
-                : AxisRange{e.minX, e.maxX};
-        any = true;
-    }
-    return r;
-}
-
-AxisRange GraphChart::dataY() const {
-    AxisRange r;
-    bool any = false;
-    for (const auto& [s, graph] : graphs_) {
-        const GraphContent::Extent e = content_->extent(s);
-        if (e.empty)
-            continue;
-        r = any ? AxisRange{std::min(r.min, e.minY), std::max(r.max, e.maxY)}
-                : AxisRange{e.minY, e.maxY};
+        const AxisRange own = values ? AxisRange{e.minY, e.maxY} : AxisRange{e.minX, e.maxX};
+        r = any ? AxisRange{std::min(r.min, own.min), std::max(r.max, own.max)} : own;
         any = true;
     }
     return r;

@@ -61,8 +61,8 @@ public:
     AxisRange timeShown() const;
 
     // Data extents over the active series (0 when none is active).
-    AxisRange dataX() const;
-    AxisRange dataY() const;
+    AxisRange dataX() const { return dataExtent(false); }
+    AxisRange dataY() const { return dataExtent(true); }
 
     // The first active series with a point or a line under a pixel, and that point.
     struct Hit {
@@ -90,6 +90,7 @@ public:
 private:
     friend class ChartDecoration;
     void applyAxes();
+    AxisRange dataExtent(bool values) const;
 
     QCustomPlot& plot_;
     const GraphContent* content_ = nullptr;
