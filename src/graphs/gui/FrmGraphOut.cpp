@@ -148,23 +148,23 @@ void TfrmGraphOut::createControls() {
     auto arrows = [this](QFrame* panel, QToolButton*& up, QToolButton*& down) {
         up = new QToolButton(panel);
         up->setArrowType(Qt::UpArrow);
-        up->setGeometry(74, 1, 18, 10);
+        up->setGeometry(78, 1, 16, 10);
         down = new QToolButton(panel);
         down->setArrowType(Qt::DownArrow);
-        down->setGeometry(74, 11, 18, 10);
+        down->setGeometry(78, 11, 16, 10);
     };
     Panel2 = new QFrame(this);
     Panel2->setFrameShape(QFrame::StyledPanel);
-    Panel2->setGeometry(4, 421, 95, 22);
+    Panel2->setGeometry(2, 421, 97, 22);
     lblWidth = new QLabel(lineWidthText(1), Panel2);
-    lblWidth->setGeometry(4, 2, 70, 18);
+    lblWidth->setGeometry(3, 2, 75, 18);
     arrows(Panel2, UpDown1Up, UpDown1Down);
     setHint(Panel2, QStringLiteral("Толщина линий графиков"));
     Panel1 = new QFrame(this);
     Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->setGeometry(101, 421, 95, 22);
+    Panel1->setGeometry(101, 421, 97, 22);
     lbl3D = new QLabel(depthText(0), Panel1);
-    lbl3D->setGeometry(4, 2, 70, 18);
+    lbl3D->setGeometry(3, 2, 75, 18);
     arrows(Panel1, UpDown2Up, UpDown2Down);
     setHint(Panel1, QStringLiteral("Глубина графиков"));
     for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
@@ -199,13 +199,13 @@ void TfrmGraphOut::createControls() {
     lblObject = new QLabel(grbCurrPoint);
     lblObject->setGeometry(8, 18, 158, 18);
     auto* timeCaption = new QLabel(QStringLiteral("Время = "), grbCurrPoint);
-    timeCaption->setGeometry(8, 40, 50, 18);
+    timeCaption->setGeometry(6, 40, 56, 18);
     lblCurrX = new QLabel(QStringLiteral("12:00 01-01-2000"), grbCurrPoint);
-    lblCurrX->setGeometry(58, 40, 108, 18);
+    lblCurrX->setGeometry(62, 40, 106, 18);
     auto* yCaption = new QLabel(QStringLiteral("Y = "), grbCurrPoint);
-    yCaption->setGeometry(8, 62, 50, 18);
+    yCaption->setGeometry(6, 62, 56, 18);
     lblCurrY = new QLabel(QStringLiteral("0"), grbCurrPoint);
-    lblCurrY->setGeometry(58, 62, 108, 18);
+    lblCurrY->setGeometry(62, 62, 106, 18);
 
     btnPrint = new QPushButton(this);
     btnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
