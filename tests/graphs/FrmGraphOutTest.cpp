@@ -328,7 +328,15 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     w_.cbORJChange(1);
     EXPECT_EQ(w_.cbDateFrom->itemText(0), QStringLiteral("02.12.2026"));
     EXPECT_EQ(w_.lbTkgList->item(0)->text(), QStringLiteral("100(OG)"));
+    // A zoomed time axis stays zoomed through "Показать"; the pointer is the hand after it.
+    const PlotRect plot = w_.chart().plotRect();
+    w_.Chart1MouseDown(Qt::LeftButton, false, (plot.left + plot.right) / 2, plot.bottom + 5);
+    ASSERT_TRUE(w_.chart().timeFixed);
+    const AxisRange zoomed = w_.chart().timeLimits;
     w_.btnShowGraph->click();
+    EXPECT_EQ(w_.chart().timeShown(), zoomed);
+    EXPECT_EQ(w_.Chart1->cursor().hotSpot(), QPoint(7, 16));
+    EXPECT_EQ(w_.btnShowGraph->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(w_.lbTkgList->item(0)->text(), QStringLiteral("200(OG)"));
     EXPECT_EQ(w_.content().pointCount(1), 2u);
     // Closing releases the tables and empties the lists.
@@ -338,6 +346,18 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     EXPECT_EQ(w_.cbORJ->count(), 0);
     EXPECT_EQ(w_.lbTkgList->count(), 0);
     EXPECT_EQ(db_.dm().tblObjects.indexName(), QStringLiteral("ObjectId"));
+}
+
+TEST_F(FrmGraphOutTest, HintsStopHereWhileTheWindowIsActive) {
+    w_.setMemorySource(model_, {}, palette_);
+    w_.show();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w_, &activate);
+    EXPECT_EQ(hints_.precedenceOwner(), &w_);
+    EXPECT_EQ(w_.lbTkgList->count(), 10); // the content of the showing
+    w_.done(0);
+    EXPECT_EQ(hints_.precedenceOwner(), nullptr);
+    EXPECT_EQ(w_.lbTkgList->count(), 0);
 }
 
 TEST_F(FrmGraphOutTest, ADatabaseErrorLeavesTheWindowUsable) {

@@ -295,7 +295,7 @@ void TfrmGraphOut::showFromDatabase(M_My_Palette& SeriesColourIndex) {
 
 bool TfrmGraphOut::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
-        hints_.takePrecedence(this, [](const QString&) {});
+        hints_.takePrecedence(this, [this](const QString& hint) { FrmGraphAppEventsHint(hint); });
         if (pendingActivation_)
             runHandler(prompts_, [this] { FormActivate(); });
     } else if (e->type() == QEvent::WindowDeactivate) {
@@ -309,7 +309,7 @@ void TfrmGraphOut::FormActivate() {
         return;
     pendingActivation_ = false;
     // Hints of the application stop here while this window is active.
-    hints_.takePrecedence(this, [](const QString&) {});
+    hints_.takePrecedence(this, [this](const QString& hint) { FrmGraphAppEventsHint(hint); });
     updating_ = true;
     cbShowMarks->setChecked(false);
     cbStairs->setChecked(false);
@@ -330,6 +330,10 @@ void TfrmGraphOut::FormActivate() {
         showSelection();
     }
     setOrjHint();
+}
+
+void TfrmGraphOut::FrmGraphAppEventsHint(const QString&) {
+    // Stops here: the main window's status bar keeps its text.
 }
 
 void TfrmGraphOut::FormDeactivate() {

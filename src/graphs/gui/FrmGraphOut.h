@@ -118,6 +118,8 @@ public slots:
     void FormActivate();
     void FormDeactivate();
     void FormClose();
+    // Hints of the application while this window is active: none goes further.
+    void FrmGraphAppEventsHint(const QString& longHint);
     void cklbParamListClickCheck(int p);
     void cklbParamListDblClick();
     void rgParamListClick(int p);
