@@ -360,6 +360,32 @@ TEST_F(FrmGraphOutTest, HintsStopHereWhileTheWindowIsActive) {
     EXPECT_EQ(w_.lbTkgList->count(), 0);
 }
 
+// A stored job without trunk groups, and one whose recording period holds nothing.
+TEST_F(FrmGraphOutTest, AnEmptyJobDrawsNothingAndFailsNowhere) {
+    ModelBuilder b;
+    b.period(b.job(5), 1);
+    GraphDatabase empty(b.model);
+    TfrmGraphOut w(empty.dm(), prompts_, hints_, cursors_);
+    empty.dm().tblMeas.open();
+    w.setDatabaseSource(palette_);
+    w.show();
+    w.FormActivate();
+    EXPECT_EQ(w.cbDateFrom->count(), 1);
+    EXPECT_EQ(w.cklbTkgList->count(), 0);
+    EXPECT_TRUE(w.chart().legendNames().isEmpty());
+    w.cklbParamList->item(4)->setCheckState(Qt::Checked);
+    w.UpDown1Up->click();
+    const PlotRect plot = w.chart().plotRect();
+    w.Chart1MouseMove(false, plot.left + 20, plot.top + 20);
+    w.Chart1MouseDown(Qt::LeftButton, true, plot.left - 5, plot.top + 20);
+    w.Chart1MouseDown(Qt::RightButton, false, plot.left + 20, plot.top + 20);
+    w.Chart1MouseMove(true, plot.left + 40, plot.top + 40);
+    w.Chart1MouseUp(Qt::RightButton);
+    w.BitBtn1Click();
+    EXPECT_TRUE(prompts_.messages().empty());
+    w.done(0);
+}
+
 TEST_F(FrmGraphOutTest, ADatabaseErrorLeavesTheWindowUsable) {
     db_.dm().tblMeas.open();
     w_.setDatabaseSource(palette_);

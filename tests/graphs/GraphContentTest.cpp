@@ -146,6 +146,28 @@ TEST(GraphContentTest, NoTrunkGroupGivesAnEmptyContent) {
     EXPECT_TRUE(selection.activeSeries().empty());
 }
 
+// Value labels: a double click switches one ticked series; a hidden series follows the
+// tick box again.
+TEST(GraphSelectionTest, ValueLabelsOfSingleSeries) {
+    const M_ORJ_List model = twoJobs();
+    M_My_Palette palette;
+    const GraphContent c = loadGraphContent(model, {}, palette);
+    GraphSelection s(c);
+    EXPECT_FALSE(s.cklbParamListDblClick(3)); // not ticked
+    EXPECT_TRUE(s.cklbParamListDblClick(1));
+    EXPECT_TRUE(s.marks[1]);
+    s.cklbTkgListClickCheck(6, true); // mode C with an incoming entry
+    s.rgParamListClick(7);            // which has no such parameter
+    EXPECT_FALSE(s.cklbTkgListDblClick(6));
+    EXPECT_FALSE(s.marks[1]); // hidden: back to the unticked box
+    s.cbShowMarksClick(true);
+    s.rgParamListClick(1);
+    EXPECT_TRUE(s.marks[c.seriesIndex(6, 1)]);
+    EXPECT_TRUE(s.cklbTkgListDblClick(6));
+    EXPECT_FALSE(s.marks[c.seriesIndex(6, 1)]);
+    EXPECT_EQ(s.activeSeries(), (std::vector<int>{1, c.seriesIndex(6, 1)}));
+}
+
 // --- database ---------------------------------------------------------------------------
 
 TEST(GraphDatabaseTest, AStoredReportChartsAsInMemory) {
