@@ -294,6 +294,17 @@ void TfrmGraphOut::showFromDatabase(M_My_Palette& SeriesColourIndex) {
 }
 
 bool TfrmGraphOut::event(QEvent* e) {
+    if (e->type() == QEvent::Show && pendingActivation_) {
+        // The content is made when the window is activated, and at the latest once the
+        // window is on screen, should the desktop not activate it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (pendingActivation_)
+                    runHandler(prompts_, [this] { FormActivate(); });
+            },
+            Qt::QueuedConnection);
+    }
     if (e->type() == QEvent::WindowActivate) {
         hints_.takePrecedence(this, [this](const QString& hint) { FrmGraphAppEventsHint(hint); });
         if (pendingActivation_)
