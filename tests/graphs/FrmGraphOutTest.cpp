@@ -65,6 +65,7 @@ protected:
     CursorShapes cursors_;
     M_My_Palette palette_;
     M_ORJ_List model_ = twoJobs();
+    const M_Tkg_Mnem_List noNames_;
     GraphDatabase db_;
     TfrmGraphOut w_;
 };
@@ -349,7 +350,7 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
 }
 
 TEST_F(FrmGraphOutTest, HintsStopHereWhileTheWindowIsActive) {
-    w_.setMemorySource(model_, {}, palette_);
+    w_.setMemorySource(model_, noNames_, palette_);
     w_.show();
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w_, &activate);
