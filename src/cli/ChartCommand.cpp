@@ -9,7 +9,9 @@
 #include "common/Progress.h"
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 
 #include <QSaveFile>
 #include <memory>
@@ -166,17 +168,17 @@ QString loadJob(TDataModule1& dm, const JobChoice& job, const CommandLine& line,
     meas.open();
     bool found = false;
     for (meas.first(); !meas.eof() && !found;) {
-        found = meas.asInteger(QStringLiteral("SeqNbr")) == job.seqNbr &&
-                (!job.date || meas.asDateTime(QStringLiteral("Date")) == *job.date);
+        found = meas.asInteger(col::SeqNbr) == job.seqNbr &&
+                (!job.date || meas.asDateTime(col::Date) == *job.date);
         if (!found)
             meas.next();
     }
     if (!found)
         return QStringLiteral("no job %1").arg(line.value(QStringLiteral("job")));
-    const int measIdx = meas.asInteger(QStringLiteral("MeasIdx"));
+    const int measIdx = meas.asInteger(col::MeasIdx);
     ensureObjectIdIndex(dm.tblObjects);
     dm.tblRecPrd.open();
-    dm.tblRecPrd.setFilter(QStringLiteral("MeasIdx=") + QString::number(measIdx));
+    dm.tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
     dm.tblRecPrd.setFiltered(true);
     const std::vector<GraphPeriod> periods = readGraphPeriods(dm.tblRecPrd);
     QString error;

@@ -1,5 +1,6 @@
 #include "graphs/GraphLoad.h"
 
+#include "store/Columns.h"
 #include "store/CounterRows.h"
 #include "store/DataModule.h"
 #include "store/TrunkGroupEntries.h"
@@ -138,21 +139,17 @@ GraphContent loadGraphContent(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& 
 std::vector<GraphPeriod> readGraphPeriods(Table& tblRecPrd) {
     std::vector<GraphPeriod> periods;
     for (tblRecPrd.first(); !tblRecPrd.eof(); tblRecPrd.next())
-        periods.push_back({tblRecPrd.asInteger(QStringLiteral("RecPrdIdx")),
-                           tblRecPrd.asDateTime(QStringLiteral("RecDate"))});
+        periods.push_back(
+            {tblRecPrd.asInteger(col::RecPrdIdx), tblRecPrd.asDateTime(col::RecDate)});
     tblRecPrd.first();
     return periods;
-}
-
-QString objectIdIndexName() {
-    return QStringLiteral("ObjectId");
 }
 
 void ensureObjectIdIndex(Table& tblObjects) {
     if (!tblObjects.active())
         tblObjects.open();
-    tblObjects.addIndex(objectIdIndexName(), {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")});
-    tblObjects.setIndexName(objectIdIndexName());
+    tblObjects.addIndex(idx::ObjectId, idx::ObjectIdFields);
+    tblObjects.setIndexName(idx::ObjectId);
 }
 
 GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
@@ -160,7 +157,7 @@ GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
                               M_My_Palette& palette) {
     GraphContent content;
     const std::vector<TrunkGroupEntry> entries = jobTrunkGroupEntries(
-        dataModule, measIdx, objectIdIndexName(), TrunkGroupEntryOrder::DirectionsApart);
+        dataModule, measIdx, idx::ObjectId, TrunkGroupEntryOrder::DirectionsApart);
     // Entry of each Objects row, per direction.
     std::unordered_map<int, int> entryOf[2];
     for (const TrunkGroupEntry& entry : entries) {

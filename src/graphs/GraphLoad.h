@@ -26,9 +26,8 @@ struct GraphPeriod {
 // its first row.
 std::vector<GraphPeriod> readGraphPeriods(Table& tblRecPrd);
 
-// Name of the Objects index by job and trunk group id the graph window reads by.
-QString objectIdIndexName(); // "ObjectId"
-// Makes sure Objects has it; the table stays open with that index selected.
+// Makes sure Objects has the index "ObjectId" by job and trunk group id, which the graph
+// window reads by; the table stays open with that index selected.
 void ensureObjectIdIndex(Table& tblObjects);
 
 // The chart's content of stored job `measIdx`: the job's trunk group entries, outgoing

@@ -1,6 +1,8 @@
 #include "store/CounterRows.h"
 
+#include "store/Columns.h"
 #include "store/Database.h"
+#include "store/SqlBuilder.h"
 
 #include <QString>
 #include <sqlite3.h>
@@ -29,6 +31,20 @@ TDateTime storedTime(sqlite3_stmt* stmt, int column) {
     return parseTimeOfDay(QString::fromUtf8(text, length)).value_or(0);
 }
 
+// The counter rows of one period (?1) in the order of the primary key.
+QString counterRowsSql(bool incoming) {
+    QStringList fields{col::ObjIdx, col::StrOutTime, col::EndOutTime, col::AVLB,
+                       col::OCC,    col::COCC,       col::SEIZ,       col::ANSW};
+    if (!incoming)
+        fields << col::THRSW << col::CALLATT << col::CONG << col::OFFDATG;
+    for (QString& field : fields)
+        field = SqlBuilder::quoted(field);
+    return QStringLiteral("SELECT ") + fields.join(QChar(u',')) + QStringLiteral(" FROM ") +
+           SqlBuilder::quoted(incoming ? tbl::INCData : tbl::OGData) + QStringLiteral(" WHERE ") +
+           SqlBuilder::quoted(col::RecPrdIdx) + QStringLiteral("=?1 ORDER BY ") +
+           SqlBuilder::quoted(col::ObjIdx) + QChar(u',') + SqlBuilder::quoted(col::StrOutTime);
+}
+
 std::int32_t integer(sqlite3_stmt* stmt, int column) {
     return static_cast<std::int32_t>(sqlite3_column_int64(stmt, column));
 }
@@ -37,13 +53,7 @@ std::int32_t integer(sqlite3_stmt* stmt, int column) {
 
 void forEachCounterRow(Database& database, bool incoming, int recPrdIdx,
                        const std::function<void(const CounterRow&)>& row) {
-    sqlite3_stmt* stmt = database.statement(
-        incoming ? QStringLiteral("SELECT ObjIdx, StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, "
-                                  "ANSW FROM \"INCData\" WHERE RecPrdIdx = ?1 "
-                                  "ORDER BY ObjIdx, StrOutTime")
-                 : QStringLiteral("SELECT ObjIdx, StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, "
-                                  "ANSW, THRSW, CALLATT, CONG, OFFDATG FROM \"OGData\" "
-                                  "WHERE RecPrdIdx = ?1 ORDER BY ObjIdx, StrOutTime"));
+    sqlite3_stmt* stmt = database.statement(counterRowsSql(incoming));
     struct Reset {
         sqlite3_stmt* stmt;
         ~Reset() {

@@ -2,6 +2,7 @@
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST(GraphDatabaseTest, AStoredReportChartsAsInMemory) {
     const int measIdx = db.measIdx(1);
     ensureObjectIdIndex(db.dm().tblObjects);
     db.dm().tblRecPrd.open();
-    db.dm().tblRecPrd.setFilter(QStringLiteral("MeasIdx=") + QString::number(measIdx));
+    db.dm().tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
     db.dm().tblRecPrd.setFiltered(true);
     const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
     ASSERT_EQ(periods.size(), 1u);

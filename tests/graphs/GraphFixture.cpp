@@ -1,6 +1,7 @@
 #include "GraphFixture.h"
 
 #include "intake/SaveReport.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "support/RecordingProgress.h"
 
@@ -75,7 +76,7 @@ int GraphDatabase::measIdx(int row) {
         meas.open();
     meas.first();
     meas.moveBy(row);
-    return meas.asInteger(QStringLiteral("MeasIdx"));
+    return meas.asInteger(col::MeasIdx);
 }
 
 } // namespace traxel::test

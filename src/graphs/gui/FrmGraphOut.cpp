@@ -2,7 +2,9 @@
 
 #include "common/Prompts.h"
 #include "common/TextForms.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 #include "ui/Cursors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
@@ -589,7 +591,7 @@ void TfrmGraphOut::databasePreparation() {
     updating_ = true;
     cbORJ->clear();
     for (meas.first(); !meas.eof(); meas.next())
-        cbORJ->addItem(meas.asString(QStringLiteral("SeqNbr")));
+        cbORJ->addItem(meas.asString(col::SeqNbr));
     meas.first();
     cbORJ->setCurrentIndex(cbORJ->count() > 0 ? 0 : -1);
     updating_ = false;
@@ -601,16 +603,15 @@ void TfrmGraphOut::databasePreparation() {
 void TfrmGraphOut::applyJob() {
     TDataModule1& dm = dataModule_;
     Table& meas = dm.tblMeas;
-    measIdx_ = meas.asInteger(QStringLiteral("MeasIdx"));
-    const QString job = QStringLiteral("MeasIdx=") + QString::number(measIdx_);
-    const QString exchange =
-        QStringLiteral("MSTID='") + meas.asString(QStringLiteral("MSTID")) + QChar(u'\'');
+    measIdx_ = meas.asInteger(col::MeasIdx);
+    const FilterCondition job = FilterCondition::byJob(measIdx_);
+    const FilterCondition exchange = FilterCondition::byExchange(meas.asString(col::MSTID));
     dm.tblRecPrd.setFilter(job);
     dm.tblObjects.setFilter(job);
     dm.tblTKGMnem.setFilter(exchange);
     dm.tblExchName.setFilter(exchange);
     dm.tblExchName.first();
-    exchName_ = dm.tblExchName.asString(QStringLiteral("ExchName"));
+    exchName_ = dm.tblExchName.asString(col::ExchName);
     periods_ = readGraphPeriods(dm.tblRecPrd);
     updating_ = true;
     cbDateFrom->clear();
