@@ -25,28 +25,30 @@ M_Record_Period& ModelBuilder::period(M_ORJ& job, int day, int startHour) {
     return job.RecPeriods.add(key, std::move(period));
 }
 
-void ModelBuilder::og(M_Record_Period& period, int id, int h1, int m1, int h2, int m2, int value,
-                      int avlb) {
-    M_OG_Value_Block b;
+namespace {
+// An output period with `value` in every counter and OCC = COCC = value x avlb.
+template <class Block> Block block(int h1, int m1, int h2, int m2, int value, int avlb) {
+    Block b;
     b.StrOutTime = encodeTime(h1, m1);
     b.EndOutTime = encodeTime(h2, m2);
     b.AVLB = avlb;
-    b.OCC = static_cast<float>(value * avlb);
-    b.COCC = static_cast<float>(value * avlb);
-    b.SEIZ = b.ANSW = b.THRSW = b.CALLATT = b.CONG = b.OFFDATG = value;
+    b.OCC = b.COCC = static_cast<float>(value * avlb);
+    b.SEIZ = b.ANSW = value;
+    return b;
+}
+} // namespace
+
+void ModelBuilder::og(M_Record_Period& period, int id, int h1, int m1, int h2, int m2, int value,
+                      int avlb) {
+    auto b = block<M_OG_Value_Block>(h1, m1, h2, m2, value, avlb);
+    b.THRSW = b.CALLATT = b.CONG = b.OFFDATG = value;
     period.OGObjects.findOrAdd(id).ValueBlocks.push_back(b);
 }
 
 void ModelBuilder::inc(M_Record_Period& period, int id, int h1, int m1, int h2, int m2, int value,
                        int avlb) {
-    M_INC_Value_Block b;
-    b.StrOutTime = encodeTime(h1, m1);
-    b.EndOutTime = encodeTime(h2, m2);
-    b.AVLB = avlb;
-    b.OCC = static_cast<float>(value * avlb);
-    b.COCC = static_cast<float>(value * avlb);
-    b.SEIZ = b.ANSW = value;
-    period.INCObjects.findOrAdd(id).ValueBlocks.push_back(b);
+    period.INCObjects.findOrAdd(id).ValueBlocks.push_back(
+        block<M_INC_Value_Block>(h1, m1, h2, m2, value, avlb));
 }
 
 M_ORJ_List twoJobs() {
