@@ -4,7 +4,8 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
-#include "cli/Opening.h"
+#include "cli/DatabaseOption.h"
+#include "cli/OpenReportQuietly.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "graphs/GraphLoad.h"
@@ -249,8 +250,8 @@ int runChart(const QStringList& args) {
     try {
         if (fileMode) {
             OpenedReport report(line->value(QStringLiteral("report")));
-            SilentProgress progress;
-            if (!openReportQuietly(commandName, *dm, report, progress))
+            const std::unique_ptr<Progress> progress = makeProgress();
+            if (!openReportQuietly(commandName, *dm, report, *progress))
                 return 1;
             content = loadGraphContent(report.ORJList, report.TkgMnemList, palette);
         } else {

@@ -19,6 +19,8 @@ int runNames(const QStringList& args);
 int runGen(const QStringList& args);
 int runImport(const QStringList& args);
 int runChart(const QStringList& args);
+int runJobs(const QStringList& args);
+int runExport(const QStringList& args);
 
 // Every command, in the order `traxel-cli --help` lists them.
 const std::vector<Command>& commands();

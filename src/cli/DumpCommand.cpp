@@ -5,7 +5,6 @@
 #include "common/Progress.h"
 #include "report/ReportReader.h"
 
-
 namespace traxel::cli {
 
 namespace {

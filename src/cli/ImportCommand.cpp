@@ -3,7 +3,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/Opening.h"
+#include "cli/DatabaseOption.h"
+#include "cli/OpenReportQuietly.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
@@ -35,58 +36,6 @@ const char* const importUsage =
     "Exit status: 0 when every report was stored, 1 when any could not be.\n";
 
 const QString commandName = QStringLiteral("import");
-
-// A one-line bar on the terminal, redrawn only when what it shows changes.
-class TerminalProgress : public Progress {
-public:
-    void setRange(int maximum) override {
-        range_ = maximum;
-        draw();
-    }
-    int range() const override { return range_; }
-    void setPosition(int position) override {
-        position_ = position;
-        draw();
-    }
-    int position() const override { return position_; }
-    void setStatusText(const QString& text) override {
-        text_ = text;
-        draw();
-    }
-    void show() override {
-        shown_ = true;
-        drawn_.reset();
-        draw();
-    }
-    void close() override {
-        if (shown_)
-            std::fputs("\r\033[K", stderr);
-        shown_ = false;
-    }
-
-private:
-    void draw() {
-        if (!shown_)
-            return;
-        const int percent =
-            range_ > 0 ? static_cast<int>(100LL * std::clamp(position_, 0, range_) / range_) : 0;
-        if (drawn_ && drawn_->first == percent && drawn_->second == text_)
-            return;
-        drawn_.emplace(percent, text_);
-        constexpr int width = 30;
-        const int filled = percent * width / 100;
-        const QString bar = QString(filled, QChar(u'#')) + QString(width - filled, QChar(u'-'));
-        std::fprintf(stderr, "\r\033[K[%s] %3d%% %s", bar.toLatin1().constData(), percent,
-                     text_.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
-
-    int range_ = 100;
-    int position_ = 0;
-    QString text_;
-    bool shown_ = false;
-    std::optional<std::pair<int, QString>> drawn_;
-};
 
 QString countsText(const SaveCounts& c) {
     return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
@@ -129,14 +78,10 @@ int runImport(const QStringList& args) {
         return exitCode;
     if (line->positional.isEmpty())
         return usageFailure(commandName, QStringLiteral("no report file given"));
-    const std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
     if (!dm)
         return exitCode;
-    std::unique_ptr<Progress> progress;
-    if (isatty(STDERR_FILENO))
-        progress = std::make_unique<TerminalProgress>();
-    else
-        progress = std::make_unique<SilentProgress>();
+    const std::unique_ptr<Progress> progress = makeProgress();
 
     bool allStored = true;
     for (const QString& report : line->positional)

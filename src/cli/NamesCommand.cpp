@@ -4,7 +4,6 @@
 #include "common/Progress.h"
 #include "report/MnemonicFile.h"
 
-
 namespace traxel::cli {
 
 namespace {

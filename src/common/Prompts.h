@@ -35,6 +35,13 @@ public:
     // Opens the help on the topic of a context number; 0 opens the contents.
     virtual void showHelp(int contextNumber) = 0;
 
+    // A message with a second text shown under it (a file name, where something lies).
+    // Prompts that cannot show two texts show them one after the other.
+    virtual void messageWithDetail(const QString& text, const QString& detail,
+                                   const QString& caption, MessageIcon icon) {
+        message(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, caption, icon);
+    }
+
     bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) {
         return message(text, caption, icon, MessageButtons::YesNo) == MessageAnswer::Yes;
     }

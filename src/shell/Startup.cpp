@@ -6,6 +6,8 @@
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
+#include "statistics/gui/DesktopWorkbookViewer.h"
+#include "statistics/gui/FrmSTable.h"
 #include "store/DataModule.h"
 #include "ui/ErrorBox.h"
 #include "ui/FrmGauge.h"
@@ -34,7 +36,11 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
         });
     // frmDBExplorer and frmDBDelete are created here, in this order.
     frmGauge_ = window<TfrmGauge>();
-    // frmSTable and frmDBEdit are created here, in this order.
+    workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
+    frmSTable_ =
+        window<TfrmSTable>(dataModule, prompts, frmGauge_->progress(), hints_,
+                           WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
+    // frmDBEdit is created here.
     frmAbout_ = window<TfrmAbout>(versionTexts);
 
     Progress& progress = frmGauge_->progress();
@@ -50,8 +56,9 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     links.graphOutKeyHook = [this](QObject* receiver, QEvent* event) {
         return frmGraphOut_->AppMessage(receiver, event);
     };
-    // The database actions show their windows through links.showDBExplorer,
-    // links.showDBEdit and links.showSTable.
+    links.showSTable = [this] { frmSTable_->exec(); };
+    // The database actions show their windows through links.showDBExplorer and
+    // links.showDBEdit.
     frmMain_->setLinks(std::move(links));
 }
 

@@ -17,6 +17,7 @@ public:
         QString caption;
         MessageIcon icon;
         MessageButtons buttons;
+        QString detail;
     };
 
     void answerNext(MessageAnswer answer) { answers_.push_back(answer); }
@@ -25,6 +26,8 @@ public:
 
     MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override;
+    void messageWithDetail(const QString& text, const QString& detail, const QString& caption,
+                           MessageIcon icon) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     void showHelp(int contextNumber) override { helpShown_.push_back(contextNumber); }
 

@@ -1,10 +1,8 @@
-#include "cli/Opening.h"
+#include "cli/OpenReportQuietly.h"
 
 #include "cli/CommandLine.h"
-#include "common/Errors.h"
 #include "common/Prompts.h"
 #include "intake/OpenReport.h"
-#include "store/DataModule.h"
 
 #include <QDir>
 
@@ -24,24 +22,6 @@ public:
 };
 
 } // namespace
-
-std::unique_ptr<TDataModule1> openDatabaseOption(const QString& commandName,
-                                                 const CommandLine& line, int& exitCode) {
-    QString databasePath = line.value(QStringLiteral("db"));
-    if (line.has(QStringLiteral("db")) && databasePath.isEmpty()) {
-        exitCode = usageFailure(commandName, QStringLiteral("--db needs a file name"));
-        return nullptr;
-    }
-    if (databasePath.isEmpty())
-        databasePath = TDataModule1::defaultDatabasePath();
-    try {
-        return std::make_unique<TDataModule1>(databasePath);
-    } catch (const std::exception& openError) {
-        exitCode = failure(commandName, QStringLiteral("cannot open the database ") + databasePath +
-                                            QStringLiteral(": ") + errorBoxText(openError));
-        return nullptr;
-    }
-}
 
 // Opens the report as the window does. A file that cannot be read gives an error line;
 // a missing or unreadable mnemonic file gives a warning and no names at all, so that a

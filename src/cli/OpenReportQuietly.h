@@ -3,7 +3,6 @@
 #include "intake/OpenedReport.h"
 
 #include <QString>
-#include <memory>
 
 namespace traxel {
 class Progress;
@@ -11,13 +10,6 @@ class TDataModule1;
 } // namespace traxel
 
 namespace traxel::cli {
-
-struct CommandLine;
-
-// The database of the option --db, by default the program's. Nothing when it cannot be
-// opened or --db has no name, after a line on stderr; `exitCode` is then 1 or 2.
-std::unique_ptr<TDataModule1> openDatabaseOption(const QString& commandName,
-                                                 const CommandLine& line, int& exitCode);
 
 // Opens a report as the window does, asking nothing: the names come from the database or
 // from "160.s12" beside the report. A file that cannot be read gives an error line of
