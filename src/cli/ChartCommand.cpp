@@ -3,9 +3,10 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/JsonText.h"
 #include "cli/DatabaseOption.h"
+#include "cli/JsonText.h"
 #include "cli/OpenReportQuietly.h"
+#include "cli/StatisticsOptions.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "graphs/GraphLoad.h"
@@ -54,51 +55,6 @@ const char* const chartUsage =
     "2 bad usage.\n";
 
 const QString commandName = QStringLiteral("chart");
-
-// A list option: "all", "" (none) or comma-separated numbers; "all" gives nothing in the
-// list and sets `all`.
-std::optional<std::vector<int>> listOption(const CommandLine& line, const QString& name,
-                                           int fallback, bool& all) {
-    all = false;
-    if (!line.has(name))
-        return std::vector<int>{fallback};
-    const QString text = line.value(name).trimmed();
-    std::vector<int> result;
-    if (text == u"all") {
-        all = true;
-        return result;
-    }
-    if (text.isEmpty())
-        return result;
-    for (const QString& part : text.split(QChar(u','))) {
-        bool ok = false;
-        const int n = part.trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-        result.push_back(n);
-    }
-    return result;
-}
-
-struct JobChoice {
-    int seqNbr = 0;
-    std::optional<TDateTime> date;
-};
-
-std::optional<JobChoice> parseJob(const QString& text) {
-    const qsizetype at = text.indexOf(QChar(u'@'));
-    JobChoice job;
-    bool ok = false;
-    job.seqNbr = text.left(at < 0 ? text.size() : at).toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    if (at >= 0) {
-        job.date = parseStoredDate(QStringView(text).mid(at + 1));
-        if (!job.date)
-            return std::nullopt;
-    }
-    return job;
-}
 
 // The series the window's modes make active for these entries and parameters: several
 // entries with one parameter (mode C), one entry with several parameters (mode A), or one
@@ -222,21 +178,26 @@ int runChart(const QStringList& args) {
         !out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return usageFailure(commandName, QStringLiteral("--out needs a .png, .pdf or .json file"));
     std::optional<JobChoice> job;
+    QString error;
     if (!fileMode) {
-        job = parseJob(line->value(QStringLiteral("job")));
+        job = parseJobChoice(line->value(QStringLiteral("job")), error);
         if (!job)
-            return usageFailure(commandName, QStringLiteral("--job needs SEQ or SEQ@YYYY-MM-DD"));
+            return usageFailure(commandName, error);
     }
-    bool allTkgs = false;
-    bool allParams = false;
-    auto tkgs = listOption(*line, QStringLiteral("tkgs"), 0, allTkgs);
-    auto params = listOption(*line, QStringLiteral("params"), 1, allParams);
+    // Parameters 0 to 8; entries by position, "all" once the content is known.
+    const QString tkgsText = line->has(QStringLiteral("tkgs"))
+                                 ? line->value(QStringLiteral("tkgs")).trimmed()
+                                 : QStringLiteral("0");
+    const QString paramsText = line->has(QStringLiteral("params"))
+                                   ? line->value(QStringLiteral("params")).trimmed()
+                                   : QStringLiteral("1");
+    const bool allTkgs = tkgsText == u"all";
+    std::optional<std::vector<int>> tkgs =
+        positionListOption(allTkgs ? QString() : tkgsText, 0, error);
+    const std::optional<std::vector<int>> params =
+        positionListOption(paramsText, ogParamCount, error);
     if (!tkgs || !params)
-        return usageFailure(commandName,
-                            QStringLiteral("a list is \"all\" or numbers with commas"));
-    if (allParams)
-        for (int p = 0; p < ogParamCount; ++p)
-            params->push_back(p);
+        return usageFailure(commandName, error);
     if ((allTkgs || tkgs->size() > 1) && params->size() > 1)
         return usageFailure(commandName,
                             QStringLiteral("several entries take one parameter, several "
@@ -255,20 +216,19 @@ int runChart(const QStringList& args) {
                 return 1;
             content = loadGraphContent(report.ORJList, report.TkgMnemList, palette);
         } else {
-            const QString error = loadJob(*dm, *job, *line, content, palette);
-            if (!error.isEmpty())
-                return failure(commandName, error);
+            const QString notThere = loadJob(*dm, *job, *line, content, palette);
+            if (!notThere.isEmpty())
+                return failure(commandName, notThere);
         }
-    } catch (const std::exception& error) {
-        return failure(commandName, errorBoxText(error));
+    } catch (const std::exception& loadError) {
+        return failure(commandName, errorBoxText(loadError));
     }
     if (allTkgs)
-        for (int i = 0; i < content.entryCount(); ++i)
-            tkgs->push_back(i);
+        tkgs = positionListOption(tkgsText, content.entryCount(), error);
     GraphSelection selection(content);
-    const QString error = activate(selection, *tkgs, *params);
-    if (!error.isEmpty())
-        return failure(commandName, error);
+    const QString notThere = activate(selection, *tkgs, *params);
+    if (!notThere.isEmpty())
+        return failure(commandName, notThere);
 
     if (json) {
         QSaveFile file(out);
