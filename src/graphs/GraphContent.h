@@ -2,7 +2,6 @@
 
 #include "common/DateTime.h"
 #include "graphs/SeriesPalette.h"
-#include "store/CounterRows.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +16,19 @@ constexpr int ogParamCount = 9;
 constexpr int incParamCount = 5;
 const QStringList& paramCaptions();
 
-// Counters of one output period as the report and the tables hold them.
-using GraphCounters = CounterValues;
+// Counters of one output period in the widths the tables hold them (incoming trunk groups
+// leave the last four at 0).
+struct GraphCounters {
+    std::int32_t AVLB = 0;
+    double OCC = 0;
+    double COCC = 0;
+    std::int32_t SEIZ = 0;
+    std::int32_t ANSW = 0;
+    std::int32_t THRSW = 0;
+    std::int32_t CALLATT = 0;
+    std::int32_t CONG = 0;
+    std::int32_t OFFDATG = 0;
+};
 
 // Value of parameter p: the counter, or OCC or COCC per available trunk (0 when AVLB <= 0).
 double paramValue(const GraphCounters& counters, int p);

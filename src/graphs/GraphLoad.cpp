@@ -21,6 +21,9 @@ QString memoryEntryText(const M_Tkg_Mnem_List& names, std::int32_t id, bool inco
     return FindTkgMnem(names, id) + suffix(incoming);
 }
 
+GraphCounters countersOf(const CounterRow& r) {
+    return {r.AVLB, r.OCC, r.COCC, r.SEIZ, r.ANSW, r.THRSW, r.CALLATT, r.CONG, r.OFFDATG};
+}
 GraphCounters countersOf(const M_OG_Value_Block& b) {
     return {b.AVLB, b.OCC, b.COCC, b.SEIZ, b.ANSW, b.THRSW, b.CALLATT, b.CONG, b.OFFDATG};
 }
@@ -193,19 +196,19 @@ GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
             int lastObject = 0;
             int lastEntry = -1;
             bool known = false;
-            const auto addRow = [&](const CounterRow& row) {
-                const bool first = !known || row.objIdx != lastObject;
+            CounterRowReader reader(dataModule.database(), direction == 1);
+            reader.readPeriod(period.recPrdIdx, [&](int objIdx, const CounterRow& row) {
+                const bool first = !known || objIdx != lastObject;
                 if (first) {
-                    lastObject = row.objIdx;
+                    lastObject = objIdx;
                     known = true;
-                    const auto found = map.find(row.objIdx);
+                    const auto found = map.find(objIdx);
                     lastEntry = found == map.end() ? -1 : found->second;
                 }
                 if (lastEntry >= 0)
                     addOutputPeriod(content, lastEntry, period.recDate, row.StrOutTime,
-                                    row.EndOutTime, first, row.values);
-            };
-            forEachCounterRow(dataModule.database(), direction == 1, period.recPrdIdx, addRow);
+                                    row.EndOutTime, first, countersOf(row));
+            });
         }
     }
     content.finish();

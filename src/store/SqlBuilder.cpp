@@ -119,6 +119,17 @@ QString SqlBuilder::readValue(const QString& column, FieldList equal, FieldList 
            QStringLiteral(" LIMIT 1");
 }
 
+QString SqlBuilder::readRows(FieldList selected, FieldList equal, FieldList order) const {
+    return QStringLiteral("SELECT ") + rowId + QChar(u',') + columns(selected) +
+           QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, QString()) +
+           orderBy(order, false);
+}
+
+QString SqlBuilder::readRow(FieldList selected) const {
+    return QStringLiteral("SELECT ") + columns(selected) + QStringLiteral(" FROM ") +
+           quoted(table_.name) + QStringLiteral(" WHERE ") + rowId + QStringLiteral("=?");
+}
+
 QString SqlBuilder::insertRow() const {
     QStringList names, marks;
     for (int i = 0; i < table_.storedCount; ++i) {

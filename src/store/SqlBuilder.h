@@ -51,6 +51,12 @@ public:
     QString read(Read read, FieldList equal, FieldList order) const;
     // The field `column` of the first row in read order; placeholders as for First.
     QString readValue(const QString& column, FieldList equal, FieldList order) const;
+    // Every row whose fields `equal` have the bound values, in the read order `order` (the
+    // row id breaking ties), as the row id and then the fields `selected`. Placeholders: one
+    // value for each field of `equal`.
+    QString readRows(FieldList selected, FieldList equal, FieldList order) const;
+    // The fields `selected` of one row. Placeholder: its row id.
+    QString readRow(FieldList selected) const;
 
     // Placeholders: every stored field but the AutoInc one, in order.
     QString insertRow() const;
