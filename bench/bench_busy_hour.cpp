@@ -15,11 +15,9 @@
 // bench_busy_hour [trunk groups, default 1000] [days, default 28] [paired groups, default 100]
 
 #include "BenchSupport.h"
+#include "GeneratedJob.h"
 #include "common/Progress.h"
-#include "intake/SaveReport.h"
 #include "report/ReportGenerator.h"
-#include "report/ReportReader.h"
-#include "report/ReportWriter.h"
 #include "statistics/BothwayExport.h"
 #include "statistics/BusyHour.h"
 #include "statistics/BusyHourExport.h"
@@ -27,7 +25,6 @@
 #include "statistics/WorkbookWriter.h"
 #include "store/DataModule.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
@@ -97,18 +94,7 @@ void storeGeneratedJob(TDataModule1& dm, int trunkGroups, int days, int paired) 
     options.trunkGroups = trunkGroups;
     options.days = days;
     options.pairedGroups = paired;
-    const GeneratedReport generated = generateReport(options);
-    M_Tkg_Mnem_List names;
-    for (const MnemonicEntry& entry : generated.names)
-        names.push_back({entry.id, entry.name});
-    QByteArray bytes = buildReport(generated.report);
-    QBuffer file(&bytes);
-    file.open(QIODevice::ReadOnly);
-    M_ORJ_List model;
-    RecordBuffer buffer(reportBlockSize);
-    SilentProgress progress;
-    ReadReportFile(file, buffer, model, progress);
-    SaveReportToDatabase(dm, model, names, progress);
+    bench::storeGeneratedJob(dm, options);
 }
 
 // One pass over the span's counter keys, start times and analysed column.

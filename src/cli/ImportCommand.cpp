@@ -37,18 +37,6 @@ const char* const importUsage =
 
 const QString commandName = QStringLiteral("import");
 
-QString countsText(const SaveCounts& c) {
-    return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
-                          "TKGMNEM %7")
-        .arg(c.meas)
-        .arg(c.exchName)
-        .arg(c.recPrd)
-        .arg(c.objects)
-        .arg(c.ogData)
-        .arg(c.incData)
-        .arg(c.tkgMnem);
-}
-
 bool importReport(TDataModule1& dm, const QString& reportName, Progress& progress) {
     OpenedReport report(reportName);
     if (!openReportQuietly(commandName, dm, report, progress))

@@ -19,6 +19,7 @@ const std::vector<Command>& commands() {
         {"gen", "write a synthetic report and its mnemonic file", runGen},
         {"import", "store a report in the database", runImport},
         {"chart", "draw the graph window's chart of a job or a report", runChart},
+        {"delete", "delete a stored job, recording period or output period", runDelete},
         {"jobs", "print the stored jobs and their statistics lists as JSON", runJobs},
         {"export", "write a statistics workbook of a stored job", runExport},
     };

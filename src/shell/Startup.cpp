@@ -2,6 +2,9 @@
 
 #include "graphs/gui/FrmGraphOut.h"
 #include "intake/OpenedReport.h"
+#include "maintenance/gui/TfrmDBDelete.h"
+#include "maintenance/gui/TfrmDBEdit.h"
+#include "maintenance/gui/TfrmDBExplorer.h"
 #include "shell/Application.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
@@ -34,17 +37,21 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
         [this](OpenedReport& report, M_My_Palette& SeriesColourIndex) {
             frmGraphOut_->showFromMemory(report.ORJList, report.TkgMnemList, SeriesColourIndex);
         });
-    // frmDBExplorer and frmDBDelete are created here, in this order.
+    frmDBExplorer_ = window<TfrmDBExplorer>(dataModule, prompts);
+    frmDBDelete_ = window<TfrmDBDelete>(dataModule, *frmDBExplorer_, prompts);
+    frmDBExplorer_->setDeleteDialog(frmDBDelete_);
     frmGauge_ = window<TfrmGauge>();
     workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
     frmSTable_ =
         window<TfrmSTable>(dataModule, prompts, frmGauge_->progress(), hints_,
                            WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
-    // frmDBEdit is created here.
+    frmDBEdit_ = window<TfrmDBEdit>(dataModule, prompts, frmGauge_->progress(), hints_,
+                                    frmMain_->tkgMnemFileState());
     frmAbout_ = window<TfrmAbout>(versionTexts);
 
     Progress& progress = frmGauge_->progress();
     frmGetMeaFromFile_->setProgress(progress);
+    frmDBDelete_->setProgress(progress);
     TfrmMainLinks links;
     links.dataModule = &dataModule;
     links.frmGetMeaFromFile = frmGetMeaFromFile_;
@@ -56,9 +63,9 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     links.graphOutKeyHook = [this](QObject* receiver, QEvent* event) {
         return frmGraphOut_->AppMessage(receiver, event);
     };
+    links.showDBExplorer = [this] { frmDBExplorer_->exec(); };
+    links.showDBEdit = [this] { frmDBEdit_->exec(); };
     links.showSTable = [this] { frmSTable_->exec(); };
-    // The database actions show their windows through links.showDBExplorer and
-    // links.showDBEdit.
     frmMain_->setLinks(std::move(links));
 }
 
