@@ -59,15 +59,28 @@ JsonText& JsonText::value(std::int64_t number) {
     return *this;
 }
 
-JsonText& JsonText::value(float number) {
-    separate();
+namespace {
+// The shortest text that reads back as the same number; JSON has no infinities or NaN.
+template <class Number> void appendNumber(QByteArray& out, Number number) {
     if (!std::isfinite(number)) { // not from our files, but JSON has no such numbers
-        out_ += "null";
-        return *this;
+        out += "null";
+        return;
     }
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out_.append(buffer, result.ptr - buffer);
+    out.append(buffer, result.ptr - buffer);
+}
+} // namespace
+
+JsonText& JsonText::value(float number) {
+    separate();
+    appendNumber(out_, number);
+    return *this;
+}
+
+JsonText& JsonText::value(double number) {
+    separate();
+    appendNumber(out_, number);
     return *this;
 }
 

@@ -18,6 +18,7 @@ public:
     JsonText& key(const char* name);
     JsonText& value(std::int64_t number);
     JsonText& value(float number);
+    JsonText& value(double number);
     JsonText& value(const QString& text);
 
     const QByteArray& bytes() const { return out_; }
