@@ -43,6 +43,9 @@ void writeOut(const QByteArray& bytes);
 
 // Prints "traxel-cli <command>: <message>" on one line of stderr and returns 1.
 int failure(const QString& command, const QString& message);
+// Warns on stderr that the last `unread` bytes of the report `path` make no whole block
+// and were not read; nothing when `unread` is 0.
+void warnIfCutOff(const QString& command, const QString& path, qint64 unread);
 // Prints the usage fault and a pointer to --help; returns 2.
 int usageFailure(const QString& command, const QString& message);
 

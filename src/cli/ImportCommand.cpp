@@ -6,9 +6,9 @@
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
-#include "report/ReportReader.h"
 #include "intake/SaveReport.h"
 #include "intake/TkgMnemLookup.h"
+#include "report/ReportReader.h"
 #include "store/DataModule.h"
 
 #include <QDir>
@@ -119,13 +119,15 @@ QString countsText(const SaveCounts& c) {
 
 // Reads the report into `ORJList`; an error line and false when it cannot.
 bool readReport(const QString& reportName, M_ORJ_List& ORJList, Progress& progress) {
+    qint64 unread = 0;
     const int status = readFile(commandName, reportName, [&](QIODevice& file) {
         RecordBuffer buffer(reportBlockSize);
-        ReadReportFile(file, buffer, ORJList, progress);
+        unread = ReadReportFile(file, buffer, ORJList, progress);
     });
     progress.close();
     if (status != 0)
         return false;
+    warnIfCutOff(commandName, reportName, unread);
     if (ORJList.empty()) {
         failure(commandName, reportName + QStringLiteral(": holds no trunk group report"));
         return false;
