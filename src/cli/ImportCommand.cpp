@@ -6,13 +6,11 @@
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "intake/OpenReport.h"
 #include "intake/SaveReport.h"
-#include "intake/TkgMnemLookup.h"
-#include "report/ReportReader.h"
 #include "store/DataModule.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -89,20 +87,15 @@ private:
     std::optional<std::pair<int, QString>> drawn_;
 };
 
-// Answers every question No and offers no file dialog; remembers what was asked.
+// Answers every question No and offers no file dialog.
 class NoQuestionsPrompts : public Prompts {
 public:
-    MessageAnswer message(const QString&, const QString& caption, MessageIcon,
+    MessageAnswer message(const QString&, const QString&, MessageIcon,
                           MessageButtons buttons) override {
-        if (buttons == MessageButtons::Ok)
-            return MessageAnswer::Ok;
-        askedCaption = caption;
-        return MessageAnswer::No;
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }
     std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }
     void showHelp(int) override {}
-
-    std::optional<QString> askedCaption;
 };
 
 QString countsText(const SaveCounts& c) {
@@ -117,62 +110,53 @@ QString countsText(const SaveCounts& c) {
         .arg(c.tkgMnem);
 }
 
-// Reads the report into `ORJList`; an error line and false when it cannot.
-bool readReport(const QString& reportName, M_ORJ_List& ORJList, Progress& progress) {
-    qint64 unread = 0;
-    const int status = readFile(commandName, reportName, [&](QIODevice& file) {
-        RecordBuffer buffer(reportBlockSize);
-        unread = ReadReportFile(file, buffer, ORJList, progress);
-    });
-    progress.close();
-    if (status != 0)
+// Opens the report as the window does. A file that cannot be read gives an error line;
+// a missing or unreadable mnemonic file gives a warning and no names at all, so that a
+// half-read table is not stored for good.
+bool openReport(TDataModule1& dm, OpenedReport& report, Progress& progress) {
+    const QString& reportName = report.fileName();
+    NoQuestionsPrompts prompts;
+    TkgMnemFileState tkgMnemFile;
+    const OpenReportResult result =
+        OpenReport(report, OpenReportServices{dm, progress, prompts, tkgMnemFile});
+    if (result.status == OpenReportStatus::Opened || result.status == OpenReportStatus::NoTkgReport)
+        warnIfCutOff(commandName, reportName, result.unreadBytes);
+    switch (result.status) {
+    case OpenReportStatus::Opened:
+        break;
+    case OpenReportStatus::CannotOpenFile:
+    case OpenReportStatus::BadRecordLength:
+    case OpenReportStatus::ReadFailed:
+        failure(commandName, reportName + QStringLiteral(": ") + result.failure);
         return false;
-    warnIfCutOff(commandName, reportName, unread);
-    if (ORJList.empty()) {
+    case OpenReportStatus::NoTkgReport:
         failure(commandName, reportName + QStringLiteral(": holds no trunk group report"));
         return false;
+    case OpenReportStatus::NamesFailed:
+        failure(commandName, reportName + QStringLiteral(": nothing stored: ") + result.failure);
+        return false;
+    }
+    if (result.names == TkgMnemSource::FileNotOpened ||
+        result.names == TkgMnemSource::FileNotUnderstood) {
+        const QString why = result.names == TkgMnemSource::FileNotOpened
+                                ? QStringLiteral("cannot open ")
+                                : QStringLiteral("cannot understand ");
+        printErr(QStringLiteral("traxel-cli import: warning: ") + why +
+                 QDir::toNativeSeparators(tkgMnemFile.TkgMnemFileName) +
+                 QStringLiteral("; the trunk groups of ") + reportName +
+                 QStringLiteral(" are stored without names"));
+        report.TkgMnemList.clear();
     }
     return true;
 }
 
-// The names of the first job's exchange. A missing or unreadable mnemonic file gives a
-// warning and no names at all, so that a half-read table is not stored for good.
-M_Tkg_Mnem_List lookUpNames(TDataModule1& dm, const QString& reportName, const M_ORJ_List& ORJList,
-                            Progress& progress) {
-    M_Tkg_Mnem_List names;
-    TkgMnemFileState state;
-    NoQuestionsPrompts prompts;
-    LookUpTkgMnemonics(dm, ORJList.front().MSTID, reportName, names, state, progress, prompts);
-    progress.setStatusText(QString());
-    progress.close();
-    if (prompts.askedCaption) {
-        const QString why = *prompts.askedCaption == tkgMnemCannotOpenCaption()
-                                ? QStringLiteral("cannot open ")
-                                : QStringLiteral("cannot understand ");
-        printErr(QStringLiteral("traxel-cli import: warning: ") + why +
-                 QDir::toNativeSeparators(state.TkgMnemFileName) +
-                 QStringLiteral("; the trunk groups of ") + reportName +
-                 QStringLiteral(" are stored without names"));
-        names.clear();
-    }
-    return names;
-}
-
 bool importReport(TDataModule1& dm, const QString& reportName, Progress& progress) {
-    M_ORJ_List ORJList;
-    if (!readReport(reportName, ORJList, progress))
+    OpenedReport report(reportName);
+    if (!openReport(dm, report, progress))
         return false;
-    M_Tkg_Mnem_List names;
     try {
-        names = lookUpNames(dm, reportName, ORJList, progress);
-    } catch (const std::exception& error) {
-        progress.close();
-        failure(commandName,
-                reportName + QStringLiteral(": nothing stored: ") + errorBoxText(error));
-        return false;
-    }
-    try {
-        const SaveCounts counts = SaveReportToDatabase(dm, ORJList, names, progress);
+        const SaveCounts counts =
+            SaveReportToDatabase(dm, report.ORJList, report.TkgMnemList, progress);
         printOut(reportName + QStringLiteral(": added ") + countsText(counts));
         return true;
     } catch (const std::exception& error) {

@@ -2,10 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Progress.h"
-#include "intake/ModelHolders.h"
-#include "report/ReportReader.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,14 +10,14 @@ namespace traxel {
 
 namespace {
 
-// Closes the report file and the progress window on every way out of the action.
+// Closes the report file and the progress window on every way out.
 class CloseOnExit {
 public:
-    CloseOnExit(QFile& file, Progress& gauge) : file_(file), gauge_(gauge) {}
+    CloseOnExit(QFile& file, Progress& progress) : file_(file), progress_(progress) {}
     ~CloseOnExit() {
         file_.close();
         try {
-            gauge_.close();
+            progress_.close();
         } catch (...) { // nothing sensible to do while another error is on its way
         }
     }
@@ -29,8 +26,17 @@ public:
 
 private:
     QFile& file_;
-    Progress& gauge_;
+    Progress& progress_;
 };
+
+OpenReportResult failed(OpenReportStatus status, QString failure,
+                        std::exception_ptr error = nullptr) {
+    OpenReportResult result;
+    result.status = status;
+    result.failure = std::move(failure);
+    result.error = std::move(error);
+    return result;
+}
 
 } // namespace
 
@@ -52,39 +58,62 @@ QString noTkgReportText() {
     return QStringLiteral("В файле нет данных TKG Report");
 }
 
-void OpenReportFile(const OpenReportServices& services) {
-    const std::optional<QString> chosen = services.prompts.openFile(dlgOpenTkgRepFile());
-    if (!chosen)
-        return;
-    const QString fileName = QFileInfo(*chosen).absoluteFilePath();
-
-    const ReportModelScope model;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        services.prompts.message(QStringLiteral("Невозможно открыть файл ") + fileName,
-                                 QStringLiteral("Ощибка"), MessageIcon::Warning);
-        return;
-    }
-    const CloseOnExit closeOnExit(file, services.gauge);
+OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& services) {
+    if (QFileInfo(report.fileName()).isDir())
+        return failed(OpenReportStatus::CannotOpenFile, QStringLiteral("Is a directory"));
+    QFile file(report.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(OpenReportStatus::CannotOpenFile, file.errorString());
+    const CloseOnExit closeOnExit(file, services.progress);
+    qint64 unreadBytes = 0;
     try {
-        ReadReportFile(file, *ReportRecordBuffer, *ORJList, services.gauge);
+        unreadBytes = ReadReportFile(file, report.buffer, report.ORJList, services.progress);
     } catch (const ERecordLengthError& error) {
-        // The reader's own complaint; the action then ends without a second box.
-        services.prompts.message(error.message(), ERecordLengthError::caption(),
-                                 MessageIcon::Warning);
-        return;
+        return failed(OpenReportStatus::BadRecordLength, error.message());
+    } catch (const std::exception& error) {
+        return failed(OpenReportStatus::ReadFailed, errorBoxText(error), std::current_exception());
     }
     file.close();
+    if (report.ORJList.empty()) {
+        OpenReportResult result = failed(OpenReportStatus::NoTkgReport, noTkgReportText());
+        result.unreadBytes = unreadBytes;
+        return result;
+    }
 
-    if (ORJList->empty())
-        throw AppError(noTkgReportText());
-    LookUpTkgMnemonics(services.dataModule, ORJList->front().MSTID, fileName, *TkgMnemList,
-                       services.tkgMnemFile, services.gauge, services.prompts);
-    services.gauge.setStatusText(QString());
-    services.gauge.close();
+    OpenReportResult result;
+    result.unreadBytes = unreadBytes;
+    try {
+        result.names = LookUpTkgMnemonics(
+            services.dataModule, report.ORJList.front().MSTID, report.fileName(),
+            report.TkgMnemList, services.tkgMnemFile, services.progress, services.prompts);
+    } catch (const std::exception& error) {
+        return failed(OpenReportStatus::NamesFailed, errorBoxText(error), std::current_exception());
+    }
+    services.progress.setStatusText(QString());
+    return result;
+}
 
-    QDir::setCurrent(services.startDir);
-    services.whatNext.showReport(fileName);
+bool OpenReportAndTell(OpenedReport& report, const OpenReportServices& services) {
+    const OpenReportResult result = OpenReport(report, services);
+    switch (result.status) {
+    case OpenReportStatus::Opened:
+        return true;
+    case OpenReportStatus::CannotOpenFile:
+        services.prompts.message(QStringLiteral("Невозможно открыть файл ") + report.fileName(),
+                                 QStringLiteral("Ощибка"), MessageIcon::Warning);
+        return false;
+    case OpenReportStatus::BadRecordLength:
+        // The reader's own complaint; the action then ends without a second box.
+        services.prompts.message(result.failure, ERecordLengthError::caption(),
+                                 MessageIcon::Warning);
+        return false;
+    case OpenReportStatus::NoTkgReport:
+        throw AppError(result.failure);
+    case OpenReportStatus::ReadFailed:
+    case OpenReportStatus::NamesFailed:
+        std::rethrow_exception(result.error);
+    }
+    return false;
 }
 
 } // namespace traxel

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/Prompts.h"
+#include "intake/OpenedReport.h"
 #include "intake/TkgMnemLookup.h"
 
 #include <QString>
+#include <exception>
 
 namespace traxel {
 
@@ -16,27 +18,48 @@ OpenFileRequest dlgOpenTkgRepFile();
 // Text of the box shown when a report holds no trunk group report record.
 QString noTkgReportText();
 
-// Where the open action shows the report it has read.
-class WhatNextDialog {
-public:
-    virtual ~WhatNextDialog() = default;
-    // Shows the full name of the report file and returns when the user closes the dialog.
-    virtual void showReport(const QString& fileName) = 0;
+// What opening a report came to.
+enum class OpenReportStatus {
+    Opened,          // read, decoded, names looked up: the report can be offered
+    CannotOpenFile,  // the file cannot be opened for reading
+    BadRecordLength, // a record length of 4 or less stopped the reading
+    NoTkgReport,     // the file holds no trunk group report record
+    ReadFailed,      // any other error stopped the reading or decoding
+    NamesFailed,     // an error (of the database) stopped the names lookup
+};
+
+struct OpenReportResult {
+    OpenReportStatus status = OpenReportStatus::Opened;
+    // Where the names came from; meaningful once the lookup ran (Opened).
+    TkgMnemSource names = TkgMnemSource::Database;
+    // CannotOpenFile: the system's reason; the other failures: the error's text.
+    QString failure;
+    // ReadFailed, NamesFailed: the error itself, for a caller that shows it as it is.
+    std::exception_ptr error;
+    // Once the file was read: bytes at its end that make no whole block and were not read
+    // (the file was cut off), 0 for a complete file.
+    qint64 unreadBytes = 0;
+
+    bool opened() const { return status == OpenReportStatus::Opened; }
 };
 
 struct OpenReportServices {
-    Prompts& prompts;
-    Progress& gauge;
     TDataModule1& dataModule;
+    Progress& progress;
+    // Asked when the mnemonic file is missing or unreadable (see LookUpTkgMnemonics).
+    Prompts& prompts;
     TkgMnemFileState& tkgMnemFile;
-    QString startDir;
-    WhatNextDialog& whatNext;
 };
 
-// The open action: the user picks a report file; it is read into a new model, the trunk
-// group names are looked up, and the what-next dialog offers the model while the model
-// lives. Whichever way the action ends, the file and the progress window are closed and
-// the model is released. Errors other than the ones it reports itself propagate.
-void OpenReportFile(const OpenReportServices& services);
+// Reads and decodes the file `report` names into its model and looks up the trunk group
+// names of its first job's exchange. Whichever way it ends, the file and the progress
+// window are closed; what was read stays in `report` for its owner to release.
+OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& services);
+
+// OpenReport as the open action of the window runs it: a file that cannot be opened and a
+// bad record length end with their warning boxes, a report without trunk group records
+// and any other error reach the error box (they are raised). True once the report can be
+// offered.
+bool OpenReportAndTell(OpenedReport& report, const OpenReportServices& services);
 
 } // namespace traxel

@@ -92,12 +92,15 @@ AttemptResult readTkgMnemFile(const QString& fileName, M_Tkg_Mnem_List& TkgMnemL
 }
 
 // Tries the file in `state` until it reads or the user gives up.
-void readTkgMnemFileWithRetry(M_Tkg_Mnem_List& TkgMnemList, TkgMnemFileState& state,
-                              Progress& progress, Prompts& prompts) {
+TkgMnemSource readTkgMnemFileWithRetry(M_Tkg_Mnem_List& TkgMnemList, TkgMnemFileState& state,
+                                       Progress& progress, Prompts& prompts) {
     for (;;) {
         const AttemptResult result = readTkgMnemFile(state.TkgMnemFileName, TkgMnemList, progress);
         if (result == AttemptResult::Read)
-            return;
+            return TkgMnemSource::File;
+        const TkgMnemSource failed = result == AttemptResult::CannotOpen
+                                         ? TkgMnemSource::FileNotOpened
+                                         : TkgMnemSource::FileNotUnderstood;
         const bool retry =
             result == AttemptResult::CannotOpen
                 ? prompts.askYesNo(tkgMnemCannotOpenText(state.TkgMnemDir),
@@ -105,10 +108,10 @@ void readTkgMnemFileWithRetry(M_Tkg_Mnem_List& TkgMnemList, TkgMnemFileState& st
                 : prompts.askYesNo(tkgMnemWrongFileText(), tkgMnemWrongFileCaption(),
                                    MessageIcon::Exclamation);
         if (!retry)
-            return;
+            return failed;
         const std::optional<QString> chosen = prompts.openFile(dlgOpenTkgMnemFile(state));
         if (!chosen)
-            return;
+            return failed;
         dlgOpenTkgMnemFileCanClose(state, *chosen);
     }
 }
@@ -152,21 +155,23 @@ void dlgOpenTkgMnemFileCanClose(TkgMnemFileState& state, const QString& chosenFi
     state.TkgMnemFileName = chosenFileName;
 }
 
-void LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
-                        const QString& reportFileName, M_Tkg_Mnem_List& TkgMnemList,
-                        TkgMnemFileState& state, Progress& progress, Prompts& prompts) {
+TkgMnemSource LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
+                                 const QString& reportFileName, M_Tkg_Mnem_List& TkgMnemList,
+                                 TkgMnemFileState& state, Progress& progress, Prompts& prompts) {
     progress.setStatusText(QStringLiteral("Поиск данных о мнемониках транкгрупп..."));
     Table& tblTKGMnem = dataModule.tblTKGMnem;
     tblTKGMnem.open();
     FilteredTableGuard tableGuard(tblTKGMnem);
     tblTKGMnem.setFilter(QStringLiteral("MSTID='") + mstid + QStringLiteral("'"));
     tblTKGMnem.setFiltered(true);
+    TkgMnemSource source = TkgMnemSource::Database;
     if (!readTkgMnemFromDatabase(tblTKGMnem, TkgMnemList, progress)) {
         state.TkgMnemDir = QFileInfo(reportFileName).absolutePath();
         state.TkgMnemFileName = tkgMnemFileBeside(state.TkgMnemDir);
-        readTkgMnemFileWithRetry(TkgMnemList, state, progress, prompts);
+        source = readTkgMnemFileWithRetry(TkgMnemList, state, progress, prompts);
     }
     tableGuard.finish();
+    return source;
 }
 
 } // namespace traxel

@@ -17,12 +17,21 @@ struct TkgMnemFileState {
     QString TkgMnemFileName; // the mnemonic file last tried
 };
 
+// Where the names of a lookup came from; when the user gave up on the mnemonic files,
+// why the last one tried gave no names.
+enum class TkgMnemSource {
+    Database,
+    File,
+    FileNotOpened,     // the last file tried could not be opened
+    FileNotUnderstood, // the last file tried is not a mnemonic file; what it gave stays
+};
+
 // Fills `TkgMnemList` with the names of exchange `mstid`: from the TKGMNEM table when it
 // holds names for that exchange, otherwise from "160.s12" beside the report, asking the
 // user through `prompts` for another file when that one is missing or unreadable.
-void LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
-                        const QString& reportFileName, M_Tkg_Mnem_List& TkgMnemList,
-                        TkgMnemFileState& state, Progress& progress, Prompts& prompts);
+TkgMnemSource LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
+                                 const QString& reportFileName, M_Tkg_Mnem_List& TkgMnemList,
+                                 TkgMnemFileState& state, Progress& progress, Prompts& prompts);
 
 // The mnemonic file dialog as it opens in the report's folder.
 OpenFileRequest dlgOpenTkgMnemFile(const TkgMnemFileState& state);

@@ -1,7 +1,6 @@
 #include "shell/FrmAbout.h"
 
 #include "shell/Pictures.h"
-#include "shell/Startup.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,9 +8,10 @@
 
 namespace traxel {
 
-TfrmAbout::TfrmAbout(QWidget* parent)
+TfrmAbout::TfrmAbout(const VersionTexts& versionTexts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      versionTexts_(versionTexts) {
     setWindowTitle(QStringLiteral("О  Traxel"));
     Image1 = new QLabel(this);
     Image1->setPixmap(aboutPicture());
@@ -44,8 +44,8 @@ void TfrmAbout::showEvent(QShowEvent* event) {
 }
 
 void TfrmAbout::FormActivate() {
-    Label1->setText(VersionText);
-    Label5->setText(BuildTimeText);
+    Label1->setText(versionTexts_.VersionText);
+    Label5->setText(versionTexts_.BuildTimeText);
 }
 
 // Esc closes it too: a dialog's reject is its cancel button.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/VersionTexts.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -11,7 +13,7 @@ namespace traxel {
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* parent = nullptr);
+    explicit TfrmAbout(const VersionTexts& versionTexts, QWidget* parent = nullptr);
 
     QLabel* Image1;
     QLabel* Label1;
@@ -24,6 +26,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    const VersionTexts versionTexts_;
 };
 
 } // namespace traxel

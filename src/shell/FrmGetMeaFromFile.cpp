@@ -1,6 +1,7 @@
 #include "shell/FrmGetMeaFromFile.h"
 
-#include "intake/ModelHolders.h"
+#include "common/Prompts.h"
+#include "intake/OpenedReport.h"
 #include "intake/SaveReport.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
@@ -41,10 +42,11 @@ int innerWidth(const QLineEdit& edit) {
 
 } // namespace
 
-TfrmGetMeaFromFile::TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompts, QWidget* parent)
+TfrmGetMeaFromFile::TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompts,
+                                       HintRouter& hints, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      dataModule_(dataModule), prompts_(prompts) {
+      dataModule_(dataModule), prompts_(prompts), hints_(hints) {
     setObjectName(QStringLiteral("frmGetMeaFromFile"));
     setWindowTitle(QStringLiteral(" Файл обработан. Что дальше?"));
     setModal(true);
@@ -103,17 +105,30 @@ TfrmGetMeaFromFile::TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompt
     setTabOrder(btnGraphics, btnSaveToDB);
     setTabOrder(btnSaveToDB, btnHelp);
     setTabOrder(btnHelp, btnClose);
-    installHelpKey(this, helpTopic::getMeaFromFile);
+    installHelpKey(this, prompts_, helpTopic::getMeaFromFile);
     FormCreate();
 }
 
-void TfrmGetMeaFromFile::setShowGraphsFromMemory(std::function<void()> showGraphs) {
+void TfrmGetMeaFromFile::setShowGraphsFromMemory(ShowGraphs showGraphs) {
     showGraphs_ = std::move(showGraphs);
     btnGraphics->setEnabled(static_cast<bool>(showGraphs_));
 }
 
-void TfrmGetMeaFromFile::showReport(const QString& fileName) {
-    edtFileName->setText(fileName);
+void TfrmGetMeaFromFile::showReport(OpenedReport& report, M_My_Palette& SeriesColourIndex) {
+    struct Offered {
+        TfrmGetMeaFromFile& dialog;
+        Offered(TfrmGetMeaFromFile& d, OpenedReport& r, M_My_Palette& p) : dialog(d) {
+            dialog.report_ = &r;
+            dialog.seriesColourIndex_ = &p;
+        }
+        ~Offered() {
+            dialog.report_ = nullptr;
+            dialog.seriesColourIndex_ = nullptr;
+        }
+        Offered(const Offered&) = delete;
+        Offered& operator=(const Offered&) = delete;
+    } const offered(*this, report, SeriesColourIndex);
+    edtFileName->setText(report.fileName());
     edtFileName->setCursorPosition(0);
     btnGraphics->setEnabled(static_cast<bool>(showGraphs_));
     if (btnGraphics->isEnabled())
@@ -138,8 +153,8 @@ void TfrmGetMeaFromFile::FormActivate() {
     if (!firstActivation_ || !isVisible())
         return;
     firstActivation_ = false;
-    HintRouter::instance().takePrecedence(
-        this, [this](const QString& hint) { FrmGetMeaFromFileAppEventsHint(hint); });
+    hints_.takePrecedence(this,
+                          [this](const QString& hint) { FrmGetMeaFromFileAppEventsHint(hint); });
 }
 
 void TfrmGetMeaFromFile::done(int result) {
@@ -149,7 +164,7 @@ void TfrmGetMeaFromFile::done(int result) {
 
 void TfrmGetMeaFromFile::FormClose() {
     firstActivation_ = true;
-    HintRouter::instance().giveBack(this);
+    hints_.giveBack(this);
 }
 
 // The main window's status bar keeps its text while this dialog is active.
@@ -184,18 +199,18 @@ bool TfrmGetMeaFromFile::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TfrmGetMeaFromFile::btnGraphicsClick() {
-    if (showGraphs_)
-        showGraphs_();
+    if (showGraphs_ && report_)
+        showGraphs_(*report_, *seriesColourIndex_);
 }
 
 void TfrmGetMeaFromFile::btnSaveToDBClick() {
-    if (!ORJList || !TkgMnemList || !gauge_)
+    if (!report_ || !progress_)
         return;
-    SaveReportAndTell(dataModule_, *ORJList, *TkgMnemList, *gauge_, prompts_);
+    SaveReportAndTell(dataModule_, report_->ORJList, report_->TkgMnemList, *progress_, prompts_);
 }
 
 void TfrmGetMeaFromFile::btnHelpClick() {
-    HelpWindow::instance().showTopic(helpTopic::getMeaFromFile);
+    prompts_.showHelp(helpTopic::getMeaFromFile);
 }
 
 void TfrmGetMeaFromFile::Button1Click() {

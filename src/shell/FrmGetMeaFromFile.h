@@ -1,7 +1,5 @@
 #pragma once
 
-#include "intake/OpenReport.h"
-
 #include <QDialog>
 #include <functional>
 
@@ -12,23 +10,33 @@ class QPushButton;
 
 namespace traxel {
 
+class HintRouter;
+class M_My_Palette;
+class OpenedReport;
 class Progress;
 class Prompts;
 class TDataModule1;
 
 // Offers the report just read: store it in the database or chart it from memory.
-class TfrmGetMeaFromFile : public QDialog, public WhatNextDialog {
+class TfrmGetMeaFromFile : public QDialog {
     Q_OBJECT
 public:
-    TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompts, QWidget* parent = nullptr);
+    TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompts, HintRouter& hints,
+                       QWidget* parent = nullptr);
     // The progress window, created after this dialog.
-    void setProgress(Progress* gauge) { gauge_ = gauge; }
+    void setProgress(Progress& progress) { progress_ = &progress; }
 
-    // The graph window showing the report from memory (DBMode false); the button
-    // "Графики..." is enabled once there is one.
-    void setShowGraphsFromMemory(std::function<void()> showGraphs);
+    // The graph window showing the report from memory (DBMode false), with the colour
+    // counter of the open action; the button "Графики..." is enabled once there is one.
+    using ShowGraphs = std::function<void(OpenedReport& report, M_My_Palette& SeriesColourIndex)>;
+    void setShowGraphsFromMemory(ShowGraphs showGraphs);
 
-    void showReport(const QString& fileName) override;
+    // Shows the report's full file name and offers the report until the user closes the
+    // dialog; the dialog holds neither afterwards.
+    void showReport(OpenedReport& report, M_My_Palette& SeriesColourIndex);
+    // What the dialog offers while it is shown; nothing at any other time.
+    const OpenedReport* shownReport() const { return report_; }
+    const M_My_Palette* shownColourIndex() const { return seriesColourIndex_; }
 
     // The tooltip the field with the file name shows: the whole name when it does not fit
     // the field, nothing otherwise.
@@ -62,9 +70,12 @@ private:
     void FormCreate();
 
     TDataModule1& dataModule_;
-    Progress* gauge_ = nullptr;
+    Progress* progress_ = nullptr;
     Prompts& prompts_;
-    std::function<void()> showGraphs_;
+    HintRouter& hints_;
+    ShowGraphs showGraphs_;
+    OpenedReport* report_ = nullptr;
+    M_My_Palette* seriesColourIndex_ = nullptr;
     bool firstActivation_ = true;
 };
 

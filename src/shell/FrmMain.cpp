@@ -1,22 +1,23 @@
 #include "shell/FrmMain.h"
 
 #include "common/Prompts.h"
-#include "intake/ModelHolders.h"
+#include "graphs/SeriesPalette.h"
+#include "intake/OpenReport.h"
+#include "intake/OpenedReport.h"
 #include "shell/Application.h"
-#include "ui/ErrorBox.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
+#include "shell/Pictures.h"
+#include "store/DataModule.h"
+#include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
-#include "intake/OpenReport.h"
-#include "shell/Pictures.h"
-#include "shell/Startup.h"
-#include "store/DataModule.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -31,11 +32,13 @@ constexpr int clientWidth = 333;
 constexpr int clientHeight = 86;
 } // namespace
 
-TfrmMain::TfrmMain(Prompts& prompts, QWidget* parent)
+TfrmMain::TfrmMain(Prompts& prompts, HintRouter& hints, const VersionTexts& versionTexts,
+                   QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      prompts_(prompts), startDir_(QDir::currentPath()) {
+      prompts_(prompts), hints_(hints), versionTexts_(versionTexts),
+      startDir_(QDir::currentPath()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Traxel"));
     createActions();
@@ -45,14 +48,14 @@ TfrmMain::TfrmMain(Prompts& prompts, QWidget* parent)
     setFixedSize(clientWidth, menuBar()->sizeHint().height() + clientHeight);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    installHelpKey(this, helpTopic::mainWindow);
+    installHelpKey(this, prompts_, helpTopic::mainWindow);
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
     if (auto* app = qobject_cast<TraxelApplication*>(QCoreApplication::instance()))
         app->setInputHook({});
-    HintRouter::instance().setMainHandler({});
+    hints_.setMainHandler({});
 }
 
 void TfrmMain::setLinks(TfrmMainLinks links) {
@@ -64,8 +67,7 @@ void TfrmMain::FormCreate() {
     // reaches it. The keyboard hook goes in here.
     if (auto* app = qobject_cast<TraxelApplication*>(QCoreApplication::instance()))
         app->setInputHook([this](QObject* receiver, QEvent* e) { return AppMessage(receiver, e); });
-    HintRouter::instance().setMainHandler(
-        [this](const QString& hint) { FrmMainAppEventsHint(hint); });
+    hints_.setMainHandler([this](const QString& hint) { FrmMainAppEventsHint(hint); });
 }
 
 QAction* TfrmMain::makeAction(const QString& category, const QString& caption, const QString& hint,
@@ -230,8 +232,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TfrmMain::FormActivate() {
-    HintRouter::instance().giveToMain();
-    setWindowTitle(QStringLiteral("Traxel ") + VersionText);
+    hints_.giveToMain();
+    setWindowTitle(QStringLiteral("Traxel ") + versionTexts_.VersionText);
 }
 
 void TfrmMain::FrmMainAppEventsHint(const QString& hint) {
@@ -249,8 +251,18 @@ bool TfrmMain::AppMessage(QObject*, QEvent*) {
 void TfrmMain::actFileOpenExecute() {
     if (!links_.dataModule || !links_.frmGauge || !links_.frmGetMeaFromFile)
         return;
-    OpenReportFile(OpenReportServices{prompts_, *links_.frmGauge, *links_.dataModule, tkgMnemFile_,
-                                      startDir_, *links_.frmGetMeaFromFile});
+    const std::optional<QString> chosen = prompts_.openFile(dlgOpenTkgRepFile());
+    if (!chosen)
+        return;
+    // What the what-next dialog offers lives as long as this action: the report and the
+    // colour counter of the graph window that may show it.
+    OpenedReport report(QFileInfo(*chosen).absoluteFilePath());
+    M_My_Palette SeriesColourIndex(-1);
+    if (!OpenReportAndTell(report, OpenReportServices{*links_.dataModule, *links_.frmGauge,
+                                                      prompts_, tkgMnemFile_}))
+        return;
+    QDir::setCurrent(startDir_);
+    links_.frmGetMeaFromFile->showReport(report, SeriesColourIndex);
 }
 
 void TfrmMain::actExitExecute() {
@@ -305,16 +317,13 @@ void TfrmMain::actGraphicsExecute() {
     }
     showWithStoredData([this] {
         // The graph window in database mode has a colour counter of its own.
-        SeriesColourIndex = std::make_unique<M_My_Palette>(-1);
-        struct Release {
-            ~Release() { SeriesColourIndex.reset(); }
-        } release;
-        links_.showGraphOutFromDatabase();
+        M_My_Palette SeriesColourIndex(-1);
+        links_.showGraphOutFromDatabase(SeriesColourIndex);
     });
 }
 
 void TfrmMain::actHelpExecute() {
-    HelpWindow::instance().showContents();
+    prompts_.showHelp(0); // the contents
 }
 
 void TfrmMain::mnuiHelpAboutClick() {

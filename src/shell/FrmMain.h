@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/TkgMnemLookup.h"
+#include "shell/VersionTexts.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -12,6 +13,8 @@ class QToolBar;
 
 namespace traxel {
 
+class HintRouter;
+class M_My_Palette;
 class Progress;
 class Prompts;
 class TDataModule1;
@@ -30,16 +33,20 @@ struct TfrmMainLinks {
     std::function<void()> showDBExplorer;
     std::function<void()> showDBEdit;
     std::function<void()> showSTable;
-    std::function<void()> showGraphOutFromDatabase; // with DBMode set to true
+    // With DBMode set to true; the window takes the colours of its series from the
+    // counter it is given, which lives while the window is shown.
+    std::function<void(M_My_Palette& SeriesColourIndex)> showGraphOutFromDatabase;
 };
 
 // The main window: menu, tool bar, the exchange type and the status bar with the hints.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(Prompts& prompts, QWidget* parent = nullptr);
+    TfrmMain(Prompts& prompts, HintRouter& hints, const VersionTexts& versionTexts,
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
     void setLinks(TfrmMainLinks links);
+    const TfrmMainLinks& links() const { return links_; }
 
     QString statusText() const;
     const QString& StartDir() const { return startDir_; }
@@ -94,6 +101,8 @@ private:
     void showWithStoredData(const std::function<void()>& showWindow);
 
     Prompts& prompts_;
+    HintRouter& hints_;
+    const VersionTexts versionTexts_;
     TfrmMainLinks links_;
     QString startDir_;
     TkgMnemFileState tkgMnemFile_;

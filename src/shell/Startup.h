@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QDateTime>
+#include "shell/VersionTexts.h"
+#include "ui/Cursors.h"
+#include "ui/Hints.h"
+
 #include <QString>
 #include <memory>
 
@@ -13,45 +16,41 @@ class TfrmGauge;
 class TfrmGetMeaFromFile;
 class TfrmMain;
 
-// Set once at start-up: "Версия 2.039" and the program file's modification time.
-extern QString VersionText;
-extern QString BuildTimeText;
-
-// "Версия " + major + "." + minor, release and build run together: 2.0.3.9 gives
-// "Версия 2.039", 2.1.10.3 gives "Версия 2.1103".
-QString versionText(int major, int minor, int release, int build);
-// The version this program was built as.
-QString programVersionText();
-// A date and time in the system's own short date format and the long time form.
-QString buildTimeText(const QDateTime& modified);
-// The modification time of the running program's file; empty when it cannot be read.
-QString programBuildTimeText();
-
-// Every window of the program, created once in this order and living until the end.
+// Every window of the program, created once in this order and living until the end, with
+// what they share: the data module, the hint precedence and the pointer shapes.
 class TraxelShell {
 public:
     // Throws what the data module throws when the database cannot be opened.
-    TraxelShell(Prompts& prompts, const QString& databasePath);
+    TraxelShell(Prompts& prompts, const QString& databasePath, const VersionTexts& versionTexts);
     ~TraxelShell();
+    TraxelShell(const TraxelShell&) = delete;
+    TraxelShell& operator=(const TraxelShell&) = delete;
 
     TfrmMain& frmMain() { return *frmMain_; }
     TDataModule1& dataModule() { return *dataModule_; }
     TfrmGetMeaFromFile& frmGetMeaFromFile() { return *frmGetMeaFromFile_; }
     TfrmGauge& frmGauge() { return *frmGauge_; }
     TfrmAbout& frmAbout() { return *frmAbout_; }
+    HintRouter& hints() { return hints_; }
+    const CursorShapes& cursorShapes() const { return cursorShapes_; }
 
 private:
-    std::unique_ptr<TfrmMain> frmMain_;
+    // A window of the program: the main window is its parent and its one owner.
+    template <class Window, class... Args> Window* window(Args&&... args);
+
+    // Members are destroyed in the reverse order of their declaration: the main window,
+    // and with it every other window, before the data module whose tables they use, and
+    // all of them before the router the windows give their hints back to.
+    HintRouter hints_;
+    CursorShapes cursorShapes_;
     std::unique_ptr<TDataModule1> dataModule_;
-    std::unique_ptr<TfrmGetMeaFromFile> frmGetMeaFromFile_;
-    std::unique_ptr<TfrmGauge> frmGauge_;
-    std::unique_ptr<TfrmAbout> frmAbout_;
+    std::unique_ptr<TfrmMain> frmMain_;
+    TfrmGetMeaFromFile* frmGetMeaFromFile_ = nullptr;
+    TfrmGauge* frmGauge_ = nullptr;
+    TfrmAbout* frmAbout_ = nullptr;
 };
 
-// The first step of start-up: VersionText and BuildTimeText.
-void buildVersionTexts();
-
-// The program-wide settings of start-up: title, pointer shapes, help.
+// The program-wide settings of start-up: title, font, version.
 void setUpApplication();
 
 // The whole program: start-up, the message loop until the main window closes.

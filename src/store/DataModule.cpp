@@ -6,8 +6,6 @@
 
 namespace traxel {
 
-TDataModule1* DataModule1 = nullptr;
-
 TDataModule1::TDataModule1(const QString& databasePath)
     : database_(std::make_unique<Database>(databasePath)),
       tblMeas(*database_, QStringLiteral("Meas")), tblRecPrd(*database_, QStringLiteral("RecPrd")),

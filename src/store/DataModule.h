@@ -43,9 +43,6 @@ public:
     std::function<void(Table&)> tblExchNameAfterPost;
 };
 
-// The one instance, created at start-up right after the main window.
-extern TDataModule1* DataModule1;
-
 // Runs a long write in one transaction that is committed also when an error stops it,
 // so that what was stored before the error stays. Inside another transaction it does
 // nothing. When the engine itself rolled the transaction back (disk full, I/O error),

@@ -1,7 +1,6 @@
 #include "ui/Cursors.h"
 
 #include <QPixmap>
-#include <map>
 
 namespace traxel {
 
@@ -22,30 +21,25 @@ constexpr ShapeResource shapeResources[] = {
     {crMinus, "MINUS", 14, 14},
 };
 
-std::map<int, QCursor>& registry() {
-    static std::map<int, QCursor> cursors;
-    return cursors;
-}
-
 } // namespace
 
-void registerCursors() {
-    for (const ShapeResource& shape : shapeResources) {
-        const QPixmap picture(QStringLiteral(":/cursors/") + QLatin1String(shape.resource) +
+CursorShapes::CursorShapes() {
+    for (const ShapeResource& resource : shapeResources) {
+        const QPixmap picture(QStringLiteral(":/cursors/") + QLatin1String(resource.resource) +
                               QStringLiteral(".xpm"));
         if (picture.isNull())
             continue;
-        registry().insert_or_assign(shape.number, QCursor(picture, shape.hotX, shape.hotY));
+        cursors_.insert_or_assign(resource.number, QCursor(picture, resource.hotX, resource.hotY));
     }
 }
 
-QCursor cursorShape(int number) {
-    const auto it = registry().find(number);
-    return it == registry().end() ? QCursor(Qt::ArrowCursor) : it->second;
+QCursor CursorShapes::shape(int number) const {
+    const auto it = cursors_.find(number);
+    return it == cursors_.end() ? QCursor(Qt::ArrowCursor) : it->second;
 }
 
-bool cursorRegistered(int number) {
-    return registry().count(number) != 0;
+bool CursorShapes::registered(int number) const {
+    return cursors_.count(number) != 0;
 }
 
 } // namespace traxel

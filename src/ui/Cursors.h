@@ -1,19 +1,26 @@
 #pragma once
 
 #include <QCursor>
-#include <QString>
+#include <map>
 
 namespace traxel {
 
 // The chart's own pointer shapes, registered at start-up under these numbers.
 enum CursorShape { crHand = 1, crHandGrab = 2, crPlus = 3, crMinus = 4 };
 
-// Loads the four shapes from the program's resources "HAND", "HANDGRAB", "PLUS" and
-// "MINUS" (32 x 32, black and white) with their hot spots.
-void registerCursors();
+// The registered pointer shapes. Made once at start-up from the program's resources
+// "HAND", "HANDGRAB", "PLUS" and "MINUS" (32 x 32, black and white) with their hot spots,
+// and handed to the windows that use them.
+class CursorShapes {
+public:
+    CursorShapes();
 
-// A registered shape; the standard arrow for a number that is not registered.
-QCursor cursorShape(int number);
-bool cursorRegistered(int number);
+    // A registered shape; the standard arrow for a number that is not registered.
+    QCursor shape(int number) const;
+    bool registered(int number) const;
+
+private:
+    std::map<int, QCursor> cursors_;
+};
 
 } // namespace traxel

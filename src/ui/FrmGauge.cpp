@@ -59,55 +59,47 @@ void TfrmGauge::fitScaleToBar() {
     Label1->setFont(scaleFont);
 }
 
-void TfrmGauge::setRange(int maximum) {
-    maximum_ = maximum;
-    // A bar from 0 to 0 would run the toolkit's busy animation; an empty range shows an
-    // empty bar.
-    ProgressBar->setRange(0, std::max(1, maximum));
-    ProgressBar->setValue(shownValue(position_));
-    redraw(false);
-}
-
-int TfrmGauge::range() const {
-    return maximum_;
-}
-
 int TfrmGauge::shownValue(int position) const {
     // The bar ignores a value beyond its range; it then shows the nearest end.
     return std::clamp(position, 0, std::max(0, maximum_));
-}
-
-void TfrmGauge::setPosition(int position) {
-    if (position == position_)
-        return;
-    position_ = position;
-    ProgressBar->setValue(shownValue(position));
-    redraw(false);
-}
-
-int TfrmGauge::position() const {
-    return position_;
-}
-
-void TfrmGauge::setStatusText(const QString& text) {
-    StatusBar->showMessage(text);
-    redraw(true);
 }
 
 QString TfrmGauge::statusText() const {
     return StatusBar->currentMessage();
 }
 
-void TfrmGauge::show() {
-    QDialog::show();
-    raise();
-    redraw(true);
-    repaint();
+void TfrmGauge::Driver::setRange(int maximum) {
+    gauge_.maximum_ = maximum;
+    // A bar from 0 to 0 would run the toolkit's busy animation; an empty range shows an
+    // empty bar.
+    gauge_.ProgressBar->setRange(0, std::max(1, maximum));
+    gauge_.ProgressBar->setValue(gauge_.shownValue(gauge_.position_));
+    gauge_.redraw(false);
 }
 
-void TfrmGauge::close() {
-    hide();
-    redraw(true);
+void TfrmGauge::Driver::setPosition(int position) {
+    if (position == gauge_.position_)
+        return;
+    gauge_.position_ = position;
+    gauge_.ProgressBar->setValue(gauge_.shownValue(position));
+    gauge_.redraw(false);
+}
+
+void TfrmGauge::Driver::setStatusText(const QString& text) {
+    gauge_.StatusBar->showMessage(text);
+    gauge_.redraw(true);
+}
+
+void TfrmGauge::Driver::show() {
+    gauge_.show();
+    gauge_.raise();
+    gauge_.redraw(true);
+    gauge_.repaint();
+}
+
+void TfrmGauge::Driver::close() {
+    gauge_.hide();
+    gauge_.redraw(true);
 }
 
 void TfrmGauge::closeEvent(QCloseEvent* event) {

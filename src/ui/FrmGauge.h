@@ -12,20 +12,18 @@ class QStatusBar;
 namespace traxel {
 
 // The progress window of every long operation: a bar and one line of status text, no
-// buttons. It is driven from the user-interface thread while the operation runs.
-class TfrmGauge : public QDialog, public Progress {
+// buttons. Operations drive it through progress(), from the user-interface thread while
+// they run; the window's own show() and close() keep their toolkit meaning.
+class TfrmGauge : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmGauge(QWidget* parent = nullptr);
 
-    void setRange(int maximum) override;
-    int range() const override;
-    void setPosition(int position) override;
-    int position() const override;
-    void setStatusText(const QString& text) override;
+    // Range, position and status text of this window; show makes it visible without
+    // modality and paints it at once, close hides it.
+    Progress& progress() { return progress_; }
+    const Progress& progress() const { return progress_; }
     QString statusText() const;
-    void show() override;
-    void close() override;
 
     QProgressBar* ProgressBar;
     QLabel* Label1;
@@ -35,6 +33,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class Driver : public Progress {
+    public:
+        explicit Driver(TfrmGauge& gauge) : gauge_(gauge) {}
+        void setRange(int maximum) override;
+        int range() const override { return gauge_.maximum_; }
+        void setPosition(int position) override;
+        int position() const override { return gauge_.position_; }
+        void setStatusText(const QString& text) override;
+        void show() override;
+        void close() override;
+
+    private:
+        TfrmGauge& gauge_;
+    };
+
     void fitScaleToBar();
     int shownValue(int position) const;
     // Lets the window redraw without taking any user input.
@@ -42,6 +55,7 @@ private:
     QElapsedTimer sinceRedraw_;
     int maximum_ = 100;
     int position_ = 0;
+    Driver progress_{*this};
 };
 
 } // namespace traxel

@@ -1,11 +1,12 @@
 #include "ui/HelpWindow.h"
 
+#include "common/Prompts.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -15,19 +16,12 @@
 
 namespace traxel {
 
-HelpWindow& HelpWindow::instance() {
-    // Made again should a dialog that owned it have been destroyed at the end.
-    static QPointer<HelpWindow> window;
-    if (!window)
-        window = new HelpWindow;
-    return *window;
-}
-
 const QList<int>& HelpWindow::topics() {
     // The pages built into the program are the list: it is kept in the page generator only.
     static const QList<int> numbers = [] {
         QList<int> found;
-        const QStringList pages = QDir(QStringLiteral(":/help")).entryList({QStringLiteral("topic*.html")});
+        const QStringList pages =
+            QDir(QStringLiteral(":/help")).entryList({QStringLiteral("topic*.html")});
         for (const QString& page : pages) {
             bool ok = false;
             const int number = QStringView(page).sliced(5, page.size() - 10).toInt(&ok);
@@ -104,11 +98,7 @@ void HelpWindow::present(const QUrl& page) {
     QWidget* owner = QApplication::activeModalWidget();
     if (owner == this)
         owner = nullptr;
-    if (parentWidget() != owner) {
-        const QRect where = geometry();
-        setParent(owner, Qt::Window);
-        setGeometry(where);
-    }
+    moveUnder(owner);
     browser_->setSource(page);
     if (!placed_) {
         placed_ = true;
@@ -120,11 +110,37 @@ void HelpWindow::present(const QUrl& page) {
     activateWindow();
 }
 
-void installHelpKey(QWidget* window, int contextNumber) {
+void HelpWindow::moveUnder(QWidget* owner) {
+    if (parentWidget() == owner)
+        return;
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    const QRect where = geometry();
+    const bool shown = isVisible();
+    setParent(owner, Qt::Window);
+    setGeometry(where);
+    if (owner)
+        owner->installEventFilter(this);
+    if (shown)
+        show();
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog it was lent to closes (and may be destroyed next): it goes to the modal
+    // dialog below, if any, or becomes a window of its own again, so that only its owner
+    // ever destroys it.
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        QWidget* below = QApplication::activeModalWidget();
+        moveUnder(below == watched || below == this ? nullptr : below);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void installHelpKey(QWidget* window, Prompts& prompts, int contextNumber) {
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
     key->setContext(Qt::WindowShortcut);
     QObject::connect(key, &QShortcut::activated, window,
-                     [contextNumber] { HelpWindow::instance().showTopic(contextNumber); });
+                     [&prompts, contextNumber] { prompts.showHelp(contextNumber); });
 }
 
 } // namespace traxel

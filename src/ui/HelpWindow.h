@@ -7,11 +7,14 @@ class QTextBrowser;
 
 namespace traxel {
 
-// The program's help: pages of our own from the resources, one per context number.
+class Prompts;
+
+// The program's help: pages of our own from the resources, one per context number. The
+// owner of the program's prompts owns it; windows ask for help through their prompts.
 class HelpWindow : public QDialog {
     Q_OBJECT
 public:
-    static HelpWindow& instance();
+    HelpWindow();
 
     // The page of a context number; the contents page for a number without a topic.
     static QUrl topicUrl(int contextNumber);
@@ -19,13 +22,17 @@ public:
     static const QList<int>& topics();
 
     void showContents();
+    // The contents for a number without a topic (0 among them).
     void showTopic(int contextNumber);
     QUrl currentPage() const;
     QString currentTitle() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    HelpWindow();
     void present(const QUrl& page);
+    void moveUnder(QWidget* owner);
     QTextBrowser* browser_;
     bool placed_ = false;
 };
@@ -40,7 +47,7 @@ constexpr int dbEdit = 90;
 constexpr int statistics = 95;
 } // namespace helpTopic
 
-// F1 in `window` opens topic `contextNumber`.
-void installHelpKey(QWidget* window, int contextNumber);
+// F1 in `window` asks `prompts` for topic `contextNumber`.
+void installHelpKey(QWidget* window, Prompts& prompts, int contextNumber);
 
 } // namespace traxel

@@ -27,11 +27,6 @@ void setHint(QWidget* widget, const QString& hint) {
     widget->setStatusTip(longHint(hint));
 }
 
-HintRouter& HintRouter::instance() {
-    static HintRouter* router = new HintRouter; // lives as long as the application
-    return *router;
-}
-
 HintRouter::HintRouter() {
     if (qApp)
         qApp->installEventFilter(this);

@@ -19,13 +19,14 @@ void setHint(QWidget* widget, const QString& hint);
 // Hands every hint change of the application (the long part of the hint under the
 // pointer, empty when it leaves) to one handler. The main window's handler has it by
 // default; a window that wants its own hint handling takes precedence while it is active
-// and gives it back when it closes.
+// and gives it back when it closes. One router serves all windows; it must outlive them.
 class HintRouter : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(const QString& longHint)>;
 
-    static HintRouter& instance();
+    // Watches the hint changes of the application object.
+    HintRouter();
 
     // The handler used when no window has taken precedence.
     void setMainHandler(Handler handler);
@@ -39,7 +40,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    HintRouter();
     Handler mainHandler_;
     Handler handler_;
     const QObject* owner_ = nullptr;

@@ -1,12 +1,12 @@
 #include "ShellFixture.h"
 #include "common/Errors.h"
-#include "intake/ModelHolders.h"
-#include "ui/FrmGauge.h"
+#include "graphs/SeriesPalette.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
-#include "ui/HelpWindow.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
+#include "ui/FrmGauge.h"
+#include "ui/HelpWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -39,11 +39,15 @@ TEST_F(MainWindowTest, ClientAreaAndFixedSize) {
     EXPECT_EQ(main.minimumSize(), main.maximumSize());
 }
 
-// Each action of the database menu with what shows its window.
+// What a window of the database actions is shown with: the graph window brings its colour
+// counter, the others nothing.
+using ShowWindow = std::function<void(M_My_Palette* SeriesColourIndex)>;
+
+// Each action of the database menu with the link that shows its window.
 struct DatabaseAction {
     const char* name;
     QAction* TfrmMain::*action;
-    std::function<void()> TfrmMainLinks::*window;
+    void (*link)(TfrmMainLinks& links, ShowWindow show);
 };
 
 // Test names and failure output show the case's name rather than its bytes.
@@ -58,16 +62,16 @@ TEST_P(DatabaseActionTest, RefusesOnAnEmptyDatabaseAndShowsItsWindowOtherwise) {
     const DatabaseAction& tested = GetParam();
     TfrmMain& main = shell_->frmMain();
     int shown = 0;
-    bool hadColourCounter = false;
-    TfrmMainLinks links;
-    links.dataModule = &shell_->dataModule();
-    links.frmGetMeaFromFile = &shell_->frmGetMeaFromFile();
-    links.frmGauge = &shell_->frmGauge();
-    links.*tested.window = [&] {
+    std::vector<int> colourIndexes; // as each showing found its counter
+    TfrmMainLinks links = main.links();
+    tested.link(links, [&](M_My_Palette* SeriesColourIndex) {
         ++shown;
-        hadColourCounter = SeriesColourIndex && SeriesColourIndex->ColourIndex == -1;
+        if (SeriesColourIndex) {
+            colourIndexes.push_back(SeriesColourIndex->ColourIndex);
+            SeriesColourIndex->ColourIndex = 3; // as the graph window moves it on
+        }
         EXPECT_TRUE(shell_->dataModule().tblMeas.active());
-    };
+    });
     main.setLinks(links);
 
     (main.*tested.action)->trigger();
@@ -75,28 +79,41 @@ TEST_P(DatabaseActionTest, RefusesOnAnEmptyDatabaseAndShowsItsWindowOtherwise) {
     ASSERT_EQ(prompts_.messages().size(), 1u);
     EXPECT_EQ(prompts_.messages()[0].text, QStringLiteral("База данных пуста!"));
     EXPECT_EQ(prompts_.messages()[0].buttons, MessageButtons::Ok);
-    EXPECT_FALSE(SeriesColourIndex);
     EXPECT_FALSE(shell_->dataModule().tblMeas.active());
 
     openReport(writeSampleReport(), [&] { shell_->frmGetMeaFromFile().btnSaveToDB->click(); });
     const std::size_t said = prompts_.messages().size();
     (main.*tested.action)->trigger();
-    EXPECT_EQ(shown, 1);
+    (main.*tested.action)->trigger();
+    EXPECT_EQ(shown, 2);
     EXPECT_EQ(prompts_.messages().size(), said);
     EXPECT_FALSE(shell_->dataModule().tblMeas.active());
-    // Only the graph window brings its own colour counter, and only while it is shown.
-    EXPECT_EQ(hadColourCounter, tested.window == &TfrmMainLinks::showGraphOutFromDatabase);
-    EXPECT_FALSE(SeriesColourIndex);
+    // Only the graph window brings its own colour counter, a new one for each showing.
+    const bool graphs = std::string(tested.name) == "actGraphics";
+    EXPECT_EQ(colourIndexes, (graphs ? std::vector<int>{-1, -1} : std::vector<int>{}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, DatabaseActionTest,
-    ::testing::Values(
-        DatabaseAction{"actDBView", &TfrmMain::actDBView, &TfrmMainLinks::showDBExplorer},
-        DatabaseAction{"actDBDifferent", &TfrmMain::actDBDifferent, &TfrmMainLinks::showDBEdit},
-        DatabaseAction{"actStatistics", &TfrmMain::actStatistics, &TfrmMainLinks::showSTable},
-        DatabaseAction{"actGraphics", &TfrmMain::actGraphics,
-                       &TfrmMainLinks::showGraphOutFromDatabase}),
+    ::testing::Values(DatabaseAction{"actDBView", &TfrmMain::actDBView,
+                                     [](TfrmMainLinks& l, ShowWindow show) {
+                                         l.showDBExplorer = [show] { show(nullptr); };
+                                     }},
+                      DatabaseAction{"actDBDifferent", &TfrmMain::actDBDifferent,
+                                     [](TfrmMainLinks& l, ShowWindow show) {
+                                         l.showDBEdit = [show] { show(nullptr); };
+                                     }},
+                      DatabaseAction{"actStatistics", &TfrmMain::actStatistics,
+                                     [](TfrmMainLinks& l, ShowWindow show) {
+                                         l.showSTable = [show] { show(nullptr); };
+                                     }},
+                      DatabaseAction{"actGraphics", &TfrmMain::actGraphics,
+                                     [](TfrmMainLinks& l, ShowWindow show) {
+                                         l.showGraphOutFromDatabase =
+                                             [show](M_My_Palette& SeriesColourIndex) {
+                                                 show(&SeriesColourIndex);
+                                             };
+                                     }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MainWindowTest, ADatabaseFailureGivesTheNamesActionItsOwnBoxAndTheOthersTheErrorBox) {
@@ -206,13 +223,12 @@ TEST_F(MainWindowTest, MenuAndToolBarInTheirOrder) {
 TEST_F(MainWindowTest, HelpOpensContentsAndF1TheMainWindowsTopic) {
     TfrmMain& main = shell_->frmMain();
     main.actHelp->trigger();
-    EXPECT_EQ(HelpWindow::instance().currentPage(), HelpWindow::contentsUrl());
+    EXPECT_EQ(prompts_.helpShown(), std::vector<int>{0}); // the contents
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(&main, Qt::Key_F1);
-    EXPECT_EQ(HelpWindow::instance().currentPage(), HelpWindow::topicUrl(10));
-    HelpWindow::instance().close();
+    EXPECT_EQ(prompts_.helpShown(), (std::vector<int>{0, helpTopic::mainWindow}));
     main.hide();
 }
 

@@ -1,13 +1,16 @@
+// The open action of the main window: the file dialog, the workflow of intake/ and the
+// what-next dialog that offers the report while the action owns it.
+
 #include "intake/OpenReport.h"
 
 #include "ShellFixture.h"
-#include "common/Errors.h"
-#include "intake/ModelHolders.h"
+#include "graphs/SeriesPalette.h"
+#include "intake/OpenedReport.h"
 #include "intake/SaveReport.h"
-#include "ui/FrmGauge.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
 #include "support/ReportFixture.h"
+#include "ui/FrmGauge.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,16 +26,18 @@ using OpenReportTest = ShellFixture;
 TEST_F(OpenReportTest, ReadsNamesOffersTheReportAndStoresItTwiceWithoutDuplicates) {
     const QString report = writeSampleReport();
     const std::vector<MnemonicEntry> names = sampleMnemonics();
+    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
     const auto saveAndCheckModel = [&] {
-        ASSERT_TRUE(ORJList && TkgMnemList && SeriesColourIndex);
-        EXPECT_TRUE(modelMatches(*ORJList, sampleReportPlan()));
-        ASSERT_EQ(TkgMnemList->size(), names.size());
+        const OpenedReport* opened = dialog.shownReport();
+        ASSERT_TRUE(opened && dialog.shownColourIndex());
+        EXPECT_EQ(opened->fileName(), report);
+        EXPECT_TRUE(modelMatches(opened->ORJList, sampleReportPlan()));
+        ASSERT_EQ(opened->TkgMnemList.size(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            EXPECT_EQ((*TkgMnemList)[i].TkgID, names[i].id);
-            EXPECT_EQ((*TkgMnemList)[i].TkgMnem, names[i].name);
+            EXPECT_EQ(opened->TkgMnemList[i].TkgID, names[i].id);
+            EXPECT_EQ(opened->TkgMnemList[i].TkgMnem, names[i].name);
         }
-        EXPECT_EQ(SeriesColourIndex->ColourIndex, -1);
-        TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
+        EXPECT_EQ(dialog.shownColourIndex()->ColourIndex, -1);
         EXPECT_EQ(dialog.edtFileName->text(), report);
         EXPECT_FALSE(shell_->frmGauge().isVisible());
         dialog.btnSaveToDB->click();
@@ -63,8 +68,8 @@ TEST_F(OpenReportTest, ReadsNamesOffersTheReportAndStoresItTwiceWithoutDuplicate
         EXPECT_EQ(shown.text, saveSucceededText());
         EXPECT_EQ(shown.caption, saveSucceededCaption());
     }
-    // The model is gone once the dialog has closed.
-    EXPECT_FALSE(ORJList || TkgMnemList || SeriesColourIndex || ReportRecordBuffer);
+    // The dialog holds nothing of the report once it has closed.
+    EXPECT_FALSE(dialog.shownReport() || dialog.shownColourIndex());
     EXPECT_FALSE(shell_->frmGauge().isVisible());
 }
 
@@ -82,110 +87,63 @@ TEST_F(OpenReportTest, TheReportDialogIsTheOneOfTheReportFiles) {
     EXPECT_TRUE(asked.showHelp);
 }
 
-TEST_F(OpenReportTest, CancellingChangesNothingNotEvenAnEarlierModel) {
-    // Holders that some earlier action left (they never outlive one, but the cancel must
-    // not reach them anyway).
-    ORJList = std::make_unique<M_ORJ_List>();
-    SeriesColourIndex = std::make_unique<M_My_Palette>(7);
-    const M_ORJ_List* earlier = ORJList.get();
-
+TEST_F(OpenReportTest, CancellingChangesNothing) {
     openReport(QString());
-    EXPECT_EQ(ORJList.get(), earlier);
-    ASSERT_TRUE(SeriesColourIndex);
-    EXPECT_EQ(SeriesColourIndex->ColourIndex, 7);
     EXPECT_EQ(whatNextShown(), 0);
     EXPECT_TRUE(prompts_.messages().empty());
+    EXPECT_FALSE(shell_->frmGauge().isVisible());
     EXPECT_EQ(shell_->frmMain().statusText(),
               QStringLiteral("Добро пожаловать в программу обработки измерений !"));
-    ORJList.reset();
-    SeriesColourIndex.reset();
 }
 
-struct FailedReport {
-    const char* name;
-    std::function<void(const QString& path)> write;
-    QString text;
-    QString caption;
-    MessageIcon icon;
-};
-
-// Test names and failure output show the case's name rather than its bytes.
-void PrintTo(const FailedReport& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class OpenReportFailureTest : public ShellFixture,
-                              public ::testing::WithParamInterface<FailedReport> {};
-
-TEST_P(OpenReportFailureTest, ShowsOneBoxNoDialogAndTheNextOpenStartsAfresh) {
-    const FailedReport& failure = GetParam();
-    const QString bad = path(QStringLiteral("bad.mea"));
-    if (failure.write)
-        failure.write(bad);
+// The boxes of each way a report fails to open are the workflow's (tests/intake); here
+// the action shows no dialog and the next action starts from an empty model and a fresh
+// colour counter, whatever the earlier one left.
+TEST_F(OpenReportTest, AFailedOpenShowsNoDialogAndTheNextStartsAfresh) {
     const QString good = writeSampleReport();
+    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
+    // The graph window moves the counter on with every series it draws.
+    dialog.setShowGraphsFromMemory(
+        [](OpenedReport&, M_My_Palette& SeriesColourIndex) { SeriesColourIndex.ColourIndex = 5; });
+    openReport(good, [&] {
+        dialog.btnGraphics->click();
+        EXPECT_EQ(dialog.shownColourIndex()->ColourIndex, 5);
+    });
+    dialog.setShowGraphsFromMemory({});
+    ASSERT_EQ(whatNextShown(), 1);
 
-    openReport(bad);
-    EXPECT_EQ(whatNextShown(), 0);
+    const QString missing = path(QStringLiteral("missing.mea"));
+    openReport(missing);
+    EXPECT_EQ(whatNextShown(), 1);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    const auto& shown = prompts_.messages().front();
-    EXPECT_EQ(shown.text, failure.text.isEmpty() ? QStringLiteral("Невозможно открыть файл ") + bad
-                                                 : failure.text);
-    EXPECT_EQ(shown.caption, failure.caption);
-    EXPECT_EQ(shown.icon, failure.icon);
+    EXPECT_EQ(prompts_.messages().front().text,
+              QStringLiteral("Невозможно открыть файл ") + missing);
     EXPECT_FALSE(shell_->frmGauge().isVisible());
-    EXPECT_FALSE(ORJList || TkgMnemList || SeriesColourIndex || ReportRecordBuffer);
     EXPECT_EQ(QDir::currentPath(), shell_->frmMain().StartDir());
 
     std::size_t jobs = 0;
     int colourIndex = 0;
     openReport(good, [&] {
-        jobs = ORJList->size();
-        colourIndex = SeriesColourIndex->ColourIndex;
-        EXPECT_TRUE(modelMatches(*ORJList, sampleReportPlan()));
+        jobs = dialog.shownReport()->ORJList.size();
+        colourIndex = dialog.shownColourIndex()->ColourIndex;
     });
-    EXPECT_EQ(whatNextShown(), 1);
+    EXPECT_EQ(whatNextShown(), 2);
     EXPECT_EQ(jobs, 1u);
     EXPECT_EQ(colourIndex, -1);
     EXPECT_EQ(rowCount(QStringLiteral("Meas")), 0); // nothing stored without asking
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, OpenReportFailureTest,
-    ::testing::Values(
-        FailedReport{"missing_file", {}, QString(), QStringLiteral("Ощибка"), MessageIcon::Warning},
-        FailedReport{"no_trunk_group_record",
-                     [](const QString& p) {
-                         RawRecord other;
-                         other.type = recordType7404;
-                         other.body = QByteArray(40, '\0');
-                         writeReport(p, std::vector<RawRecord>{other, other});
-                     },
-                     noTkgReportText(), QStringLiteral("Ошибка"), MessageIcon::Error},
-        FailedReport{
-            "shorter_than_one_block",
-            [](const QString& p) { writeFile(p, buildReport(sampleReportPlan()).left(1000)); },
-            noTkgReportText(), QStringLiteral("Ошибка"), MessageIcon::Error},
-        FailedReport{"cut_off_in_a_record",
-                     [](const QString& p) {
-                         // Small blocks split the records; the file ends right after
-                         // the header of the fragment that continues one.
-                         ReportLayout smallBlocks;
-                         smallBlocks.maxDataPerBlock = 600;
-                         const QByteArray bytes = buildReport(sampleReportPlan(), smallBlocks);
-                         ASSERT_GT(bytes.size(), 2 * 2048);
-                         writeFile(p, bytes.left(2048 + 8));
-                     },
-                     EReadError::text(), QStringLiteral("Ошибка"), MessageIcon::Error},
-        FailedReport{"record_length_of_four",
-                     [](const QString& p) {
-                         RawRecord broken;
-                         broken.body = QByteArray(20, '\0');
-                         broken.lengthOverride = 4;
-                         writeReport(p, std::vector<RawRecord>{broken});
-                     },
-                     ERecordLengthError().message(), ERecordLengthError::caption(),
-                     MessageIcon::Warning}),
-    [](const auto& param) { return std::string(param.param.name); });
+TEST_F(OpenReportTest, AReportWithoutTrunkGroupRecordsReachesTheErrorBox) {
+    const QString bad = path(QStringLiteral("bad.mea"));
+    writeFile(bad, buildReport(sampleReportPlan()).left(1000));
+    openReport(bad);
+    EXPECT_EQ(whatNextShown(), 0);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages().front().text, noTkgReportText());
+    EXPECT_EQ(prompts_.messages().front().caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(prompts_.messages().front().icon, MessageIcon::Error);
+    EXPECT_FALSE(shell_->frmGauge().isVisible());
+}
 
 TEST_F(OpenReportTest, TheMainStatusBarKeepsItsTextWhileTheDialogIsActive) {
     const QString report = writeSampleReport();

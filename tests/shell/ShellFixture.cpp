@@ -17,7 +17,8 @@ void ShellFixture::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     if (auto* app = qobject_cast<TraxelApplication*>(QCoreApplication::instance()))
         app->setErrorPrompts(&prompts_);
-    shell_ = std::make_unique<TraxelShell>(prompts_, path(QStringLiteral("traxel.sqlite")));
+    shell_ = std::make_unique<TraxelShell>(prompts_, path(QStringLiteral("traxel.sqlite")),
+                                           programVersionTexts());
 }
 
 void ShellFixture::TearDown() {

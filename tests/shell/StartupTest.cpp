@@ -1,10 +1,13 @@
 #include "ShellFixture.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
+#include "ui/FrmGauge.h"
 #include "ui/HelpWindow.h"
-#include "store/DataModule.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 
 namespace traxel::test {
@@ -15,10 +18,10 @@ using StartupTest = ShellFixture;
 // The program's own start: every window made in order over the database, the main
 // window shown, the message loop running until the main window closes.
 TEST_F(StartupTest, RunsTheMessageLoopUntilTheMainWindowCloses) {
-    EXPECT_EQ(DataModule1, &shell_->dataModule());
     TfrmMain& main = shell_->frmMain();
     main.show();
-    main.actHelp->trigger(); // help left open does not keep the program running
+    HelpWindow help;
+    help.showContents(); // help left open does not keep the program running
     bool wasVisible = false;
     QTimer::singleShot(50, &main, [&] {
         wasVisible = main.isVisible();
@@ -33,7 +36,29 @@ TEST_F(StartupTest, RunsTheMessageLoopUntilTheMainWindowCloses) {
     EXPECT_TRUE(wasVisible);
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(prompts_.messages().empty());
-    HelpWindow::instance().close();
+}
+
+// Every window has the main window as its one owner and shares the shell's data module,
+// progress window and pointer shapes; the windows go with the shell.
+TEST_F(StartupTest, TheMainWindowOwnsTheOthersAndEveryoneSharesTheShellsObjects) {
+    TfrmMain& main = shell_->frmMain();
+    EXPECT_EQ(main.parent(), nullptr);
+    const QList<QPointer<QWidget>> windows = {&shell_->frmGetMeaFromFile(), &shell_->frmGauge(),
+                                              &shell_->frmAbout()};
+    for (QWidget* window : windows)
+        EXPECT_EQ(window->parent(), &main) << window->metaObject()->className();
+    EXPECT_EQ(main.links().dataModule, &shell_->dataModule());
+    EXPECT_EQ(main.links().frmGetMeaFromFile, &shell_->frmGetMeaFromFile());
+    EXPECT_EQ(main.links().frmGauge, &shell_->frmGauge().progress());
+    EXPECT_EQ(main.links().frmAbout, &shell_->frmAbout());
+    for (int shape : {crHand, crHandGrab, crPlus, crMinus})
+        EXPECT_TRUE(shell_->cursorShapes().registered(shape)) << shape;
+
+    const QPointer<TfrmMain> mainWindow = &main;
+    shell_.reset();
+    EXPECT_FALSE(mainWindow);
+    for (const QPointer<QWidget>& window : windows)
+        EXPECT_FALSE(window);
 }
 
 // On X11 the platform appends a display name set for the application to every window
@@ -53,8 +78,7 @@ TEST(StartupFailure, ADatabaseThatCannotBeOpenedEndsTheStart) {
     // A folder where the database file should be.
     const QString notAFile = dir.filePath(QStringLiteral("traxel.sqlite"));
     ASSERT_TRUE(QDir().mkpath(notAFile));
-    EXPECT_ANY_THROW(TraxelShell(prompts, notAFile));
-    EXPECT_EQ(DataModule1, nullptr);
+    EXPECT_ANY_THROW(TraxelShell(prompts, notAFile, programVersionTexts()));
 }
 
 } // namespace

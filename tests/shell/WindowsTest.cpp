@@ -1,10 +1,13 @@
 #include "ShellFixture.h"
-#include "ui/Cursors.h"
+#include "graphs/SeriesPalette.h"
+#include "intake/OpenedReport.h"
 #include "shell/FrmAbout.h"
-#include "ui/FrmGauge.h"
 #include "shell/FrmGetMeaFromFile.h"
-#include "ui/HelpWindow.h"
+#include "shell/FrmMain.h"
 #include "shell/Pictures.h"
+#include "ui/Cursors.h"
+#include "ui/FrmGauge.h"
+#include "ui/HelpWindow.h"
 #include "ui/WidgetPrompts.h"
 
 #include <QApplication>
@@ -41,16 +44,17 @@ TEST(BuildTimeText, UsesTheLongTimeFormWithoutLeadingZeroOrZone) {
 }
 
 TEST_F(WindowsTest, GaugeShowsTheSecondOperationsValuesAndKeepsAPositionBeyondItsRange) {
-    TfrmGauge& gauge = shell_->frmGauge();
-    EXPECT_EQ(gauge.windowTitle(), QStringLiteral("Работаем...."));
-    EXPECT_EQ(gauge.size(), QSize(258, 83));
+    TfrmGauge& window = shell_->frmGauge();
+    Progress& gauge = window.progress();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Работаем...."));
+    EXPECT_EQ(window.size(), QSize(258, 83));
     EXPECT_EQ(
-        gauge.Label1->text(),
+        window.Label1->text(),
         QStringLiteral("  0%                             50%                           100% "));
-    EXPECT_EQ(gauge.ProgressBar->minimum(), 0);
+    EXPECT_EQ(window.ProgressBar->minimum(), 0);
     EXPECT_EQ(gauge.range(), 100);
-    EXPECT_FALSE(gauge.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                                        Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowMaximizeButtonHint));
 
     gauge.setRange(3);
     gauge.setPosition(0);
@@ -60,38 +64,43 @@ TEST_F(WindowsTest, GaugeShowsTheSecondOperationsValuesAndKeepsAPositionBeyondIt
     EXPECT_EQ(gauge.position(), 4);
     gauge.step();
     EXPECT_EQ(gauge.position(), 5);
-    EXPECT_EQ(gauge.ProgressBar->value(), 3);
+    EXPECT_EQ(window.ProgressBar->value(), 3);
+    // The window's own close is the toolkit's: a close request that the window refuses,
+    // since only the operation that showed it hides it.
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
     gauge.close();
-    EXPECT_FALSE(gauge.isVisible());
+    EXPECT_FALSE(window.isVisible());
 
     gauge.setRange(7);
     gauge.setPosition(1);
     gauge.setStatusText(QStringLiteral("вторая"));
     gauge.show();
-    EXPECT_TRUE(gauge.isVisible());
-    EXPECT_EQ(gauge.ProgressBar->maximum(), 7);
-    EXPECT_EQ(gauge.ProgressBar->value(), 1);
-    EXPECT_EQ(gauge.statusText(), QStringLiteral("вторая"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.ProgressBar->maximum(), 7);
+    EXPECT_EQ(window.ProgressBar->value(), 1);
+    EXPECT_EQ(window.statusText(), QStringLiteral("вторая"));
     gauge.close();
 }
 
 // A step with nothing to do (no incoming rows to delete, an empty names table) sets a
 // range of 0: the bar then stands empty; the toolkit's bar would run a busy animation.
 TEST_F(WindowsTest, GaugeWithAnEmptyRangeShowsAnEmptyBar) {
-    TfrmGauge& gauge = shell_->frmGauge();
+    TfrmGauge& window = shell_->frmGauge();
+    Progress& gauge = window.progress();
     gauge.setRange(0);
     gauge.setPosition(0);
     gauge.show();
     EXPECT_EQ(gauge.range(), 0);
-    EXPECT_FALSE(gauge.ProgressBar->minimum() == 0 && gauge.ProgressBar->maximum() == 0);
-    EXPECT_EQ(gauge.ProgressBar->value(), gauge.ProgressBar->minimum());
+    EXPECT_FALSE(window.ProgressBar->minimum() == 0 && window.ProgressBar->maximum() == 0);
+    EXPECT_EQ(window.ProgressBar->value(), window.ProgressBar->minimum());
     gauge.step();
     EXPECT_EQ(gauge.position(), 1);
-    EXPECT_EQ(gauge.ProgressBar->value(), gauge.ProgressBar->minimum());
+    EXPECT_EQ(window.ProgressBar->value(), window.ProgressBar->minimum());
     gauge.setRange(gauge.range() + 4); // as the save adds its rows to the range
     EXPECT_EQ(gauge.range(), 4);
-    EXPECT_EQ(gauge.ProgressBar->maximum(), 4);
-    EXPECT_EQ(gauge.ProgressBar->value(), 1);
+    EXPECT_EQ(window.ProgressBar->maximum(), 4);
+    EXPECT_EQ(window.ProgressBar->value(), 1);
     gauge.close();
 }
 
@@ -101,24 +110,25 @@ TEST_F(WindowsTest, AboutBoxShowsTheTextsOfEachShowing) {
     EXPECT_EQ(about.btnOK->text(), QStringLiteral("\u041e\u041a")); // Cyrillic О and К
     EXPECT_TRUE(about.btnOK->isDefault());
     EXPECT_EQ(about.Image1->pixmap().size(), QSize(249, 97));
-    const QString savedVersion = VersionText;
-    const QString savedBuild = BuildTimeText;
-    for (const char* round : {"A", "B"}) {
-        VersionText = QStringLiteral("Версия ") + QLatin1String(round);
-        BuildTimeText = QLatin1String(round) + QStringLiteral(" 8:00:00");
+    const VersionTexts program = programVersionTexts();
+    const VersionTexts given{QStringLiteral("Версия A"), QStringLiteral("A 8:00:00")};
+    TfrmAbout other(given, &shell_->frmMain());
+    for (TfrmAbout* box : {&about, &other, &other}) {
+        const VersionTexts& expected = box == &about ? program : given;
+        // Whatever the labels held before, each showing puts the texts in.
+        box->Label1->setText(QStringLiteral("old"));
+        box->Label5->setText(QStringLiteral("old"));
         QString seen1;
         QString seen5;
-        whenModal(about, [&] {
-            seen1 = about.Label1->text();
-            seen5 = about.Label5->text();
-            about.btnOK->click();
+        whenModal(*box, [&] {
+            seen1 = box->Label1->text();
+            seen5 = box->Label5->text();
+            box->btnOK->click();
         });
-        about.exec();
-        EXPECT_EQ(seen1, VersionText);
-        EXPECT_EQ(seen5, BuildTimeText);
+        box->exec();
+        EXPECT_EQ(seen1, expected.VersionText);
+        EXPECT_EQ(seen5, expected.BuildTimeText);
     }
-    VersionText = savedVersion;
-    BuildTimeText = savedBuild;
 }
 
 TEST_F(WindowsTest, WhatNextDialogTextsAndButtons) {
@@ -143,11 +153,24 @@ TEST_F(WindowsTest, WhatNextDialogTextsAndButtons) {
               QStringLiteral("Сохранить обработанные данные в базе данных"));
     EXPECT_EQ(dialog.btnGraphics->nextInFocusChain(), dialog.btnSaveToDB);
 
-    int graphs = 0;
-    dialog.setShowGraphsFromMemory([&] { ++graphs; });
+    // The graph window gets the report and the colour counter the dialog was given.
+    OpenedReport report(path(QStringLiteral("r.mea")));
+    M_My_Palette SeriesColourIndex(-1);
+    std::vector<std::pair<const OpenedReport*, const M_My_Palette*>> graphs;
+    dialog.setShowGraphsFromMemory(
+        [&](OpenedReport& r, M_My_Palette& p) { graphs.emplace_back(&r, &p); });
     EXPECT_TRUE(dialog.btnGraphics->isEnabled());
-    dialog.btnGraphics->click();
-    EXPECT_EQ(graphs, 1);
+    whenModal(dialog, [&] {
+        EXPECT_EQ(dialog.edtFileName->text(), report.fileName());
+        dialog.btnGraphics->click();
+        dialog.btnClose->click();
+    });
+    dialog.showReport(report, SeriesColourIndex);
+    ASSERT_EQ(graphs.size(), 1u);
+    EXPECT_EQ(graphs[0].first, &report);
+    EXPECT_EQ(graphs[0].second, &SeriesColourIndex);
+    dialog.btnGraphics->click(); // no report offered once closed: nothing to chart
+    EXPECT_EQ(graphs.size(), 1u);
     dialog.setShowGraphsFromMemory({});
 }
 
@@ -229,15 +252,15 @@ TEST(HelpPages, EveryTopicAndEveryLinkHasAPage) {
 }
 
 TEST(Cursors, FourShapesOfThirtyTwoPixelsWithTheirHotSpots) {
-    registerCursors();
+    const CursorShapes cursors;
     const struct {
         int number;
         QPoint hotSpot;
     } shapes[] = {
         {crHand, {7, 16}}, {crHandGrab, {7, 16}}, {crPlus, {14, 14}}, {crMinus, {14, 14}}};
     for (const auto& shape : shapes) {
-        ASSERT_TRUE(cursorRegistered(shape.number)) << shape.number;
-        const QCursor cursor = cursorShape(shape.number);
+        ASSERT_TRUE(cursors.registered(shape.number)) << shape.number;
+        const QCursor cursor = cursors.shape(shape.number);
         EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32));
         EXPECT_EQ(cursor.hotSpot(), shape.hotSpot);
         // Black and white only, and something under the hot spot.
@@ -251,8 +274,8 @@ TEST(Cursors, FourShapesOfThirtyTwoPixelsWithTheirHotSpots) {
             }
         EXPECT_NE(qAlpha(image.pixel(shape.hotSpot)), 0) << shape.number;
     }
-    EXPECT_FALSE(cursorRegistered(5));
-    EXPECT_EQ(cursorShape(5).shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(cursors.registered(5));
+    EXPECT_EQ(cursors.shape(5).shape(), Qt::ArrowCursor);
 }
 
 TEST(ImageListPictures, SevenDistinctPictures) {

@@ -9,7 +9,6 @@ int main(int argc, char** argv) {
     // Listing the tests runs this too, without the test environment: never ask for a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    traxel::buildVersionTexts();
     traxel::TraxelApplication app(argc, argv);
     traxel::setUpApplication();
     return RUN_ALL_TESTS();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace traxel {
 namespace {
@@ -148,6 +149,59 @@ TEST(WidgetPrompts, FileDialogAsRequestedWithAHelpButton) {
             EXPECT_FALSE(chosen.has_value());
         }
     }
+}
+
+// Runs `act` once `dialog` is the modal window on top.
+void whenOnTop(QDialog& dialog, std::function<void()> act) {
+    auto* timer = new QTimer(&dialog);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &dialog, act] {
+        if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
+}
+
+// Help asked for from a modal dialog is lent to it, so that it can be used while the
+// dialog blocks the other windows, and comes back when the dialog closes (to the modal
+// dialog below, if any): the dialog's end never takes the help window with it.
+TEST(WidgetPrompts, HelpFromAModalDialogOutlivesTheDialog) {
+    HelpWindow help;
+    WidgetPrompts prompts([&help](int topic) { help.showTopic(topic); });
+    {
+        QDialog outer;
+        QWidget* lentTo = nullptr;
+        QWidget* backTo = nullptr;
+        whenOnTop(outer, [&] {
+            auto inner = std::make_unique<QDialog>(&outer);
+            whenOnTop(*inner, [&] {
+                prompts.showHelp(70);
+                lentTo = help.parentWidget();
+                inner->reject();
+            });
+            inner->exec();
+            const QWidget* innerWidget = inner.get();
+            inner.reset();
+            EXPECT_NE(help.parentWidget(), innerWidget);
+            backTo = help.parentWidget();
+            EXPECT_TRUE(help.isVisible());
+            outer.reject();
+        });
+        outer.exec();
+        EXPECT_NE(lentTo, nullptr);
+        EXPECT_NE(lentTo, &outer);
+        EXPECT_EQ(backTo, &outer);
+        EXPECT_EQ(help.currentPage(), HelpWindow::topicUrl(70));
+        EXPECT_EQ(help.parentWidget(), nullptr);
+        EXPECT_TRUE(help.isVisible());
+    }
+    prompts.showHelp(0);
+    EXPECT_EQ(help.currentPage(), HelpWindow::contentsUrl());
+    EXPECT_TRUE(help.isVisible());
+    help.close();
 }
 
 } // namespace

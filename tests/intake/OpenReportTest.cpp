@@ -1,0 +1,210 @@
+// The open-report workflow that the window's open action and traxel-cli import share:
+// what each way of ending comes to, and the boxes the window shows for it.
+
+#include "intake/OpenReport.h"
+
+#include "common/Errors.h"
+#include "intake/SaveReport.h"
+#include "intake/SaveTestSupport.h"
+#include "store/Database.h"
+#include "support/RecordingProgress.h"
+#include "support/ReportFixture.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace traxel::test {
+namespace {
+
+// A database, a report folder and what the workflow asks and drives.
+struct OpenFixture {
+    TempDatabase db;
+    RecordingProgress progress;
+    ScriptedPrompts prompts;
+    TkgMnemFileState tkgMnemFile;
+
+    QString file(const char* name) const {
+        return db.folder() + QLatin1Char('/') + QLatin1String(name);
+    }
+    OpenReportServices services() { return {db.dm(), progress, prompts, tkgMnemFile}; }
+};
+
+struct FailedReport {
+    const char* name;
+    std::function<void(const QString& path)> write;
+    OpenReportStatus status;
+    // The box the window shows: a warning box of its own, or the error box (Error icon).
+    QString text; // empty: "Невозможно открыть файл " and the file's name
+    QString caption;
+    MessageIcon icon;
+};
+
+// Test names and failure output show the case's name rather than its bytes.
+void PrintTo(const FailedReport& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OpenReportFailureTest : public ::testing::TestWithParam<FailedReport> {};
+
+TEST_P(OpenReportFailureTest, SaysWhatHappenedClosesTheProgressAndTheWindowShowsOneBox) {
+    const FailedReport& failure = GetParam();
+    OpenFixture f;
+    const QString bad = f.file("bad.mea");
+    if (failure.write)
+        failure.write(bad);
+    writeMnemonicFile(f.file("160.s12"), sampleMnemonics());
+
+    OpenedReport report(bad);
+    const OpenReportResult result = OpenReport(report, f.services());
+    EXPECT_EQ(result.status, failure.status);
+    EXPECT_FALSE(result.opened());
+    EXPECT_FALSE(result.failure.isEmpty());
+    EXPECT_FALSE(f.progress.shown());
+    EXPECT_TRUE(report.TkgMnemList.empty()); // the names are never looked up
+
+    OpenedReport again(bad);
+    bool opened = true;
+    try {
+        opened = OpenReportAndTell(again, f.services());
+    } catch (const std::exception& error) {
+        // What reaches the application's error box.
+        opened = false;
+        f.prompts.message(errorBoxText(error), errorBoxCaption(error), MessageIcon::Error,
+                          MessageButtons::Ok);
+    }
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(f.prompts.messages().size(), 1u);
+    const auto& shown = f.prompts.messages().front();
+    EXPECT_EQ(shown.text, failure.text.isEmpty() ? QStringLiteral("Невозможно открыть файл ") + bad
+                                                 : failure.text);
+    EXPECT_EQ(shown.caption, failure.caption);
+    EXPECT_EQ(shown.icon, failure.icon);
+    EXPECT_FALSE(f.progress.shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, OpenReportFailureTest,
+    ::testing::Values(FailedReport{"missing_file",
+                                   {},
+                                   OpenReportStatus::CannotOpenFile,
+                                   QString(),
+                                   QStringLiteral("Ощибка"),
+                                   MessageIcon::Warning},
+                      FailedReport{"no_trunk_group_record",
+                                   [](const QString& p) {
+                                       RawRecord other;
+                                       other.type = recordType7404;
+                                       other.body = QByteArray(40, '\0');
+                                       writeReport(p, std::vector<RawRecord>{other, other});
+                                   },
+                                   OpenReportStatus::NoTkgReport, noTkgReportText(),
+                                   QStringLiteral("Ошибка"), MessageIcon::Error},
+                      FailedReport{"shorter_than_one_block",
+                                   [](const QString& p) {
+                                       writeFile(p, buildReport(sampleReportPlan()).left(1000));
+                                   },
+                                   OpenReportStatus::NoTkgReport, noTkgReportText(),
+                                   QStringLiteral("Ошибка"), MessageIcon::Error},
+                      FailedReport{"cut_off_in_a_record",
+                                   [](const QString& p) {
+                                       // Small blocks split the records; the file ends right after
+                                       // the header of the fragment that continues one.
+                                       ReportLayout smallBlocks;
+                                       smallBlocks.maxDataPerBlock = 600;
+                                       const QByteArray bytes =
+                                           buildReport(sampleReportPlan(), smallBlocks);
+                                       ASSERT_GT(bytes.size(), 2 * 2048);
+                                       writeFile(p, bytes.left(2048 + 8));
+                                   },
+                                   OpenReportStatus::ReadFailed, EReadError::text(),
+                                   QStringLiteral("Ошибка"), MessageIcon::Error},
+                      FailedReport{"record_length_of_four",
+                                   [](const QString& p) {
+                                       RawRecord broken;
+                                       broken.body = QByteArray(20, '\0');
+                                       broken.lengthOverride = 4;
+                                       writeReport(p, std::vector<RawRecord>{broken});
+                                   },
+                                   OpenReportStatus::BadRecordLength,
+                                   ERecordLengthError().message(), ERecordLengthError::caption(),
+                                   MessageIcon::Warning}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(OpenReport, ReadsTheModelAndTheNamesBesideTheReport) {
+    OpenFixture f;
+    const QString name = f.file("day.mea");
+    writeReport(name, sampleReportPlan());
+    writeMnemonicFile(f.file("160.s12"), sampleMnemonics());
+
+    OpenedReport report(name);
+    const OpenReportResult result = OpenReport(report, f.services());
+    ASSERT_TRUE(result.opened()) << result.failure.toStdString();
+    EXPECT_EQ(result.names, TkgMnemSource::File);
+    EXPECT_TRUE(modelMatches(report.ORJList, sampleReportPlan()));
+    EXPECT_EQ(report.TkgMnemList.size(), sampleMnemonics().size());
+    EXPECT_EQ(f.tkgMnemFile.TkgMnemFileName, f.file("160.s12"));
+    EXPECT_FALSE(f.progress.shown());
+    EXPECT_EQ(f.progress.statusText(), QString());
+    EXPECT_TRUE(f.prompts.messages().empty());
+
+    OpenedReport again(name);
+    EXPECT_TRUE(OpenReportAndTell(again, f.services()));
+    EXPECT_TRUE(f.prompts.messages().empty());
+}
+
+// Why no names came: what the command-line tool reports without comparing captions.
+TEST(OpenReport, TellsWhereTheNamesCameFromOrWhyThereAreNone) {
+    const struct {
+        const char* name;
+        std::function<void(OpenFixture&)> prepare;
+        TkgMnemSource names;
+    } cases[] = {
+        {"stored_names",
+         [](OpenFixture& f) {
+             OpenedReport first(f.file("day.mea"));
+             writeMnemonicFile(f.file("160.s12"), sampleMnemonics());
+             ASSERT_TRUE(OpenReport(first, f.services()).opened());
+             SilentProgress quiet;
+             SaveReportToDatabase(f.db.dm(), first.ORJList, first.TkgMnemList, quiet);
+             QFile::remove(f.file("160.s12"));
+         },
+         TkgMnemSource::Database},
+        {"no_mnemonic_file", [](OpenFixture& f) { f.prompts.answerNext(MessageAnswer::No); },
+         TkgMnemSource::FileNotOpened},
+        {"not_a_mnemonic_file",
+         [](OpenFixture& f) {
+             writeFile(f.file("160.s12"), QByteArrayLiteral("garbage"));
+             f.prompts.answerNext(MessageAnswer::No);
+         },
+         TkgMnemSource::FileNotUnderstood},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFixture f;
+        writeReport(f.file("day.mea"), sampleReportPlan());
+        c.prepare(f);
+        OpenedReport report(f.file("day.mea"));
+        const OpenReportResult result = OpenReport(report, f.services());
+        ASSERT_TRUE(result.opened());
+        EXPECT_EQ(result.names, c.names);
+        EXPECT_TRUE(f.prompts.scriptUsedUp());
+    }
+}
+
+TEST(OpenReport, ADatabaseErrorInTheNamesLookupIsKeptForTheCaller) {
+    OpenFixture f;
+    writeReport(f.file("day.mea"), sampleReportPlan());
+    f.db.dm().database().execute("DROP TABLE TKGMNEM");
+    OpenedReport report(f.file("day.mea"));
+    const OpenReportResult result = OpenReport(report, f.services());
+    EXPECT_EQ(result.status, OpenReportStatus::NamesFailed);
+    EXPECT_FALSE(result.failure.isEmpty());
+    ASSERT_TRUE(result.error);
+    EXPECT_THROW(std::rethrow_exception(result.error), EDatabaseError);
+    EXPECT_FALSE(f.progress.shown());
+}
+
+} // namespace
+} // namespace traxel::test
