@@ -12,6 +12,9 @@ struct sqlite3_stmt;
 
 namespace traxel {
 
+// What a database file is found to be when it is opened.
+enum class FileKind { Empty, Traxel, Newer, Foreign };
+
 // One open database file of this program, with its prepared statements.
 class Database {
 public:
@@ -47,6 +50,11 @@ public:
 private:
     void openFile(const QString& name, int flags);
     void checkOrCreateSchema();
+    FileKind inspectFile();
+    // Throws unless `kind` is a file to go on with (empty or ours); `rc` the look's result.
+    void refuseUnless(FileKind kind, int rc);
+    // Throws, naming the first table of the schema the file lacks.
+    void checkTables();
 
     QString path_;
     sqlite3* db_ = nullptr;
