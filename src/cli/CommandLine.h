@@ -19,7 +19,8 @@ struct CommandLine {
 };
 
 // Parses `args`; `valueOptions` are the names (without dashes) of the options that take
-// a value. Unknown options and missing values give nothing and set `error`.
+// a value. Unknown options, missing values and an option given twice give nothing and set
+// `error`.
 std::optional<CommandLine> parseCommandLine(const QStringList& args,
                                             const QStringList& valueOptions, QString& error);
 

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "store/Schema.h"
 
+#include <QDateTime>
 #include <sqlite3.h>
 
 namespace traxel {
@@ -215,6 +216,27 @@ bool Database::inTransaction() const {
 void Database::beginWrite() {
     execute("BEGIN IMMEDIATE");
     writeOpen_ = true;
+    changesAtBegin_ = sqlite3_total_changes64(db_);
+}
+
+void Database::setBusyWait(int milliseconds, std::function<void()> waiting) {
+    busyWait_ = std::make_unique<BusyWait>(BusyWait{milliseconds, std::move(waiting), 0});
+    sqlite3_busy_handler(
+        db_,
+        [](void* context, int attempt) -> int {
+            BusyWait& wait = *static_cast<BusyWait*>(context);
+            const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+            if (attempt == 0) {
+                wait.startedAt = now;
+                if (wait.waiting)
+                    wait.waiting();
+            }
+            if (now - wait.startedAt >= wait.milliseconds)
+                return 0;
+            sqlite3_sleep(attempt < 10 ? 10 : 100);
+            return 1;
+        },
+        busyWait_.get());
 }
 
 void Database::commit() {
@@ -223,7 +245,10 @@ void Database::commit() {
     writeOpen_ = false;
     if (!inTransaction())
         return; // the engine rolled back already and said so
+    const std::int64_t changes = sqlite3_total_changes64(db_) - changesAtBegin_;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        storedChanges_ += changes;
     if (rc != SQLITE_OK) {
         if (inTransaction())
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
