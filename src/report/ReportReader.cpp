@@ -3,9 +3,11 @@
 #include "common/Cp1251.h"
 #include "common/DateTime.h"
 #include "common/Progress.h"
+#include "common/ValueRanges.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 
@@ -88,6 +90,13 @@ qint64 dataEnd(BlockSource& source, qint64 index) {
                 .arg(blockStart(index) + 4)));
     return blockStart(index) + blockHeaderSize + length;
 }
+
+// The model's fields hold every value of the report's words and counters.
+static_assert(valueRanges::counter.holds(valueRanges::word) &&
+              std::numeric_limits<decltype(M_OG_Value_Block::AVLB)>::max() >=
+                  valueRanges::word.high &&
+              std::numeric_limits<decltype(M_OG_Value_Block::SEIZ)>::min() ==
+                  valueRanges::counter.low);
 
 std::int32_t counter(const unsigned char* p) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(word(p)) << 16 | word(p + 2));

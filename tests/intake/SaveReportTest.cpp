@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "intake/SaveTestSupport.h"
 #include "support/RecordingProgress.h"
+#include "support/ReportFixture.h"
 #include "support/ScriptedPrompts.h"
 
 #include <algorithm>
@@ -68,6 +69,42 @@ TEST(SaveReport, StoresEveryFieldOfTheModelInItsColumn) {
               static_cast<double>(inc.OCC));
     EXPECT_EQ(queryDouble(path, "SELECT COCC FROM INCData WHERE ObjIdx = 2"),
               static_cast<double>(inc.COCC));
+}
+
+// Whatever the decoder reads, the store keeps as read: a word of 32768 or more (AVLB) and a
+// counter of 2^31 or more (held as a signed 32-bit integer, so negative).
+TEST(SaveReport, WordsAndCountersAtTheEndsOfTheirRangesAreStoredInFull) {
+    ReportPlan plan;
+    JobPlan job;
+    job.SeqNbr = 3;
+    job.date = {2026, 12, 5};
+    RecPeriodPlan period{{2026, 12, 5}, {8, 0}, {9, 0}, {}};
+    TkgEntry big;
+    big.ObjID = 65535;
+    big.AVLB = 40000;
+    big.SEIZ = 2147483648u;
+    big.ANSW = 4294967295u;
+    big.THRSW = 65535;
+    big.CALLATT = 65536;
+    TkgEntry next = big;
+    next.ObjID = 7;
+    next.AVLB = 65535;
+    period.outputs.push_back({{8, 0}, {8, 15}, {big, next}, {big}});
+    job.periods.push_back(period);
+    plan.jobs.push_back(job);
+    const M_ORJ_List model = decodeReport(buildReport(plan));
+    TempDatabase db;
+
+    const SaveCounts counts = save(db, model);
+
+    EXPECT_EQ(counts.ogData, 2);
+    EXPECT_EQ(counts.incData, 1);
+    EXPECT_EQ(
+        queryRaw(db.path(), "SELECT ObjID, AVLB, SEIZ, ANSW, THRSW, CALLATT FROM OGData "
+                            "JOIN Objects USING (ObjIdx) ORDER BY OGData.rowid"),
+        (Rows{"65535|40000|-2147483648|-1|65535|65536", "7|65535|-2147483648|-1|65535|65536"}));
+    EXPECT_EQ(queryRaw(db.path(), "SELECT AVLB, SEIZ, ANSW FROM INCData"),
+              Rows{"40000|-2147483648|-1"});
 }
 
 M_ORJ_List twoJobModel() {
