@@ -10,7 +10,11 @@
 #include "ui/HelpWindow.h"
 #include "ui/WidgetPrompts.h"
 
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstdio>
 
 namespace traxel {
@@ -56,6 +60,16 @@ void setUpApplication() {
     QApplication::setFont(font);
     // Only the name: a display name would be appended to every window title on X11.
     QApplication::setApplicationName(QStringLiteral("Traxel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("traxel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/traxel.png")));
+    // Every text of the program is Russian: so are the toolkit's own dialogs and buttons
+    // ("Да", "Нет", "Отмена"), whatever the system's language. The application owns it.
+    auto* qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
                                             .arg(TRAXEL_VERSION_MAJOR)
                                             .arg(TRAXEL_VERSION_MINOR)

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace traxel::test {
@@ -70,6 +72,18 @@ TEST(StartupSettings, TheTitleIsTheApplicationsNameAndNoWindowTitleCarriesIt) {
     QCoreApplication::setApplicationName(QStringLiteral("probe"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
     QCoreApplication::setApplicationName(name);
+}
+
+// The toolkit's own texts are Russian whatever the system's language, as every text of the
+// program is; the program's windows carry its own icon.
+TEST(StartupSettings, TheToolkitsButtonsSpeakRussianAndWindowsCarryTheIcon) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Traxel"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Нет"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("traxel"));
 }
 
 TEST(StartupFailure, ADatabaseThatCannotBeOpenedEndsTheStart) {
