@@ -92,8 +92,9 @@ private:
 // Answers every question No and offers no file dialog.
 class NoQuestionsPrompts : public Prompts {
 public:
-    MessageAnswer message(const QString&, const QString&, MessageIcon,
-                          MessageButtons buttons) override {
+    using Prompts::message;
+    MessageAnswer message(const QString&, const QString&, MessageIcon, MessageButtons buttons,
+                          const MessageDetails&) override {
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }
     std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }

@@ -45,12 +45,16 @@ QWidget* WidgetPrompts::dialogParent() {
 }
 
 MessageAnswer WidgetPrompts::message(const QString& text, const QString& caption, MessageIcon icon,
-                                     MessageButtons buttons) {
+                                     MessageButtons buttons, const MessageDetails& details) {
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
     // File names and engine errors end up in the text: never read it as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    if (!details.informativeText.isEmpty())
+        box.setInformativeText(details.informativeText.toHtmlEscaped());
+    if (!details.detailedText.isEmpty())
+        box.setDetailedText(details.detailedText); // always plain text
     switch (icon) {
     case MessageIcon::None:
         box.setIcon(QMessageBox::NoIcon);

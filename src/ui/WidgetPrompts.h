@@ -21,8 +21,9 @@ public:
     // help button.
     explicit WidgetPrompts(std::function<void(int topic)> showHelp = {});
 
+    using Prompts::message;
     MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
-                          MessageButtons buttons = MessageButtons::Ok) override;
+                          MessageButtons buttons, const MessageDetails& details) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     void showHelp(int contextNumber) override;
 

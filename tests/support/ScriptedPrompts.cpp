@@ -5,8 +5,9 @@
 namespace traxel::test {
 
 MessageAnswer ScriptedPrompts::message(const QString& text, const QString& caption,
-                                       MessageIcon icon, MessageButtons buttons) {
-    messages_.push_back({text, caption, icon, buttons});
+                                       MessageIcon icon, MessageButtons buttons,
+                                       const MessageDetails& details) {
+    messages_.push_back({text, caption, icon, buttons, details});
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     if (answers_.empty()) {

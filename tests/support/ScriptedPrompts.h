@@ -17,14 +17,16 @@ public:
         QString caption;
         MessageIcon icon;
         MessageButtons buttons;
+        MessageDetails details;
     };
 
     void answerNext(MessageAnswer answer) { answers_.push_back(answer); }
     // An empty name stands for Cancel.
     void chooseFileNext(const QString& fileName) { files_.push_back(fileName); }
 
+    using Prompts::message;
     MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
-                          MessageButtons buttons) override;
+                          MessageButtons buttons, const MessageDetails& details) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     void showHelp(int contextNumber) override { helpShown_.push_back(contextNumber); }
 
