@@ -8,6 +8,7 @@
 #include "common/Prompts.h"
 #include "intake/OpenReport.h"
 #include "intake/SaveReport.h"
+#include "intake/SaveSummary.h"
 #include "store/DataModule.h"
 
 #include <QDir>
@@ -101,18 +102,6 @@ public:
     void showHelp(int) override {}
 };
 
-QString countsText(const SaveCounts& c) {
-    return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
-                          "TKGMNEM %7")
-        .arg(c.meas)
-        .arg(c.exchName)
-        .arg(c.recPrd)
-        .arg(c.objects)
-        .arg(c.ogData)
-        .arg(c.incData)
-        .arg(c.tkgMnem);
-}
-
 // Opens the report as the window does. A file that cannot be read gives an error line;
 // a missing or unreadable mnemonic file gives a warning and no names at all, so that a
 // half-read table is not stored for good.
@@ -161,7 +150,14 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
     try {
         const SaveCounts counts =
             SaveReportToDatabase(dm, report.ORJList, report.TkgMnemList, progress);
-        printOut(reportName + QStringLiteral(": added ") + countsText(counts));
+        printOut(reportName + QStringLiteral(": added ") + saveCountsText(counts));
+        for (const auto& [exchange, count] : unnamedTrunkGroups(dm, report.ORJList))
+            printErr(QStringLiteral("traxel-cli import: warning: %1 stored trunk groups of "
+                                    "exchange %2 have no name (names are read from a report "
+                                    "only while an exchange has none; update them in the "
+                                    "window's names editor)")
+                         .arg(count)
+                         .arg(exchange));
         return true;
     } catch (const std::exception& error) {
         // The rows stored before the error stay; importing again adds the rest.

@@ -2,6 +2,7 @@
 
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "intake/SaveSummary.h"
 #include "store/DataModule.h"
 
 #include <QStringList>
@@ -278,8 +279,9 @@ SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList
                              const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
                              Prompts& prompts) {
     const SaveCounts counts = SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress);
+    const QString details = saveDetailsText(counts, unnamedTrunkGroups(dataModule, ORJList));
     prompts.message(saveSucceededText(), saveSucceededCaption(), MessageIcon::Information,
-                    MessageButtons::Ok);
+                    MessageButtons::Ok, MessageDetails{QString(), details});
     return counts;
 }
 

@@ -1,6 +1,7 @@
 #include "store/TrunkGroupEntries.h"
 
 #include "store/DataModule.h"
+#include "store/StatementReset.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -10,21 +11,6 @@
 namespace traxel {
 
 namespace {
-
-// Resets a statement however its steps end, so that no read stays open.
-class ResetGuard {
-public:
-    explicit ResetGuard(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    ~ResetGuard() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    ResetGuard(const ResetGuard&) = delete;
-    ResetGuard& operator=(const ResetGuard&) = delete;
-
-private:
-    sqlite3_stmt* stmt_;
-};
 
 // The exchange id of the job; empty when the job has none or does not exist.
 QString jobExchange(Database& db, int measIdx) {

@@ -235,6 +235,28 @@ TEST_F(ImportCli, ACutOffReportIsToldByDumpAndImport) {
     }
 }
 
+// Names are read from a report only while its exchange has none: the trunk groups left
+// without one are counted on stderr.
+TEST_F(ImportCli, TrunkGroupsWithoutANameAreCounted) {
+    const QString many = dir.filePath(QStringLiteral("many/report.mea"));
+    QDir(dir.path()).mkdir(QStringLiteral("many"));
+    writeReport(many, manyGroupsPlan(2000));
+    writeMnemonicFile(dir.filePath(QStringLiteral("many/160.s12")), firstNames(40));
+
+    const CliRun run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, many});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("OGData 2000, INCData 0, TKGMNEM 40")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "traxel-cli import: warning: 1960 stored trunk groups of exchange MSK have no name")))
+        << run.err.toStdString();
+    // A fully named exchange gives no such line.
+    const CliRun named = runCli({QStringLiteral("import"), QStringLiteral("--db"),
+                                 dir.filePath(QStringLiteral("b.sqlite")), good});
+    EXPECT_FALSE(named.err.contains(QStringLiteral("no name"))) << named.err.toStdString();
+}
+
 TEST_F(ImportCli, ADatabaseThatCannotBeOpenedIsAClearError) {
     writeFile(db, QByteArray(4096, 'x'));
 
