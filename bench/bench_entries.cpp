@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "common/DateTime.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/TrunkGroupEntries.h"
 
@@ -137,9 +138,8 @@ int main(int argc, char** argv) {
     const int measIdx = fill(dm.database().handle(), objects, periods, outputPeriods);
     std::printf("filled %d trunk groups x %d periods x %d output periods in %.1f s\n", objects,
                 periods, outputPeriods, secondsSince(filling));
-    dm.tblObjects.addIndex(QStringLiteral("ObjectId"),
-                           {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")});
-    const QString index = QStringLiteral("ObjectId");
+    dm.tblObjects.addIndex(idx::ObjectId, idx::ObjectIdFields);
+    const QString& index = idx::ObjectId;
 
     // Warm the page cache and the prepared statements alike for every contender.
     jobTrunkGroupEntries(dm, measIdx, index, TrunkGroupEntryOrder::DirectionsApart);
@@ -157,13 +157,13 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         Table& o = dm.tblObjects;
         o.setIndexName(index);
-        o.setFilter(QStringLiteral("MeasIdx=") + QString::number(measIdx));
+        o.setFilter(FilterCondition::byJob(measIdx));
         o.setFiltered(true);
         rows = 0;
         for (o.first(); !o.eof(); o.next()) {
-            rows += o.asInteger(QStringLiteral("ObjID")) > 0 ? 1 : 0;
-            (void)o.asString(QStringLiteral("TKGMnem"));
-            (void)o.asBoolean(QStringLiteral("OgOrInc"));
+            rows += o.asInteger(col::ObjID) > 0 ? 1 : 0;
+            (void)o.asString(col::TKGMnem);
+            (void)o.asBoolean(col::OgOrInc);
         }
     }
     const double b = secondsSince(t) / rounds;

@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "common/DateTime.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 
 #include <QDir>
@@ -105,32 +106,25 @@ void rawInsert(sqlite3* db, long long rows, int firstRecPrdIdx, bool lookFirst =
 
 void tableInsert(TDataModule1& dm, long long rows, int firstRecPrdIdx) {
     Table& t = dm.tblOGData;
-    const QStringList key{QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx"),
-                          QStringLiteral("StrOutTime")};
-    const QString fRecPrdIdx = QStringLiteral("RecPrdIdx"), fObjIdx = QStringLiteral("ObjIdx"),
-                  fStr = QStringLiteral("StrOutTime"), fEnd = QStringLiteral("EndOutTime"),
-                  fAVLB = QStringLiteral("AVLB"), fOCC = QStringLiteral("OCC"),
-                  fCOCC = QStringLiteral("COCC");
-    const QString counters[] = {QStringLiteral("SEIZ"),  QStringLiteral("ANSW"),
-                                QStringLiteral("THRSW"), QStringLiteral("CALLATT"),
-                                QStringLiteral("CONG"),  QStringLiteral("OFFDATG")};
+    const QString* const counters[] = {&col::SEIZ,    &col::ANSW, &col::THRSW,
+                                       &col::CALLATT, &col::CONG, &col::OFFDATG};
     const WriteTransaction transaction(dm.database());
     for (long long row = 0; row < rows; ++row) {
         const Key k = keyOf(row, firstRecPrdIdx);
         const TDateTime start = startOf(k.slot);
-        if (t.locate(key, {k.recPrdIdx, k.objIdx, start}))
+        if (t.locate(key::Data, {k.recPrdIdx, k.objIdx, start}))
             continue;
         t.append();
-        t.setFieldValue(fRecPrdIdx, k.recPrdIdx);
-        t.setFieldValue(fObjIdx, k.objIdx);
-        t.setFieldValue(fStr, start);
-        t.setFieldValue(fEnd, startOf(k.slot + 1));
-        t.setFieldValue(fAVLB, 30);
-        t.setFieldValue(fOCC, 12.5);
-        t.setFieldValue(fCOCC, 10.25);
+        t.setFieldValue(col::RecPrdIdx, k.recPrdIdx);
+        t.setFieldValue(col::ObjIdx, k.objIdx);
+        t.setFieldValue(col::StrOutTime, start);
+        t.setFieldValue(col::EndOutTime, startOf(k.slot + 1));
+        t.setFieldValue(col::AVLB, 30);
+        t.setFieldValue(col::OCC, 12.5);
+        t.setFieldValue(col::COCC, 10.25);
         int p = 8;
-        for (const QString& counter : counters)
-            t.setFieldValue(counter, 3 * p++);
+        for (const QString* counter : counters)
+            t.setFieldValue(*counter, 3 * p++);
         t.post();
     }
 }
@@ -170,11 +164,9 @@ long long rawSelect(sqlite3* db, const std::vector<Key>& keys) {
 
 long long tableLocate(TDataModule1& dm, const std::vector<Key>& keys) {
     Table& t = dm.tblOGData;
-    const QStringList key{QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx"),
-                          QStringLiteral("StrOutTime")};
     long long found = 0;
     for (const Key& k : keys) {
-        if (t.locate(key, {k.recPrdIdx, k.objIdx, startOf(k.slot)}))
+        if (t.locate(key::Data, {k.recPrdIdx, k.objIdx, startOf(k.slot)}))
             ++found;
     }
     return found;

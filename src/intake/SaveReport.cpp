@@ -3,6 +3,7 @@
 #include "common/Progress.h"
 #include "common/Prompts.h"
 #include "intake/SaveSummary.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 
 #include <QStringList>
@@ -14,40 +15,8 @@ namespace traxel {
 
 namespace {
 
-// Field names, spelled once.
-const QString fMeasIdx = QStringLiteral("MeasIdx");
-const QString fSeqNbr = QStringLiteral("SeqNbr");
-const QString fDate = QStringLiteral("Date");
-const QString fMSTID = QStringLiteral("MSTID");
-const QString fExchName = QStringLiteral("ExchName");
-const QString fRecPrdIdx = QStringLiteral("RecPrdIdx");
-const QString fRecDate = QStringLiteral("RecDate");
-const QString fStartRecTime = QStringLiteral("StartRecTime");
-const QString fEndRecTime = QStringLiteral("EndRecTime");
-const QString fObjIdx = QStringLiteral("ObjIdx");
-const QString fObjID = QStringLiteral("ObjID");
-const QString fOgOrInc = QStringLiteral("OgOrInc");
-const QString fStrOutTime = QStringLiteral("StrOutTime");
-const QString fEndOutTime = QStringLiteral("EndOutTime");
-const QString fAVLB = QStringLiteral("AVLB");
-const QString fOCC = QStringLiteral("OCC");
-const QString fCOCC = QStringLiteral("COCC");
-const QString fSEIZ = QStringLiteral("SEIZ");
-const QString fANSW = QStringLiteral("ANSW");
-const QString fTHRSW = QStringLiteral("THRSW");
-const QString fCALLATT = QStringLiteral("CALLATT");
-const QString fCONG = QStringLiteral("CONG");
-const QString fOFFDATG = QStringLiteral("OFFDATG");
-const QString fTkgID = QStringLiteral("TkgID");
-const QString fTkgMnem = QStringLiteral("TkgMnem");
-
-// Natural keys by which a stored row is recognised.
-const QStringList measKey{fSeqNbr, fDate};
-const QStringList exchNameKey{fMSTID};
-const QStringList recPrdKey{fMeasIdx, fRecDate, fStartRecTime};
-const QStringList objectsKey{fMeasIdx, fObjID};
-const QStringList dataKey{fRecPrdIdx, fObjIdx, fStrOutTime};
-const QStringList tkgMnemExchangeKey{fMSTID};
+// An exchange's names are stored all at once: any row of it means they are there.
+const QStringList tkgMnemExchangeKey{col::MSTID};
 
 constexpr int tableCount = 7;
 
@@ -114,11 +83,11 @@ bool locateOrAppend(Table& table, const QStringList& keyFields, const QVariantLi
 
 // The counters both directions have. Occupancies are stored as the floats widened.
 template <class Block> void setSharedCounters(Table& table, const Block& block) {
-    table.setFieldValue(fAVLB, block.AVLB);
-    table.setFieldValue(fOCC, static_cast<double>(block.OCC));
-    table.setFieldValue(fCOCC, static_cast<double>(block.COCC));
-    table.setFieldValue(fSEIZ, block.SEIZ);
-    table.setFieldValue(fANSW, block.ANSW);
+    table.setFieldValue(col::AVLB, block.AVLB);
+    table.setFieldValue(col::OCC, static_cast<double>(block.OCC));
+    table.setFieldValue(col::COCC, static_cast<double>(block.COCC));
+    table.setFieldValue(col::SEIZ, block.SEIZ);
+    table.setFieldValue(col::ANSW, block.ANSW);
 }
 
 void setCounters(Table& table, const M_INC_Value_Block& block) {
@@ -127,10 +96,10 @@ void setCounters(Table& table, const M_INC_Value_Block& block) {
 
 void setCounters(Table& table, const M_OG_Value_Block& block) {
     setSharedCounters(table, block);
-    table.setFieldValue(fTHRSW, block.THRSW);
-    table.setFieldValue(fCALLATT, block.CALLATT);
-    table.setFieldValue(fCONG, block.CONG);
-    table.setFieldValue(fOFFDATG, block.OFFDATG);
+    table.setFieldValue(col::THRSW, block.THRSW);
+    table.setFieldValue(col::CALLATT, block.CALLATT);
+    table.setFieldValue(col::CONG, block.CONG);
+    table.setFieldValue(col::OFFDATG, block.OFFDATG);
 }
 
 class ReportSaver {
@@ -139,20 +108,21 @@ public:
 
     void saveJob(const M_ORJ& job, const M_Tkg_Mnem_List& TkgMnemList) {
         Table& tblMeas = dm_.tblMeas;
-        counts.meas += locateOrAppend(tblMeas, measKey, {job.SeqNbr, job.Date}, [&](Table& t) {
-            t.setFieldValue(fSeqNbr, job.SeqNbr);
-            t.setFieldValue(fDate, job.Date);
-            t.setFieldValue(fMSTID, job.MSTID);
+        counts.meas += locateOrAppend(tblMeas, key::Meas, {job.SeqNbr, job.Date}, [&](Table& t) {
+            t.setFieldValue(col::SeqNbr, job.SeqNbr);
+            t.setFieldValue(col::Date, job.Date);
+            t.setFieldValue(col::MSTID, job.MSTID);
         });
-        counts.exchName += locateOrAppend(dm_.tblExchName, exchNameKey, {job.MSTID}, [&](Table& t) {
-            t.setFieldValue(fMSTID, job.MSTID);
-            t.setFieldValue(fExchName, job.MSTID);
-        });
-        const int measIdx = tblMeas.asInteger(fMeasIdx);
+        counts.exchName +=
+            locateOrAppend(dm_.tblExchName, key::ExchName, {job.MSTID}, [&](Table& t) {
+                t.setFieldValue(col::MSTID, job.MSTID);
+                t.setFieldValue(col::ExchName, job.MSTID);
+            });
+        const int measIdx = tblMeas.asInteger(col::MeasIdx);
         for (const M_Record_Period& period : job.RecPeriods)
             savePeriod(measIdx, period);
         // A job stored before under another exchange id keeps that one.
-        saveNames(tblMeas.asString(fMSTID), TkgMnemList);
+        saveNames(tblMeas.asString(col::MSTID), TkgMnemList);
     }
 
     SaveCounts counts;
@@ -161,13 +131,13 @@ private:
     void savePeriod(int measIdx, const M_Record_Period& period) {
         Table& tblRecPrd = dm_.tblRecPrd;
         counts.recPrd += locateOrAppend(
-            tblRecPrd, recPrdKey, {measIdx, period.RecDate, period.StartRecTime}, [&](Table& t) {
-                t.setFieldValue(fMeasIdx, measIdx);
-                t.setFieldValue(fRecDate, period.RecDate);
-                t.setFieldValue(fStartRecTime, period.StartRecTime);
-                t.setFieldValue(fEndRecTime, period.EndRecTime);
+            tblRecPrd, key::RecPrd, {measIdx, period.RecDate, period.StartRecTime}, [&](Table& t) {
+                t.setFieldValue(col::MeasIdx, measIdx);
+                t.setFieldValue(col::RecDate, period.RecDate);
+                t.setFieldValue(col::StartRecTime, period.StartRecTime);
+                t.setFieldValue(col::EndRecTime, period.EndRecTime);
             });
-        const int recPrdIdx = tblRecPrd.asInteger(fRecPrdIdx);
+        const int recPrdIdx = tblRecPrd.asInteger(col::RecPrdIdx);
         saveObjects(measIdx, recPrdIdx, period.OGObjects, false, dm_.tblOGData, counts.ogData);
         saveObjects(measIdx, recPrdIdx, period.INCObjects, true, dm_.tblINCData, counts.incData);
     }
@@ -178,19 +148,19 @@ private:
         Table& tblObjects = dm_.tblObjects;
         for (const M_Object<Block>& object : objects) {
             counts.objects +=
-                locateOrAppend(tblObjects, objectsKey, {measIdx, object.ObjID}, [&](Table& t) {
-                    t.setFieldValue(fMeasIdx, measIdx);
-                    t.setFieldValue(fObjID, object.ObjID);
-                    t.setFieldValue(fOgOrInc, incoming);
+                locateOrAppend(tblObjects, key::Objects, {measIdx, object.ObjID}, [&](Table& t) {
+                    t.setFieldValue(col::MeasIdx, measIdx);
+                    t.setFieldValue(col::ObjID, object.ObjID);
+                    t.setFieldValue(col::OgOrInc, incoming);
                 });
-            const int objIdx = tblObjects.asInteger(fObjIdx);
+            const int objIdx = tblObjects.asInteger(col::ObjIdx);
             for (const Block& block : object.ValueBlocks) {
-                dataCount += locateOrAppend(tblData, dataKey, {recPrdIdx, objIdx, block.StrOutTime},
-                                            [&](Table& t) {
-                                                t.setFieldValue(fRecPrdIdx, recPrdIdx);
-                                                t.setFieldValue(fObjIdx, objIdx);
-                                                t.setFieldValue(fStrOutTime, block.StrOutTime);
-                                                t.setFieldValue(fEndOutTime, block.EndOutTime);
+                dataCount += locateOrAppend(tblData, key::Data,
+                                            {recPrdIdx, objIdx, block.StrOutTime}, [&](Table& t) {
+                                                t.setFieldValue(col::RecPrdIdx, recPrdIdx);
+                                                t.setFieldValue(col::ObjIdx, objIdx);
+                                                t.setFieldValue(col::StrOutTime, block.StrOutTime);
+                                                t.setFieldValue(col::EndOutTime, block.EndOutTime);
                                                 setCounters(t, block);
                                             });
                 progress_.step();
@@ -211,9 +181,9 @@ private:
             if (!stored.insert(entry.TkgID).second)
                 continue;
             tblTKGMnem.append();
-            tblTKGMnem.setFieldValue(fMSTID, mstid);
-            tblTKGMnem.setFieldValue(fTkgID, entry.TkgID);
-            tblTKGMnem.setFieldValue(fTkgMnem, entry.TkgMnem);
+            tblTKGMnem.setFieldValue(col::MSTID, mstid);
+            tblTKGMnem.setFieldValue(col::TkgID, entry.TkgID);
+            tblTKGMnem.setFieldValue(col::TkgMnem, entry.TkgMnem);
             tblTKGMnem.post();
             ++counts.tkgMnem;
         }

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "report/MnemonicFile.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 
 #include <QDir>
@@ -68,8 +69,8 @@ bool readTkgMnemFromDatabase(Table& tblTKGMnem, M_Tkg_Mnem_List& TkgMnemList, Pr
     progress.setPosition(0);
     progress.setStatusText(QStringLiteral("Считывание мнемоник транкгруп из БД..."));
     for (; !tblTKGMnem.eof(); tblTKGMnem.next()) {
-        TkgMnemList.push_back({tblTKGMnem.asInteger(QStringLiteral("TkgID")),
-                               tblTKGMnem.asString(QStringLiteral("TkgMnem"))});
+        TkgMnemList.push_back(
+            {tblTKGMnem.asInteger(col::TkgID), tblTKGMnem.asString(col::TkgMnem)});
         progress.step();
     }
     return true;
@@ -162,7 +163,7 @@ TkgMnemSource LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
     Table& tblTKGMnem = dataModule.tblTKGMnem;
     tblTKGMnem.open();
     FilteredTableGuard tableGuard(tblTKGMnem);
-    tblTKGMnem.setFilter(QStringLiteral("MSTID='") + mstid + QStringLiteral("'"));
+    tblTKGMnem.setFilter(FilterCondition::byExchange(mstid));
     tblTKGMnem.setFiltered(true);
     TkgMnemSource source = TkgMnemSource::Database;
     if (!readTkgMnemFromDatabase(tblTKGMnem, TkgMnemList, progress)) {

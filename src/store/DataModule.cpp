@@ -1,5 +1,7 @@
 #include "store/DataModule.h"
 
+#include "store/Columns.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <exception>
@@ -7,13 +9,10 @@
 namespace traxel {
 
 TDataModule1::TDataModule1(const QString& databasePath)
-    : database_(std::make_unique<Database>(databasePath)),
-      tblMeas(*database_, QStringLiteral("Meas")), tblRecPrd(*database_, QStringLiteral("RecPrd")),
-      tblObjects(*database_, QStringLiteral("Objects")),
-      tblOGData(*database_, QStringLiteral("OGData")),
-      tblINCData(*database_, QStringLiteral("INCData")),
-      tblTKGMnem(*database_, QStringLiteral("TKGMNEM")),
-      tblExchName(*database_, QStringLiteral("ExchName")) {
+    : database_(std::make_unique<Database>(databasePath)), tblMeas(*database_, tbl::Meas),
+      tblRecPrd(*database_, tbl::RecPrd), tblObjects(*database_, tbl::Objects),
+      tblOGData(*database_, tbl::OGData), tblINCData(*database_, tbl::INCData),
+      tblTKGMnem(*database_, tbl::TKGMNEM), tblExchName(*database_, tbl::ExchName) {
     tblObjects.setLookupTable(&tblTKGMnem);
     tblOGData.afterScroll = [this](Table& table) {
         if (tblOGDataAfterScroll)

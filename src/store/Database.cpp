@@ -1,9 +1,12 @@
 #include "store/Database.h"
 
 #include "common/Errors.h"
+#include "store/FieldValue.h"
 #include "store/Schema.h"
+#include "store/SqlBuilder.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace traxel {
@@ -266,6 +269,52 @@ void Database::raise(int resultCode, const QString& what) {
         message += QStringLiteral(". Ничего из этой операции не сохранено в базе данных.");
     }
     throw EDBEngineError(message, resultCode);
+}
+
+void Database::raiseWriteError(int resultCode, const TableDef& table,
+                               const std::vector<StoredValue>& row) {
+    if ((resultCode & 0xff) != SQLITE_CONSTRAINT)
+        raise(resultCode, QStringLiteral("таблица ") + table.name);
+    const QString detail = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (resultCode != SQLITE_CONSTRAINT_UNIQUE && resultCode != SQLITE_CONSTRAINT_PRIMARYKEY)
+        throw EDBEngineError(QStringLiteral("Запись нарушает ограничение таблицы ") + table.name +
+                                 QStringLiteral(": ") + detail,
+                             resultCode);
+    // "RecPrdIdx=1, ObjIdx=2, StrOutTime=08:00:00" from the engine's
+    // "UNIQUE constraint failed: OGData.RecPrdIdx, OGData.ObjIdx, OGData.StrOutTime".
+    const qsizetype colon = detail.indexOf(QStringLiteral(": "));
+    QStringList parts;
+    const QStringList columns =
+        colon < 0 ? QStringList() : detail.mid(colon + 2).split(QStringLiteral(", "));
+    for (const QString& column : columns) {
+        const QString name = column.section(QChar(u'.'), -1);
+        const int field = table.fieldPosition(name);
+        if (field >= 0 && static_cast<std::size_t>(field) < row.size())
+            parts << name + QChar(u'=') + row[static_cast<std::size_t>(field)].display();
+    }
+    const QString key = parts.isEmpty() ? detail : parts.join(QStringLiteral(", "));
+    throw EDBEngineError(QStringLiteral("Запись с таким ключом уже есть в таблице ") + table.name +
+                             QStringLiteral(" (") + key + QStringLiteral(")"),
+                         resultCode);
+}
+
+std::vector<QString> Database::indexColumns(const QString& sqlIndexName) {
+    sqlite3_stmt* stmt = statement(SqlBuilder::indexColumns());
+    const QByteArray name = sqlIndexName.toUtf8();
+    sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_STATIC);
+    const StatementReset reset(stmt);
+    std::vector<QString> columns;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        columns.push_back(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+    if (rc != SQLITE_DONE)
+        raise(rc, QString());
+    return columns;
+}
+
+StatementReset::~StatementReset() {
+    sqlite3_reset(stmt_);
 }
 
 std::uint64_t Database::tableGeneration(int tableIndex) const {

@@ -13,6 +13,9 @@ struct sqlite3_stmt;
 
 namespace traxel {
 
+struct StoredValue;
+struct TableDef;
+
 // What a database file is found to be when it is opened.
 enum class FileKind { Empty, Traxel, Newer, Foreign };
 
@@ -51,6 +54,14 @@ public:
     // nothing of the operation was stored.
     [[noreturn]] void raise(int resultCode, const QString& what);
 
+    // Throws the EDBEngineError for a write of `row` (the stored fields of a row of
+    // `table`) that the engine refused; a key violation names the key and its values.
+    [[noreturn]] void raiseWriteError(int resultCode, const TableDef& table,
+                                      const std::vector<StoredValue>& row);
+
+    // Column names of the index `sqlIndexName` in order; none when there is no such index.
+    std::vector<QString> indexColumns(const QString& sqlIndexName);
+
     // Bumped on every change of a table, so that counts kept by table objects go stale.
     std::uint64_t tableGeneration(int tableIndex) const;
     void tableChanged(int tableIndex);
@@ -77,6 +88,18 @@ private:
         std::int64_t startedAt = 0; // ms of the clock when the current wait began
     };
     std::unique_ptr<BusyWait> busyWait_;
+};
+
+// Resets a statement however its step ends, so that no read stays open.
+class StatementReset {
+public:
+    explicit StatementReset(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~StatementReset();
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
 };
 
 // The text of a result code as this program tells it to the user.

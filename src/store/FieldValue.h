@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/DateTime.h"
-#include "store/Table.h"
+#include "store/Field.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,10 +2,11 @@
 
 #include "common/DateTime.h"
 #include "common/Errors.h"
+#include "common/TextForms.h"
+#include "store/Columns.h"
 #include "store/Schema.h"
 
 #include <optional>
-#include <sqlite3.h>
 
 namespace traxel {
 
@@ -39,133 +40,117 @@ std::optional<long long> numberBetween(QStringView text, QStringView prefix, QSt
                          QStringLiteral(": ") + filterText);
 }
 
-void requireFields(const Filter& filter, const QString& filterText, const TableDef& table) {
-    for (const QString& field : filter.fixedFields()) {
-        if (table.fieldPosition(field) < 0)
+} // namespace
+
+FilterCondition::FilterCondition(Form form, std::vector<FilterTerm> terms)
+    : form_(form), terms_(std::move(terms)) {}
+
+FilterCondition FilterCondition::byJob(long long measIdx) {
+    return {Form::MeasIdx, {{col::MeasIdx, StoredValue::ofInteger(measIdx)}}};
+}
+
+FilterCondition FilterCondition::byExchange(const QString& mstid) {
+    return {Form::Mstid, {{col::MSTID, StoredValue::ofText(mstid.toStdString())}}};
+}
+
+FilterCondition FilterCondition::byPeriod(long long recPrdIdx) {
+    return {Form::RecPrdIdx, {{col::RecPrdIdx, StoredValue::ofInteger(recPrdIdx)}}};
+}
+
+FilterCondition FilterCondition::byPeriodAndObject(long long recPrdIdx, long long objIdx) {
+    return {Form::RecPrdIdxObjIdx,
+            {{col::RecPrdIdx, StoredValue::ofInteger(recPrdIdx)},
+             {col::ObjIdx, StoredValue::ofInteger(objIdx)}}};
+}
+
+FilterCondition FilterCondition::byPeriodAndStartTime(long long recPrdIdx, TDateTime strOutTime) {
+    return {Form::RecPrdIdxStrOutTime,
+            {{col::RecPrdIdx, StoredValue::ofInteger(recPrdIdx)},
+             {col::StrOutTime, StoredValue::ofText(storedTimeText(strOutTime))}}};
+}
+
+QString FilterCondition::text() const {
+    const auto number = [this](std::size_t term) {
+        return QString::number(terms_[term].value.integer);
+    };
+    switch (form_) {
+    case Form::None:
+        return QString();
+    case Form::MeasIdx:
+        return col::MeasIdx + QChar(u'=') + number(0);
+    case Form::Mstid:
+        return col::MSTID + QStringLiteral("='") + terms_[0].value.display() + QChar(u'\'');
+    case Form::RecPrdIdx:
+        return col::RecPrdIdx + QChar(u'=') + number(0);
+    case Form::RecPrdIdxObjIdx:
+        return QStringLiteral("(") + col::RecPrdIdx + QChar(u'=') + number(0) +
+               QStringLiteral(") and (") + col::ObjIdx + QChar(u'=') + number(1) +
+               QStringLiteral(")");
+    case Form::RecPrdIdxStrOutTime: {
+        const QString stored = terms_[1].value.display();
+        return QStringLiteral("(") + col::RecPrdIdx + QChar(u'=') + number(0) +
+               QStringLiteral(") and (") + col::StrOutTime + QStringLiteral("='") +
+               longTimeText(parseTimeOfDay(stored).value_or(0)) + QStringLiteral("')");
+    }
+    }
+    return QString();
+}
+
+void checkFilterFields(const FilterCondition& filter, const QString& filterText,
+                       const TableDef& table) {
+    for (const FilterTerm& term : filter.terms()) {
+        if (table.fieldPosition(term.field) < 0)
             throw EDatabaseError(QStringLiteral("Фильтр ") + filterText +
-                                 QStringLiteral(" называет поле ") + field +
+                                 QStringLiteral(" называет поле ") + term.field +
                                  QStringLiteral(", которого нет в таблице ") + table.name);
     }
 }
 
-} // namespace
-
-Filter parseFilter(const QString& filterText, const TableDef& table) {
-    Filter filter;
+FilterCondition parseFilter(const QString& filterText, const TableDef& table) {
     const QStringView text(filterText);
     if (text.isEmpty())
-        return filter;
+        return {};
 
-    if (const auto n = numberBetween(text, u"MeasIdx=", u"")) {
-        filter.form = Filter::Form::MeasIdx;
-        filter.firstNumber = *n;
-    } else if (const auto r = numberBetween(text, u"RecPrdIdx=", u"")) {
-        filter.form = Filter::Form::RecPrdIdx;
-        filter.firstNumber = *r;
-    } else if (text.startsWith(u"MSTID='") && text.endsWith(u'\'') && text.size() >= 8) {
+    FilterCondition filter;
+    const QString measIdxIs = col::MeasIdx + QChar(u'=');
+    const QString recPrdIdxIs = col::RecPrdIdx + QChar(u'=');
+    const QString mstidIs = col::MSTID + QStringLiteral("='");
+    const QString periodOpen = QChar(u'(') + recPrdIdxIs;
+    const QString andObjIdx = QStringLiteral(" and (") + col::ObjIdx + QChar(u'=');
+    const QString andStrOutTime = QStringLiteral(" and (") + col::StrOutTime + QStringLiteral("='");
+    if (const auto n = numberBetween(text, measIdxIs, u"")) {
+        filter = FilterCondition::byJob(*n);
+    } else if (const auto r = numberBetween(text, recPrdIdxIs, u"")) {
+        filter = FilterCondition::byPeriod(*r);
+    } else if (text.startsWith(mstidIs) && text.endsWith(u'\'') && text.size() > mstidIs.size()) {
         // Everything between the first "='" and the final quote is the id, quotes and all.
-        filter.form = Filter::Form::Mstid;
-        filter.text = text.mid(7, text.size() - 8).toUtf8();
-    } else if (text.startsWith(u"(RecPrdIdx=")) {
+        filter = FilterCondition::byExchange(
+            text.mid(mstidIs.size(), text.size() - mstidIs.size() - 1).toString());
+    } else if (text.startsWith(periodOpen)) {
         const qsizetype close = text.indexOf(u')');
         if (close < 0)
             unknownFilter(filterText, table);
-        const auto period = numberBetween(text.left(close + 1), u"(RecPrdIdx=", u")");
+        const auto period = numberBetween(text.left(close + 1), periodOpen, u")");
         const QStringView rest = text.mid(close + 1);
         if (!period)
             unknownFilter(filterText, table);
-        filter.firstNumber = *period;
-        if (const auto object = numberBetween(rest, u" and (ObjIdx=", u")")) {
-            filter.form = Filter::Form::RecPrdIdxObjIdx;
-            filter.secondNumber = *object;
-        } else if (rest.startsWith(u" and (StrOutTime='") && rest.endsWith(u"')") &&
-                   rest.size() >= 20) {
-            const auto time = parseTimeOfDay(rest.mid(18, rest.size() - 20));
+        if (const auto object = numberBetween(rest, andObjIdx, u")")) {
+            filter = FilterCondition::byPeriodAndObject(*period, *object);
+        } else if (rest.startsWith(andStrOutTime) && rest.endsWith(u"')") &&
+                   rest.size() >= andStrOutTime.size() + 2) {
+            const auto time = parseTimeOfDay(
+                rest.mid(andStrOutTime.size(), rest.size() - andStrOutTime.size() - 2));
             if (!time)
                 unknownFilter(filterText, table);
-            filter.form = Filter::Form::RecPrdIdxStrOutTime;
-            filter.text = toStoredTime(*time).toUtf8();
+            filter = FilterCondition::byPeriodAndStartTime(*period, *time);
         } else {
             unknownFilter(filterText, table);
         }
     } else {
         unknownFilter(filterText, table);
     }
-    requireFields(filter, filterText, table);
+    checkFilterFields(filter, filterText, table);
     return filter;
-}
-
-QString Filter::condition() const {
-    switch (form) {
-    case Form::None:
-        return QString();
-    case Form::MeasIdx:
-        return QStringLiteral("\"MeasIdx\"=?");
-    case Form::Mstid:
-        return QStringLiteral("\"MSTID\"=?");
-    case Form::RecPrdIdxObjIdx:
-        return QStringLiteral("\"RecPrdIdx\"=? AND \"ObjIdx\"=?");
-    case Form::RecPrdIdxStrOutTime:
-        return QStringLiteral("\"RecPrdIdx\"=? AND \"StrOutTime\"=?");
-    case Form::RecPrdIdx:
-        return QStringLiteral("\"RecPrdIdx\"=?");
-    }
-    return QString();
-}
-
-std::vector<QString> Filter::fixedFields() const {
-    switch (form) {
-    case Form::None:
-        return {};
-    case Form::MeasIdx:
-        return {QStringLiteral("MeasIdx")};
-    case Form::Mstid:
-        return {QStringLiteral("MSTID")};
-    case Form::RecPrdIdxObjIdx:
-        return {QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx")};
-    case Form::RecPrdIdxStrOutTime:
-        return {QStringLiteral("RecPrdIdx"), QStringLiteral("StrOutTime")};
-    case Form::RecPrdIdx:
-        return {QStringLiteral("RecPrdIdx")};
-    }
-    return {};
-}
-
-int Filter::parameterCount() const {
-    switch (form) {
-    case Form::None:
-        return 0;
-    case Form::RecPrdIdxObjIdx:
-    case Form::RecPrdIdxStrOutTime:
-        return 2;
-    default:
-        return 1;
-    }
-}
-
-int Filter::bind(sqlite3_stmt* stmt, int first) const {
-    switch (form) {
-    case Form::None:
-        break;
-    case Form::MeasIdx:
-    case Form::RecPrdIdx:
-        sqlite3_bind_int64(stmt, first++, firstNumber);
-        break;
-    case Form::Mstid:
-        sqlite3_bind_text(stmt, first++, text.constData(), static_cast<int>(text.size()),
-                          SQLITE_STATIC);
-        break;
-    case Form::RecPrdIdxObjIdx:
-        sqlite3_bind_int64(stmt, first++, firstNumber);
-        sqlite3_bind_int64(stmt, first++, secondNumber);
-        break;
-    case Form::RecPrdIdxStrOutTime:
-        sqlite3_bind_int64(stmt, first++, firstNumber);
-        sqlite3_bind_text(stmt, first++, text.constData(), static_cast<int>(text.size()),
-                          SQLITE_STATIC);
-        break;
-    }
-    return first;
 }
 
 } // namespace traxel

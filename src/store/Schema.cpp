@@ -1,5 +1,7 @@
 #include "store/Schema.h"
 
+#include "store/Columns.h"
+
 #include <QStringList>
 
 namespace traxel {
@@ -9,15 +11,15 @@ namespace {
 using FT = FieldType;
 using FA = FieldAlignment;
 
-FieldDef plain(const char16_t* name, FieldType type, int size = 0) {
+FieldDef plain(const QString& name, FieldType type, int size = 0) {
     FieldDef f;
-    f.name = QString::fromUtf16(name);
+    f.name = name;
     f.type = type;
     f.size = size;
     return f;
 }
 
-FieldDef shown(const char16_t* name, FieldType type, const char16_t* label, const char16_t* format,
+FieldDef shown(const QString& name, FieldType type, const char16_t* label, const char16_t* format,
                FieldAlignment alignment) {
     FieldDef f = plain(name, type);
     f.displayLabel = QString::fromUtf16(label);
@@ -26,19 +28,19 @@ FieldDef shown(const char16_t* name, FieldType type, const char16_t* label, cons
     return f;
 }
 
-FieldDef hidden(const char16_t* name, FieldType type) {
+FieldDef hidden(const QString& name, FieldType type) {
     FieldDef f = plain(name, type);
     f.visible = false;
     return f;
 }
 
-FieldDef hourMinute(const char16_t* name) {
+FieldDef hourMinute(const QString& name) {
     FieldDef f = plain(name, FT::Time);
     f.displayFormat = QStringLiteral("hh:mm");
     return f;
 }
 
-FieldDef lookup(const char16_t* name, FieldType resultType, int size) {
+FieldDef lookup(const QString& name, FieldType resultType, int size) {
     FieldDef f = plain(name, FT::Lookup, size);
     f.lookupResultType = resultType;
     return f;
@@ -47,8 +49,8 @@ FieldDef lookup(const char16_t* name, FieldType resultType, int size) {
 // Fills the derived parts of a table: field positions of the orders and keys.
 class TableBuilder {
 public:
-    TableBuilder(const char16_t* name, std::vector<FieldDef> fields) {
-        def_.name = QString::fromUtf16(name);
+    TableBuilder(const QString& name, std::vector<FieldDef> fields) {
+        def_.name = name;
         def_.fields = std::move(fields);
         for (const FieldDef& f : def_.fields) {
             if (f.type != FT::Lookup)
@@ -85,15 +87,15 @@ public:
         def_.defaultIndexName = indexName;
         return *this;
     }
-    TableBuilder& lookupField(const char16_t* field, const char16_t* keyField,
-                              const char16_t* sourceTable, const char16_t* sourceKey,
-                              const char16_t* resultField) {
+    TableBuilder& lookupField(const QString& field, const QString& keyField,
+                              const QString& sourceTable, const QString& sourceKey,
+                              const QString& resultField) {
         LookupDef l;
-        l.field = def_.fieldPosition(QString::fromUtf16(field));
-        l.keyField = def_.fieldPosition(QString::fromUtf16(keyField));
-        l.sourceTable = QString::fromUtf16(sourceTable);
-        l.sourceKey = QString::fromUtf16(sourceKey);
-        l.resultField = QString::fromUtf16(resultField);
+        l.field = def_.fieldPosition(field);
+        l.keyField = def_.fieldPosition(keyField);
+        l.sourceTable = sourceTable;
+        l.sourceKey = sourceKey;
+        l.resultField = resultField;
         def_.lookups.push_back(l);
         return *this;
     }
@@ -112,106 +114,77 @@ private:
 };
 
 std::vector<TableDef> buildTables() {
+    using namespace col;
     std::vector<TableDef> tables;
     tables.push_back(
-        TableBuilder(u"Meas", {plain(u"MeasIdx", FT::AutoInc), plain(u"SeqNbr", FT::Integer),
-                               plain(u"Date", FT::Date), plain(u"StrDate", FT::Date),
-                               plain(u"StrTime", FT::Time), plain(u"EndDate", FT::Date),
-                               plain(u"EndTime", FT::Time), plain(u"MSTID", FT::String, 3)})
-            .uniqueKey("SeqNbr_Date", {QStringLiteral("SeqNbr"), QStringLiteral("Date")})
+        TableBuilder(tbl::Meas, {plain(MeasIdx, FT::AutoInc), plain(SeqNbr, FT::Integer),
+                                 plain(Date, FT::Date), plain(StrDate, FT::Date),
+                                 plain(StrTime, FT::Time), plain(EndDate, FT::Date),
+                                 plain(EndTime, FT::Time), plain(MSTID, FT::String, 3)})
+            .uniqueKey("SeqNbr_Date", key::Meas)
             .build());
     tables.push_back(
-        TableBuilder(u"RecPrd", {plain(u"RecPrdIdx", FT::AutoInc), plain(u"MeasIdx", FT::Integer),
-                                 plain(u"RecDate", FT::Date), hourMinute(u"StartRecTime"),
-                                 hourMinute(u"EndRecTime")})
-            .uniqueKey("MeasIdx_RecDate_StartRecTime",
-                       {QStringLiteral("MeasIdx"), QStringLiteral("RecDate"),
-                        QStringLiteral("StartRecTime")})
-            .secondaryIndex(QStringLiteral("Date"),
-                            {QStringLiteral("RecDate"), QStringLiteral("StartRecTime")})
-            .defaultIndex(QStringLiteral("Date"))
+        TableBuilder(tbl::RecPrd,
+                     {plain(RecPrdIdx, FT::AutoInc), plain(MeasIdx, FT::Integer),
+                      plain(RecDate, FT::Date), hourMinute(StartRecTime), hourMinute(EndRecTime)})
+            .uniqueKey("MeasIdx_RecDate_StartRecTime", key::RecPrd)
+            .secondaryIndex(idx::Date, {RecDate, StartRecTime})
+            .defaultIndex(idx::Date)
             .build());
     tables.push_back(
-        TableBuilder(u"Objects",
-                     {plain(u"ObjIdx", FT::AutoInc), plain(u"MeasIdx", FT::Integer),
-                      plain(u"ObjID", FT::Integer), plain(u"OgOrInc", FT::Boolean),
-                      lookup(u"TKGMnem", FT::String, 16), lookup(u"TrunksCfgd", FT::Integer, 0)})
-            .uniqueKey("MeasIdx_ObjID", {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")})
+        TableBuilder(tbl::Objects,
+                     {plain(ObjIdx, FT::AutoInc), plain(MeasIdx, FT::Integer),
+                      plain(ObjID, FT::Integer), plain(OgOrInc, FT::Boolean),
+                      lookup(TKGMnem, FT::String, 16), lookup(TrunksCfgd, FT::Integer, 0)})
+            .uniqueKey("MeasIdx_ObjID", key::Objects)
             // Rows of one job in key order, for the filter by job.
-            .secondaryIndex(QStringLiteral("MeasIdx"), {QStringLiteral("MeasIdx")})
-            .lookupField(u"TKGMnem", u"ObjID", u"TKGMNEM", u"TkgID", u"TkgMnem")
-            .lookupField(u"TrunksCfgd", u"ObjID", u"TKGMNEM", u"TkgID", u"TrunksCfgd")
+            .secondaryIndex(idx::MeasIdx, {MeasIdx})
+            .lookupField(TKGMnem, ObjID, tbl::TKGMNEM, TkgID, TkgMnem)
+            .lookupField(TrunksCfgd, ObjID, tbl::TKGMNEM, TkgID, TrunksCfgd)
             .build());
 
-    const QStringList dataKey{QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx"),
-                              QStringLiteral("StrOutTime")};
     tables.push_back(
-        TableBuilder(u"OGData", {hidden(u"RecPrdIdx", FT::Integer), hidden(u"ObjIdx", FT::Integer),
-                                 shown(u"StrOutTime", FT::Time, u"с...", u"hh:mm", FA::Center),
-                                 shown(u"EndOutTime", FT::Time, u"по...", u"hh:mm", FA::Center),
-                                 shown(u"AVLB", FT::Smallint, u"Линий", u"", FA::Center),
-                                 shown(u"OCC", FT::Float, u"Зан-сть", u"0.##", FA::Default),
-                                 shown(u"COCC", FT::Float, u"Разг.Зан.", u"0.##", FA::Center),
-                                 shown(u"SEIZ", FT::Integer, u"Занятий", u"", FA::Center),
-                                 shown(u"ANSW", FT::Integer, u"Ответов", u"", FA::Center),
-                                 shown(u"THRSW", FT::Integer, u"Прокл.", u"", FA::Center),
-                                 shown(u"CALLATT", FT::Integer, u"Попыток", u"", FA::Center),
-                                 shown(u"CONG", FT::Integer, u"Пререгр.", u"", FA::Center),
-                                 shown(u"OFFDATG", FT::Integer, u"Альтерн.", u"", FA::Center)})
-            .uniqueKey("Primary", dataKey)
-            .primaryOrder(dataKey)
+        TableBuilder(tbl::OGData, {hidden(RecPrdIdx, FT::Integer), hidden(ObjIdx, FT::Integer),
+                                   shown(StrOutTime, FT::Time, u"с...", u"hh:mm", FA::Center),
+                                   shown(EndOutTime, FT::Time, u"по...", u"hh:mm", FA::Center),
+                                   shown(AVLB, FT::Smallint, u"Линий", u"", FA::Center),
+                                   shown(OCC, FT::Float, u"Зан-сть", u"0.##", FA::Default),
+                                   shown(COCC, FT::Float, u"Разг.Зан.", u"0.##", FA::Center),
+                                   shown(SEIZ, FT::Integer, u"Занятий", u"", FA::Center),
+                                   shown(ANSW, FT::Integer, u"Ответов", u"", FA::Center),
+                                   shown(THRSW, FT::Integer, u"Прокл.", u"", FA::Center),
+                                   shown(CALLATT, FT::Integer, u"Попыток", u"", FA::Center),
+                                   shown(CONG, FT::Integer, u"Пререгр.", u"", FA::Center),
+                                   shown(OFFDATG, FT::Integer, u"Альтерн.", u"", FA::Center)})
+            .uniqueKey("Primary", key::Data)
+            .primaryOrder(key::Data)
             .build());
     tables.push_back(
-        TableBuilder(u"INCData", {plain(u"RecPrdIdx", FT::Integer), plain(u"ObjIdx", FT::Integer),
-                                  shown(u"StrOutTime", FT::Time, u"c...", u"hh:mm", FA::Default),
-                                  shown(u"EndOutTime", FT::Time, u"по...", u"hh:mm", FA::Default),
-                                  shown(u"AVLB", FT::Smallint, u"Линий", u"", FA::Default),
-                                  shown(u"OCC", FT::Float, u"Зан-сть", u"0.##", FA::Default),
-                                  shown(u"COCC", FT::Float, u"Разг.Зан.", u"0.##", FA::Default),
-                                  shown(u"SEIZ", FT::Integer, u"Занятий", u"", FA::Default),
-                                  shown(u"ANSW", FT::Integer, u"Ответов", u"", FA::Default)})
-            .uniqueKey("Primary", dataKey)
-            .primaryOrder(dataKey)
+        TableBuilder(tbl::INCData, {plain(RecPrdIdx, FT::Integer), plain(ObjIdx, FT::Integer),
+                                    shown(StrOutTime, FT::Time, u"c...", u"hh:mm", FA::Default),
+                                    shown(EndOutTime, FT::Time, u"по...", u"hh:mm", FA::Default),
+                                    shown(AVLB, FT::Smallint, u"Линий", u"", FA::Default),
+                                    shown(OCC, FT::Float, u"Зан-сть", u"0.##", FA::Default),
+                                    shown(COCC, FT::Float, u"Разг.Зан.", u"0.##", FA::Default),
+                                    shown(SEIZ, FT::Integer, u"Занятий", u"", FA::Default),
+                                    shown(ANSW, FT::Integer, u"Ответов", u"", FA::Default)})
+            .uniqueKey("Primary", key::Data)
+            .primaryOrder(key::Data)
             .build());
     tables.push_back(
-        TableBuilder(u"TKGMNEM",
-                     {plain(u"MSTID", FT::String, 3), plain(u"TkgID", FT::Integer),
-                      plain(u"TkgMnem", FT::String, 16), plain(u"TrunksCfgd", FT::Integer)})
-            .uniqueKey("Primary", {QStringLiteral("MSTID"), QStringLiteral("TkgID")})
-            .primaryOrder({QStringLiteral("MSTID"), QStringLiteral("TkgID")})
+        TableBuilder(tbl::TKGMNEM, {plain(MSTID, FT::String, 3), plain(TkgID, FT::Integer),
+                                    plain(TkgMnem, FT::String, 16), plain(TrunksCfgd, FT::Integer)})
+            .uniqueKey("Primary", key::TKGMNEM)
+            .primaryOrder(key::TKGMNEM)
             // For the names looked up by id alone.
-            .secondaryIndex(QStringLiteral("TkgID"), {QStringLiteral("TkgID")})
+            .secondaryIndex(idx::TkgID, {TkgID})
             .build());
-    tables.push_back(TableBuilder(u"ExchName", {plain(u"MSTID", FT::String, 3),
-                                                plain(u"ExchName", FT::String, 16)})
-                         .uniqueKey("Primary", {QStringLiteral("MSTID")})
-                         .primaryOrder({QStringLiteral("MSTID")})
+    tables.push_back(TableBuilder(tbl::ExchName, {plain(MSTID, FT::String, 3),
+                                                  plain(col::ExchName, FT::String, 16)})
+                         .uniqueKey("Primary", key::ExchName)
+                         .primaryOrder(key::ExchName)
                          .build());
     return tables;
-}
-
-QString quoted(const QString& identifier) {
-    return QChar(u'"') + identifier + QChar(u'"');
-}
-
-QString columnList(const TableDef& table, const std::vector<int>& keys) {
-    QStringList names;
-    for (int key : keys)
-        names << quoted(table.fields[static_cast<std::size_t>(key)].name);
-    return names.join(QChar(u','));
-}
-
-QString sqlType(const FieldDef& field) {
-    switch (field.type) {
-    case FT::Float:
-        return QStringLiteral("REAL");
-    case FT::Date:
-    case FT::Time:
-    case FT::String:
-        return QStringLiteral("TEXT");
-    default:
-        return QStringLiteral("INTEGER");
-    }
 }
 
 } // namespace
@@ -239,36 +212,6 @@ const TableDef* findTableDef(const QString& tableName) {
 
 QString sqlIndexName(const QString& table, const QString& indexName) {
     return table + QStringLiteral("_") + indexName;
-}
-
-std::vector<QString> schemaStatements() {
-    std::vector<QString> statements;
-    for (const TableDef& table : traxelTables()) {
-        QStringList columns;
-        for (int i = 0; i < table.storedCount; ++i) {
-            const FieldDef& field = table.fields[static_cast<std::size_t>(i)];
-            QString column = quoted(field.name) + QChar(u' ');
-            if (i == table.autoIncField)
-                column += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-            else
-                column += sqlType(field);
-            if (i != table.autoIncField &&
-                std::find(table.required.begin(), table.required.end(), i) != table.required.end())
-                column += QStringLiteral(" NOT NULL");
-            columns << column;
-        }
-        statements.push_back(QStringLiteral("CREATE TABLE ") + quoted(table.name) +
-                             QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                             QStringLiteral(")"));
-        for (const IndexDef& index : table.indexes) {
-            statements.push_back(
-                QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString()) +
-                QStringLiteral("INDEX ") + quoted(index.sqlName) + QStringLiteral(" ON ") +
-                quoted(table.name) + QStringLiteral(" (") + columnList(table, index.keys) +
-                QStringLiteral(")"));
-        }
-    }
-    return statements;
 }
 
 } // namespace traxel

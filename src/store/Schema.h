@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Table.h"
+#include "store/Field.h"
 
 #include <QString>
 #include <vector>
@@ -43,9 +43,6 @@ struct TableDef {
 // The seven tables of a Traxel database.
 const std::vector<TableDef>& traxelTables();
 const TableDef* findTableDef(const QString& tableName);
-
-// Statements that create the schema of a new database.
-std::vector<QString> schemaStatements();
 
 // Marks of a Traxel database file.
 constexpr int traxelApplicationId = 0x54727831; // "Trx1"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/DateTime.h"
+#include "store/Field.h"
+#include "store/Filter.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,21 +15,6 @@
 namespace traxel {
 
 class Database;
-
-enum class FieldType { AutoInc, Integer, Smallint, Float, Date, Time, Boolean, String, Lookup };
-enum class FieldAlignment { Default, Left, Center, Right };
-
-// What the grids and the table layer know of a field.
-struct FieldDef {
-    QString name;
-    FieldType type = FieldType::Integer;
-    int size = 0; // characters of a String field
-    QString displayLabel;
-    QString displayFormat; // "hh:mm", "0.##" or empty
-    FieldAlignment alignment = FieldAlignment::Default;
-    bool visible = true;
-    FieldType lookupResultType = FieldType::String; // of a Lookup field
-};
 
 // One table of the database as the windows use it: a current row within the selection
 // that the filter (when filtering is on) and the index order give, moved by first/next/
@@ -101,6 +88,9 @@ public:
     // One of the filter texts the windows use (see Filter.h). Checked when filtering is
     // switched on, or when set while it is on; a new filter moves to its first row.
     void setFilter(const QString& filterText);
+    // The same for a filter made by a builder of FilterCondition from typed values, which
+    // then need not be written into a text and parsed back; filter() gives its text.
+    void setFilter(const FilterCondition& filter);
     const QString& filter() const;
     void setFiltered(bool on);
     bool filtered() const;

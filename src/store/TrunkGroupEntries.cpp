@@ -1,7 +1,6 @@
 #include "store/TrunkGroupEntries.h"
 
 #include "store/DataModule.h"
-#include "store/StatementReset.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -16,7 +15,7 @@ namespace {
 QString jobExchange(Database& db, int measIdx) {
     sqlite3_stmt* stmt =
         db.statement(QStringLiteral("SELECT \"MSTID\" FROM \"Meas\" WHERE \"MeasIdx\"=?"));
-    const ResetGuard guard(stmt);
+    const StatementReset reset(stmt);
     sqlite3_bind_int64(stmt, 1, measIdx);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
@@ -41,7 +40,7 @@ std::unordered_set<int> rowsWithCounters(Database& db, int measIdx, CounterTable
         table +
         QStringLiteral("\" d ON d.\"RecPrdIdx\"=r.\"RecPrdIdx\" AND d.\"ObjIdx\"=o.\"ObjIdx\" "
                        "WHERE r.\"MeasIdx\"=?1)"));
-    const ResetGuard guard(stmt);
+    const StatementReset reset(stmt);
     sqlite3_bind_int64(stmt, 1, measIdx);
     std::unordered_set<int> found;
     int rc;

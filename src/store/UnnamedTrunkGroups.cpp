@@ -1,9 +1,9 @@
 #include "store/UnnamedTrunkGroups.h"
 
 #include "store/Database.h"
-#include "store/StatementReset.h"
 
 #include <QByteArray>
+#include <sqlite3.h>
 
 namespace traxel {
 
@@ -13,7 +13,7 @@ int countUnnamedTrunkGroups(Database& database, const QString& MSTID) {
                        "JOIN \"Meas\" m ON m.\"MeasIdx\" = o.\"MeasIdx\" WHERE m.\"MSTID\" = ?1 "
                        "AND NOT EXISTS (SELECT 1 FROM \"TKGMNEM\" t WHERE t.\"MSTID\" = ?1 "
                        "AND t.\"TkgID\" = o.\"ObjID\" AND t.\"TkgMnem\" <> '')"));
-    const ResetGuard guard(stmt);
+    const StatementReset reset(stmt);
     const QByteArray exchange = MSTID.toUtf8();
     sqlite3_bind_text(stmt, 1, exchange.constData(), static_cast<int>(exchange.size()),
                       SQLITE_TRANSIENT);

@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
 #include "common/Errors.h"
+#include "store/Columns.h"
 
 #include <typeinfo>
 
@@ -497,6 +498,46 @@ TEST_F(TableTest, LookupFollowsTheFilterOfTheNamesTable) {
     objects.setFiltered(true);
     EXPECT_EQ(objects.asString(QStringLiteral("TKGMnem")), QString());
     EXPECT_EQ(objects.asInteger(QStringLiteral("ObjID")), 0);
+}
+
+// A lookup reads the first matching row in the order the names table is read in, and
+// follows its filter as its values change.
+TEST_F(TableTest, LookupFollowsTheReadOrderAndTheFilterValuesOfTheNamesTable) {
+    Table& names = dm().tblTKGMnem;
+    names.open();
+    addRow(names,
+           {{"MSTID", QStringLiteral("BBB")}, {"TkgID", 12}, {"TkgMnem", QStringLiteral("Запад")}});
+    addRow(
+        names,
+        {{"MSTID", QStringLiteral("AAA")}, {"TkgID", 12}, {"TkgMnem", QStringLiteral("Восток")}});
+    Table& objects = dm().tblObjects;
+    objects.open();
+    addRow(objects, {{"MeasIdx", 1}, {"ObjID", 12}, {"OgOrInc", false}});
+    const auto name = [&] { return objects.asString(col::TKGMnem); };
+
+    EXPECT_EQ(name(), QStringLiteral("Восток")); // MSTID order
+    names.setIndexName(idx::TkgID);
+    EXPECT_EQ(name(), QStringLiteral("Запад")); // by id, then as stored
+    names.setIndexName(QString());
+    EXPECT_EQ(name(), QStringLiteral("Восток"));
+
+    names.setFilter(FilterCondition::byExchange(QStringLiteral("BBB")));
+    names.setFiltered(true);
+    EXPECT_EQ(name(), QStringLiteral("Запад"));
+    for (int round = 0; round < 2; ++round) {
+        names.setFilter(FilterCondition::byExchange(QStringLiteral("AAA")));
+        EXPECT_EQ(name(), QStringLiteral("Восток"));
+        names.setFilter(QStringLiteral("MSTID='BBB'"));
+        EXPECT_EQ(name(), QStringLiteral("Запад"));
+    }
+    names.setFilter(FilterCondition::byExchange(QStringLiteral("CCC")));
+    EXPECT_EQ(name(), QString());
+
+    // Without a names table object, the whole table in its primary order.
+    objects.setLookupTable(nullptr);
+    EXPECT_EQ(name(), QStringLiteral("Восток"));
+    objects.setLookupTable(&names);
+    EXPECT_EQ(name(), QString());
 }
 
 TEST_F(TableTest, HooksRunAfterMovesChangesAndPosts) {

@@ -1,0 +1,64 @@
+#include "store/LookupField.h"
+
+#include "common/Errors.h"
+#include "store/Database.h"
+#include "store/TableCursor.h"
+
+#include <sqlite3.h>
+
+namespace traxel {
+
+namespace {
+
+const TableDef& sourceTable(const LookupDef& lookup) {
+    const TableDef* source = findTableDef(lookup.sourceTable);
+    if (source == nullptr)
+        throw EDatabaseError(QStringLiteral("Нет таблицы ") + lookup.sourceTable);
+    return *source;
+}
+
+} // namespace
+
+LookupField::LookupField(Database& database, const LookupDef& lookup)
+    : db_(database), lookup_(lookup), sql_(sourceTable(lookup)),
+      sourceKey_(sql_.table().fieldPosition(lookup.sourceKey)) {}
+
+sqlite3_stmt* LookupField::statement(const TableCursor* source) const {
+    const std::uint64_t shape = source != nullptr ? source->shape() : 0;
+    if (stmt_ != nullptr && shape_ == shape)
+        return stmt_;
+    const TableDef& table = sql_.table();
+    std::vector<int> equal;
+    if (source != nullptr) {
+        for (const FilterTerm& term : source->filter().terms())
+            equal.push_back(table.fieldPosition(term.field));
+    }
+    equal.push_back(sourceKey_);
+    const std::vector<int>& order = source != nullptr && !source->orderKeys().empty()
+                                        ? source->orderKeys()
+                                        : table.primaryOrder.keys;
+    stmt_ = db_.statement(sql_.readValue(lookup_.resultField, equal, order));
+    shape_ = shape;
+    return stmt_;
+}
+
+StoredValue LookupField::read(const StoredValue& key, const TableCursor* source) const {
+    if (key.isNull())
+        return {};
+    sqlite3_stmt* stmt = statement(source);
+    int next = 1;
+    if (source != nullptr) {
+        for (const FilterTerm& term : source->filter().terms())
+            term.value.bind(stmt, next++);
+    }
+    key.bind(stmt, next);
+    const StatementReset reset(stmt);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return StoredValue::fromColumn(stmt, 0);
+    if (rc != SQLITE_DONE)
+        db_.raise(rc, QStringLiteral("таблица ") + sql_.table().name);
+    return {};
+}
+
+} // namespace traxel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "store/FieldValue.h"
+#include "store/Schema.h"
+
+#include <QString>
+#include <span>
+#include <vector>
+
+namespace traxel {
+
+class FilterCondition;
+
+// Field positions of a table that a statement names, in order.
+using FieldList = std::span<const int>;
+
+// A WHERE clause with "?" placeholders and the values bound to them, in order.
+struct BoundClause {
+    QString sql;
+    std::vector<StoredValue> values;
+    friend bool operator==(const BoundClause&, const BoundClause&) = default;
+};
+
+// The statements of one table in the SQL of the engine, as texts with "?" placeholders:
+// the one place that knows how the engine spells names, keys, row ids, seeks and limits.
+// It only writes texts; no value ever becomes part of one.
+//
+// A read selects the rows whose fields `equal` have the bound values, in the read order
+// `order` (field positions), the row id breaking ties. A row read has the stored fields
+// in their order, then the row id. Placeholders of a read: one value for each field of
+// `equal`; then, for a seek from the current row, its values of `order` and its row id;
+// then, for a skip, the number of rows skipped.
+class SqlBuilder {
+public:
+    enum class Read {
+        First,       // the first row
+        Last,        // the last row
+        Next,        // the first row after the current one
+        Prior,       // the last row before the current one
+        Forward,     // the row a skip of rows after the next one
+        Backward,    // the row a skip of rows before the prior one
+        Count,       // the number of rows
+        CountBefore, // the number of rows before the current one
+        CountAfter,  // the number of rows after the current one
+    };
+
+    explicit SqlBuilder(const TableDef& table);
+
+    const TableDef& table() const { return table_; }
+
+    QString read(Read read, FieldList equal, FieldList order) const;
+    // The field `column` of the first row in read order; placeholders as for First.
+    QString readValue(const QString& column, FieldList equal, FieldList order) const;
+
+    // Placeholders: every stored field but the AutoInc one, in order.
+    QString insertRow() const;
+    // Placeholders: every stored field but the AutoInc one, in order, then the row id.
+    QString updateRow() const;
+    // Placeholder: the row id.
+    QString deleteRow() const;
+
+    // The condition a filter adds to the reads, with its values.
+    BoundClause where(const FilterCondition& filter) const;
+
+    QString createTable() const;
+    QString createIndex(const IndexDef& index) const;
+    // A secondary index named `sqlName` over `fields`, which need not be unique.
+    QString createIndex(const QString& sqlName, FieldList fields) const;
+    static QString dropIndex(const QString& sqlName);
+    // Placeholder: the index name in the file. Rows: the indexed column names in order.
+    static QString indexColumns();
+
+    // A table or field name as the engine reads a name.
+    static QString quoted(const QString& identifier);
+
+private:
+    QString columns(FieldList fields) const;
+    QString conditions(FieldList equal, const QString& seek) const;
+    QString seek(FieldList order, bool after) const;
+    QString orderBy(FieldList order, bool descending) const;
+
+    const TableDef& table_;
+};
+
+// Statements that create the schema of a new database.
+std::vector<QString> schemaStatements();
+
+} // namespace traxel

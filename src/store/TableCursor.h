@@ -1,0 +1,153 @@
+#pragma once
+
+#include "store/FieldValue.h"
+#include "store/Filter.h"
+#include "store/SqlBuilder.h"
+#include "store/Table.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace traxel {
+
+class Database;
+
+// The current row of a table object within its selection (the rows its filter leaves, in
+// its read order), with the edit buffer of a row being edited or appended. Every move is
+// one prepared statement that seeks from the current row's key, so no read stays open
+// between calls and a move costs the same in a large table as in a small one.
+//
+// The hooks of the table object run from here: afterScroll and dataChange after moves,
+// dataChange after changes, afterPost after a post.
+class TableCursor {
+public:
+    using State = Table::State;
+
+    TableCursor(Table& owner, Database& database, const TableDef& table);
+
+    const TableDef& table() const { return table_; }
+    Database& database() const { return db_; }
+    State state() const { return state_; }
+    bool active() const { return state_ != State::Inactive; }
+    // Throws EDatabaseError when the table is closed.
+    void checkActive() const;
+
+    // --- the selection ------------------------------------------------------------------
+
+    // Rows left by `filter` (empty: every row); the fields it names must exist. Posts or
+    // drops a row being edited first.
+    void select(FilterCondition filter);
+    // After a new selection: an open table moves to its first row.
+    void reload();
+    const FilterCondition& filter() const { return filter_; }
+    // The read order: field positions, the row id after them. The current row stays; a
+    // row being edited is left by the caller first.
+    void order(std::vector<int> orderKeys);
+    const std::vector<int>& orderKeys() const { return orderKeys_; }
+    // Changes whenever the fields the filter names or the read order change, and differs
+    // between table objects: statements made for one shape serve until it changes.
+    std::uint64_t shape() const { return shape_; }
+
+    // --- moves --------------------------------------------------------------------------
+
+    void open(std::vector<int> orderKeys);
+    void close();
+    void first();
+    void last();
+    int moveBy(int rows);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    int recordCount() const;
+    int recNo() const;
+    // The first row in read order whose `fields` have the values `keys` (none is NULL).
+    bool locate(std::span<const int> fields, std::span<const StoredValue> keys);
+
+    // --- the row ------------------------------------------------------------------------
+
+    // Stored field values of the current row, or of the row being edited or appended.
+    const StoredValue& storedValue(int field) const {
+        return row_[static_cast<std::size_t>(field)];
+    }
+    // Whether a stored row is current or a row is being appended.
+    bool hasValues() const { return hasRow_ || state_ == State::Insert; }
+
+    void append();
+    void edit();
+    void setValue(int field, StoredValue value);
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts a changed row being edited or appended, drops an unchanged one.
+    void leaveEditing();
+
+private:
+    enum class Write { Insert, Update, Delete };
+    struct Prepared {
+        SqlBuilder::Read read;
+        std::vector<int> fields; // of a locate
+        sqlite3_stmt* stmt;
+    };
+
+    sqlite3_stmt* readStatement(SqlBuilder::Read read) const;
+    sqlite3_stmt* locateStatement(std::span<const int> fields);
+    sqlite3_stmt* writeStatement(Write write);
+    void refreshKeys();
+
+    int bindFilter(sqlite3_stmt* stmt) const;
+    int bindFilterAndKey(sqlite3_stmt* stmt) const;
+    bool fetch(sqlite3_stmt* stmt);
+    int countOf(sqlite3_stmt* stmt) const;
+    void clearRow();
+    void loadFirst();
+    void loadLast();
+    bool step(bool forward);
+    int move(int rows);
+    int currentRecNoIfKnown() const;
+    void setRecNo(int value) const;
+    void saveRow();
+    void scrolled(bool moved);
+    void changed();
+
+    Table& owner_;
+    Database& db_;
+    const TableDef& table_;
+    const SqlBuilder sql_;
+    const int tableIndex_;
+
+    State state_ = State::Inactive;
+    FilterCondition filter_;
+    std::vector<int> filterFields_; // positions of the fields the filter names
+    std::vector<int> orderKeys_;
+    // The order keys without the fields the filter fixes: within the selection they give
+    // the same order, and the engine can then seek on the index by the rest.
+    std::vector<int> keys_;
+    std::uint64_t shape_;
+    std::vector<int> shapeOrder_;            // the read order of the shape
+    mutable std::vector<Prepared> prepared_; // for the current shape
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+
+    // The current row.
+    bool hasRow_ = false;
+    std::vector<StoredValue> row_; // stored fields; lookup slots stay empty
+    long long rowid_ = 0;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool modified_ = false;
+    // The row before edit or append, for cancel.
+    std::vector<StoredValue> savedRow_;
+    long long savedRowid_ = 0;
+    bool savedHasRow_ = false, savedBof_ = true, savedEof_ = true;
+
+    // Kept as long as the table and the selection are unchanged.
+    mutable int recNoCache_ = -1;
+    mutable std::uint64_t recNoGeneration_ = 0;
+    mutable int countCache_ = -1;
+    mutable std::uint64_t countGeneration_ = 0;
+};
+
+} // namespace traxel

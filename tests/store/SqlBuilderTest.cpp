@@ -1,0 +1,175 @@
+#include "store/SqlBuilder.h"
+
+#include "StoreTestSupport.h"
+#include "common/DateTime.h"
+#include "store/Columns.h"
+#include "store/Filter.h"
+#include "store/Schema.h"
+
+#include <sqlite3.h>
+
+namespace traxel::test {
+namespace {
+
+using Read = SqlBuilder::Read;
+
+const TableDef& def(const QString& table) {
+    const TableDef* found = findTableDef(table);
+    EXPECT_NE(found, nullptr) << table.toStdString();
+    return *found;
+}
+
+int at(const QString& table, const QString& field) {
+    return def(table).fieldPosition(field);
+}
+
+const char* const ogDataRow = "SELECT \"RecPrdIdx\",\"ObjIdx\",\"StrOutTime\",\"EndOutTime\","
+                              "\"AVLB\",\"OCC\",\"COCC\",\"SEIZ\",\"ANSW\",\"THRSW\",\"CALLATT\","
+                              "\"CONG\",\"OFFDATG\",rowid FROM \"OGData\"";
+
+// The statements of the cursor, read as the engine gets them.
+TEST(SqlBuilderTest, ReadsSeekFromTheCurrentKeyInTheReadOrder) {
+    struct Case {
+        const char* what;
+        QString table;
+        Read read;
+        std::vector<int> equal;
+        std::vector<int> order;
+        QString sql;
+    };
+    const std::vector<int> exchange{at(tbl::ExchName, col::MSTID)};
+    const std::vector<int> period{at(tbl::OGData, col::RecPrdIdx), at(tbl::OGData, col::ObjIdx)};
+    const std::vector<int> start{at(tbl::OGData, col::StrOutTime)};
+    const std::vector<int> none;
+    const QString names = QStringLiteral("SELECT \"MSTID\",\"ExchName\",rowid FROM \"ExchName\"");
+    const QString og = QString::fromUtf8(ogDataRow);
+    for (const Case& c : std::vector<Case>{
+             {"first", tbl::ExchName, Read::First, none, exchange,
+              names + QStringLiteral(" ORDER BY \"MSTID\",rowid LIMIT 1")},
+             {"last", tbl::ExchName, Read::Last, none, exchange,
+              names + QStringLiteral(" ORDER BY \"MSTID\" DESC,rowid DESC LIMIT 1")},
+             {"next", tbl::ExchName, Read::Next, none, exchange,
+              names + QStringLiteral(" WHERE (\"MSTID\",rowid)>(?,?) ORDER BY \"MSTID\",rowid "
+                                     "LIMIT 1")},
+             {"prior", tbl::ExchName, Read::Prior, none, exchange,
+              names + QStringLiteral(" WHERE (\"MSTID\",rowid)<(?,?) ORDER BY \"MSTID\" DESC,"
+                                     "rowid DESC LIMIT 1")},
+             {"forward", tbl::ExchName, Read::Forward, none, exchange,
+              names + QStringLiteral(" WHERE (\"MSTID\",rowid)>(?,?) ORDER BY \"MSTID\",rowid "
+                                     "LIMIT 1 OFFSET ?")},
+             {"backward", tbl::ExchName, Read::Backward, none, exchange,
+              names + QStringLiteral(" WHERE (\"MSTID\",rowid)<(?,?) ORDER BY \"MSTID\" DESC,"
+                                     "rowid DESC LIMIT 1 OFFSET ?")},
+             {"count", tbl::ExchName, Read::Count, none, exchange,
+              QStringLiteral("SELECT count(*) FROM \"ExchName\"")},
+             // The filter fixes the only order key: the row id alone orders the rest.
+             {"count before, filtered", tbl::ExchName, Read::CountBefore, exchange, none,
+              QStringLiteral("SELECT count(*) FROM \"ExchName\" WHERE \"MSTID\"=? AND rowid<?")},
+             {"count after, filtered", tbl::ExchName, Read::CountAfter, exchange, none,
+              QStringLiteral("SELECT count(*) FROM \"ExchName\" WHERE \"MSTID\"=? AND rowid>?")},
+             {"next, filtered", tbl::ExchName, Read::Next, exchange, none,
+              names + QStringLiteral(" WHERE \"MSTID\"=? AND rowid>? ORDER BY rowid LIMIT 1")},
+             {"first of a trunk group", tbl::OGData, Read::First, period, start,
+              og + QStringLiteral(" WHERE \"RecPrdIdx\"=? AND \"ObjIdx\"=? ORDER BY "
+                                  "\"StrOutTime\",rowid LIMIT 1")},
+             {"next of a trunk group", tbl::OGData, Read::Next, period, start,
+              og + QStringLiteral(" WHERE \"RecPrdIdx\"=? AND \"ObjIdx\"=? AND "
+                                  "(\"StrOutTime\",rowid)>(?,?) ORDER BY \"StrOutTime\",rowid "
+                                  "LIMIT 1")},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SqlBuilder(def(c.table)).read(c.read, c.equal, c.order), c.sql);
+    }
+}
+
+TEST(SqlBuilderTest, WritesNameEveryStoredFieldButTheAutoIncKey) {
+    const SqlBuilder meas(def(tbl::Meas));
+    EXPECT_EQ(meas.insertRow(), QStringLiteral("INSERT INTO \"Meas\" (\"SeqNbr\",\"Date\","
+                                               "\"StrDate\",\"StrTime\",\"EndDate\",\"EndTime\","
+                                               "\"MSTID\") VALUES (?,?,?,?,?,?,?)"));
+    EXPECT_EQ(
+        meas.updateRow(),
+        QStringLiteral("UPDATE \"Meas\" SET \"SeqNbr\"=?,\"Date\"=?,\"StrDate\"=?,"
+                       "\"StrTime\"=?,\"EndDate\"=?,\"EndTime\"=?,\"MSTID\"=? WHERE rowid=?"));
+    EXPECT_EQ(meas.deleteRow(), QStringLiteral("DELETE FROM \"Meas\" WHERE rowid=?"));
+    // Lookup fields are computed, not stored.
+    EXPECT_EQ(SqlBuilder(def(tbl::Objects)).insertRow(),
+              QStringLiteral("INSERT INTO \"Objects\" (\"MeasIdx\",\"ObjID\",\"OgOrInc\") "
+                             "VALUES (?,?,?)"));
+}
+
+TEST(SqlBuilderTest, ALookupReadsOneValueOfTheFirstMatchingRow) {
+    const QString table = tbl::TKGMNEM;
+    const SqlBuilder names(def(table));
+    const std::vector<int> equal{at(table, col::MSTID), at(table, col::TkgID)};
+    EXPECT_EQ(names.readValue(col::TkgMnem, equal, def(table).primaryOrder.keys),
+              QStringLiteral("SELECT \"TkgMnem\" FROM \"TKGMNEM\" WHERE \"MSTID\"=? AND "
+                             "\"TkgID\"=? ORDER BY \"MSTID\",\"TkgID\",rowid LIMIT 1"));
+}
+
+TEST(SqlBuilderTest, SchemaAndIndexes) {
+    const SqlBuilder objects(def(tbl::Objects));
+    EXPECT_EQ(objects.createTable(),
+              QStringLiteral("CREATE TABLE \"Objects\" (\"ObjIdx\" INTEGER PRIMARY KEY "
+                             "AUTOINCREMENT, \"MeasIdx\" INTEGER NOT NULL, \"ObjID\" INTEGER NOT "
+                             "NULL, \"OgOrInc\" INTEGER)"));
+    EXPECT_EQ(SqlBuilder(def(tbl::OGData)).createTable(),
+              QStringLiteral("CREATE TABLE \"OGData\" (\"RecPrdIdx\" INTEGER NOT NULL, \"ObjIdx\" "
+                             "INTEGER NOT NULL, \"StrOutTime\" TEXT NOT NULL, \"EndOutTime\" TEXT, "
+                             "\"AVLB\" INTEGER, \"OCC\" REAL, \"COCC\" REAL, \"SEIZ\" INTEGER, "
+                             "\"ANSW\" INTEGER, \"THRSW\" INTEGER, \"CALLATT\" INTEGER, \"CONG\" "
+                             "INTEGER, \"OFFDATG\" INTEGER)"));
+    EXPECT_EQ(objects.createIndex(def(tbl::Objects).indexes.front()),
+              QStringLiteral("CREATE UNIQUE INDEX \"Objects_MeasIdx_ObjID\" ON \"Objects\" "
+                             "(\"MeasIdx\",\"ObjID\")"));
+    const std::vector<int> objectId{at(tbl::Objects, col::MeasIdx), at(tbl::Objects, col::ObjID)};
+    EXPECT_EQ(objects.createIndex(sqlIndexName(tbl::Objects, idx::ObjectId), objectId),
+              QStringLiteral("CREATE INDEX \"Objects_ObjectId\" ON \"Objects\" "
+                             "(\"MeasIdx\",\"ObjID\")"));
+    EXPECT_EQ(SqlBuilder::dropIndex(QStringLiteral("Objects_ObjectId")),
+              QStringLiteral("DROP INDEX IF EXISTS \"Objects_ObjectId\""));
+    EXPECT_EQ(SqlBuilder::quoted(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    // Every table, then its indexes.
+    const std::vector<QString> schema = schemaStatements();
+    EXPECT_EQ(schema.front(), SqlBuilder(def(tbl::Meas)).createTable());
+    EXPECT_EQ(std::count_if(schema.begin(), schema.end(),
+                            [](const QString& sql) { return sql.startsWith(u"CREATE TABLE"); }),
+              static_cast<long>(traxelTables().size()));
+}
+
+using SqlBuilderEngineTest = StoreTest;
+
+// Whatever shape the builder is asked for, the engine takes the statement.
+TEST_F(SqlBuilderEngineTest, EveryStatementPreparesOnTheEngine) {
+    sqlite3* db = dm().database().handle();
+    auto prepares = [db](const QString& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        EXPECT_EQ(rc, SQLITE_OK) << sql.toStdString() << ": " << sqlite3_errmsg(db);
+    };
+    for (const TableDef& table : traxelTables()) {
+        const SqlBuilder sql(table);
+        std::vector<std::vector<int>> orders{{}, table.primaryOrder.keys};
+        for (const IndexDef& index : table.indexes)
+            orders.push_back(index.keys);
+        for (const std::vector<int>& order : orders) {
+            for (const std::vector<int>& equal : {std::vector<int>{}, order}) {
+                for (Read read : {Read::First, Read::Last, Read::Next, Read::Prior, Read::Forward,
+                                  Read::Backward, Read::Count, Read::CountBefore, Read::CountAfter})
+                    prepares(sql.read(read, equal, order));
+                if (table.storedCount > 0)
+                    prepares(sql.readValue(table.fields.front().name, equal, order));
+            }
+        }
+        prepares(sql.insertRow());
+        prepares(sql.updateRow());
+        prepares(sql.deleteRow());
+    }
+    prepares(SqlBuilder::indexColumns());
+    prepares(SqlBuilder::dropIndex(QStringLiteral("Objects_ObjectId")));
+}
+
+} // namespace
+} // namespace traxel::test
