@@ -14,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
@@ -77,6 +78,14 @@ void setUpApplication() {
                                             .arg(TRAXEL_VERSION_TWEAK));
 }
 
+std::optional<QString> reportFileArgument(const QStringList& arguments) {
+    // The toolkit has taken its own options out already; the first argument left is the
+    // report, and nothing else is read from the command line.
+    if (arguments.size() < 2 || arguments[1].isEmpty())
+        return std::nullopt;
+    return arguments[1];
+}
+
 int runTraxel(int& argc, char** argv) {
     const VersionTexts versionTexts = programVersionTexts();
     TraxelApplication app(argc, argv);
@@ -103,7 +112,14 @@ int runTraxel(int& argc, char** argv) {
             AppException(prompts, error);
             return 1;
         }
-        shell->frmMain().show();
+        TfrmMain& frmMain = shell->frmMain();
+        frmMain.show();
+        // A report named on the command line (a file manager opening it with the
+        // program) opens as through the open action, once the message loop runs.
+        if (const std::optional<QString> report = reportFileArgument(QApplication::arguments()))
+            QTimer::singleShot(0, &frmMain, [&frmMain, &prompts, file = *report] {
+                runHandler(prompts, [&] { frmMain.openReportFile(file); });
+            });
         return QApplication::exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Traxel"), QString::fromUtf8(error.what()));

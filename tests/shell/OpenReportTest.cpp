@@ -209,6 +209,38 @@ TEST_F(OpenReportTest, AReportWithoutTrunkGroupRecordsReachesTheErrorBox) {
     EXPECT_FALSE(shell_->frmGauge().isVisible());
 }
 
+// A report cut off inside a block: its whole blocks are offered, after a warning that
+// says how much was not read.
+TEST_F(OpenReportTest, ACutOffReportIsOfferedAfterAWarning) {
+    const QString cut = path(QStringLiteral("cut.mea"));
+    const QByteArray whole = buildReport(sampleReportPlan());
+    writeFile(cut, whole + whole.left(100));
+    writeMnemonicFile(path(QStringLiteral("160.s12")), sampleMnemonics());
+    std::size_t boxesBeforeTheDialog = 0;
+    openReport(cut, [&] { boxesBeforeTheDialog = prompts_.messages().size(); });
+    EXPECT_EQ(whatNextShown(), 1);
+    EXPECT_EQ(boxesBeforeTheDialog, 1u);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages().front().text, cutOffReportText(cut, 100));
+    EXPECT_EQ(prompts_.messages().front().icon, MessageIcon::Warning);
+}
+
+// A picture chosen by mistake: the reader's complaint names the place, the sentence under
+// it says what it means.
+TEST_F(OpenReportTest, AFileThatIsNotAReportIsExplained) {
+    const QString picture = path(QStringLiteral("photo.png"));
+    writeFile(picture, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, '\0'));
+    openReport(picture);
+    EXPECT_EQ(whatNextShown(), 0);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    const auto& box = prompts_.messages().front();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("длина данных блока 0 равна 2573 байт")))
+        << box.text.toStdString();
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_EQ(box.details.informativeText, notAReportText(picture));
+    EXPECT_FALSE(shell_->frmGauge().isVisible());
+}
+
 TEST_F(OpenReportTest, TheMainStatusBarKeepsItsTextWhileTheDialogIsActive) {
     const QString report = writeSampleReport();
     TfrmMain& main = shell_->frmMain();

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "intake/OpenedReport.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
@@ -84,6 +85,31 @@ TEST(StartupSettings, TheToolkitsButtonsSpeakRussianAndWindowsCarryTheIcon) {
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("traxel"));
+}
+
+// A report given on the command line (the desktop entry's %f) is the only argument read.
+TEST(StartupSettings, TheReportToOpenIsTheFirstArgument) {
+    const QString program = QStringLiteral("traxel");
+    EXPECT_EQ(reportFileArgument({program}), std::nullopt);
+    EXPECT_EQ(reportFileArgument({program, QString()}), std::nullopt);
+    EXPECT_EQ(reportFileArgument({program, QStringLiteral("/r/day 1.mea")}),
+              QStringLiteral("/r/day 1.mea"));
+    EXPECT_EQ(reportFileArgument({program, QStringLiteral("a.mea"), QStringLiteral("b.mea")}),
+              QStringLiteral("a.mea"));
+}
+
+// Opening a named report does what the open action does after its file dialog.
+TEST_F(StartupTest, AReportNamedAtStartOpensAsThroughTheOpenAction) {
+    const QString report = writeSampleReport();
+    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
+    QString offered;
+    whenModal(dialog, [&] {
+        offered = dialog.shownReport()->fileName();
+        dialog.btnClose->click();
+    });
+    shell_->frmMain().openReportFile(report);
+    EXPECT_EQ(offered, report);
+    EXPECT_TRUE(prompts_.fileRequests().empty());
 }
 
 TEST(StartupFailure, ADatabaseThatCannotBeOpenedEndsTheStart) {
