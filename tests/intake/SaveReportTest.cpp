@@ -147,6 +147,41 @@ TEST(SaveReport, SavingTwiceChangesNothingAndTellsBothTimes) {
     }
 }
 
+// Stored rows are recognised a trunk group and period at a time with the answers locating
+// each row by its key gives: a stored row stays as it is (whoever wrote it), a start stored
+// in another text form is not the same key, a start met twice in the model is stored once.
+TEST(SaveReport, StoredRowsAreRecognisedAsLocatingEachRowWould) {
+    M_ORJ_List first;
+    ModelBuilder(first)
+        .job(1, day(5), QStringLiteral("ABC"))
+        .period(day(5), hm(8), hm(10))
+        .og(1, 8, 4);
+    TempDatabase db;
+    ASSERT_EQ(save(db, first).ogData, 4);
+    db.closeModule();
+    execRaw(db.path(), "INSERT INTO OGData (RecPrdIdx, ObjIdx, StrOutTime, EndOutTime, AVLB, SEIZ) "
+                       "VALUES (1, 1, '09:00:00', '09:15:00', 1, 999), "
+                       "(1, 1, '9:15:00', '09:30:00', 1, 998)");
+    db.reopenModule();
+
+    M_ORJ_List second;
+    ModelBuilder(second)
+        .job(1, day(5), QStringLiteral("ABC"))
+        .period(day(5), hm(8), hm(10))
+        .og(1, 8, 7, 15, 5000);
+    auto& blocks = second.front().RecPeriods.front().OGObjects.find(1)->ValueBlocks;
+    M_OG_Value_Block again = blocks[2]; // 08:30 once more, other counters
+    again.SEIZ = 7777;
+    blocks.push_back(again);
+
+    const SaveCounts counts = save(db, second);
+
+    EXPECT_EQ(counts.ogData, 2);
+    EXPECT_EQ(queryRaw(db.path(), "SELECT StrOutTime, SEIZ FROM OGData ORDER BY rowid"),
+              (Rows{"08:00:00|100", "08:15:00|101", "08:30:00|102", "08:45:00|103", "09:00:00|999",
+                    "9:15:00|998", "09:15:00|5105", "09:30:00|5106"}));
+}
+
 TEST(SaveReport, OverlappingReportAddsOnlyWhatIsMissingUnderTheStoredJob) {
     M_ORJ_List stored;
     ModelBuilder(stored)
