@@ -173,13 +173,20 @@ StoredValue dateValue(const QString& tableName, const FieldDef& field, const QVa
     return StoredValue::ofText(storedDateText(*date));
 }
 
+} // namespace
+
+bool storableTime(TDateTime value) {
+    return std::isfinite(value) && std::fabs(value) < 1.0e9;
+}
+
+namespace {
+
 StoredValue timeValue(const QString& tableName, const FieldDef& field, const QVariant& value,
                       const std::optional<Number>& given) {
     std::optional<TDateTime> time;
     if (given) {
-        const double real = given->real;
-        if (std::isfinite(real) && std::fabs(real) < 1.0e9)
-            time = real;
+        if (storableTime(given->real))
+            time = given->real;
     } else if (value.typeId() == QMetaType::QTime) {
         const QTime t = value.toTime();
         if (t.isValid())

@@ -1,30 +1,20 @@
 #include "store/StoredOutputPeriods.h"
 
-#include "common/Errors.h"
 #include "store/Columns.h"
 #include "store/Database.h"
 #include "store/FieldValue.h"
-#include "store/Schema.h"
 #include "store/SqlBuilder.h"
 
-#include <QVariant>
 #include <sqlite3.h>
 
 namespace traxel {
 
 StoredOutputPeriods::StoredOutputPeriods(Database& database, const QString& counterTable)
-    : database_(database), table_(counterTable) {
-    const TableDef* def = findTableDef(counterTable);
-    const int start = def ? def->fieldPosition(col::StrOutTime) : -1;
-    if (start < 0)
-        throw EDatabaseError(QStringLiteral("Таблица ") + counterTable +
-                             QStringLiteral(" не хранит периодов вывода"));
-    startField_ = &def->fields[static_cast<std::size_t>(start)];
-    sql_ = QStringLiteral("SELECT ") + SqlBuilder::quoted(col::StrOutTime) +
+    : database_(database), table_(counterTable),
+      sql_(QStringLiteral("SELECT ") + SqlBuilder::quoted(col::StrOutTime) +
            QStringLiteral(" FROM ") + SqlBuilder::quoted(counterTable) + QStringLiteral(" WHERE ") +
            SqlBuilder::quoted(col::RecPrdIdx) + QStringLiteral("=?1 AND ") +
-           SqlBuilder::quoted(col::ObjIdx) + QStringLiteral("=?2");
-}
+           SqlBuilder::quoted(col::ObjIdx) + QStringLiteral("=?2")) {}
 
 void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
     stored_.clear();
@@ -45,15 +35,8 @@ void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
 }
 
 bool StoredOutputPeriods::takeIfMissing(TDateTime StrOutTime) {
-    StoredValue key;
-    try {
-        key = toStoredValue(table_, *startField_, QVariant(StrOutTime));
-    } catch (const EDatabaseError&) {
-        return true; // no row can hold it; appending it says why
-    }
-    if (key.kind != StoredValue::Kind::Text)
-        return true;
-    return stored_.insert(std::move(key.text)).second;
+    // No row can hold a start the field refuses: appending it then says why.
+    return !storableTime(StrOutTime) || stored_.insert(storedTimeText(StrOutTime)).second;
 }
 
 } // namespace traxel

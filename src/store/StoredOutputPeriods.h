@@ -9,7 +9,6 @@
 namespace traxel {
 
 class Database;
-struct FieldDef;
 
 // Which output periods of one trunk group in one recording period a counter table
 // (OGData or INCData) holds, read with one query, so that a save tells stored rows from
@@ -28,7 +27,6 @@ public:
 private:
     Database& database_;
     QString table_;
-    const FieldDef* startField_;
     QString sql_;
     std::unordered_set<std::string> stored_;
 };
