@@ -42,7 +42,7 @@ std::optional<CommandLine> parseCommandLine(const QStringList& args,
             value = args[++i];
         }
         if (line.values.contains(name)) {
-            error = QStringLiteral("option --%1 given more than once").arg(name);
+            error = QStringLiteral("option --%1 given twice").arg(name);
             return std::nullopt;
         }
         line.values.insert(name, value);

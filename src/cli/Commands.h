@@ -18,6 +18,8 @@ int runDump(const QStringList& args);
 int runNames(const QStringList& args);
 int runGen(const QStringList& args);
 int runImport(const QStringList& args);
+int runJobs(const QStringList& args);
+int runExport(const QStringList& args);
 
 // Every command, in the order `traxel-cli --help` lists them.
 const std::vector<Command>& commands();

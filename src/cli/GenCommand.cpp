@@ -13,13 +13,14 @@ namespace {
 
 const char* const genHelp =
     "Usage: traxel-cli gen --out DIR [--tkgs N] [--days N] [--period-minutes M] [--jobs N]\n"
-    "                      [--seed S]\n"
+    "                      [--paired K] [--seed S]\n"
     "\n"
     "Writes a synthetic measuring report DIR/report.mea and its mnemonic file DIR/160.s12:\n"
     "N trunk groups (default 20; a third outgoing, a third incoming, a third bothway) with\n"
     "a daily traffic curve, one recording period per day for N days (default 1), output\n"
     "periods of M minutes (default 15), N jobs sharing the trunk groups (default 1). The\n"
-    "same seed (default 1) gives the same files.";
+    "same seed (default 1) gives the same files. --paired K adds K trunk groups written as\n"
+    "an outgoing and an incoming id sharing one name (default 0).";
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString& error) {
     QSaveFile file(path);
@@ -56,11 +57,12 @@ bool writeReport(const QString& path, const ReportGeneratorOptions& options,
 int runGen(const QStringList& args) {
     const QString command = QStringLiteral("gen");
     int exitCode = 0;
-    const std::optional<CommandLine> line = parseCommand(
-        command, args,
-        {QStringLiteral("out"), QStringLiteral("tkgs"), QStringLiteral("days"),
-         QStringLiteral("period-minutes"), QStringLiteral("jobs"), QStringLiteral("seed")},
-        genHelp, exitCode);
+    const std::optional<CommandLine> line =
+        parseCommand(command, args,
+                     {QStringLiteral("out"), QStringLiteral("tkgs"), QStringLiteral("days"),
+                      QStringLiteral("period-minutes"), QStringLiteral("jobs"),
+                      QStringLiteral("seed"), QStringLiteral("paired")},
+                     genHelp, exitCode);
     if (!line)
         return exitCode;
     QString error;
@@ -76,7 +78,8 @@ int runGen(const QStringList& args) {
     const auto minutes = integerOption(*line, QStringLiteral("period-minutes"), 15, 1, 1440, error);
     const auto jobs = integerOption(*line, QStringLiteral("jobs"), 1, 1, 64535, error);
     const auto seed = integerOption(*line, QStringLiteral("seed"), 1, 0, 4294967295LL, error);
-    if (!tkgs || !days || !minutes || !jobs || !seed)
+    const auto paired = integerOption(*line, QStringLiteral("paired"), 0, 0, 32000, error);
+    if (!tkgs || !days || !minutes || !jobs || !seed || !paired)
         return usageFailure(command, error);
     if (*jobs > *tkgs)
         return usageFailure(command, QStringLiteral("--jobs cannot exceed --tkgs"));
@@ -85,6 +88,7 @@ int runGen(const QStringList& args) {
     options.periodMinutes = static_cast<int>(*minutes);
     options.jobs = static_cast<int>(*jobs);
     options.seed = static_cast<std::uint32_t>(*seed);
+    options.pairedGroups = static_cast<int>(*paired);
 
     const QString dir = line->value(QStringLiteral("out"));
     if (!QDir().mkpath(dir))

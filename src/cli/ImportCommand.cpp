@@ -3,6 +3,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/DatabaseOption.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
@@ -38,64 +39,11 @@ const char* const importUsage =
 
 const QString commandName = QStringLiteral("import");
 
-// A one-line bar on the terminal, redrawn only when what it shows changes.
-class TerminalProgress : public Progress {
-public:
-    void setRange(int maximum) override {
-        range_ = maximum;
-        draw();
-    }
-    int range() const override { return range_; }
-    void setPosition(int position) override {
-        position_ = position;
-        draw();
-    }
-    int position() const override { return position_; }
-    void setStatusText(const QString& text) override {
-        text_ = text;
-        draw();
-    }
-    void show() override {
-        shown_ = true;
-        drawn_.reset();
-        draw();
-    }
-    void close() override {
-        if (shown_)
-            std::fputs("\r\033[K", stderr);
-        shown_ = false;
-    }
-
-private:
-    void draw() {
-        if (!shown_)
-            return;
-        const int percent =
-            range_ > 0 ? static_cast<int>(100LL * std::clamp(position_, 0, range_) / range_) : 0;
-        if (drawn_ && drawn_->first == percent && drawn_->second == text_)
-            return;
-        drawn_.emplace(percent, text_);
-        constexpr int width = 30;
-        const int filled = percent * width / 100;
-        const QString bar = QString(filled, QChar(u'#')) + QString(width - filled, QChar(u'-'));
-        std::fprintf(stderr, "\r\033[K[%s] %3d%% %s", bar.toLatin1().constData(), percent,
-                     text_.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
-
-    int range_ = 100;
-    int position_ = 0;
-    QString text_;
-    bool shown_ = false;
-    std::optional<std::pair<int, QString>> drawn_;
-};
-
 // Answers every question No and offers no file dialog.
 class NoQuestionsPrompts : public Prompts {
 public:
-    using Prompts::message;
-    MessageAnswer message(const QString&, const QString&, MessageIcon, MessageButtons buttons,
-                          const MessageDetails&) override {
+    MessageAnswer message(const QString&, const QString&, MessageIcon,
+                          MessageButtons buttons) override {
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }
     std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }
@@ -187,30 +135,17 @@ int runImport(const QStringList& args) {
         return usageFailure(commandName, error);
     if (line->positional.isEmpty())
         return usageFailure(commandName, QStringLiteral("no report file given"));
-    QString databasePath = line->value(QStringLiteral("db"));
-    if (line->has(QStringLiteral("db")) && databasePath.isEmpty())
-        return usageFailure(commandName, QStringLiteral("--db needs a file name"));
-    if (databasePath.isEmpty())
-        databasePath = TDataModule1::defaultDatabasePath();
-
-    std::unique_ptr<TDataModule1> dm;
-    try {
-        dm = std::make_unique<TDataModule1>(databasePath);
-    } catch (const std::exception& openError) {
-        return failure(commandName, QStringLiteral("cannot open the database ") + databasePath +
-                                        QStringLiteral(": ") + errorBoxText(openError));
-    }
-    dm->database().setBusyWait(static_cast<int>(*waitSeconds * 1000), [&] {
+    std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    if (!dm)
+        return exitCode;
+    const QString databasePath = dm->database().path();
+    dm->database().setBusyWait(static_cast<int>(*waitSeconds * 1000), [databasePath, waitSeconds] {
         printErr(QStringLiteral("traxel-cli import: another program is writing to %1; waiting "
                                 "up to %2 s")
                      .arg(databasePath)
                      .arg(*waitSeconds));
     });
-    std::unique_ptr<Progress> progress;
-    if (isatty(STDERR_FILENO))
-        progress = std::make_unique<TerminalProgress>();
-    else
-        progress = std::make_unique<SilentProgress>();
+    const std::unique_ptr<Progress> progress = makeProgress();
 
     bool allStored = true;
     for (const QString& report : line->positional)

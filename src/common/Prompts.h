@@ -22,28 +22,24 @@ struct OpenFileRequest {
     int helpContext = 0;
 };
 
-// What a message box may tell beyond its text: a sentence under it, and details the user
-// can unfold (counts, lists).
-struct MessageDetails {
-    QString informativeText;
-    QString detailedText;
-};
-
 // Everything the program asks or tells the user goes through this one interface, so
 // that tests can answer it and windows can be driven offscreen.
 class Prompts {
 public:
     virtual ~Prompts() = default;
     virtual MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
-                                  MessageButtons buttons, const MessageDetails& details) = 0;
-    MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
-                          MessageButtons buttons = MessageButtons::Ok) {
-        return message(text, caption, icon, buttons, MessageDetails{});
-    }
+                                  MessageButtons buttons = MessageButtons::Ok) = 0;
     // The chosen file's full name, nothing when the user cancels.
     virtual std::optional<QString> openFile(const OpenFileRequest& request) = 0;
     // Opens the help on the topic of a context number; 0 opens the contents.
     virtual void showHelp(int contextNumber) = 0;
+
+    // A message with a second text shown under it (a file name, where something lies).
+    // Prompts that cannot show two texts show them one after the other.
+    virtual void messageWithDetail(const QString& text, const QString& detail,
+                                   const QString& caption, MessageIcon icon) {
+        message(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, caption, icon);
+    }
 
     bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) {
         return message(text, caption, icon, MessageButtons::YesNo) == MessageAnswer::Yes;

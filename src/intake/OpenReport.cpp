@@ -130,9 +130,8 @@ bool OpenReportAndTell(OpenedReport& report, const OpenReportServices& services)
             std::rethrow_exception(result.error);
         } catch (const EReportFormatError& error) {
             // The reader names the place; the user learns what it means.
-            services.prompts.message(error.message(), errorBoxCaption(error), MessageIcon::Error,
-                                     MessageButtons::Ok,
-                                     MessageDetails{notAReportText(report.fileName()), QString()});
+            services.prompts.messageWithDetail(error.message(), notAReportText(report.fileName()),
+                                               errorBoxCaption(error), MessageIcon::Error);
             return false;
         }
     case OpenReportStatus::NamesFailed:

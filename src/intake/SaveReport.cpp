@@ -259,8 +259,8 @@ SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList
                              Prompts& prompts) {
     const SaveCounts counts = SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress);
     const QString details = saveDetailsText(counts, unnamedTrunkGroups(dataModule, ORJList));
-    prompts.message(saveSucceededText(), saveSucceededCaption(), MessageIcon::Information,
-                    MessageButtons::Ok, MessageDetails{QString(), details});
+    prompts.messageWithDetail(saveSucceededText(), details, saveSucceededCaption(),
+                              MessageIcon::Information);
     return counts;
 }
 

@@ -12,7 +12,7 @@ namespace traxel {
 class TDataModule1;
 
 // "Meas 1, ExchName 1, RecPrd 7, ...": the rows a save added, per table, in the form
-// traxel-cli import prints and the window's closing box details.
+// traxel-cli import prints and the window's closing box tells.
 QString saveCountsText(const SaveCounts& counts);
 
 // Each exchange of the report's jobs (in their order, once) with the number of its stored
@@ -22,7 +22,7 @@ QString saveCountsText(const SaveCounts& counts);
 std::vector<std::pair<QString, int>> unnamedTrunkGroups(TDataModule1& dataModule,
                                                         const M_ORJ_List& ORJList);
 
-// The details of the box that ends a save in the window: the counts, and how many
+// The second text of the box that ends a save in the window: the counts, and how many
 // trunk groups are left without a name.
 QString saveDetailsText(const SaveCounts& counts,
                         const std::vector<std::pair<QString, int>>& unnamed);

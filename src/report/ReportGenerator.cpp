@@ -84,6 +84,9 @@ std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
                                           const std::function<void(const JobPlan&)>& take) {
     check(options.trunkGroups >= 1 && options.trunkGroups <= 65535 - firstTrunkGroupId,
           QStringLiteral("число транкгрупп %1").arg(options.trunkGroups));
+    check(options.pairedGroups >= 0 &&
+              options.pairedGroups <= (65535 - firstTrunkGroupId - options.trunkGroups) / 2,
+          QStringLiteral("число пар транкгрупп %1").arg(options.pairedGroups));
     check(options.days >= 1 && options.days <= 3660,
           QStringLiteral("число суток %1").arg(options.days));
     check(options.periodMinutes >= 1 && options.periodMinutes <= minutesPerDay,
@@ -110,6 +113,28 @@ std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
                              QStringLiteral("-%1").arg(k / static_cast<int>(routeNames.size()) + 1,
                                                        2, 10, QChar(u'0')),
                          {}});
+    }
+
+    // A pair deals out to the jobs as one group: both its ids go to the same job.
+    std::vector<std::array<GroupProfile, 2>> pairs;
+    for (int p = 0; p < options.pairedGroups; ++p) {
+        GroupProfile g;
+        g.id = static_cast<std::uint16_t>(firstTrunkGroupId + options.trunkGroups + 2 * p);
+        g.trunks = static_cast<std::uint16_t>(30 * (1 + static_cast<int>(noise.between(0, 8))));
+        g.share = noise.between(0.45, 0.95);
+        g.holdSeconds = noise.between(90, 200);
+        g.outgoing = true;
+        g.incoming = false;
+        GroupProfile twin = g;
+        twin.id = static_cast<std::uint16_t>(g.id + 1);
+        twin.outgoing = false;
+        twin.incoming = true;
+        pairs.push_back({g, twin});
+        const auto& route = routeNames[static_cast<std::size_t>(p) % routeNames.size()];
+        const QString name =
+            QString::fromUtf16(route) + QStringLiteral("-P%1").arg(p + 1, 2, 10, QChar(u'0'));
+        names.push_back({g.id, name, {}});
+        names.push_back({twin.id, name, {}});
     }
 
     // Day d's date: count from the first day through the months.
@@ -149,6 +174,11 @@ std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
                         output.og.push_back(entryFor(groups[k], load, end - start, noise));
                     if (groups[k].incoming)
                         output.inc.push_back(entryFor(groups[k], load * 0.9, end - start, noise));
+                }
+                for (std::size_t p = static_cast<std::size_t>(j); p < pairs.size();
+                     p += static_cast<std::size_t>(options.jobs)) {
+                    output.og.push_back(entryFor(pairs[p][0], load, end - start, noise));
+                    output.inc.push_back(entryFor(pairs[p][1], load * 0.9, end - start, noise));
                 }
                 period.outputs.push_back(std::move(output));
             }

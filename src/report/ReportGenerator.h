@@ -21,6 +21,9 @@ struct ReportGeneratorOptions {
     QByteArray MSTID = QByteArrayLiteral("MSK");
     bool everyGroupBothway = false;  // every group in both directions
     bool oneRecordingPeriod = false; // one recording period (the first day) instead of one per day
+    // Trunk groups added after the others, each an outgoing and an incoming id of one
+    // name (a bothway group whose directions the exchange counts under two ids).
+    int pairedGroups = 0;
 };
 
 struct GeneratedReport {

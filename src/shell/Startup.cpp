@@ -4,6 +4,8 @@
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
+#include "statistics/gui/DesktopWorkbookViewer.h"
+#include "statistics/gui/FrmSTable.h"
 #include "store/DataModule.h"
 #include "ui/ErrorBox.h"
 #include "ui/FrmGauge.h"
@@ -33,7 +35,11 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     // frmGraphOut is created here.
     // frmDBExplorer and frmDBDelete are created here, in this order.
     frmGauge_ = window<TfrmGauge>();
-    // frmSTable and frmDBEdit are created here, in this order.
+    workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
+    frmSTable_ =
+        window<TfrmSTable>(dataModule, prompts, frmGauge_->progress(), hints_,
+                           WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
+    // frmDBEdit is created here.
     frmAbout_ = window<TfrmAbout>(versionTexts);
 
     Progress& progress = frmGauge_->progress();
@@ -43,8 +49,9 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     links.frmGetMeaFromFile = frmGetMeaFromFile_;
     links.frmGauge = &progress;
     links.frmAbout = frmAbout_;
+    links.showSTable = [this] { frmSTable_->exec(); };
     // The database actions show their windows through links.showDBExplorer,
-    // links.showDBEdit, links.showSTable and links.showGraphOutFromDatabase.
+    // links.showDBEdit and links.showGraphOutFromDatabase.
     frmMain_->setLinks(std::move(links));
 }
 

@@ -17,6 +17,8 @@ class TfrmAbout;
 class TfrmGauge;
 class TfrmGetMeaFromFile;
 class TfrmMain;
+class TfrmSTable;
+class WorkbookViewer;
 
 // Every window of the program, created once in this order and living until the end, with
 // what they share: the data module, the hint precedence and the pointer shapes.
@@ -33,6 +35,7 @@ public:
     TfrmGetMeaFromFile& frmGetMeaFromFile() { return *frmGetMeaFromFile_; }
     TfrmGauge& frmGauge() { return *frmGauge_; }
     TfrmAbout& frmAbout() { return *frmAbout_; }
+    TfrmSTable& frmSTable() { return *frmSTable_; }
     HintRouter& hints() { return hints_; }
     const CursorShapes& cursorShapes() const { return cursorShapes_; }
 
@@ -46,9 +49,11 @@ private:
     HintRouter hints_;
     CursorShapes cursorShapes_;
     std::unique_ptr<TDataModule1> dataModule_;
+    std::unique_ptr<WorkbookViewer> workbookViewer_;
     std::unique_ptr<TfrmMain> frmMain_;
     TfrmGetMeaFromFile* frmGetMeaFromFile_ = nullptr;
     TfrmGauge* frmGauge_ = nullptr;
+    TfrmSTable* frmSTable_ = nullptr;
     TfrmAbout* frmAbout_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -45,16 +46,28 @@ QWidget* WidgetPrompts::dialogParent() {
 }
 
 MessageAnswer WidgetPrompts::message(const QString& text, const QString& caption, MessageIcon icon,
-                                     MessageButtons buttons, const MessageDetails& details) {
+                                     MessageButtons buttons) {
+    return show(text, QString(), caption, icon, buttons);
+}
+
+void WidgetPrompts::messageWithDetail(const QString& text, const QString& detail,
+                                      const QString& caption, MessageIcon icon) {
+    show(text, detail, caption, icon, MessageButtons::Ok);
+}
+
+MessageAnswer WidgetPrompts::show(const QString& text, const QString& detail,
+                                  const QString& caption, MessageIcon icon,
+                                  MessageButtons buttons) {
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
     // File names and engine errors end up in the text: never read it as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    if (!details.informativeText.isEmpty())
-        box.setInformativeText(details.informativeText.toHtmlEscaped());
-    if (!details.detailedText.isEmpty())
-        box.setDetailedText(details.detailedText); // always plain text
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     switch (icon) {
     case MessageIcon::None:
         box.setIcon(QMessageBox::NoIcon);

@@ -21,14 +21,18 @@ public:
     // help button.
     explicit WidgetPrompts(std::function<void(int topic)> showHelp = {});
 
-    using Prompts::message;
     MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
-                          MessageButtons buttons, const MessageDetails& details) override;
+                          MessageButtons buttons = MessageButtons::Ok) override;
+    // The detail stands under the text, in the box's informative text.
+    void messageWithDetail(const QString& text, const QString& detail, const QString& caption,
+                           MessageIcon icon) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     void showHelp(int contextNumber) override;
 
 private:
     static QWidget* dialogParent();
+    MessageAnswer show(const QString& text, const QString& detail, const QString& caption,
+                       MessageIcon icon, MessageButtons buttons);
     std::function<void(int)> showHelp_;
 };
 

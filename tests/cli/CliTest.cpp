@@ -257,12 +257,116 @@ TEST_F(Cli, UsageFaults) {
         EXPECT_EQ(run.out, QByteArray());
         EXPECT_FALSE(run.err.isEmpty());
     }
-    for (const char* command : {"dump", "names", "gen", "import"}) {
+    for (const char* command : {"dump", "names", "gen", "import", "jobs", "export"}) {
         const CliRun run = runCli({QString::fromUtf8(command), QStringLiteral("--help")});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.out.startsWith(QByteArray(QByteArray("Usage: traxel-cli ") + command)))
             << run.out.toStdString();
     }
+}
+
+QStringList strings(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+QStringList textsOf(const QJsonArray& list) {
+    QStringList texts;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i][u"position"].toInt(), i);
+        texts << list[i][u"text"].toString();
+    }
+    return texts;
+}
+
+// A generated job of two days with paired groups, stored, listed and exported.
+TEST_F(Cli, JobsAndTableExportOfAGeneratedDatabase) {
+    ASSERT_EQ(runCli(strings({"gen", "--tkgs", "3", "--paired", "2", "--days", "2",
+                              "--period-minutes", "360", "--out"})
+                     << path("g"))
+                  .exitCode,
+              0);
+    const QString db = path("db.sqlite");
+    const CliRun imported =
+        runCli({QStringLiteral("import"), QStringLiteral("--db"), db, path("g/report.mea")});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+
+    const CliRun jobs = runCli({QStringLiteral("jobs"), QStringLiteral("--db"), db});
+    ASSERT_EQ(jobs.exitCode, 0) << jobs.err.toStdString();
+    const QJsonArray list = QJsonDocument::fromJson(jobs.out).object()[u"jobs"].toArray();
+    ASSERT_EQ(list.size(), 1);
+    const QJsonObject job = list[0].toObject();
+    EXPECT_EQ(job[u"seq"].toInt(), 100);
+    EXPECT_EQ(job[u"date"].toString(), QStringLiteral("2026-12-01"));
+    EXPECT_EQ(job[u"mstid"].toString(), QStringLiteral("MSK"));
+    const QJsonArray periods = job[u"periods"].toArray();
+    ASSERT_EQ(periods.size(), 2);
+    EXPECT_EQ(periods[1][u"date"].toString(), QStringLiteral("2026-12-02"));
+    EXPECT_EQ(periods[1][u"start"].toString(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(periods[1][u"end"].toString(), QStringLiteral("23:59:00"));
+    // Groups 1000 outgoing, 1001 incoming, 1002 stored for both directions, then the
+    // pairs 1003/1004 and 1005/1006 of one name each.
+    EXPECT_EQ(textsOf(job[u"tkgs"].toArray()),
+              strings({"MSK-PUSH-01(OG)", "MSK-TVER-01(INC)", "SPB-KIRO-01(OG)", "SPB-KIRO-01(INC)",
+                       "MSK-PUSH-P01(OG)", "MSK-PUSH-P01(INC)", "MSK-TVER-P02(OG)",
+                       "MSK-TVER-P02(INC)"}));
+    EXPECT_EQ(textsOf(job[u"bothway"].toArray()),
+              strings({"MSK-PUSH-01(OG)", "MSK-TVER-01(INC)", "SPB-KIRO-01(BW)", "MSK-PUSH-P01(BW)",
+                       "MSK-TVER-P02(BW)"}));
+
+    const QStringList base = QStringList{QStringLiteral("export"), QStringLiteral("--db"), db} +
+                             strings({"--job", "100", "--from", "0", "--to", "1", "--kind", "table",
+                                      "--tkg", "5", "--out"});
+    const CliRun exported = runCli(base + QStringList{path("t.xlsx")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_EQ(exported.out.trimmed(),
+              (path("t.xlsx") + QStringLiteral(": wrote sheets 2")).toUtf8());
+    EXPECT_TRUE(readAll(path("t.xlsx")).startsWith("PK"));
+    EXPECT_EQ(runCli(base + QStringList{path("none.xlsx"), QStringLiteral("--params"), QString()})
+                  .exitCode,
+              0);
+
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* message;
+    } faults[] = {
+        {strings({"--job", "7"}), 1, "no stored job 7"},
+        {strings({"--job", "100@2026-12-02"}), 1, "no stored job 100@2026-12-02"},
+        {strings({"--from", "1", "--to", "0"}), 1, "Неправильно задан период обработки!"},
+        {strings({"--to", "2"}), 1, "Нет периода записи с позицией 2"},
+        {strings({"--tkg", "8"}), 1, "Нет транкгруппы с позицией 8"},
+        {strings({"--params", "0,11"}), 1, "Нет параметра с позицией 11"},
+        {strings({"--params", "a,b"}), 2, "a list takes"},
+        {strings({"--kind", "weekly"}), 2, "--kind takes"},
+        {strings({"--job", "x"}), 2, "--job takes"},
+        {strings({"--tkg", "0", "--tkg", "1"}), 2, ""},
+    };
+    for (const auto& fault : faults) {
+        // Later options of the table take the place of the base ones.
+        QStringList args = {QStringLiteral("export"), QStringLiteral("--db"), db};
+        const QStringList defaults =
+            strings({"--job", "100", "--from", "0", "--to", "1", "--kind", "table", "--tkg", "5"});
+        for (qsizetype i = 0; i < defaults.size(); i += 2)
+            if (!fault.args.contains(defaults[i]))
+                args << defaults[i] << defaults[i + 1];
+        args << fault.args << QStringLiteral("--out") << path("fault.xlsx");
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, fault.exitCode);
+        EXPECT_TRUE(QString::fromUtf8(run.err).contains(QString::fromUtf8(fault.message)))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("fault.xlsx")));
+    }
+    const CliRun unwritable = runCli(base + QStringList{path("no/such/t.xlsx")});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(unwritable.err.contains("no/such/t.xlsx"));
+    const CliRun help = runCli(strings({"export", "--help"}));
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: traxel-cli export"));
+    EXPECT_TRUE(runCli(strings({"jobs", "--help"})).out.startsWith("Usage: traxel-cli jobs"));
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "graphs/SeriesPalette.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
+#include "statistics/gui/FrmSTable.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "ui/FrmGauge.h"
 #include "ui/HelpWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -115,6 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
                                              };
                                      }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MainWindowTest, TheStatisticsActionShowsTheStatisticsWindowOnTheStoredJob) {
+    openReport(writeSampleReport(), [&] { shell_->frmGetMeaFromFile().btnSaveToDB->click(); });
+    TfrmSTable& window = shell_->frmSTable();
+    int items = 0;
+    whenModal(window, [&] {
+        items = window.cbSeqNbr->count();
+        window.btnBHSClose->click();
+    });
+    shell_->frmMain().actStatistics->trigger();
+    EXPECT_EQ(items, 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(shell_->dataModule().tblObjects.active());
+}
 
 TEST_F(MainWindowTest, ADatabaseFailureGivesTheNamesActionItsOwnBoxAndTheOthersTheErrorBox) {
     TfrmMain& main = shell_->frmMain();

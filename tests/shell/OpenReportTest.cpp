@@ -131,7 +131,7 @@ TEST_F(OpenReportTest, StoringShowsProgressAboveTheDialogAndTellsWhatWasAdded) {
     ASSERT_EQ(prompts_.messages().size(), 1u);
     const auto& closing = prompts_.messages().front();
     EXPECT_EQ(closing.text, saveSucceededText());
-    EXPECT_EQ(closing.details.detailedText,
+    EXPECT_EQ(closing.detail,
               QStringLiteral("Добавлено записей: Meas 1, ExchName 1, RecPrd 1, Objects 2000, "
                              "OGData 2000, INCData 0, TKGMNEM 40\n"
                              "1960 транкгрупп без имени: обновите мнемоники в окне «Разное...»"));
@@ -237,7 +237,7 @@ TEST_F(OpenReportTest, AFileThatIsNotAReportIsExplained) {
     EXPECT_TRUE(box.text.contains(QStringLiteral("длина данных блока 0 равна 2573 байт")))
         << box.text.toStdString();
     EXPECT_EQ(box.icon, MessageIcon::Error);
-    EXPECT_EQ(box.details.informativeText, notAReportText(picture));
+    EXPECT_EQ(box.detail, notAReportText(picture));
     EXPECT_FALSE(shell_->frmGauge().isVisible());
 }
 

@@ -5,9 +5,8 @@
 namespace traxel::test {
 
 MessageAnswer ScriptedPrompts::message(const QString& text, const QString& caption,
-                                       MessageIcon icon, MessageButtons buttons,
-                                       const MessageDetails& details) {
-    messages_.push_back({text, caption, icon, buttons, details});
+                                       MessageIcon icon, MessageButtons buttons) {
+    messages_.push_back({text, caption, icon, buttons, {}});
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     if (answers_.empty()) {
@@ -18,6 +17,11 @@ MessageAnswer ScriptedPrompts::message(const QString& text, const QString& capti
     const MessageAnswer answer = answers_.front();
     answers_.pop_front();
     return answer;
+}
+
+void ScriptedPrompts::messageWithDetail(const QString& text, const QString& detail,
+                                        const QString& caption, MessageIcon icon) {
+    messages_.push_back({text, caption, icon, MessageButtons::Ok, detail});
 }
 
 std::optional<QString> ScriptedPrompts::openFile(const OpenFileRequest& request) {

@@ -17,16 +17,17 @@ public:
         QString caption;
         MessageIcon icon;
         MessageButtons buttons;
-        MessageDetails details;
+        QString detail;
     };
 
     void answerNext(MessageAnswer answer) { answers_.push_back(answer); }
     // An empty name stands for Cancel.
     void chooseFileNext(const QString& fileName) { files_.push_back(fileName); }
 
-    using Prompts::message;
     MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
-                          MessageButtons buttons, const MessageDetails& details) override;
+                          MessageButtons buttons) override;
+    void messageWithDetail(const QString& text, const QString& detail, const QString& caption,
+                           MessageIcon icon) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     void showHelp(int contextNumber) override { helpShown_.push_back(contextNumber); }
 

@@ -1,0 +1,94 @@
+#include "cli/DatabaseOption.h"
+
+#include "common/Errors.h"
+#include "common/Progress.h"
+#include "store/DataModule.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace traxel::cli {
+
+namespace {
+
+// A one-line bar on the terminal, redrawn only when what it shows changes.
+class TerminalProgress : public Progress {
+public:
+    void setRange(int maximum) override {
+        range_ = maximum;
+        draw();
+    }
+    int range() const override { return range_; }
+    void setPosition(int position) override {
+        position_ = position;
+        draw();
+    }
+    int position() const override { return position_; }
+    void setStatusText(const QString& text) override {
+        text_ = text;
+        draw();
+    }
+    void show() override {
+        shown_ = true;
+        drawn_.reset();
+        draw();
+    }
+    void close() override {
+        if (shown_)
+            std::fputs("\r\033[K", stderr);
+        shown_ = false;
+    }
+
+private:
+    void draw() {
+        if (!shown_)
+            return;
+        const int percent =
+            range_ > 0 ? static_cast<int>(100LL * std::clamp(position_, 0, range_) / range_) : 0;
+        if (drawn_ && drawn_->first == percent && drawn_->second == text_)
+            return;
+        drawn_.emplace(percent, text_);
+        constexpr int width = 30;
+        const int filled = percent * width / 100;
+        const QString bar = QString(filled, QChar(u'#')) + QString(width - filled, QChar(u'-'));
+        std::fprintf(stderr, "\r\033[K[%s] %3d%% %s", bar.toLatin1().constData(), percent,
+                     text_.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+
+    int range_ = 100;
+    int position_ = 0;
+    QString text_;
+    bool shown_ = false;
+    std::optional<std::pair<int, QString>> drawn_;
+};
+
+} // namespace
+
+std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
+                                                 int& exitCode) {
+    QString databasePath = line.value(QStringLiteral("db"));
+    if (line.has(QStringLiteral("db")) && databasePath.isEmpty()) {
+        exitCode = usageFailure(command, QStringLiteral("--db needs a file name"));
+        return nullptr;
+    }
+    if (databasePath.isEmpty())
+        databasePath = TDataModule1::defaultDatabasePath();
+    try {
+        return std::make_unique<TDataModule1>(databasePath);
+    } catch (const std::exception& openError) {
+        exitCode = failure(command, QStringLiteral("cannot open the database ") + databasePath +
+                                        QStringLiteral(": ") + errorBoxText(openError));
+        return nullptr;
+    }
+}
+
+std::unique_ptr<Progress> makeProgress() {
+    if (isatty(STDERR_FILENO))
+        return std::make_unique<TerminalProgress>();
+    return std::make_unique<SilentProgress>();
+}
+
+} // namespace traxel::cli

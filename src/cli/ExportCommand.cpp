@@ -1,0 +1,159 @@
+// traxel-cli export: the workbook the statistics window's Create buttons make, written
+// into a file of the caller's choice.
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/DatabaseOption.h"
+#include "cli/StatisticsOptions.h"
+#include "common/Errors.h"
+#include "common/Progress.h"
+#include "statistics/Exports.h"
+#include "statistics/StatisticsLists.h"
+#include "statistics/WorkbookWriter.h"
+#include "store/DataModule.h"
+
+#include <QFileInfo>
+
+namespace traxel::cli {
+
+namespace {
+
+const char* const exportUsage =
+    "Usage: traxel-cli export [--db FILE] --job SEQ[@YYYY-MM-DD] --from I --to J --kind table\n"
+    "                         --tkg K [--params all|P,Q,...] [--caption TEXT] --out FILE.xlsx\n"
+    "\n"
+    "Writes the workbook of the statistics window's tab \"БД -> Таблица\": every stored\n"
+    "output period of trunk group K over the recording periods I to J of the job, one\n"
+    "sheet per period. Positions count from 0 as in the window's lists (traxel-cli jobs\n"
+    "prints them). The file is written beside FILE.xlsx and renamed over it when complete.\n"
+    "\n"
+    "  --db FILE          the database file (default: the database of the program)\n"
+    "  --job SEQ[@DATE]   the first job with that number, or the one of that date\n"
+    "  --from I, --to J   the span of recording periods, both included\n"
+    "  --kind table       the export\n"
+    "  --tkg K            the trunk group (positions of \"tkgs\")\n"
+    "  --params LIST      'all' (default), positions such as 0,2,5, or \"\" for none\n"
+    "  --caption TEXT     the heading (default: the window's, \"Данные по качеству \")\n"
+    "  --out FILE.xlsx    the workbook to write\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status: 0 done, 1 a clear error (no such job, a position out of range, a file\n"
+    "that cannot be written, a sheet that could not be made), 2 bad usage.\n";
+
+const QString commandName = QStringLiteral("export");
+
+struct KindInfo {
+    const char* name;
+    ExportKind kind;
+    const char* caption; // the window's initial heading
+};
+constexpr KindInfo kinds[] = {
+    {"table", ExportKind::Table, "Данные по качеству "},
+};
+
+} // namespace
+
+int runExport(const QStringList& args) {
+    int exitCode = 0;
+    const std::optional<CommandLine> line =
+        parseCommand(commandName, args,
+                     {QStringLiteral("db"), QStringLiteral("job"), QStringLiteral("from"),
+                      QStringLiteral("to"), QStringLiteral("kind"), QStringLiteral("tkg"),
+                      QStringLiteral("params"), QStringLiteral("caption"), QStringLiteral("out")},
+                     exportUsage, exitCode);
+    if (!line)
+        return exitCode;
+    if (!line->positional.isEmpty())
+        return usageFailure(
+            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+    for (const char* required : {"job", "from", "to", "kind", "out"})
+        if (!line->has(QString::fromLatin1(required)))
+            return usageFailure(
+                commandName, QStringLiteral("--%1 is required").arg(QString::fromLatin1(required)));
+    const QString kindName = line->value(QStringLiteral("kind"));
+    const KindInfo* kind = nullptr;
+    for (const KindInfo& k : kinds)
+        if (kindName == QLatin1String(k.name))
+            kind = &k;
+    if (!kind)
+        return usageFailure(commandName,
+                            QStringLiteral("--kind takes table, not '%1'").arg(kindName));
+
+    QString error;
+    const std::optional<JobChoice> jobChoice =
+        parseJobChoice(line->value(QStringLiteral("job")), error);
+    const auto from = integerOption(*line, QStringLiteral("from"), 0, 0, 1 << 30, error);
+    const auto to = integerOption(*line, QStringLiteral("to"), 0, 0, 1 << 30, error);
+    const auto tkg = integerOption(*line, QStringLiteral("tkg"), -1, 0, 1 << 30, error);
+    const std::optional<std::vector<int>> parameters = positionListOption(
+        line->has(QStringLiteral("params")) ? line->value(QStringLiteral("params"))
+                                            : QStringLiteral("all"),
+        parameterCount(kind->kind), error);
+    if (!jobChoice || !from || !to || !tkg || !parameters)
+        return usageFailure(commandName, error);
+    if (kind->kind == ExportKind::Table && !line->has(QStringLiteral("tkg")))
+        return usageFailure(commandName, QStringLiteral("--tkg is required with --kind table"));
+    const QString out = line->value(QStringLiteral("out"));
+    if (out.isEmpty())
+        return usageFailure(commandName, QStringLiteral("--out needs a file name"));
+
+    std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    if (!dm)
+        return exitCode;
+    try {
+        const std::vector<StatisticsJob> jobs = statisticsJobs(*dm);
+        const StatisticsJob* job = findJob(jobs, *jobChoice);
+        if (!job)
+            return failure(commandName,
+                           QStringLiteral("no stored job ") + line->value(QStringLiteral("job")));
+        ExportRequest request;
+        request.measIdx = job->measIdx;
+        request.fromPeriod = static_cast<int>(*from);
+        request.toPeriod = static_cast<int>(*to);
+        request.trunkGroups = {static_cast<int>(*tkg)};
+        request.parameters = *parameters;
+        request.caption = line->has(QStringLiteral("caption"))
+                              ? line->value(QStringLiteral("caption"))
+                              : QString::fromUtf8(kind->caption);
+        const JobLists lists = jobLists(*dm, job->measIdx);
+        const int trunkGroups = static_cast<int>(
+            kind->kind == ExportKind::Bothway ? lists.bothway.size() : lists.trunkGroups.size());
+        if (const auto fault = checkExportRequest(
+                kind->kind, request, static_cast<int>(lists.periods.size()), trunkGroups))
+            return failure(commandName, fault->text);
+
+        const std::unique_ptr<Progress> progress = makeProgress();
+        progress->setRange(1);
+        progress->setPosition(0);
+        progress->setStatusText(loadingStatusText);
+        progress->show();
+        const ExportOutcome outcome = exporterOf(kind->kind)(
+            *dm, request, [&progress](const QString& status, int position, int maximum) {
+                progress->setRange(maximum);
+                progress->setPosition(position);
+                progress->setStatusText(status);
+            });
+        progress->setStatusText(formingStatusText);
+        try {
+            writeWorkbookFile(outcome.workbook, out, ExistingFile::Replace);
+        } catch (const EWorkbookWriteError&) {
+            progress->close();
+            throw;
+        }
+        progress->close();
+        for (const SheetFault& fault : outcome.sheetFaults)
+            printErr(QStringLiteral("traxel-cli export: sheet %1 \"%2\" is incomplete: %3: %4")
+                         .arg(fault.sheet)
+                         .arg(fault.sheetName, fault.routine, fault.error));
+        if (outcome.stopped())
+            printErr(QStringLiteral("traxel-cli export: the export stopped: %1: %2")
+                         .arg(outcome.runFault, outcome.runError));
+        printOut(out + QStringLiteral(": wrote sheets %1").arg(outcome.workbook.sheetCount()) +
+                 (outcome.complete() ? QString() : QStringLiteral(", some of them incomplete")));
+        return outcome.complete() ? 0 : 1;
+    } catch (const std::exception& fault) {
+        return failure(commandName, errorBoxText(fault));
+    }
+}
+
+} // namespace traxel::cli

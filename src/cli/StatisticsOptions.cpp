@@ -1,0 +1,63 @@
+#include "cli/StatisticsOptions.h"
+
+#include <QStringList>
+
+namespace traxel::cli {
+
+std::optional<JobChoice> parseJobChoice(const QString& text, QString& error) {
+    const QStringList parts = text.split(QChar(u'@'));
+    bool ok = false;
+    JobChoice choice;
+    choice.seqNbr = parts.front().toInt(&ok);
+    if (parts.size() > 2 || !ok || choice.seqNbr < 0) {
+        error = QStringLiteral("--job takes SEQ or SEQ@YYYY-MM-DD, not '%1'").arg(text);
+        return std::nullopt;
+    }
+    if (parts.size() == 2) {
+        choice.date = parseStoredDate(parts.back());
+        if (!choice.date) {
+            error = QStringLiteral("--job takes SEQ or SEQ@YYYY-MM-DD, not '%1'").arg(text);
+            return std::nullopt;
+        }
+    }
+    return choice;
+}
+
+const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice) {
+    for (const StatisticsJob& job : jobs)
+        if (job.seqNbr == choice.seqNbr && (!choice.date || job.date == *choice.date))
+            return &job;
+    return nullptr;
+}
+
+std::optional<std::vector<int>> positionListOption(const QString& text, int count, QString& error) {
+    std::vector<int> positions;
+    if (text == u"all") {
+        for (int i = 0; i < count; ++i)
+            positions.push_back(i);
+        return positions;
+    }
+    if (text.isEmpty())
+        return positions;
+    for (const QString& part : text.split(QChar(u','))) {
+        bool ok = false;
+        const int position = part.trimmed().toInt(&ok);
+        if (!ok) {
+            error =
+                QStringLiteral("a list takes 'all' or positions such as 0,3,5, not '%1'").arg(text);
+            return std::nullopt;
+        }
+        positions.push_back(position);
+    }
+    return positions;
+}
+
+JobLists jobLists(TDataModule1& dataModule, int measIdx) {
+    JobLists lists;
+    lists.periods = jobRecordingPeriods(dataModule, measIdx);
+    lists.trunkGroups = statisticsTrunkGroups(dataModule, measIdx);
+    lists.bothway = bothwayTrunkGroups(lists.trunkGroups);
+    return lists;
+}
+
+} // namespace traxel::cli

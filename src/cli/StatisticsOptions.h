@@ -1,0 +1,33 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+#include "statistics/StatisticsLists.h"
+
+#include <optional>
+#include <vector>
+
+namespace traxel::cli {
+
+// `--job SEQ[@YYYY-MM-DD]`: the first job with that number in table order, or the one of
+// that date. Nothing and `error` set for a text of another form.
+struct JobChoice {
+    int seqNbr = 0;
+    std::optional<TDateTime> date;
+};
+std::optional<JobChoice> parseJobChoice(const QString& text, QString& error);
+const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice);
+
+// A list option: `all` (every position below `count`) or comma-separated positions; an
+// empty value ticks none. Nothing and `error` set for a text of another form; positions
+// beyond the list are left for the export's checks.
+std::optional<std::vector<int>> positionListOption(const QString& text, int count, QString& error);
+
+// The lists of one job as the statistics window shows them.
+struct JobLists {
+    std::vector<RecordingPeriod> periods;
+    std::vector<TrunkGroupEntry> trunkGroups;
+    MTkgList bothway;
+};
+JobLists jobLists(TDataModule1& dataModule, int measIdx);
+
+} // namespace traxel::cli

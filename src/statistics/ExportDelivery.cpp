@@ -1,0 +1,116 @@
+#include "statistics/ExportDelivery.h"
+
+#include "common/Progress.h"
+#include "common/Prompts.h"
+#include "statistics/Exports.h"
+#include "statistics/WorkbookPlace.h"
+#include "statistics/WorkbookWriter.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace traxel {
+
+const QString exportSucceededText = QStringLiteral(
+    "Данные успешно экспортированы. Пожалуйста, прежде чем закрыть MS Excel, закройте Traxel.");
+const QString exportSucceededCaption = QStringLiteral(" Сообщение ");
+
+namespace {
+
+QString fileDetail(const DeliveredWorkbook& delivered) {
+    const QString path = QDir::toNativeSeparators(delivered.path);
+    if (delivered.opened)
+        return QStringLiteral("Файл: %1").arg(path);
+    return QStringLiteral("Книга сохранена в файле %1. Открыть её не удалось: нет программы для "
+                          "таблиц. Откройте этот файл сами.")
+        .arg(path);
+}
+
+} // namespace
+
+DeliveredWorkbook deliverWorkbook(const Workbook& book, const WorkbookDestination& destination,
+                                  const ExportProgress& progress) {
+    DeliveredWorkbook delivered;
+    if (progress)
+        progress(formingStatusText, 0, 1);
+    try {
+        const QDateTime now = destination.now ? destination.now() : QDateTime::currentDateTime();
+        delivered.path = writeNewWorkbook(book, destination.folder, now);
+    } catch (const EWorkbookWriteError& error) {
+        delivered.writeError = error.message();
+        return delivered;
+    }
+    if (progress)
+        progress(formingStatusText, 1, 1);
+    delivered.opened = destination.viewer && destination.viewer->open(delivered.path);
+    return delivered;
+}
+
+void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& delivered,
+                       Prompts& prompts) {
+    const QString caption = QStringLiteral("Исключение");
+    for (const SheetFault& fault : outcome.sheetFaults)
+        prompts.messageWithDetail(fault.routine, fault.error, caption, MessageIcon::None);
+    const bool written = !delivered.path.isEmpty();
+    if (outcome.stopped()) {
+        QString detail = outcome.runError;
+        detail += QStringLiteral("\n") + (written ? fileDetail(delivered) : delivered.writeError);
+        prompts.messageWithDetail(outcome.runFault, detail.trimmed(), caption, MessageIcon::Error);
+        return;
+    }
+    if (!written) {
+        prompts.message(delivered.writeError, QStringLiteral("Ошибка"), MessageIcon::Error);
+        return;
+    }
+    if (outcome.complete()) {
+        prompts.messageWithDetail(exportSucceededText, fileDetail(delivered),
+                                  exportSucceededCaption, MessageIcon::None);
+        return;
+    }
+    QStringList sheets;
+    for (const SheetFault& fault : outcome.sheetFaults)
+        if (!sheets.contains(fault.sheetName))
+            sheets << fault.sheetName;
+    prompts.messageWithDetail(QStringLiteral("Данные экспортированы не полностью: листы %1 "
+                                             "заполнены не до конца из-за ошибок.")
+                                  .arg(sheets.join(QStringLiteral(", "))),
+                              fileDetail(delivered), exportSucceededCaption, MessageIcon::Warning);
+}
+
+void runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportRequest& request,
+                      int periodCount, int trunkGroupCount, const WorkbookDestination& destination,
+                      Prompts& prompts, Progress& progress) {
+    if (const auto fault = checkExportRequest(kind, request, periodCount, trunkGroupCount)) {
+        prompts.message(fault->text, fault->caption, fault->icon);
+        return;
+    }
+    const Exporter exporter = exporterOf(kind);
+    if (!exporter)
+        return;
+    const ExportProgress shown = [&progress](const QString& status, int position, int maximum) {
+        progress.setRange(maximum);
+        progress.setPosition(position);
+        progress.setStatusText(status);
+    };
+    progress.setRange(1);
+    progress.setPosition(0);
+    progress.setStatusText(loadingStatusText);
+    progress.show();
+    struct CloseWhenDone {
+        Progress& progress;
+        ~CloseWhenDone() {
+            progress.setStatusText(QString());
+            progress.close();
+        }
+    };
+    DeliveredWorkbook delivered;
+    ExportOutcome outcome = [&] {
+        const CloseWhenDone closing{progress};
+        ExportOutcome made = exporter(dataModule, request, shown);
+        delivered = deliverWorkbook(made.workbook, destination, shown);
+        return made;
+    }();
+    tellExportOutcome(outcome, delivered, prompts);
+}
+
+} // namespace traxel

@@ -1,0 +1,164 @@
+#include "statistics/StatisticsLists.h"
+
+#include "common/TextForms.h"
+#include "store/DataModule.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <map>
+
+namespace traxel {
+
+namespace {
+
+void openIfClosed(Table& table) {
+    if (!table.active())
+        table.open();
+}
+
+} // namespace
+
+const QString objectIdIndex = QStringLiteral("ObjectId");
+
+std::vector<StatisticsJob> statisticsJobs(TDataModule1& dataModule) {
+    Table& meas = dataModule.tblMeas;
+    openIfClosed(meas);
+    std::vector<StatisticsJob> jobs;
+    for (meas.first(); !meas.eof(); meas.next())
+        jobs.push_back(
+            {meas.asInteger(QStringLiteral("MeasIdx")), meas.asInteger(QStringLiteral("SeqNbr")),
+             meas.asDateTime(QStringLiteral("Date")), meas.asString(QStringLiteral("MSTID"))});
+    return jobs;
+}
+
+std::vector<RecordingPeriod> jobRecordingPeriods(TDataModule1& dataModule, int measIdx) {
+    Table& recPrd = dataModule.tblRecPrd;
+    openIfClosed(recPrd);
+    recPrd.setFilter(QStringLiteral("MeasIdx=") + QString::number(measIdx));
+    recPrd.setFiltered(true);
+    std::vector<RecordingPeriod> periods;
+    for (recPrd.first(); !recPrd.eof(); recPrd.next())
+        periods.push_back({recPrd.asInteger(QStringLiteral("RecPrdIdx")),
+                           recPrd.asDateTime(QStringLiteral("RecDate")),
+                           recPrd.asDateTime(QStringLiteral("StartRecTime")),
+                           recPrd.asDateTime(QStringLiteral("EndRecTime"))});
+    recPrd.first();
+    return periods;
+}
+
+QString periodFromText(const RecordingPeriod& period) {
+    return shortDateText(period.recDate) + QStringLiteral("  ") + longTimeText(period.startRecTime);
+}
+
+QString periodToText(const RecordingPeriod& period) {
+    return shortDateText(period.recDate) + QStringLiteral("  ") + longTimeText(period.endRecTime);
+}
+
+QString exchangeNameOf(TDataModule1& dataModule, const QString& MSTID) {
+    Table& exchName = dataModule.tblExchName;
+    openIfClosed(exchName);
+    exchName.setFilter(QStringLiteral("MSTID='") + MSTID + QStringLiteral("'"));
+    exchName.setFiltered(true);
+    exchName.first();
+    return exchName.eof() ? QString() : exchName.asString(QStringLiteral("ExchName"));
+}
+
+std::vector<TrunkGroupEntry> statisticsTrunkGroups(TDataModule1& dataModule, int measIdx) {
+    Table& objects = dataModule.tblObjects;
+    objects.addIndex(objectIdIndex, {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")});
+    return jobTrunkGroupEntries(dataModule, measIdx, objectIdIndex,
+                                TrunkGroupEntryOrder::RowsTogether);
+}
+
+QString trunkGroupText(const TrunkGroupEntry& entry) {
+    return entry.name + (entry.incoming ? QStringLiteral("(INC)") : QStringLiteral("(OG)"));
+}
+
+MTkgList bothwayTrunkGroups(const std::vector<TrunkGroupEntry>& entries) {
+    std::map<int, int> entriesOfRow; // row position -> its entries
+    for (const TrunkGroupEntry& entry : entries)
+        ++entriesOfRow[entry.rowPosition];
+
+    MTkgList list;
+    for (const TrunkGroupEntry& entry : entries) {
+        if (entriesOfRow[entry.rowPosition] > 1) {
+            // A row stored for both directions: one entry of its own, given by its first entry.
+            if (entry.otherDirection())
+                continue;
+            list.push_back({entry.objId, entry.objId, entry.trunksCfgd, QString(), entry.objIdx,
+                            entry.objIdx, entry.name});
+            continue;
+        }
+        MTkg* partner = nullptr;
+        if (!entry.name.isEmpty())
+            for (MTkg& candidate : list)
+                if (candidate.name == entry.name &&
+                    (entry.incoming ? candidate.incObjIdx : candidate.ogObjIdx) == 0) {
+                    partner = &candidate;
+                    break;
+                }
+        if (!partner) {
+            list.push_back({0, 0, entry.trunksCfgd, QString(), 0, 0, entry.name});
+            partner = &list.back();
+        }
+        if (entry.incoming) {
+            partner->IncObjID = entry.objId;
+            partner->incObjIdx = entry.objIdx;
+        } else {
+            partner->OgObjID = entry.objId;
+            partner->ogObjIdx = entry.objIdx;
+        }
+    }
+    for (MTkg& tkg : list)
+        tkg.TkgName = tkg.name + (tkg.ogObjIdx != 0 && tkg.incObjIdx != 0 ? QStringLiteral("(BW)")
+                                  : tkg.incObjIdx != 0                    ? QStringLiteral("(INC)")
+                                                                          : QStringLiteral("(OG)"));
+    return list;
+}
+
+} // namespace traxel
+
+namespace traxel {
+
+const QStringList& tableParameterNames() {
+    static const QStringList names{QStringLiteral("Сконф-но СЛ"),
+                                   QStringLiteral("Доступно СЛ"),
+                                   QStringLiteral("Занятость"),
+                                   QStringLiteral("Разговорная занятость"),
+                                   QStringLiteral("Занятий"),
+                                   QStringLiteral("Ответов"),
+                                   QStringLiteral("% Ответов"),
+                                   QStringLiteral("Проключений"),
+                                   QStringLiteral("Попыток"),
+                                   QStringLiteral("Отказов"),
+                                   QStringLiteral("Альтернатив. маршр.")};
+    return names;
+}
+
+const QStringList& busyHourParameterNames() {
+    static const QStringList names{QStringLiteral("Сконф-но СЛ"),
+                                   QStringLiteral("Доступно СЛ"),
+                                   QStringLiteral("ЧНН"),
+                                   QStringLiteral("День недели"),
+                                   QStringLiteral("Дата"),
+                                   QStringLiteral("Занятость"),
+                                   QStringLiteral("Разг. занятость"),
+                                   QStringLiteral("Коэф. исп. кан."),
+                                   QStringLiteral("Попыток"),
+                                   QStringLiteral("Занятий"),
+                                   QStringLiteral("Ответов"),
+                                   QStringLiteral("% потерь"),
+                                   QStringLiteral("Проключений"),
+                                   QStringLiteral("Отказов"),
+                                   QStringLiteral("Альт. маршр.")};
+    return names;
+}
+
+const QStringList& bothwayParameterNames() {
+    // Latin K twice, as the list has always shown it.
+    static const QStringList names =
+        busyHourParameterNames() + QStringList{QStringLiteral("Kвх+Kисх")};
+    return names;
+}
+
+} // namespace traxel

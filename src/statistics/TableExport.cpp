@@ -1,0 +1,185 @@
+#include "statistics/TableExport.h"
+
+#include "common/TextForms.h"
+#include "statistics/StatisticsLists.h"
+#include "store/DataModule.h"
+
+#include <algorithm>
+
+namespace traxel {
+
+const QString ogTableRoutine =
+    QStringLiteral("Процедура void __fastcall TfrmSTable::DbToTableGenerateTableForOgTkg( void )");
+const QString incTableRoutine =
+    QStringLiteral("Процедура void __fastcall TfrmSTable::DbToTableGenerateTableForIncTkg( void )");
+const QString tableRunRoutine = QStringLiteral(
+    "Процедура void __fastcall TfrmSTable::btnDbToTableCreateTableClick(TObject *Sender))");
+
+namespace {
+
+// Column widths of the parameters, in list order.
+constexpr double parameterWidths[] = {10, 9, 10, 10, 8, 8, 8, 8, 9, 8, 8};
+// An incoming group has the parameters up to "% Ответов" only.
+constexpr int lastIncomingParameter = 6;
+
+// Field positions of OGData and INCData.
+enum DataField {
+    StrOutTime = 2,
+    EndOutTime = 3,
+    AVLB = 4,
+    OCC = 5,
+    COCC = 6,
+    SEIZ = 7,
+    ANSW = 8,
+    THRSW = 9,
+    CALLATT = 10,
+    CONG = 11,
+    OFFDATG = 12,
+};
+
+struct SheetInput {
+    const RecordingPeriod& period;
+    const TrunkGroupEntry& entry;
+    const std::vector<int>& parameters; // exported, in list order
+    const QString& caption;
+};
+
+void writeValue(Worksheet& sheet, int row, int column, int parameter, const Table& data,
+                const TrunkGroupEntry& entry) {
+    switch (parameter) {
+    case 0:
+        sheet.setNumber(row, column, entry.trunksCfgd);
+        break;
+    case 1:
+        sheet.setCell(row, column, data.asString(AVLB));
+        break;
+    case 2:
+        sheet.setCell(row, column, numberText(data.value(OCC).toDouble()));
+        break;
+    case 3:
+        sheet.setCell(row, column, numberText(data.value(COCC).toDouble()));
+        break;
+    case 4:
+        sheet.setCell(row, column, data.asString(SEIZ));
+        break;
+    case 5:
+        sheet.setCell(row, column, data.asString(ANSW));
+        break;
+    case 6: {
+        const int seizures = data.value(SEIZ).toInt();
+        sheet.setCell(row, column,
+                      seizures > 0 ? numberText(data.value(ANSW).toInt() * 100.0 / seizures)
+                                   : QStringLiteral(" - "));
+        break;
+    }
+    case 7:
+        sheet.setCell(row, column, data.asString(THRSW));
+        break;
+    case 8:
+        sheet.setCell(row, column, data.asString(CALLATT));
+        break;
+    case 9:
+        sheet.setCell(row, column, data.asString(CONG));
+        break;
+    case 10:
+        sheet.setCell(row, column, data.asString(OFFDATG));
+        break;
+    }
+}
+
+// One sheet: title, trunk group line, headers and a row per stored output period.
+void generateTable(Worksheet& sheet, Table& data, const SheetInput& in) {
+    const QString date = shortDateText(in.period.recDate);
+    const QString title = in.caption + QStringLiteral(" за ") + date + QStringLiteral(" c ") +
+                          longTimeText(in.period.startRecTime) + QStringLiteral(" по ") +
+                          longTimeText(in.period.endRecTime);
+    sheet.setName(date); // two periods of one date: the second keeps its own name
+    sheet.setCell(2, 3, title);
+    sheet.range(QStringLiteral("C2"), QStringLiteral("C2")).setBold().setFontSize(12);
+    sheet.setCell(4, 4, QStringLiteral("Транкгруппа: ") + trunkGroupText(in.entry));
+    sheet.range(QStringLiteral("D4"), QStringLiteral("D4")).setBold().setFontSize(12);
+    sheet.rows(6)
+        .setBold()
+        .setHorizontalAlignment(xlCenter)
+        .setVerticalAlignment(xlCenter)
+        .setWrapText();
+    sheet.setCell(6, 2, QStringLiteral("с..."));
+    sheet.setCell(6, 3, QStringLiteral("по..."));
+    // A Russian spreadsheet shows this format as "ч:мм".
+    sheet.columns(2, 3).setColumnWidth(6).setNumberFormat(QStringLiteral("h:mm"));
+    const QStringList& names = tableParameterNames();
+    const int count = static_cast<int>(in.parameters.size());
+    for (int n = 0; n < count; ++n) {
+        const int parameter = in.parameters[static_cast<std::size_t>(n)];
+        sheet.setCell(6, 4 + n, names[parameter]);
+        sheet.columns(4 + n).setColumnWidth(parameterWidths[parameter]);
+    }
+    const QString last = columnLetters(3 + count);
+    sheet.range(QStringLiteral("B6"), last + QStringLiteral("6"))
+        .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlNone);
+
+    data.setFilter(QStringLiteral("(RecPrdIdx=%1) and (ObjIdx=%2)")
+                       .arg(in.period.recPrdIdx)
+                       .arg(in.entry.objIdx));
+    int row = 7;
+    for (data.first(); !data.eof(); data.next(), ++row) {
+        sheet.setCell(row, 2, data.asString(StrOutTime));
+        sheet.setCell(row, 3, data.asString(EndOutTime));
+        for (int n = 0; n < count; ++n)
+            writeValue(sheet, row, 4 + n, in.parameters[static_cast<std::size_t>(n)], data,
+                       in.entry);
+    }
+    // Without rows the frame runs from B7 up to row 6, as the range of its two corners.
+    sheet.range(QStringLiteral("B7"), last + QString::number(row - 1))
+        .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlThin)
+        .setHorizontalAlignment(xlCenter)
+        .setVerticalAlignment(xlCenter);
+}
+
+} // namespace
+
+ExportOutcome exportTrunkGroupTable(TDataModule1& dataModule, const ExportRequest& request,
+                                    const ExportProgress& progress) {
+    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(dataModule, request.measIdx);
+    const std::vector<TrunkGroupEntry> entries = statisticsTrunkGroups(dataModule, request.measIdx);
+    if (const auto fault =
+            checkExportRequest(ExportKind::Table, request, static_cast<int>(periods.size()),
+                               static_cast<int>(entries.size())))
+        throw EExportRequestError(fault->text);
+
+    ExportOutcome outcome;
+    outcome.run(tableRunRoutine, [&] {
+        const TrunkGroupEntry& entry =
+            entries[static_cast<std::size_t>(request.trunkGroups.front())];
+        std::vector<int> parameters = request.parameters;
+        std::sort(parameters.begin(), parameters.end());
+        parameters.erase(std::unique(parameters.begin(), parameters.end()), parameters.end());
+        if (entry.incoming)
+            std::erase_if(parameters, [](int p) { return p > lastIncomingParameter; });
+        Table& data = entry.incoming ? dataModule.tblINCData : dataModule.tblOGData;
+        if (!data.active())
+            data.open();
+        data.setFiltered(true);
+
+        Workbook& book = outcome.workbook;
+        const int n = request.toPeriod - request.fromPeriod + 1;
+        for (int k = 0; k < n; ++k) {
+            if (progress)
+                progress(loadingStatusText, k, n);
+            if (k >= book.sheetCount())
+                book.addSheet();
+            Worksheet& sheet = book.sheet(k + 1);
+            sheet.setLandscape();
+            const RecordingPeriod& period =
+                periods[static_cast<std::size_t>(request.fromPeriod + k)];
+            outcome.generateSheet(k + 1, entry.incoming ? incTableRoutine : ogTableRoutine, [&] {
+                generateTable(sheet, data, {period, entry, parameters, request.caption});
+            });
+        }
+        if (progress)
+            progress(loadingStatusText, n, n);
+    });
+    return outcome;
+}
+
+} // namespace traxel

@@ -1,0 +1,40 @@
+#include "statistics/WorkbookPlace.h"
+
+#include "statistics/WorkbookWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace traxel {
+
+QString workbookFileName(const QDateTime& now) {
+    return QStringLiteral("Traxel-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           QStringLiteral(".xlsx");
+}
+
+QString defaultWorkbookFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString writeNewWorkbook(const Workbook& book, const QString& folder, const QDateTime& now) {
+    const QDir dir(folder);
+    const QString base = workbookFileName(now).chopped(5);
+    for (int number = 1;; ++number) {
+        const QString name = number == 1 ? base + QStringLiteral(".xlsx")
+                                         : QStringLiteral("%1-%2.xlsx").arg(base).arg(number);
+        const QString path = dir.filePath(name);
+        if (QFileInfo::exists(path))
+            continue;
+        try {
+            writeWorkbookFile(book, path, ExistingFile::Keep);
+            return path;
+        } catch (const EWorkbookWriteError&) {
+            // Taken between the look and the rename: the next number.
+            if (!QFileInfo::exists(path) || number > 10000)
+                throw;
+        }
+    }
+}
+
+} // namespace traxel

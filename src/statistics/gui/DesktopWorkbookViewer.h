@@ -1,0 +1,13 @@
+#pragma once
+
+#include "statistics/WorkbookPlace.h"
+
+namespace traxel {
+
+// Opens a workbook in the program the desktop opens .xlsx files with.
+class DesktopWorkbookViewer : public WorkbookViewer {
+public:
+    bool open(const QString& path) override;
+};
+
+} // namespace traxel

@@ -1,0 +1,622 @@
+#include "statistics/gui/FrmSTable.h"
+
+#include "common/Progress.h"
+#include "common/Prompts.h"
+#include "statistics/ExportRequest.h"
+#include "store/DataModule.h"
+#include "ui/ErrorBox.h"
+#include "ui/Hints.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace traxel {
+
+namespace {
+
+constexpr int windowHelp = 95;
+constexpr int tabHelp[] = {100, 105, 110};
+
+const QString parameterListHint =
+    QStringLiteral("Отметьте каждый параметр, который необходимо экспортировать");
+const QString trunkGroupListHint =
+    QStringLiteral("Отметьте каждую транкгруппу, данные по которой необходимо экспортировать");
+const QString captionHint = QStringLiteral("Этот текст будет являться заголовком к таблице");
+const QString createHint = QStringLiteral("Начать процесс экспорта");
+const QString analysedHint = QStringLiteral("Параметр, анализируемый при поиске ЧНН");
+
+QListWidget* tickList(const QStringList& items, const QString& hint, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    for (const QString& text : items) {
+        auto* item = new QListWidgetItem(text, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    setHint(list, hint);
+    return list;
+}
+
+void fillTickList(QListWidget* list, const QStringList& items) {
+    list->clear();
+    for (const QString& text : items) {
+        auto* item = new QListWidgetItem(text, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+// Ticks or unticks every item, then selects item 0.
+void tickEvery(QListWidget* list, bool on) {
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    list->setCurrentRow(list->count() > 0 ? 0 : -1);
+}
+
+QGroupBox* radioGroup(const QString& caption, const QStringList& items, const QString& hint,
+                      QWidget* parent) {
+    auto* group = new QGroupBox(caption, parent);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(0);
+    for (const QString& text : items)
+        layout->addWidget(new QRadioButton(text, group));
+    setHint(group, hint);
+    TfrmSTable::setItemIndex(group, 0);
+    return group;
+}
+
+QPlainTextEdit* captionMemo(const QString& initial, QWidget* parent) {
+    auto* memo = new QPlainTextEdit(initial, parent);
+    memo->setTabChangesFocus(true);
+    memo->setMaximumHeight(40);
+    setHint(memo, captionHint);
+    return memo;
+}
+
+QPushButton* button(const QString& caption, const QString& hint, QWidget* parent) {
+    auto* result = new QPushButton(caption, parent);
+    if (!hint.isEmpty())
+        setHint(result, hint);
+    result->setAutoDefault(false);
+    return result;
+}
+
+QLabel* note(const QStringList& lines, QWidget* parent) {
+    auto* label = new QLabel(lines.join(QChar(u'\n')), parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A group of a tick list and its "Все" / "Сброс" buttons.
+QGroupBox* tickGroup(const QString& caption, QListWidget* list, QPushButton* all,
+                     QPushButton* reset, QWidget* parent) {
+    auto* group = new QGroupBox(caption, parent);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(3);
+    list->setParent(group);
+    layout->addWidget(list, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(all);
+    buttons->addWidget(reset);
+    layout->addLayout(buttons);
+    return group;
+}
+
+// A busy-hour tab: its options on the left, the two tick groups beside them, the buttons
+// in a row below all of them.
+void layOutTab(QWidget* tab, QVBoxLayout* options, QGroupBox* parameters, QGroupBox* trunkGroups,
+               std::initializer_list<QPushButton*> buttons) {
+    auto* body = new QHBoxLayout;
+    body->addLayout(options, 6);
+    body->addWidget(parameters, 4);
+    body->addWidget(trunkGroups, 3);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(body, 1);
+    layout->addLayout(row);
+}
+
+// The lines of a caption memo joined without separators.
+QString captionOf(const QPlainTextEdit* memo) {
+    return memo->toPlainText().split(QChar(u'\n')).join(QString());
+}
+
+QStringList textsOf(const std::vector<TrunkGroupEntry>& entries) {
+    QStringList texts;
+    for (const TrunkGroupEntry& entry : entries)
+        texts << trunkGroupText(entry);
+    return texts;
+}
+
+} // namespace
+
+TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& progress,
+                       HintRouter& hints, WorkbookDestination destination, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      dataModule_(dataModule), prompts_(prompts), progress_(progress), hints_(hints),
+      destination_(std::move(destination)) {
+    setObjectName(QStringLiteral("frmSTable"));
+    setWindowTitle(QStringLiteral(" Экспорт данных из БД в таблицу MS Excel"));
+    setModal(true);
+
+    grbMeas = new QGroupBox(QStringLiteral(" Задание на измерение"), this);
+    cbSeqNbr = new QComboBox(grbMeas);
+    setHint(cbSeqNbr, QStringLiteral("Последовательный номер задания на измерение"));
+    dbtMeasData = new QLabel(grbMeas);
+    setHint(dbtMeasData, QStringLiteral("Дата активизации измерения"));
+    dbtMSTID = new QLabel(grbMeas);
+    setHint(dbtMSTID, QStringLiteral("MSTID измерения"));
+    dbtExchName = new QLabel(grbMeas);
+    setHint(dbtExchName, QStringLiteral("Название АТС"));
+    for (QLabel* shown : {dbtMeasData, dbtMSTID, dbtExchName}) {
+        shown->setFrameShape(QFrame::StyledPanel);
+        shown->setTextFormat(Qt::PlainText);
+        shown->setMinimumWidth(70);
+    }
+    auto* meas = new QGridLayout(grbMeas);
+    meas->setContentsMargins(6, 2, 6, 4);
+    meas->setVerticalSpacing(2);
+    const auto labelled = [](QGridLayout* grid, int row, int column, const QString& text,
+                             QWidget* field) {
+        auto* label = new QLabel(text, field->parentWidget());
+        label->setBuddy(field);
+        grid->addWidget(label, row, column);
+        grid->addWidget(field, row, column + 1);
+    };
+    labelled(meas, 0, 0, QStringLiteral("ORJ SEQ:"), cbSeqNbr);
+    labelled(meas, 0, 2, QStringLiteral("Дата:"), dbtMeasData);
+    labelled(meas, 1, 0, QStringLiteral("MSTID:"), dbtMSTID);
+    labelled(meas, 1, 2, QStringLiteral("АТС:"), dbtExchName);
+
+    grbPeriod = new QGroupBox(QStringLiteral(" Обрабатываемый период "), this);
+    setHint(grbPeriod, QStringLiteral("Период, за который будет сделана выборка данных"));
+    cbDateFrom = new QComboBox(grbPeriod);
+    cbDateTo = new QComboBox(grbPeriod);
+    auto* period = new QGridLayout(grbPeriod);
+    period->setContentsMargins(6, 2, 6, 4);
+    period->setVerticalSpacing(2);
+    labelled(period, 0, 0, QStringLiteral("c: "), cbDateFrom);
+    labelled(period, 1, 0, QStringLiteral("по:"), cbDateTo);
+    period->setColumnStretch(1, 1);
+
+    pgctrlConvertionOption = new QTabWidget(this);
+    tabsDbToTable = buildDbToTable();
+    tabsBHForEveryDay = buildBHForEveryDay();
+    tabsBHForBothway = buildBHForBothway();
+    pgctrlConvertionOption->addTab(tabsDbToTable, QStringLiteral("БД -> Таблица"));
+    pgctrlConvertionOption->addTab(tabsBHForEveryDay, QStringLiteral("Определение ЧНН"));
+    pgctrlConvertionOption->addTab(tabsBHForBothway, QStringLiteral("ЧНН для BW TKG"));
+    // The first showing opens on the third tab; later ones on the tab last shown.
+    pgctrlConvertionOption->setCurrentIndex(2);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(grbMeas, 1);
+    top->addWidget(grbPeriod, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(top);
+    layout->addWidget(pgctrlConvertionOption, 1);
+    setFixedSize(513, 360);
+
+    const auto guarded = [this](void (TfrmSTable::*handler)()) {
+        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
+    };
+    connect(cbSeqNbr, &QComboBox::activated, this, guarded(&TfrmSTable::cbSeqNbrChange));
+    connect(pgctrlConvertionOption, &QTabWidget::currentChanged, this,
+            guarded(&TfrmSTable::pgctrlConvertionOptionChange));
+    connect(cbDbToTableTkgList, &QComboBox::activated, this,
+            guarded(&TfrmSTable::cbDbToTableTkgListChange));
+    connectHandler(btnDbToTableCreateTable, &TfrmSTable::btnDbToTableCreateTableClick);
+    connectHandler(btnBHForED, &TfrmSTable::btnBHForEDClick);
+    connectHandler(btnBHSCreateTable, &TfrmSTable::btnBHSCreateTableClick);
+    connectTicks(btnDbToTableAll, btnDbToTableReset, clbDbToTableParamList);
+    connectTicks(btnBHForEDAllPar, btnBHForEDResetPar, clbBHForEDParamList);
+    connectTicks(btnBHForEDAllTkg, btnBHForEDResetTkg, clbBHForEDTkgList);
+    connectTicks(btnBHSAllPar, btnBHSResetPar, clbBHSParamList);
+    connectTicks(btnBHSAllTkg, btnBHSResetTkg, clbBHSTkgList);
+    const std::pair<QPushButton*, int> helpButtons[] = {
+        {btnDbToTableHelp, tabHelp[0]}, {btnBHForEDHelp, tabHelp[1]}, {btnBHSHelp, tabHelp[2]}};
+    for (const auto& [help, topic] : helpButtons)
+        connect(help, &QPushButton::clicked, this,
+                [this, topic = topic] { runHandler(prompts_, [&] { prompts_.showHelp(topic); }); });
+    for (QPushButton* close : {btnDbToTableClose, btnBHForEDClose, btnBHSClose})
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+TfrmSTable::~TfrmSTable() = default;
+
+void TfrmSTable::connectHandler(QPushButton* source, void (TfrmSTable::*handler)()) {
+    connect(source, &QPushButton::clicked, this,
+            [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); });
+}
+
+void TfrmSTable::connectTicks(QPushButton* all, QPushButton* reset, QListWidget* list) {
+    connect(all, &QPushButton::clicked, this, [list] { tickEvery(list, true); });
+    connect(reset, &QPushButton::clicked, this, [list] { tickEvery(list, false); });
+}
+
+QWidget* TfrmSTable::buildDbToTable() {
+    auto* tab = new QWidget;
+    auto* text = note({QStringLiteral("Перенос всех данных для определённой транкгруппы за "
+                                      "выбранный период времени из базы "),
+                       QStringLiteral("данных в таблицу MSExcel")},
+                      tab);
+    clbDbToTableParamList = tickList(tableParameterNames(), parameterListHint, tab);
+    btnDbToTableAll = button(QStringLiteral("Все"), QStringLiteral("Отметить все параметры"), tab);
+    btnDbToTableReset =
+        button(QStringLiteral("Сброс"), QStringLiteral("Сбросить все параметры"), tab);
+    auto* parameters = tickGroup(QStringLiteral(" Параметры "), clbDbToTableParamList,
+                                 btnDbToTableAll, btnDbToTableReset, tab);
+    cbDbToTableTkgList = new QComboBox(tab);
+    setHint(cbDbToTableTkgList,
+            QStringLiteral("Транкгруппа, для которой будет сгенерирована таблица"));
+    memDBToTableTblCaption = captionMemo(QStringLiteral("Данные по качеству "), tab);
+    btnDbToTableCreateTable = button(QStringLiteral(" Создать таблицу"), createHint, tab);
+    btnDbToTableCreateTable->setDefault(true);
+    btnDbToTableHelp = button(QStringLiteral("Справка"), QString(), tab);
+    btnDbToTableClose = button(QStringLiteral("Закрыть"), QString(), tab);
+
+    auto* right = new QVBoxLayout;
+    auto* tkgLabel = new QLabel(QStringLiteral("Транкгруппа:"), tab);
+    tkgLabel->setBuddy(cbDbToTableTkgList);
+    right->addWidget(tkgLabel);
+    right->addWidget(cbDbToTableTkgList);
+    auto* captionLabel = new QLabel(QStringLiteral("Заголовок:"), tab);
+    captionLabel->setBuddy(memDBToTableTblCaption);
+    right->addWidget(captionLabel);
+    right->addWidget(memDBToTableTblCaption);
+    right->addStretch(1);
+    for (QPushButton* b : {btnDbToTableCreateTable, btnDbToTableHelp, btnDbToTableClose})
+        right->addWidget(b);
+    auto* body = new QHBoxLayout;
+    body->addWidget(parameters, 1);
+    body->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(text);
+    layout->addLayout(body, 1);
+    return tab;
+}
+
+QWidget* TfrmSTable::buildBHForEveryDay() {
+    auto* tab = new QWidget;
+    auto* text = note({QStringLiteral("Выделение периода вывода"),
+                       QStringLiteral("с наибольшей нагрузкой (ЧНН)")},
+                      tab);
+    rgBHForEDAnalParam = radioGroup(QStringLiteral(" Анализируемый параметр "),
+                                    {QStringLiteral("Занятость"), QStringLiteral("Разг.занятость")},
+                                    analysedHint, tab);
+    rgBHForEDMode =
+        radioGroup(QStringLiteral("Режим определения"),
+                   {QStringLiteral("За каждые сутки периода"), QStringLiteral("За весь период")},
+                   QStringLiteral("Искать один ЧНН за весь период или за каждые сутки"), tab);
+    memBHForEDTblCaption = captionMemo(QStringLiteral("Период наибольшей нагрузки"), tab);
+    clbBHForEDParamList = tickList(busyHourParameterNames(), parameterListHint, tab);
+    btnBHForEDAllPar = button(QStringLiteral("Все"), QStringLiteral("Отметить все параметры"), tab);
+    btnBHForEDResetPar =
+        button(QStringLiteral("Сброс"), QStringLiteral("Сбросить все параметры"), tab);
+    clbBHForEDTkgList = tickList({}, trunkGroupListHint, tab);
+    btnBHForEDAllTkg =
+        button(QStringLiteral("Все"), QStringLiteral("Отметить все транкгруппы"), tab);
+    btnBHForEDResetTkg =
+        button(QStringLiteral("Сброс"), QStringLiteral("Сбросить все транкгруппы"), tab);
+    btnBHForED = button(QStringLiteral("Создать"), createHint, tab);
+    btnBHForEDHelp = button(QStringLiteral("Справка"), QString(), tab);
+    btnBHForEDClose = button(QStringLiteral("Закрыть"), QString(), tab);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(text);
+    left->addWidget(rgBHForEDAnalParam);
+    left->addWidget(rgBHForEDMode);
+    auto* captionLabel = new QLabel(QStringLiteral("Заголовок:"), tab);
+    captionLabel->setBuddy(memBHForEDTblCaption);
+    left->addWidget(captionLabel);
+    left->addWidget(memBHForEDTblCaption);
+    left->addStretch(1);
+    layOutTab(tab, left,
+              tickGroup(QStringLiteral("Параметры"), clbBHForEDParamList, btnBHForEDAllPar,
+                        btnBHForEDResetPar, tab),
+              tickGroup(QStringLiteral(" Транкгруппы "), clbBHForEDTkgList, btnBHForEDAllTkg,
+                        btnBHForEDResetTkg, tab),
+              {btnBHForED, btnBHForEDHelp, btnBHForEDClose});
+    return tab;
+}
+
+QWidget* TfrmSTable::buildBHForBothway() {
+    auto* tab = new QWidget;
+    auto* text = note({QStringLiteral("Выделение периода вывода"),
+                       QStringLiteral("с наибольшей нагрузкой (ЧНН)"),
+                       QStringLiteral("с учётом входящей и исходя-"),
+                       QStringLiteral("щей составляющих занятости"),
+                       QStringLiteral("двунаправленных транкгрупп")},
+                      tab);
+    rgBHSAnalParam = radioGroup(QStringLiteral(" Анализируемый параметр "),
+                                {QStringLiteral("Занятость"), QStringLiteral("Разг.занятость")},
+                                analysedHint, tab);
+    memBHSTblCaption = captionMemo(QStringLiteral("Период наибольшей нагрузки"), tab);
+    clbBHSParamList = tickList(bothwayParameterNames(), parameterListHint, tab);
+    btnBHSAllPar = button(QStringLiteral("Все"), QStringLiteral("Отметить все параметры"), tab);
+    btnBHSResetPar = button(QStringLiteral("Сброс"), QStringLiteral("Сбросить все параметры"), tab);
+    clbBHSTkgList = tickList({}, trunkGroupListHint, tab);
+    btnBHSAllTkg = button(QStringLiteral("Все"), QStringLiteral("Отметить все транкгруппы"), tab);
+    btnBHSResetTkg =
+        button(QStringLiteral("Сброс"), QStringLiteral("Сбросить все транкгруппы"), tab);
+    btnBHSCreateTable = button(QStringLiteral("Создать"), createHint, tab);
+    btnBHSHelp = button(QStringLiteral("Справка"), QString(), tab);
+    btnBHSClose = button(QStringLiteral("Закрыть"), QString(), tab);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(text);
+    left->addWidget(rgBHSAnalParam);
+    left->addWidget(memBHSTblCaption);
+    left->addStretch(1);
+    layOutTab(
+        tab, left,
+        tickGroup(QStringLiteral("Параметры"), clbBHSParamList, btnBHSAllPar, btnBHSResetPar, tab),
+        tickGroup(QStringLiteral(" Транкгруппы "), clbBHSTkgList, btnBHSAllTkg, btnBHSResetTkg,
+                  tab),
+        {btnBHSCreateTable, btnBHSHelp, btnBHSClose});
+    return tab;
+}
+
+int TfrmSTable::itemIndex(const QGroupBox* radioGroup) {
+    const QList<QRadioButton*> items = radioGroup->findChildren<QRadioButton*>();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void TfrmSTable::setItemIndex(QGroupBox* radioGroup, int index) {
+    const QList<QRadioButton*> items = radioGroup->findChildren<QRadioButton*>();
+    if (index >= 0 && index < items.size())
+        items[index]->setChecked(true);
+}
+
+std::vector<int> TfrmSTable::tickedPositions(const QListWidget* list) {
+    std::vector<int> positions;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            positions.push_back(i);
+    return positions;
+}
+
+int TfrmSTable::helpContext() const {
+    const QWidget* focused = focusWidget();
+    if (focused && pgctrlConvertionOption->isAncestorOf(focused))
+        return tabHelp[pgctrlConvertionOption->currentIndex()];
+    return windowHelp;
+}
+
+void TfrmSTable::FormCreate() {
+    firstActivation_ = true;
+}
+
+bool TfrmSTable::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        runHandler(prompts_, [this] { FormActivate(); });
+    else if (e->type() == QEvent::WindowDeactivate)
+        FormDeactivate();
+    return QDialog::event(e);
+}
+
+void TfrmSTable::showEvent(QShowEvent* e) {
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(e);
+}
+
+void TfrmSTable::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1) {
+        runHandler(prompts_, [this] { prompts_.showHelp(helpContext()); });
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmSTable::FormActivate() {
+    // An activation that arrives after the window closed must not take the hints away.
+    if (!isVisible())
+        return;
+    hints_.takePrecedence(this, [this](const QString& hint) { FrmSTableAppEventsHint(hint); });
+    if (!firstActivation_)
+        return;
+    firstActivation_ = false;
+
+    TDataModule1& dm = dataModule_;
+    dm.tblObjects.addIndex(objectIdIndex, {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")});
+    dm.tblObjects.setIndexName(objectIdIndex);
+    for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
+                         &dm.tblTKGMnem, &dm.tblExchName})
+        table->open();
+    for (Table* table : {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData})
+        table->setFiltered(true);
+
+    jobs_ = statisticsJobs(dm);
+    cbSeqNbr->clear();
+    for (const StatisticsJob& job : jobs_)
+        cbSeqNbr->addItem(QString::number(job.seqNbr));
+    BwTkgList_.clear();
+    if (!jobs_.empty()) {
+        cbSeqNbr->setCurrentIndex(0);
+        cbSeqNbrChange();
+    } else {
+        pgctrlConvertionOptionChange();
+    }
+}
+
+void TfrmSTable::FormDeactivate() {
+    hints_.giveBack(this);
+}
+
+// The main window's status bar keeps its text while this window is active.
+void TfrmSTable::FrmSTableAppEventsHint(const QString&) {}
+
+void TfrmSTable::done(int result) {
+    runHandler(prompts_, [this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TfrmSTable::FormClose() {
+    firstActivation_ = true;
+    hints_.giveBack(this);
+    BwTkgList_.clear();
+    entries_.clear();
+    periods_.clear();
+    jobs_.clear();
+    TDataModule1& dm = dataModule_;
+    for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
+                         &dm.tblTKGMnem, &dm.tblExchName})
+        table->close();
+    // Filter texts and the Objects index stay set.
+    for (Table* table : {&dm.tblRecPrd, &dm.tblObjects, &dm.tblTKGMnem, &dm.tblOGData,
+                         &dm.tblINCData, &dm.tblExchName})
+        table->setFiltered(false);
+}
+
+void TfrmSTable::cbSeqNbrChange() {
+    const int index = cbSeqNbr->currentIndex();
+    if (index < 0 || index >= static_cast<int>(jobs_.size()))
+        return;
+    const StatisticsJob& job = jobs_[static_cast<std::size_t>(index)];
+    Table& meas = dataModule_.tblMeas;
+    meas.first();
+    meas.moveBy(index);
+
+    periods_ = jobRecordingPeriods(dataModule_, job.measIdx);
+    cbDateFrom->clear();
+    cbDateTo->clear();
+    for (const RecordingPeriod& period : periods_) {
+        cbDateFrom->addItem(periodFromText(period));
+        cbDateTo->addItem(periodToText(period));
+    }
+    cbDateFrom->setCurrentIndex(periods_.empty() ? -1 : 0);
+    cbDateTo->setCurrentIndex(periods_.empty() ? -1 : 0);
+
+    entries_ = statisticsTrunkGroups(dataModule_, job.measIdx);
+    dbtMeasData->setText(meas.asString(QStringLiteral("Date")));
+    dbtMSTID->setText(job.MSTID);
+    dbtExchName->setText(exchangeNameOf(dataModule_, job.MSTID));
+    pgctrlConvertionOptionChange();
+}
+
+void TfrmSTable::pgctrlConvertionOptionChange() {
+    // Lists are filled at the loading activation, not while the window is closed.
+    if (firstActivation_)
+        return;
+    switch (pgctrlConvertionOption->currentIndex()) {
+    case 0:
+        cbDbToTableTkgList->clear();
+        cbDbToTableTkgList->addItems(textsOf(entries_));
+        cbDbToTableTkgList->setCurrentIndex(entries_.empty() ? -1 : 0);
+        cbDbToTableTkgListChange();
+        tickEvery(clbDbToTableParamList, true);
+        break;
+    case 1:
+        fillTickList(clbBHForEDTkgList, textsOf(entries_));
+        tickEvery(clbBHForEDTkgList, true);
+        tickEvery(clbBHForEDParamList, true);
+        break;
+    case 2: {
+        BwTkgList_ = bothwayTrunkGroups(entries_);
+        QStringList names;
+        for (const MTkg& tkg : BwTkgList_)
+            names << tkg.TkgName;
+        fillTickList(clbBHSTkgList, names);
+        tickEvery(clbBHSTkgList, true);
+        tickEvery(clbBHSParamList, true);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TfrmSTable::cbDbToTableTkgListChange() {
+    const int index = cbDbToTableTkgList->currentIndex();
+    Table& objects = dataModule_.tblObjects;
+    if (!objects.active() || index < 0 || index >= static_cast<int>(entries_.size()))
+        return;
+    objects.first();
+    objects.moveBy(entries_[static_cast<std::size_t>(index)].rowPosition);
+}
+
+ExportRequest TfrmSTable::requestFrom(const QListWidget* trunkGroups, const QListWidget* parameters,
+                                      const QGroupBox* analysed,
+                                      const QPlainTextEdit* caption) const {
+    ExportRequest request;
+    const int job = cbSeqNbr->currentIndex();
+    if (job >= 0 && job < static_cast<int>(jobs_.size()))
+        request.measIdx = jobs_[static_cast<std::size_t>(job)].measIdx;
+    request.fromPeriod = cbDateFrom->currentIndex();
+    request.toPeriod = cbDateTo->currentIndex();
+    if (trunkGroups)
+        request.trunkGroups = tickedPositions(trunkGroups);
+    request.parameters = tickedPositions(parameters);
+    if (analysed)
+        request.analysedParameter = itemIndex(analysed);
+    request.caption = captionOf(caption);
+    return request;
+}
+
+ExportRequest TfrmSTable::dbToTableRequest() const {
+    ExportRequest request =
+        requestFrom(nullptr, clbDbToTableParamList, nullptr, memDBToTableTblCaption);
+    if (cbDbToTableTkgList->currentIndex() >= 0)
+        request.trunkGroups = {cbDbToTableTkgList->currentIndex()};
+    return request;
+}
+
+ExportRequest TfrmSTable::bhForEDRequest() const {
+    return requestFrom(clbBHForEDTkgList, clbBHForEDParamList, rgBHForEDAnalParam,
+                       memBHForEDTblCaption);
+}
+
+ExportRequest TfrmSTable::bhsRequest() const {
+    return requestFrom(clbBHSTkgList, clbBHSParamList, rgBHSAnalParam, memBHSTblCaption);
+}
+
+void TfrmSTable::runExport(ExportKind kind, const ExportRequest& request, int trunkGroupCount) {
+    runExportAndTell(kind, dataModule_, request, static_cast<int>(periods_.size()), trunkGroupCount,
+                     destination_, prompts_, progress_);
+}
+
+void TfrmSTable::btnDbToTableCreateTableClick() {
+    runExport(ExportKind::Table, dbToTableRequest(), static_cast<int>(entries_.size()));
+}
+
+void TfrmSTable::btnBHForEDClick() {
+    runExport(itemIndex(rgBHForEDMode) == 0 ? ExportKind::BusyHourEveryDay
+                                            : ExportKind::BusyHourWholePeriod,
+              bhForEDRequest(), static_cast<int>(entries_.size()));
+}
+
+void TfrmSTable::btnBHSCreateTableClick() {
+    runExport(ExportKind::Bothway, bhsRequest(), static_cast<int>(BwTkgList_.size()));
+}
+
+} // namespace traxel

@@ -1,0 +1,77 @@
+#include "statistics/ExportDelivery.h"
+
+#include "statistics/WorkbookPlace.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace traxel::test {
+namespace {
+
+const QString exception = QStringLiteral("Исключение");
+
+ExportOutcome outcomeWithTwoSheets() {
+    ExportOutcome outcome;
+    outcome.workbook.sheet(1).setName(QStringLiteral("01.12.2026"));
+    outcome.workbook.addSheet().setName(QStringLiteral("02.12.2026"));
+    return outcome;
+}
+
+class ExportDeliveryTest : public ::testing::Test {
+protected:
+    DeliveredWorkbook deliver(const ExportOutcome& outcome) {
+        return deliverWorkbook(outcome.workbook, {dir.path(), nullptr, {}});
+    }
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+};
+
+TEST_F(ExportDeliveryTest, ASheetThatFailedIsNeverAnnouncedAsExported) {
+    ExportOutcome outcome = outcomeWithTwoSheets();
+    outcome.generateSheet(2, QStringLiteral("Процедура A"),
+                          [] { throw AppError(QStringLiteral("диск")); });
+    const DeliveredWorkbook delivered = deliver(outcome);
+    ASSERT_FALSE(delivered.path.isEmpty());
+    EXPECT_FALSE(delivered.opened);
+    tellExportOutcome(outcome, delivered, prompts);
+    const auto& shown = prompts.messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Процедура A"));
+    EXPECT_EQ(shown[0].caption, exception);
+    EXPECT_EQ(shown[0].icon, MessageIcon::None);
+    EXPECT_EQ(shown[0].detail, QStringLiteral("диск"));
+    EXPECT_NE(shown[1].text, exportSucceededText);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("02.12.2026")));
+    EXPECT_TRUE(shown[1].detail.contains(QDir::toNativeSeparators(delivered.path)));
+}
+
+TEST_F(ExportDeliveryTest, ARunThatStoppedShowsItsOwnBoxAndTheFile) {
+    ExportOutcome outcome = outcomeWithTwoSheets();
+    outcome.run(QStringLiteral("Процедура B))"), [] { throw AppError(QStringLiteral("сбой")); });
+    const DeliveredWorkbook delivered = deliver(outcome);
+    tellExportOutcome(outcome, delivered, prompts);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    const auto& box = prompts.messages()[0];
+    EXPECT_EQ(box.text, QStringLiteral("Процедура B))"));
+    EXPECT_EQ(box.caption, exception);
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_TRUE(box.detail.contains(QStringLiteral("сбой")));
+    EXPECT_TRUE(box.detail.contains(QDir::toNativeSeparators(delivered.path)));
+}
+
+TEST_F(ExportDeliveryTest, AWholeExportEndsWithTheSuccessBox) {
+    const ExportOutcome outcome = outcomeWithTwoSheets();
+    DeliveredWorkbook delivered = deliver(outcome);
+    delivered.opened = true;
+    tellExportOutcome(outcome, delivered, prompts);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text, exportSucceededText);
+    EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral(" Сообщение "));
+    EXPECT_EQ(prompts.messages()[0].detail,
+              QStringLiteral("Файл: ") + QDir::toNativeSeparators(delivered.path));
+}
+
+} // namespace
+} // namespace traxel::test

@@ -1,0 +1,173 @@
+#include "statistics/Workbook.h"
+#include "statistics/WorkbookPlace.h"
+#include "statistics/WorkbookWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace traxel {
+namespace {
+
+// Debian's own python3 sees the python3-openpyxl package; another one may not.
+const char* const python = "/usr/bin/python3";
+
+const char* const dumpScript = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+out = []
+for ws in book.worksheets:
+    cells = {}
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None and not c.has_style:
+                continue
+            b = c.border
+            cells[c.coordinate] = {
+                "value": c.value.isoformat() if hasattr(c.value, "isoformat") else c.value,
+                "isDate": getattr(c, "is_date", False),
+                "format": c.number_format,
+                "bold": bool(c.font.b), "size": c.font.sz,
+                "h": c.alignment.horizontal, "v": c.alignment.vertical,
+                "wrap": bool(c.alignment.wrap_text),
+                "borders": [b.left.style, b.top.style, b.bottom.style, b.right.style],
+            }
+    widths = {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth}
+    out.append({"name": ws.title, "orientation": ws.page_setup.orientation, "cells": cells,
+                "widths": widths, "merges": sorted(str(r) for r in ws.merged_cells.ranges)})
+print(json.dumps(out))
+)";
+
+QJsonArray readBack(const QString& path) {
+    QProcess process;
+    process.start(QString::fromLatin1(python),
+                  {QStringLiteral("-c"), QString::fromUtf8(dumpScript), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+}
+
+TEST(WorkbookFile, ReadsBackAsTheModelSays) {
+    if (!QFileInfo::exists(QString::fromLatin1(python)))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Workbook book(QLocale(QLocale::Russian, QLocale::Russia));
+    Worksheet& first = book.sheet(1);
+    first.setName(QStringLiteral("02.06.2003"));
+    first.setLandscape();
+    first.setCell(2, 3, QStringLiteral("Данные по качеству  за 02.06.2003 c 0:00:00 по 23:59:00"));
+    first.range(QStringLiteral("C2"), QStringLiteral("C2")).setBold().setFontSize(12);
+    first.rows(6)
+        .setBold()
+        .setHorizontalAlignment(xlCenter)
+        .setVerticalAlignment(xlCenter)
+        .setWrapText();
+    first.setCell(6, 2, QStringLiteral("с..."));
+    first.columns(2).setColumnWidth(6).setNumberFormat(QStringLiteral("ч:мм"));
+    first.columns(4).setColumnWidth(10);
+    first.setCell(7, 2, QStringLiteral("9:00:00"));
+    first.setCell(7, 4, QStringLiteral("2,5"));
+    first.setCell(7, 5, QStringLiteral(" - "));
+    first.setCell(7, 6, QStringLiteral("=1+1"));
+    first.setCell(7, 7, QStringLiteral("02.06.2003"));
+    first.range(QStringLiteral("B7"), QStringLiteral("E8")).setBorderWeights(4, 4, 4, 4, 4, 2);
+    Worksheet& second = book.addSheet();
+    second.setCell(5, 3, QStringLiteral("Входящая составляющая"));
+    second.range(QStringLiteral("C5"), QStringLiteral("E5"))
+        .merge()
+        .setBorderWeights(4, 4, 4, 4, xlNone, xlNone);
+
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("book.xlsx"));
+    writeWorkbookFile(book, path);
+    const QJsonArray sheets = readBack(path);
+    ASSERT_EQ(sheets.size(), 2);
+    const QJsonObject s1 = sheets[0].toObject();
+    EXPECT_EQ(s1["name"].toString(), QStringLiteral("02.06.2003"));
+    EXPECT_EQ(s1["orientation"].toString(), QStringLiteral("landscape"));
+    const QJsonObject cells = s1["cells"].toObject();
+    const QJsonObject c2 = cells["C2"].toObject();
+    EXPECT_EQ(c2["value"].toString(), first.cell(2, 3).text);
+    EXPECT_TRUE(c2["bold"].toBool());
+    EXPECT_EQ(c2["size"].toDouble(), 12);
+    const QJsonObject b6 = cells["B6"].toObject();
+    EXPECT_TRUE(b6["bold"].toBool());
+    EXPECT_TRUE(b6["wrap"].toBool());
+    EXPECT_EQ(b6["h"].toString(), QStringLiteral("center"));
+    EXPECT_EQ(b6["v"].toString(), QStringLiteral("center"));
+    EXPECT_EQ(b6["format"].toString(), QStringLiteral("h:mm"));
+    const QJsonObject b7 = cells["B7"].toObject();
+    EXPECT_TRUE(b7["isDate"].toBool()); // a time of day reads back as a time
+    EXPECT_EQ(b7["value"].toString(), QStringLiteral("09:00:00"));
+    EXPECT_EQ(b7["format"].toString(), QStringLiteral("h:mm"));
+    EXPECT_EQ(b7["borders"].toArray(),
+              (QJsonArray{QStringLiteral("thick"), QStringLiteral("thick"), QStringLiteral("thin"),
+                          QStringLiteral("thick")}));
+    EXPECT_EQ(cells["D7"].toObject()["value"].toDouble(), 2.5);
+    EXPECT_EQ(cells["E7"].toObject()["value"].toString(), QStringLiteral(" - "));
+    EXPECT_EQ(cells["F7"].toObject()["value"].toString(), QStringLiteral("=1+1"));
+    EXPECT_EQ(cells["F7"].toObject()["format"].toString(), QStringLiteral("General"));
+    EXPECT_TRUE(cells["G7"].toObject()["isDate"].toBool());
+    EXPECT_EQ(cells["G7"].toObject()["value"].toString(), QStringLiteral("2003-06-02T00:00:00"));
+    EXPECT_EQ(cells["E8"].toObject()["borders"].toArray(),
+              (QJsonArray{QStringLiteral("thick"), QStringLiteral("thin"), QStringLiteral("thick"),
+                          QStringLiteral("thick")}));
+    // The writer pads widths a little.
+    EXPECT_NEAR(s1["widths"].toObject()["B"].toDouble(), 6, 1);
+    EXPECT_NEAR(s1["widths"].toObject()["D"].toDouble(), 10, 1);
+
+    const QJsonObject s2 = sheets[1].toObject();
+    EXPECT_EQ(s2["name"].toString(), QStringLiteral("Лист2"));
+    EXPECT_NE(s2["orientation"].toString(), QStringLiteral("landscape"));
+    EXPECT_EQ(s2["merges"].toArray(), QJsonArray{QStringLiteral("C5:E5")});
+    EXPECT_EQ(s2["cells"].toObject()["C5"].toObject()["value"].toString(),
+              QStringLiteral("Входящая составляющая"));
+    EXPECT_EQ(s2["cells"].toObject()["E5"].toObject()["borders"].toArray()[3].toString(),
+              QStringLiteral("thick"));
+}
+
+TEST(WorkbookFile, NewFilesNeverReplaceOldOnes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Workbook book;
+    const QDateTime now(QDate(2026, 12, 24), QTime(7, 5, 9));
+    const QString first = writeNewWorkbook(book, dir.path(), now);
+    const QString second = writeNewWorkbook(book, dir.path(), now);
+    const QString third = writeNewWorkbook(book, dir.path(), now);
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("Traxel-20261224-070509.xlsx"));
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("Traxel-20261224-070509-2.xlsx"));
+    EXPECT_EQ(QFileInfo(third).fileName(), QStringLiteral("Traxel-20261224-070509-3.xlsx"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no parts left
+}
+
+TEST(WorkbookFile, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Workbook book;
+    const QString missing = QDir(dir.path()).filePath(QStringLiteral("no/such/book.xlsx"));
+    try {
+        writeWorkbookFile(book, missing);
+        ADD_FAILURE() << "written";
+    } catch (const EWorkbookWriteError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("book.xlsx")));
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFile probe(QDir(dir.path()).filePath(QStringLiteral("probe")));
+        !probe.open(QIODevice::WriteOnly)) {
+        EXPECT_THROW(writeNewWorkbook(book, dir.path(), QDateTime::currentDateTime()),
+                     EWorkbookWriteError);
+        EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+} // namespace traxel
