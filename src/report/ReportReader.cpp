@@ -6,6 +6,7 @@
 #include "common/ValueRanges.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -114,15 +115,28 @@ TDateTime time(const unsigned char* p, bool isEnd) {
 }
 
 // Hundredths as the exchange packs them: two decimal digits, 0xA standing for 0.
-float traffic(const unsigned char* p) {
-    int v = p[0];
+constexpr int hundredths(int lo, int hi) {
+    int v = lo;
     if (v >= 0xA0)
         v -= 0xA0;
     if (v % 16 == 10)
         v -= 10;
-    v += 256 * p[1];
-    const int hundredths = v % 16 + 10 * (v / 16);
-    return static_cast<float>(static_cast<double>(word(p + 2)) + hundredths * 0.01);
+    v += 256 * hi;
+    return v % 16 + 10 * (v / 16);
+}
+
+// The fractions of the usual contents (high byte 0) worked out once: the same doubles the
+// formula gives, without its integer steps and conversion for each of millions of values.
+constexpr std::array<double, 256> usualFractions = [] {
+    std::array<double, 256> fractions{};
+    for (int lo = 0; lo < 256; ++lo)
+        fractions[static_cast<std::size_t>(lo)] = hundredths(lo, 0) * 0.01;
+    return fractions;
+}();
+
+float traffic(const unsigned char* p) {
+    const double fraction = p[1] == 0 ? usualFractions[p[0]] : hundredths(p[0], p[1]) * 0.01;
+    return static_cast<float>(static_cast<double>(word(p + 2)) + fraction);
 }
 
 // How many output periods like the one at `output` (start, end) fill the recording
