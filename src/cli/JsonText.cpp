@@ -1,5 +1,6 @@
 #include "cli/JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,10 +11,8 @@ namespace {
 constexpr std::size_t piece = 1 << 20; // what is written to the stream at a time
 } // namespace
 
-char* JsonText::room(std::size_t count) {
-    if (used_ + count > out_.size())
-        out_.resize(std::max(out_.size() * 2, std::max<std::size_t>(used_ + count, 4096)));
-    return out_.data() + used_;
+void JsonText::grow(std::size_t count) {
+    out_.resize(std::max(out_.size() * 2, std::max<std::size_t>(used_ + count, 4096)));
 }
 
 void JsonText::put(std::string_view text) {
@@ -34,18 +33,6 @@ void JsonText::finish() {
     put('\n');
     std::fwrite(out_.data(), 1, used_, sink_);
     used_ = 0;
-}
-
-void JsonText::separate() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (!needComma_.empty()) {
-        if (needComma_.back())
-            put(',');
-        needComma_.back() = true;
-    }
 }
 
 JsonText& JsonText::beginObject() {

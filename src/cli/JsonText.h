@@ -34,9 +34,25 @@ public:
     void finish();
 
 private:
-    void separate();
+    // Called for every value: kept inline, a large dump makes hundreds of millions.
+    void separate() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (!needComma_.empty()) {
+            if (needComma_.back())
+                put(',');
+            needComma_.back() = true;
+        }
+    }
     // Room for `count` more characters at the end of the text.
-    char* room(std::size_t count);
+    char* room(std::size_t count) {
+        if (used_ + count > out_.size())
+            grow(count);
+        return out_.data() + used_;
+    }
+    void grow(std::size_t count);
     void put(char c) {
         *room(1) = c;
         ++used_;

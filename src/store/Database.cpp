@@ -156,6 +156,21 @@ void Database::checkTables() {
     }
 }
 
+void Database::switchToWal() {
+    // The switch needs the file to itself. When another process that opens it at the same
+    // moment waits for a lock this one holds, the engine refuses at once instead of
+    // waiting (either would wait for the other for ever): let go and try again.
+    constexpr int attempts = 200;
+    for (int attempt = 1;; ++attempt) {
+        const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if ((rc & 0xff) != SQLITE_BUSY || attempt == attempts)
+            raise(rc, QString());
+        sqlite3_sleep(10);
+    }
+}
+
 void Database::checkOrCreateSchema() {
     FileKind kind = inspectFile();
     if (kind == FileKind::Empty) {
@@ -184,7 +199,7 @@ void Database::checkOrCreateSchema() {
     // Looked at before anything is changed: a file with our marks but without our tables
     // is left as it was.
     checkTables();
-    execute("PRAGMA journal_mode=WAL");
+    switchToWal();
     execute("PRAGMA synchronous=NORMAL");
     // Large counter tables are walked and searched by key; a bigger page cache and
     // reading through a memory map keep that off the system calls.

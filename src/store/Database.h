@@ -74,6 +74,7 @@ private:
     void refuseUnless(FileKind kind, int rc);
     // Throws, naming the first table of the schema the file lacks.
     void checkTables();
+    void switchToWal();
 
     QString path_;
     sqlite3* db_ = nullptr;

@@ -126,13 +126,16 @@ TEST_F(DatabaseFileTest, AMarkedFileWithoutTheTablesIsRefusedAndLeftAsItWas) {
 // for the first one's schema and opens it.
 TEST_F(DatabaseFileTest, TwoProcessesCreatingOneNewDatabaseBothOpenIt) {
     const QString file = path("race.sqlite");
-    const auto openIt = [&] {
+    // Empty when the database opened, else what stopped it.
+    const auto openIt = [&]() -> std::string {
         try {
             TDataModule1 dm(file);
             dm.tblMeas.open();
-            return true;
-        } catch (...) {
-            return false;
+            return {};
+        } catch (const std::exception& e) {
+            return typeid(e) == typeid(EDBEngineError)
+                       ? static_cast<const AppError&>(e).message().toStdString()
+                       : std::string(e.what());
         }
     };
     for (int round = 0; round < 20; ++round) {
@@ -146,15 +149,15 @@ TEST_F(DatabaseFileTest, TwoProcessesCreatingOneNewDatabaseBothOpenIt) {
         if (child == 0) {
             close(go[1]);
             char start = 0;
-            _exit(read(go[0], &start, 1) == 1 && openIt() ? 0 : 1);
+            _exit(read(go[0], &start, 1) == 1 && openIt().empty() ? 0 : 1);
         }
         close(go[0]);
         (void)!write(go[1], "g", 1);
         close(go[1]);
-        const bool parentOpened = openIt();
+        const std::string parentFailure = openIt();
         int status = 0;
         waitpid(child, &status, 0);
-        EXPECT_TRUE(parentOpened);
+        EXPECT_EQ(parentFailure, "");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 }
