@@ -193,10 +193,14 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
             block.OFFDATG = counter(entry + 32);
         }
         // The next record of this recording period appends to this object again, after the
-        // other objects: ask for the line it will write now, so the write does not wait
-        // for memory then. Without it, these scattered writes are most of the decoding time.
-        if (blocks.size() + 1 < blocks.capacity())
-            __builtin_prefetch(blocks.data() + blocks.size() + 1, 1, 3);
+        // other objects: ask for the lines that block will be written to now, so the write
+        // does not wait for memory then. Without it, these scattered writes are most of the
+        // decoding time.
+        if (blocks.size() < blocks.capacity()) {
+            const Block* next = blocks.data() + blocks.size();
+            __builtin_prefetch(next, 1, 3);
+            __builtin_prefetch(reinterpret_cast<const char*>(next + 1) - 1, 1, 3);
+        }
     }
 }
 
