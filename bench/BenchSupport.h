@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sqlite3.h>
+#include <string>
 
 namespace traxel::bench {
 
@@ -25,6 +27,23 @@ inline void check(int rc, sqlite3* db, const char* what) {
 
 inline void exec(sqlite3* db, const char* sql) {
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// A value of /proc/self/status in kB ("VmRSS", "VmHWM", ...), -1 when missing.
+inline long procStatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
+// Lets the peak resident size start again from the current one.
+inline void resetPeakRss() {
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
 }
 
 } // namespace traxel::bench

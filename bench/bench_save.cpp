@@ -7,13 +7,14 @@
 // report and (c) a second save that finds every row. Prints b/a, c/b and the memory the
 // save needs beyond the model.
 
+#include "BenchSupport.h"
 #include "common/DateTime.h"
 #include "common/Progress.h"
+#include "intake/SaveReport.h"
 #include "report/Model.h"
 #include "report/ReportGenerator.h"
 #include "report/ReportReader.h"
 #include "report/ReportWriter.h"
-#include "intake/SaveReport.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 
@@ -47,21 +48,8 @@ GeneratedReport weekOfLargeExchange(int days) {
     return generateReport(options);
 }
 
-long procStatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return -1;
-}
-
-// Lets the peak resident size start again from the current one.
-void resetPeakRss() {
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-}
+using traxel::bench::procStatusKb;
+using traxel::bench::resetPeakRss;
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

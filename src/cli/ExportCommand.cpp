@@ -21,19 +21,36 @@ namespace {
 const char* const exportUsage =
     "Usage: traxel-cli export [--db FILE] --job SEQ[@YYYY-MM-DD] --from I --to J --kind table\n"
     "                         --tkg K [--params all|P,Q,...] [--caption TEXT] --out FILE.xlsx\n"
+    "       traxel-cli export [--db FILE] --job SEQ[@YYYY-MM-DD] --from I --to J\n"
+    "                         --kind day|period|bothway [--tkgs all|I,J,...]\n"
+    "                         [--params all|P,Q,...] [--anal occ|cocc] [--caption TEXT]\n"
+    "                         --out FILE.xlsx\n"
     "\n"
-    "Writes the workbook of the statistics window's tab \"БД -> Таблица\": every stored\n"
-    "output period of trunk group K over the recording periods I to J of the job, one\n"
-    "sheet per period. Positions count from 0 as in the window's lists (traxel-cli jobs\n"
-    "prints them). The file is written beside FILE.xlsx and renamed over it when complete.\n"
+    "Writes the workbook of a Create button of the statistics window over the recording\n"
+    "periods I to J of the job:\n"
+    "  table    tab \"БД -> Таблица\": every stored output period of trunk group K, one\n"
+    "           sheet per period;\n"
+    "  day      tab \"Определение ЧНН\", \"За каждые сутки периода\": the busy hour of each\n"
+    "           ticked trunk group on every day, one sheet per day;\n"
+    "  period   tab \"Определение ЧНН\", \"За весь период\": one busy hour per trunk group over\n"
+    "           the whole period, on one sheet;\n"
+    "  bothway  tab \"ЧНН для BW TKG\": the busy hour by the outgoing component, by the\n"
+    "           incoming one and by their sum, three sheets.\n"
+    "Positions count from 0 as in the window's lists (traxel-cli jobs prints them). The\n"
+    "file is written beside FILE.xlsx and renamed over it when complete.\n"
     "\n"
     "  --db FILE          the database file (default: the database of the program)\n"
     "  --job SEQ[@DATE]   the first job with that number, or the one of that date\n"
     "  --from I, --to J   the span of recording periods, both included\n"
-    "  --kind table       the export\n"
-    "  --tkg K            the trunk group (positions of \"tkgs\")\n"
+    "  --kind KIND        the export: table, day, period or bothway\n"
+    "  --tkg K            table: the trunk group (positions of \"tkgs\")\n"
+    "  --tkgs LIST        day, period: positions of \"tkgs\"; bothway: positions of\n"
+    "                     \"bothway\"; 'all' (default) or positions such as 0,3,5\n"
     "  --params LIST      'all' (default), positions such as 0,2,5, or \"\" for none\n"
-    "  --caption TEXT     the heading (default: the window's, \"Данные по качеству \")\n"
+    "  --anal occ|cocc    day, period, bothway: the analysed parameter, occupancy\n"
+    "                     (default) or conversation occupancy\n"
+    "  --caption TEXT     the heading (default: the window's, \"Данные по качеству \" or\n"
+    "                     \"Период наибольшей нагрузки\")\n"
     "  --out FILE.xlsx    the workbook to write\n"
     "  --help             this text\n"
     "\n"
@@ -49,6 +66,9 @@ struct KindInfo {
 };
 constexpr KindInfo kinds[] = {
     {"table", ExportKind::Table, "Данные по качеству "},
+    {"day", ExportKind::BusyHourEveryDay, "Период наибольшей нагрузки"},
+    {"period", ExportKind::BusyHourWholePeriod, "Период наибольшей нагрузки"},
+    {"bothway", ExportKind::Bothway, "Период наибольшей нагрузки"},
 };
 
 } // namespace
@@ -59,7 +79,8 @@ int runExport(const QStringList& args) {
         parseCommand(commandName, args,
                      {QStringLiteral("db"), QStringLiteral("job"), QStringLiteral("from"),
                       QStringLiteral("to"), QStringLiteral("kind"), QStringLiteral("tkg"),
-                      QStringLiteral("params"), QStringLiteral("caption"), QStringLiteral("out")},
+                      QStringLiteral("tkgs"), QStringLiteral("params"), QStringLiteral("anal"),
+                      QStringLiteral("caption"), QStringLiteral("out")},
                      exportUsage, exitCode);
     if (!line)
         return exitCode;
@@ -76,8 +97,28 @@ int runExport(const QStringList& args) {
         if (kindName == QLatin1String(k.name))
             kind = &k;
     if (!kind)
+        return usageFailure(
+            commandName,
+            QStringLiteral("--kind takes table, day, period or bothway, not '%1'").arg(kindName));
+    const bool table = kind->kind == ExportKind::Table;
+    for (const char* option : {"tkgs", "anal"})
+        if (table && line->has(QString::fromLatin1(option)))
+            return usageFailure(
+                commandName,
+                QStringLiteral("--%1 is not for --kind table").arg(QString::fromLatin1(option)));
+    if (!table && line->has(QStringLiteral("tkg")))
         return usageFailure(commandName,
-                            QStringLiteral("--kind takes table, not '%1'").arg(kindName));
+                            QStringLiteral("--tkg is for --kind table; the others take --tkgs"));
+    int analysed = 0;
+    if (line->has(QStringLiteral("anal"))) {
+        const QString anal = line->value(QStringLiteral("anal"));
+        if (anal != u"occ" && anal != u"cocc")
+            return usageFailure(commandName,
+                                QStringLiteral("--anal takes occ or cocc, not '%1'").arg(anal));
+        analysed = anal == u"cocc" ? 1 : 0;
+    }
+    const QString tkgsText = line->has(QStringLiteral("tkgs")) ? line->value(QStringLiteral("tkgs"))
+                                                               : QStringLiteral("all");
 
     QString error;
     const std::optional<JobChoice> jobChoice =
@@ -89,7 +130,8 @@ int runExport(const QStringList& args) {
         line->has(QStringLiteral("params")) ? line->value(QStringLiteral("params"))
                                             : QStringLiteral("all"),
         parameterCount(kind->kind), error);
-    if (!jobChoice || !from || !to || !tkg || !parameters)
+    if (!jobChoice || !from || !to || !tkg || !parameters ||
+        !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
     if (kind->kind == ExportKind::Table && !line->has(QStringLiteral("tkg")))
         return usageFailure(commandName, QStringLiteral("--tkg is required with --kind table"));
@@ -110,14 +152,18 @@ int runExport(const QStringList& args) {
         request.measIdx = job->measIdx;
         request.fromPeriod = static_cast<int>(*from);
         request.toPeriod = static_cast<int>(*to);
-        request.trunkGroups = {static_cast<int>(*tkg)};
         request.parameters = *parameters;
+        request.analysedParameter = analysed;
         request.caption = line->has(QStringLiteral("caption"))
                               ? line->value(QStringLiteral("caption"))
                               : QString::fromUtf8(kind->caption);
         const JobLists lists = jobLists(*dm, job->measIdx);
         const int trunkGroups = static_cast<int>(
             kind->kind == ExportKind::Bothway ? lists.bothway.size() : lists.trunkGroups.size());
+        if (table)
+            request.trunkGroups = {static_cast<int>(*tkg)};
+        else
+            request.trunkGroups = *positionListOption(tkgsText, trunkGroups, error);
         if (const auto fault = checkExportRequest(
                 kind->kind, request, static_cast<int>(lists.periods.size()), trunkGroups))
             return failure(commandName, fault->text);

@@ -98,7 +98,7 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
     try {
         const SaveCounts counts =
             SaveReportToDatabase(dm, report.ORJList, report.TkgMnemList, progress);
-        printOut(reportName + QStringLiteral(": added ") + saveCountsText(counts));
+        printOut(reportName + QStringLiteral(": added ") + tableCountsText(counts));
         for (const auto& [exchange, count] : unnamedTrunkGroups(dm, report.ORJList))
             printErr(QStringLiteral("traxel-cli import: warning: %1 stored trunk groups of "
                                     "exchange %2 have no name (names are read from a report "

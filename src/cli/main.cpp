@@ -14,6 +14,7 @@ const std::vector<Command>& commands() {
         {"names", "print the trunk group names of a mnemonic file as JSON", runNames},
         {"gen", "write a synthetic report and its mnemonic file", runGen},
         {"import", "store a report in the database", runImport},
+        {"delete", "delete a stored job, recording period or output period", runDelete},
         {"jobs", "print the stored jobs and their statistics lists as JSON", runJobs},
         {"export", "write a statistics workbook of a stored job", runExport},
     };

@@ -7,7 +7,7 @@
 
 namespace traxel {
 
-QString saveCountsText(const SaveCounts& c) {
+QString tableCountsText(const SaveCounts& c) {
     return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
                           "TKGMNEM %7")
         .arg(c.meas)
@@ -35,7 +35,7 @@ std::vector<std::pair<QString, int>> unnamedTrunkGroups(TDataModule1& dataModule
 
 QString saveDetailsText(const SaveCounts& counts,
                         const std::vector<std::pair<QString, int>>& unnamed) {
-    QString text = QStringLiteral("Добавлено записей: ") + saveCountsText(counts);
+    QString text = QStringLiteral("Добавлено записей: ") + tableCountsText(counts);
     int total = 0;
     for (const auto& exchange : unnamed)
         total += exchange.second;

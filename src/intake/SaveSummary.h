@@ -11,9 +11,9 @@ namespace traxel {
 
 class TDataModule1;
 
-// "Meas 1, ExchName 1, RecPrd 7, ...": the rows a save added, per table, in the form
-// traxel-cli import prints and the window's closing box tells.
-QString saveCountsText(const SaveCounts& counts);
+// "Meas 1, ExchName 1, RecPrd 7, ...": rows per table (added by a save, removed by a
+// deletion), in the form traxel-cli prints and the window's closing box tells.
+QString tableCountsText(const SaveCounts& counts);
 
 // Each exchange of the report's jobs (in their order, once) with the number of its stored
 // trunk groups that have no name; exchanges whose groups are all named are left out.

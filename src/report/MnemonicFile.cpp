@@ -19,26 +19,35 @@ constexpr qint64 entryAreaSize = mnemonicBlockSize - 4;
 
 } // namespace
 
-void ReadTkgMnemTable(QIODevice& stream, M_Tkg_Mnem_List& list, Progress& progress) {
-    const std::uint16_t directorySize = ReadWord(stream, 10);
-    bool found = false;
-    qint64 tableBlock = 0;
-    qint64 n = 0;
-    for (qint64 j = 0; j < directorySize && !found; ++j) {
-        if (ReadWord(stream, 12 + 6 * j) == tkgMnemTableId) {
-            tableBlock = ReadWord(stream, 14 + 6 * j);
-            n = ReadWord(stream, 16 + 6 * j);
-            found = true;
+std::uint16_t ReadTkgMnemDirectorySize(QIODevice& stream) {
+    return ReadWord(stream, 10);
+}
+
+std::optional<TkgMnemTablePlace> FindTkgMnemTable(QIODevice& stream,
+                                                  const std::function<void()>& lookedAt) {
+    const std::uint16_t directorySize = ReadTkgMnemDirectorySize(stream);
+    for (qint64 j = 0; j < directorySize; ++j) {
+        const bool found = ReadWord(stream, 12 + 6 * j) == tkgMnemTableId;
+        if (lookedAt)
+            lookedAt();
+        if (found) {
+            TkgMnemTablePlace place;
+            place.block = ReadWord(stream, 14 + 6 * j);
+            place.entries = ReadWord(stream, 16 + 6 * j);
+            return place;
         }
     }
-    if (!found)
-        throw EMnemonicFormatError();
+    return std::nullopt;
+}
 
+void ReadTkgMnemEntries(QIODevice& stream, const TkgMnemTablePlace& place, M_Tkg_Mnem_List& list,
+                        Progress& progress) {
+    qint64 n = place.entries;
     progress.setRange(static_cast<int>(n));
     progress.setPosition(0);
     progress.setStatusText(QStringLiteral("Обрабатывается файл мнемоник транкгрупп..."));
 
-    qint64 start = tableBlock * mnemonicBlockSize + 4;
+    qint64 start = place.block * mnemonicBlockSize + 4;
     for (qint64 k = 0; k < n; ++k) {
         qint64 at = start + entrySize * k;
         if (at + entrySize > start + entryAreaSize) {
@@ -56,6 +65,13 @@ void ReadTkgMnemTable(QIODevice& stream, M_Tkg_Mnem_List& list, Progress& progre
         list.push_back({id, fromCp1251(name, length)});
         progress.setPosition(static_cast<int>(k));
     }
+}
+
+void ReadTkgMnemTable(QIODevice& stream, M_Tkg_Mnem_List& list, Progress& progress) {
+    const std::optional<TkgMnemTablePlace> place = FindTkgMnemTable(stream);
+    if (!place)
+        throw EMnemonicFormatError();
+    ReadTkgMnemEntries(stream, *place, list, progress);
 }
 
 } // namespace traxel

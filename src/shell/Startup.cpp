@@ -1,5 +1,8 @@
 #include "shell/Startup.h"
 
+#include "maintenance/gui/TfrmDBDelete.h"
+#include "maintenance/gui/TfrmDBEdit.h"
+#include "maintenance/gui/TfrmDBExplorer.h"
 #include "shell/Application.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
@@ -33,25 +36,30 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     TDataModule1& dataModule = *dataModule_;
     frmGetMeaFromFile_ = window<TfrmGetMeaFromFile>(dataModule, prompts, hints_);
     // frmGraphOut is created here.
-    // frmDBExplorer and frmDBDelete are created here, in this order.
+    frmDBExplorer_ = window<TfrmDBExplorer>(dataModule, prompts);
+    frmDBDelete_ = window<TfrmDBDelete>(dataModule, *frmDBExplorer_, prompts);
+    frmDBExplorer_->setDeleteDialog(frmDBDelete_);
     frmGauge_ = window<TfrmGauge>();
     workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
     frmSTable_ =
         window<TfrmSTable>(dataModule, prompts, frmGauge_->progress(), hints_,
                            WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
-    // frmDBEdit is created here.
+    frmDBEdit_ = window<TfrmDBEdit>(dataModule, prompts, frmGauge_->progress(), hints_,
+                                    frmMain_->tkgMnemFileState());
     frmAbout_ = window<TfrmAbout>(versionTexts);
 
     Progress& progress = frmGauge_->progress();
     frmGetMeaFromFile_->setProgress(progress);
+    frmDBDelete_->setProgress(progress);
     TfrmMainLinks links;
     links.dataModule = &dataModule;
     links.frmGetMeaFromFile = frmGetMeaFromFile_;
     links.frmGauge = &progress;
     links.frmAbout = frmAbout_;
+    links.showDBExplorer = [this] { frmDBExplorer_->exec(); };
+    links.showDBEdit = [this] { frmDBEdit_->exec(); };
     links.showSTable = [this] { frmSTable_->exec(); };
-    // The database actions show their windows through links.showDBExplorer,
-    // links.showDBEdit and links.showGraphOutFromDatabase.
+    // The graphs action shows its window through links.showGraphOutFromDatabase.
     frmMain_->setLinks(std::move(links));
 }
 

@@ -14,6 +14,9 @@ namespace traxel {
 class Prompts;
 class TDataModule1;
 class TfrmAbout;
+class TfrmDBDelete;
+class TfrmDBEdit;
+class TfrmDBExplorer;
 class TfrmGauge;
 class TfrmGetMeaFromFile;
 class TfrmMain;
@@ -35,6 +38,9 @@ public:
     TfrmGetMeaFromFile& frmGetMeaFromFile() { return *frmGetMeaFromFile_; }
     TfrmGauge& frmGauge() { return *frmGauge_; }
     TfrmAbout& frmAbout() { return *frmAbout_; }
+    TfrmDBExplorer& frmDBExplorer() { return *frmDBExplorer_; }
+    TfrmDBDelete& frmDBDelete() { return *frmDBDelete_; }
+    TfrmDBEdit& frmDBEdit() { return *frmDBEdit_; }
     TfrmSTable& frmSTable() { return *frmSTable_; }
     HintRouter& hints() { return hints_; }
     const CursorShapes& cursorShapes() const { return cursorShapes_; }
@@ -52,7 +58,10 @@ private:
     std::unique_ptr<WorkbookViewer> workbookViewer_;
     std::unique_ptr<TfrmMain> frmMain_;
     TfrmGetMeaFromFile* frmGetMeaFromFile_ = nullptr;
+    TfrmDBExplorer* frmDBExplorer_ = nullptr;
+    TfrmDBDelete* frmDBDelete_ = nullptr;
     TfrmGauge* frmGauge_ = nullptr;
+    TfrmDBEdit* frmDBEdit_ = nullptr;
     TfrmSTable* frmSTable_ = nullptr;
     TfrmAbout* frmAbout_ = nullptr;
 };

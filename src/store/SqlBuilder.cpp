@@ -1,5 +1,6 @@
 #include "store/SqlBuilder.h"
 
+#include "store/Columns.h"
 #include "store/Filter.h"
 
 #include <QStringList>
@@ -90,6 +91,7 @@ QString SqlBuilder::read(Read read, FieldList equal, FieldList order) const {
     const QString count = QStringLiteral("SELECT count(*)") + from;
     const QString one = QStringLiteral(" LIMIT 1");
     const QString skip = QStringLiteral(" LIMIT 1 OFFSET ?");
+    const QString page = QStringLiteral(" LIMIT ?");
     switch (read) {
     case Read::First:
         return select + conditions(equal, QString()) + orderBy(order, false) + one;
@@ -109,6 +111,13 @@ QString SqlBuilder::read(Read read, FieldList equal, FieldList order) const {
         return count + conditions(equal, seek(order, false));
     case Read::CountAfter:
         return count + conditions(equal, seek(order, true));
+    case Read::RowIds:
+        return QStringLiteral("SELECT ") + rowId + from + conditions(equal, QString());
+    case Read::PageAt:
+        return select + conditions(equal, QString()) + orderBy(order, false) + page +
+               QStringLiteral(" OFFSET ?");
+    case Read::PageAfter:
+        return select + conditions(equal, seek(order, true)) + orderBy(order, false) + page;
     }
     return QString();
 }
@@ -117,6 +126,30 @@ QString SqlBuilder::readValue(const QString& column, FieldList equal, FieldList 
     return QStringLiteral("SELECT ") + quoted(column) + QStringLiteral(" FROM ") +
            quoted(table_.name) + conditions(equal, QString()) + orderBy(order, false) +
            QStringLiteral(" LIMIT 1");
+}
+
+QString SqlBuilder::jobObjectsWithRows() const {
+    const QString objIdx = quoted(col::ObjIdx);
+    const QString measIdx = quoted(col::MeasIdx);
+    const QString recPrdIdx = quoted(col::RecPrdIdx);
+    return QStringLiteral("SELECT o.") + objIdx + QStringLiteral(" FROM ") + quoted(tbl::Objects) +
+           QStringLiteral(" o WHERE o.") + measIdx +
+           QStringLiteral("=?1 AND EXISTS (SELECT 1 FROM ") + quoted(tbl::RecPrd) +
+           QStringLiteral(" r JOIN ") + quoted(table_.name) + QStringLiteral(" d ON d.") +
+           recPrdIdx + QStringLiteral("=r.") + recPrdIdx + QStringLiteral(" AND d.") + objIdx +
+           QStringLiteral("=o.") + objIdx + QStringLiteral(" WHERE r.") + measIdx +
+           QStringLiteral("=?1)");
+}
+
+QString SqlBuilder::readRows(FieldList selected, FieldList equal, FieldList order) const {
+    return QStringLiteral("SELECT ") + rowId + QChar(u',') + columns(selected) +
+           QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, QString()) +
+           orderBy(order, false);
+}
+
+QString SqlBuilder::readRow(FieldList selected) const {
+    return QStringLiteral("SELECT ") + columns(selected) + QStringLiteral(" FROM ") +
+           quoted(table_.name) + QStringLiteral(" WHERE ") + rowId + QStringLiteral("=?");
 }
 
 QString SqlBuilder::insertRow() const {

@@ -29,7 +29,8 @@ struct BoundClause {
 // `order` (field positions), the row id breaking ties. A row read has the stored fields
 // in their order, then the row id. Placeholders of a read: one value for each field of
 // `equal`; then, for a seek from the current row, its values of `order` and its row id;
-// then, for a skip, the number of rows skipped.
+// then, for a skip, the number of rows skipped; for a page, the number of rows, then for
+// a page at a position, the number of rows before it.
 class SqlBuilder {
 public:
     enum class Read {
@@ -42,6 +43,9 @@ public:
         Count,       // the number of rows
         CountBefore, // the number of rows before the current one
         CountAfter,  // the number of rows after the current one
+        RowIds,      // the row ids alone, in no particular order
+        PageAt,      // a number of rows from a position on
+        PageAfter,   // a number of rows after the current one
     };
 
     explicit SqlBuilder(const TableDef& table);
@@ -51,6 +55,17 @@ public:
     QString read(Read read, FieldList equal, FieldList order) const;
     // The field `column` of the first row in read order; placeholders as for First.
     QString readValue(const QString& column, FieldList equal, FieldList order) const;
+    // Every row whose fields `equal` have the bound values, in the read order `order` (the
+    // row id breaking ties), as the row id and then the fields `selected`. Placeholders: one
+    // value for each field of `equal`.
+    QString readRows(FieldList selected, FieldList equal, FieldList order) const;
+    // The fields `selected` of one row. Placeholder: its row id.
+    QString readRow(FieldList selected) const;
+
+    // Of a counter table (OGData, INCData). Placeholder: a job key, used twice. Rows: the
+    // ObjIdx of the job's Objects rows that have rows in this table in any recording
+    // period of the job; each row is one probe of this table's key per period at most.
+    QString jobObjectsWithRows() const;
 
     // Placeholders: every stored field but the AutoInc one, in order.
     QString insertRow() const;

@@ -308,6 +308,27 @@ void Table::deleteRecord() {
     d->cursor.deleteRecord();
 }
 
+int Table::deleteAll(const std::function<void()>& afterEach) {
+    return d->cursor.deleteAll(afterEach);
+}
+
+std::vector<QVariantList> Table::readRows(int offset, int count) const {
+    std::vector<QVariantList> rows;
+    if (count > 0)
+        rows.reserve(static_cast<std::size_t>(std::min(count, 4096))); // a grid's page
+    const int stored = d->def.storedCount;
+    d->cursor.readRows(offset, count, [&](const std::vector<StoredValue>& values) {
+        QVariantList row;
+        row.reserve(static_cast<qsizetype>(values.size()));
+        for (int i = 0; i < stored; ++i)
+            row.push_back(variantOf(d->readAs(i), values[static_cast<std::size_t>(i)]));
+        for (std::size_t i = static_cast<std::size_t>(stored); i < values.size(); ++i)
+            row.push_back(QVariant()); // lookup fields are not read here
+        rows.push_back(std::move(row));
+    });
+    return rows;
+}
+
 QVariant Table::value(const QString& fieldName) const {
     return value(d->position(fieldName));
 }

@@ -75,6 +75,16 @@ public:
     void cancel();
     // The following row becomes current; after the last row, the one before it.
     void deleteRecord();
+    // Deletes every row of the selection, calling `afterEach` after each deleted row (a
+    // progress bar moves with it); the selection is then empty. Rows deleted before an
+    // error stay deleted. Returns the number of rows deleted.
+    int deleteAll(const std::function<void()>& afterEach = {});
+
+    // Up to `count` rows of the selection from position `offset` (0-based) in read order,
+    // read without moving the current row and without calling the hooks: what a grid
+    // shows of a large table. Each row holds the values of all fields as value() gives
+    // them (lookup fields empty). Reading on from where the last read ended seeks by key.
+    std::vector<QVariantList> readRows(int offset, int count) const;
 
     QVariant value(const QString& fieldName) const;
     QString asString(const QString& fieldName) const;

@@ -52,6 +52,7 @@ void TableCursor::order(std::vector<int> orderKeys) {
 }
 
 void TableCursor::refreshKeys() {
+    pageEnd_.offset = -1; // other values or another order give other pages
     std::vector<int> fields;
     for (const FilterTerm& term : filter_.terms())
         fields.push_back(table_.fieldPosition(term.field));
@@ -123,11 +124,24 @@ int TableCursor::bindFilter(sqlite3_stmt* stmt) const {
 
 // Binds the filter's values, then the current row's order key.
 int TableCursor::bindFilterAndKey(sqlite3_stmt* stmt) const {
+    return bindFilterAndKeyOf(stmt, row_, rowid_);
+}
+
+// Binds the filter's values, then the order key of `keyRow`.
+int TableCursor::bindFilterAndKeyOf(sqlite3_stmt* stmt, const std::vector<StoredValue>& keyRow,
+                                    long long keyRowid) const {
     int next = bindFilter(stmt);
     for (int key : keys_)
-        row_[static_cast<std::size_t>(key)].bind(stmt, next++);
-    sqlite3_bind_int64(stmt, next++, rowid_);
+        keyRow[static_cast<std::size_t>(key)].bind(stmt, next++);
+    sqlite3_bind_int64(stmt, next++, keyRowid);
     return next;
+}
+
+// The stored fields of the row a read stands on go into `into`; returns its row id.
+long long TableCursor::readRow(sqlite3_stmt* stmt, std::vector<StoredValue>& into) const {
+    for (int i = 0; i < table_.storedCount; ++i)
+        into[static_cast<std::size_t>(i)] = StoredValue::fromColumn(stmt, i);
+    return sqlite3_column_int64(stmt, table_.storedCount);
 }
 
 // Steps a bound read of rows once; makes its row current when there is one.
@@ -135,9 +149,7 @@ bool TableCursor::fetch(sqlite3_stmt* stmt) {
     const StatementReset reset(stmt);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-        for (int i = 0; i < table_.storedCount; ++i)
-            row_[static_cast<std::size_t>(i)] = StoredValue::fromColumn(stmt, i);
-        rowid_ = sqlite3_column_int64(stmt, table_.storedCount);
+        rowid_ = readRow(stmt, row_);
         hasRow_ = true;
         return true;
     }
@@ -468,6 +480,19 @@ void TableCursor::cancel() {
         changed();
 }
 
+// Deletes the stored row `rowid`; the caller tells the database the table changed.
+void TableCursor::deleteStored(long long rowid) {
+    sqlite3_stmt* stmt = writeStatement(Write::Delete);
+    sqlite3_bind_int64(stmt, 1, rowid);
+    int rc;
+    {
+        const StatementReset reset(stmt);
+        rc = sqlite3_step(stmt);
+    }
+    if (rc != SQLITE_DONE)
+        db_.raiseWriteError(rc, table_, row_);
+}
+
 void TableCursor::deleteRecord() {
     checkActive();
     if (state_ == State::Insert) {
@@ -480,15 +505,7 @@ void TableCursor::deleteRecord() {
         throw EDatabaseError(QStringLiteral("В таблице ") + table_.name +
                              QStringLiteral(" нет записи для удаления"));
     const int knownRecNo = currentRecNoIfKnown();
-    sqlite3_stmt* stmt = writeStatement(Write::Delete);
-    sqlite3_bind_int64(stmt, 1, rowid_);
-    int rc;
-    {
-        const StatementReset reset(stmt);
-        rc = sqlite3_step(stmt);
-    }
-    if (rc != SQLITE_DONE)
-        db_.raiseWriteError(rc, table_, row_);
+    deleteStored(rowid_);
     db_.tableChanged(tableIndex_);
     // The following row becomes current, or the one before when the last row went; the
     // deleted row's key stays in the buffer until then.
@@ -506,6 +523,89 @@ void TableCursor::deleteRecord() {
         setRecNo(0);
     }
     scrolled(true);
+}
+
+// --- many rows --------------------------------------------------------------------------
+
+int TableCursor::deleteAll(const std::function<void()>& afterEach) {
+    checkActive();
+    leaveEditing();
+    // The row ids first: no read stays open while the rows go.
+    std::vector<long long> rowids;
+    {
+        sqlite3_stmt* stmt = readStatement(SqlBuilder::Read::RowIds);
+        bindFilter(stmt);
+        const StatementReset reset(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            rowids.push_back(sqlite3_column_int64(stmt, 0));
+        if (rc != SQLITE_DONE)
+            db_.raise(rc, QStringLiteral("таблица ") + table_.name);
+    }
+    std::size_t deleted = 0;
+    try {
+        for (long long id : rowids) {
+            deleteStored(id);
+            ++deleted;
+            if (afterEach)
+                afterEach();
+        }
+    } catch (...) {
+        // The rows deleted so far are gone: the selection is read again as it is now.
+        if (deleted > 0) {
+            db_.tableChanged(tableIndex_);
+            countCache_ = -1;
+            try {
+                loadFirst();
+            } catch (...) {
+                clearRow();
+                bof_ = eof_ = true;
+                recNoCache_ = -1;
+            }
+        }
+        throw;
+    }
+    db_.tableChanged(tableIndex_);
+    countCache_ = -1;
+    loadFirst();
+    scrolled(true);
+    return static_cast<int>(rowids.size());
+}
+
+void TableCursor::readRows(int offset, int count, const RowReader& row) const {
+    checkActive();
+    if (offset < 0 || count <= 0)
+        return;
+    using Read = SqlBuilder::Read;
+    const std::uint64_t generation = db_.tableGeneration(tableIndex_);
+    const bool seek = offset > 0 && pageEnd_.offset == offset && pageEnd_.generation == generation;
+    sqlite3_stmt* stmt = readStatement(seek ? Read::PageAfter : Read::PageAt);
+    int next = seek ? bindFilterAndKeyOf(stmt, pageEnd_.row, pageEnd_.rowid) : bindFilter(stmt);
+    sqlite3_bind_int(stmt, next++, count);
+    if (!seek)
+        sqlite3_bind_int(stmt, next, offset);
+    std::vector<StoredValue> values(table_.fields.size());
+    long long rowid = 0;
+    int read = 0;
+    {
+        const StatementReset reset(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            rowid = readRow(stmt, values);
+            ++read;
+            row(values);
+        }
+        if (rc != SQLITE_DONE)
+            db_.raise(rc, QStringLiteral("таблица ") + table_.name);
+    }
+    if (read == 0) {
+        pageEnd_.offset = -1;
+        return;
+    }
+    pageEnd_.offset = offset + read;
+    pageEnd_.generation = generation;
+    pageEnd_.row = std::move(values);
+    pageEnd_.rowid = rowid;
 }
 
 } // namespace traxel

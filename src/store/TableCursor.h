@@ -6,6 +6,7 @@
 #include "store/Table.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -83,6 +84,19 @@ public:
     // Posts a changed row being edited or appended, drops an unchanged one.
     void leaveEditing();
 
+    // --- many rows ----------------------------------------------------------------------
+
+    // Deletes every row of the selection, calling `afterEach` after each deleted row, then
+    // moves to the first row of what is left. Rows deleted before an error stay deleted.
+    // Returns the number of rows deleted.
+    int deleteAll(const std::function<void()>& afterEach);
+    // Hands up to `count` rows of the selection from position `offset` (0-based) in read
+    // order to `row`, each as its stored fields (lookup slots empty), without moving the
+    // current row or calling the hooks. A read that goes on from where the last one ended
+    // seeks from that row's key instead of counting rows from the start.
+    using RowReader = std::function<void(const std::vector<StoredValue>&)>;
+    void readRows(int offset, int count, const RowReader& row) const;
+
 private:
     enum class Write { Insert, Update, Delete };
     struct Prepared {
@@ -98,7 +112,11 @@ private:
 
     int bindFilter(sqlite3_stmt* stmt) const;
     int bindFilterAndKey(sqlite3_stmt* stmt) const;
+    int bindFilterAndKeyOf(sqlite3_stmt* stmt, const std::vector<StoredValue>& keyRow,
+                           long long keyRowid) const;
+    long long readRow(sqlite3_stmt* stmt, std::vector<StoredValue>& into) const;
     bool fetch(sqlite3_stmt* stmt);
+    void deleteStored(long long rowid);
     int countOf(sqlite3_stmt* stmt) const;
     void clearRow();
     void loadFirst();
@@ -148,6 +166,15 @@ private:
     mutable std::uint64_t recNoGeneration_ = 0;
     mutable int countCache_ = -1;
     mutable std::uint64_t countGeneration_ = 0;
+
+    // Where the last readRows ended, as long as the table and the selection are unchanged.
+    struct PageEnd {
+        int offset = -1; // -1: unknown
+        std::uint64_t generation = 0;
+        std::vector<StoredValue> row;
+        long long rowid = 0;
+    };
+    mutable PageEnd pageEnd_;
 };
 
 } // namespace traxel

@@ -1,8 +1,12 @@
 #include "store/TrunkGroupEntries.h"
 
+#include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
+#include "store/Filter.h"
+#include "store/Schema.h"
+#include "store/SqlBuilder.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <sqlite3.h>
 #include <unordered_set>
@@ -11,35 +15,31 @@ namespace traxel {
 
 namespace {
 
+const TableDef& tableDef(const QString& name) {
+    return *findTableDef(name);
+}
+
 // The exchange id of the job; empty when the job has none or does not exist.
 QString jobExchange(Database& db, int measIdx) {
-    sqlite3_stmt* stmt =
-        db.statement(QStringLiteral("SELECT \"MSTID\" FROM \"Meas\" WHERE \"MeasIdx\"=?"));
+    const TableDef& meas = tableDef(tbl::Meas);
+    const int key[] = {meas.fieldPosition(col::MeasIdx)};
+    // The key is unique: no order needed.
+    sqlite3_stmt* stmt = db.statement(SqlBuilder(meas).readValue(col::MSTID, key, {}));
     const StatementReset reset(stmt);
     sqlite3_bind_int64(stmt, 1, measIdx);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
         return QString();
     if (rc != SQLITE_ROW)
-        db.raise(rc, QStringLiteral("таблица Meas"));
+        db.raise(rc, QStringLiteral("таблица ") + tbl::Meas);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt, 0));
 }
 
-enum class CounterTable { OGData, INCData };
-
-// ObjIdx of the job's Objects rows that have rows in the counter table in any recording
-// period of the job. Each row is one probe of the counter table's key per recording
-// period at most, never a walk of its counters.
-std::unordered_set<int> rowsWithCounters(Database& db, int measIdx, CounterTable counters) {
-    const QString table =
-        counters == CounterTable::OGData ? QStringLiteral("OGData") : QStringLiteral("INCData");
-    sqlite3_stmt* stmt = db.statement(
-        QStringLiteral("SELECT o.\"ObjIdx\" FROM \"Objects\" o WHERE o.\"MeasIdx\"=?1 AND EXISTS "
-                       "(SELECT 1 FROM \"RecPrd\" r JOIN \"") +
-        table +
-        QStringLiteral("\" d ON d.\"RecPrdIdx\"=r.\"RecPrdIdx\" AND d.\"ObjIdx\"=o.\"ObjIdx\" "
-                       "WHERE r.\"MeasIdx\"=?1)"));
+// ObjIdx of the job's Objects rows that have rows in the counter table `counters` in any
+// recording period of the job, never walking their counters.
+std::unordered_set<int> rowsWithCounters(Database& db, int measIdx, const QString& counters) {
+    sqlite3_stmt* stmt = db.statement(SqlBuilder(tableDef(counters)).jobObjectsWithRows());
     const StatementReset reset(stmt);
     sqlite3_bind_int64(stmt, 1, measIdx);
     std::unordered_set<int> found;
@@ -47,13 +47,13 @@ std::unordered_set<int> rowsWithCounters(Database& db, int measIdx, CounterTable
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         found.insert(sqlite3_column_int(stmt, 0));
     if (rc != SQLITE_DONE)
-        db.raise(rc, QStringLiteral("таблица ") + table);
+        db.raise(rc, QStringLiteral("таблица ") + counters);
     return found;
 }
 
 // Filters an open or closed table and opens it when closed.
-void openFiltered(Table& table, const QString& filterText) {
-    table.setFilter(filterText);
+void openFiltered(Table& table, const FilterCondition& filter) {
+    table.setFilter(filter);
     table.setFiltered(true);
     if (!table.active())
         table.open();
@@ -65,28 +65,25 @@ std::vector<TrunkGroupEntry> jobTrunkGroupEntries(TDataModule1& dataModule, int 
                                                   const QString& objectsIndexName,
                                                   TrunkGroupEntryOrder order) {
     Database& db = dataModule.database();
-    openFiltered(dataModule.tblTKGMnem,
-                 QStringLiteral("MSTID='") + jobExchange(db, measIdx) + QStringLiteral("'"));
+    openFiltered(dataModule.tblTKGMnem, FilterCondition::byExchange(jobExchange(db, measIdx)));
 
     Table& objects = dataModule.tblObjects;
     objects.setIndexName(objectsIndexName);
-    openFiltered(objects, QStringLiteral("MeasIdx=") + QString::number(measIdx));
+    openFiltered(objects, FilterCondition::byJob(measIdx));
 
-    const std::unordered_set<int> withOutgoing =
-        rowsWithCounters(db, measIdx, CounterTable::OGData);
-    const std::unordered_set<int> withIncoming =
-        rowsWithCounters(db, measIdx, CounterTable::INCData);
+    const std::unordered_set<int> withOutgoing = rowsWithCounters(db, measIdx, tbl::OGData);
+    const std::unordered_set<int> withIncoming = rowsWithCounters(db, measIdx, tbl::INCData);
 
     // Rows together first: a row's outgoing entry, then its incoming one.
     std::vector<TrunkGroupEntry> entries;
     int position = 0;
     for (objects.first(); !objects.eof(); objects.next(), ++position) {
         TrunkGroupEntry entry;
-        entry.objIdx = objects.asInteger(QStringLiteral("ObjIdx"));
-        entry.objId = objects.asInteger(QStringLiteral("ObjID"));
-        entry.name = objects.asString(QStringLiteral("TKGMnem"));
-        entry.trunksCfgd = objects.asInteger(QStringLiteral("TrunksCfgd"));
-        entry.rowIncoming = objects.asBoolean(QStringLiteral("OgOrInc"));
+        entry.objIdx = objects.asInteger(col::ObjIdx);
+        entry.objId = objects.asInteger(col::ObjID);
+        entry.name = objects.asString(col::TKGMnem);
+        entry.trunksCfgd = objects.asInteger(col::TrunksCfgd);
+        entry.rowIncoming = objects.asBoolean(col::OgOrInc);
         entry.rowPosition = position;
         const bool hasOtherDirection =
             (entry.rowIncoming ? withOutgoing : withIncoming).contains(entry.objIdx);

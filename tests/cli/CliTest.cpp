@@ -282,16 +282,22 @@ QStringList textsOf(const QJsonArray& list) {
 }
 
 // A generated job of two days with paired groups, stored, listed and exported.
-TEST_F(Cli, JobsAndTableExportOfAGeneratedDatabase) {
-    ASSERT_EQ(runCli(strings({"gen", "--tkgs", "3", "--paired", "2", "--days", "2",
+// A database of a generated report: 3 trunk groups and 2 pairs, 2 days of 4 periods.
+QString importGenerated(const QString& folder) {
+    EXPECT_EQ(runCli(strings({"gen", "--tkgs", "3", "--paired", "2", "--days", "2",
                               "--period-minutes", "360", "--out"})
-                     << path("g"))
+                     << folder + QStringLiteral("/g"))
                   .exitCode,
               0);
-    const QString db = path("db.sqlite");
-    const CliRun imported =
-        runCli({QStringLiteral("import"), QStringLiteral("--db"), db, path("g/report.mea")});
-    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    const QString db = folder + QStringLiteral("/db.sqlite");
+    const CliRun imported = runCli({QStringLiteral("import"), QStringLiteral("--db"), db,
+                                    folder + QStringLiteral("/g/report.mea")});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    return db;
+}
+
+TEST_F(Cli, JobsAndTableExportOfAGeneratedDatabase) {
+    const QString db = importGenerated(dir_.path());
 
     const CliRun jobs = runCli({QStringLiteral("jobs"), QStringLiteral("--db"), db});
     ASSERT_EQ(jobs.exitCode, 0) << jobs.err.toStdString();
@@ -367,6 +373,42 @@ TEST_F(Cli, JobsAndTableExportOfAGeneratedDatabase) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: traxel-cli export"));
     EXPECT_TRUE(runCli(strings({"jobs", "--help"})).out.startsWith("Usage: traxel-cli jobs"));
+}
+
+TEST_F(Cli, BusyHourExportsOfAGeneratedDatabase) {
+    const QString db = importGenerated(dir_.path());
+    const QStringList base = QStringList{QStringLiteral("export"), QStringLiteral("--db"), db} +
+                             strings({"--job", "100", "--from", "0", "--to", "1"});
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* said; // on stdout for a success, on stderr otherwise
+    } runs[] = {
+        {strings({"--kind", "day"}), 0, ": wrote sheets 2"},
+        {strings({"--kind", "day", "--tkgs", "0,3", "--params", "2,5", "--anal", "cocc"}), 0,
+         ": wrote sheets 2"},
+        {strings({"--kind", "period", "--caption", "ЧНН"}), 0, ": wrote sheets 1"},
+        {strings({"--kind", "bothway", "--tkgs", "2,3,4"}), 0, ": wrote sheets 3"},
+        {strings({"--kind", "bothway", "--tkgs", "5"}), 1, "Нет транкгруппы с позицией 5"},
+        {strings({"--kind", "day", "--tkgs", ""}), 1, "хотя бы одну транкгруппу"},
+        {strings({"--kind", "period", "--params", "15"}), 1, "Нет параметра с позицией 15"},
+        {strings({"--kind", "day", "--anal", "avlb"}), 2, "--anal takes occ or cocc"},
+        {strings({"--kind", "day", "--tkg", "0"}), 2, "--tkg is for --kind table"},
+        {strings({"--kind", "table", "--tkg", "0", "--tkgs", "0"}), 2, "--tkgs is not for"},
+        {strings({"--kind", "day", "--tkgs", "x"}), 2, "a list takes"},
+    };
+    for (const auto& r : runs) {
+        const QStringList args =
+            base + r.args + QStringList{QStringLiteral("--out"), path("b.xlsx")};
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QFile::remove(path("b.xlsx"));
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, r.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.exitCode == 0 ? run.out : run.err)
+                        .contains(QString::fromUtf8(r.said)))
+            << run.out.toStdString() << run.err.toStdString();
+        EXPECT_EQ(readAll(path("b.xlsx")).startsWith("PK"), r.exitCode == 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 #include "common/Errors.h"
 #include "graphs/SeriesPalette.h"
+#include "maintenance/gui/TfrmDBEdit.h"
+#include "maintenance/gui/TfrmDBExplorer.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
 #include "statistics/gui/FrmSTable.h"
@@ -117,6 +119,31 @@ INSTANTIATE_TEST_SUITE_P(
                                              };
                                      }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MainWindowTest, DatabaseViewAndNamesActionsShowTheMaintenanceWindows) {
+    openReport(writeSampleReport(), [&] { shell_->frmGetMeaFromFile().btnSaveToDB->click(); });
+    TfrmMain& main = shell_->frmMain();
+    int jobsListed = -1, exchangesListed = -1;
+    TfrmDBExplorer& explorer = shell_->frmDBExplorer();
+    const QPointer<QTimer> explorerWatch = whenModal(explorer, [&] {
+        jobsListed = explorer.cbSeqNbr->count();
+        explorer.btnClose->click();
+    });
+    main.actDBView->trigger();
+    delete explorerWatch.data();
+    TfrmDBEdit& editor = shell_->frmDBEdit();
+    const QPointer<QTimer> editorWatch = whenModal(editor, [&] {
+        exchangesListed = editor.cbExchName->count();
+        editor.btnClose->click();
+    });
+    main.actDBDifferent->trigger();
+    delete editorWatch.data();
+    EXPECT_EQ(jobsListed, 1);
+    EXPECT_EQ(exchangesListed, 1);
+    EXPECT_FALSE(shell_->dataModule().tblMeas.active());
+    EXPECT_FALSE(shell_->dataModule().tblOGData.active());
+    EXPECT_FALSE(shell_->dataModule().tblExchName.active());
+}
 
 TEST_F(MainWindowTest, TheStatisticsActionShowsTheStatisticsWindowOnTheStoredJob) {
     openReport(writeSampleReport(), [&] { shell_->frmGetMeaFromFile().btnSaveToDB->click(); });

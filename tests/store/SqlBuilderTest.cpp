@@ -76,6 +76,22 @@ TEST(SqlBuilderTest, ReadsSeekFromTheCurrentKeyInTheReadOrder) {
               og + QStringLiteral(" WHERE \"RecPrdIdx\"=? AND \"ObjIdx\"=? AND "
                                   "(\"StrOutTime\",rowid)>(?,?) ORDER BY \"StrOutTime\",rowid "
                                   "LIMIT 1")},
+             // Deleting a selection reads its row ids alone.
+             {"row ids", tbl::ExchName, Read::RowIds, none, exchange,
+              QStringLiteral("SELECT rowid FROM \"ExchName\"")},
+             {"row ids, filtered", tbl::OGData, Read::RowIds, period, start,
+              QStringLiteral("SELECT rowid FROM \"OGData\" WHERE \"RecPrdIdx\"=? AND "
+                             "\"ObjIdx\"=?")},
+             // A grid's pages: the first by position, the ones after it by seeking on.
+             {"page at", tbl::ExchName, Read::PageAt, none, exchange,
+              names + QStringLiteral(" ORDER BY \"MSTID\",rowid LIMIT ? OFFSET ?")},
+             {"page after", tbl::ExchName, Read::PageAfter, none, exchange,
+              names + QStringLiteral(" WHERE (\"MSTID\",rowid)>(?,?) ORDER BY \"MSTID\",rowid "
+                                     "LIMIT ?")},
+             {"page after, filtered", tbl::OGData, Read::PageAfter, period, start,
+              og + QStringLiteral(" WHERE \"RecPrdIdx\"=? AND \"ObjIdx\"=? AND "
+                                  "(\"StrOutTime\",rowid)>(?,?) ORDER BY \"StrOutTime\",rowid "
+                                  "LIMIT ?")},
          }) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SqlBuilder(def(c.table)).read(c.read, c.equal, c.order), c.sql);
@@ -105,6 +121,15 @@ TEST(SqlBuilderTest, ALookupReadsOneValueOfTheFirstMatchingRow) {
     EXPECT_EQ(names.readValue(col::TkgMnem, equal, def(table).primaryOrder.keys),
               QStringLiteral("SELECT \"TkgMnem\" FROM \"TKGMNEM\" WHERE \"MSTID\"=? AND "
                              "\"TkgID\"=? ORDER BY \"MSTID\",\"TkgID\",rowid LIMIT 1"));
+}
+
+// Which of a job's trunk group rows have counters of a direction, without reading them.
+TEST(SqlBuilderTest, TheJobsRowsWithCountersAreProbedByKey) {
+    EXPECT_EQ(SqlBuilder(def(tbl::INCData)).jobObjectsWithRows(),
+              QStringLiteral("SELECT o.\"ObjIdx\" FROM \"Objects\" o WHERE o.\"MeasIdx\"=?1 AND "
+                             "EXISTS (SELECT 1 FROM \"RecPrd\" r JOIN \"INCData\" d ON "
+                             "d.\"RecPrdIdx\"=r.\"RecPrdIdx\" AND d.\"ObjIdx\"=o.\"ObjIdx\" "
+                             "WHERE r.\"MeasIdx\"=?1)"));
 }
 
 TEST(SqlBuilderTest, SchemaAndIndexes) {
@@ -157,7 +182,8 @@ TEST_F(SqlBuilderEngineTest, EveryStatementPreparesOnTheEngine) {
         for (const std::vector<int>& order : orders) {
             for (const std::vector<int>& equal : {std::vector<int>{}, order}) {
                 for (Read read : {Read::First, Read::Last, Read::Next, Read::Prior, Read::Forward,
-                                  Read::Backward, Read::Count, Read::CountBefore, Read::CountAfter})
+                                  Read::Backward, Read::Count, Read::CountBefore, Read::CountAfter,
+                                  Read::RowIds, Read::PageAt, Read::PageAfter})
                     prepares(sql.read(read, equal, order));
                 if (table.storedCount > 0)
                     prepares(sql.readValue(table.fields.front().name, equal, order));
@@ -167,6 +193,8 @@ TEST_F(SqlBuilderEngineTest, EveryStatementPreparesOnTheEngine) {
         prepares(sql.updateRow());
         prepares(sql.deleteRow());
     }
+    for (const QString& counters : {tbl::OGData, tbl::INCData})
+        prepares(SqlBuilder(def(counters)).jobObjectsWithRows());
     prepares(SqlBuilder::indexColumns());
     prepares(SqlBuilder::dropIndex(QStringLiteral("Objects_ObjectId")));
 }

@@ -298,6 +298,65 @@ TEST_F(TableTest, DeletingEveryRowOfASelectionLeavesTheOthers) {
     EXPECT_EQ(t.recordCount(), 18 - 2 - 2);
 }
 
+// Pages read on from where the last one ended seek from its last row; a selection of the
+// same form with other values, or a change of the table, starts counting again.
+TEST_F(TableTest, PagesFollowTheSelectionWithoutMovingTheCurrentRow) {
+    Table& t = dm().tblOGData;
+    t.open();
+    for (int recPrdIdx : {1, 2})
+        for (int hour = 0; hour < 5; ++hour)
+            addData(t, recPrdIdx, 1, hour, 0, recPrdIdx * 100 + hour);
+    t.setFilter(FilterCondition::byPeriod(1));
+    t.setFiltered(true);
+    t.moveBy(1);
+    const int avlb = t.fieldIndex(col::AVLB);
+    auto pageOf = [&](int offset, int count) {
+        QList<int> values;
+        for (const QVariantList& row : t.readRows(offset, count))
+            values << row[avlb].toInt();
+        return values;
+    };
+    EXPECT_EQ(pageOf(0, 2), (QList<int>{100, 101}));
+    EXPECT_EQ(pageOf(2, 2), (QList<int>{102, 103}));
+    t.setFilter(FilterCondition::byPeriod(2));
+    EXPECT_EQ(pageOf(0, 2), (QList<int>{200, 201}));
+    t.setFilter(FilterCondition::byPeriod(1));
+    EXPECT_EQ(pageOf(2, 2), (QList<int>{102, 103}));
+    t.first();
+    t.deleteRecord(); // 100 goes; the page after 103 is now at position 3
+    EXPECT_EQ(pageOf(4, 2), QList<int>{});
+    EXPECT_EQ(pageOf(3, 5), (QList<int>{104}));
+    EXPECT_EQ(pageOf(-1, 2), QList<int>{});
+    EXPECT_EQ(t.asInteger(col::AVLB), 101);
+    EXPECT_EQ(t.readRows(0, 1).front().size(), static_cast<qsizetype>(t.fields().size()));
+}
+
+// A deletion stopped midway keeps what it deleted, and the table shows what is left.
+TEST_F(TableTest, DeletingASelectionRowByRow) {
+    Table& t = dm().tblOGData;
+    t.open();
+    for (int recPrdIdx : {1, 2})
+        for (int hour = 0; hour < 4; ++hour)
+            addData(t, recPrdIdx, 1, hour, 0);
+    t.setFilter(FilterCondition::byPeriod(1));
+    t.setFiltered(true);
+    int steps = 0;
+    EXPECT_THROW(t.deleteAll([&steps] {
+        if (++steps == 2)
+            throw EDatabaseError(QStringLiteral("stop"));
+    }),
+                 EDatabaseError);
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.recNo(), 1);
+    EXPECT_EQ(t.deleteAll([&steps] { ++steps; }), 2);
+    EXPECT_EQ(steps, 4);
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_EQ(t.deleteAll(), 0);
+    t.setFiltered(false);
+    EXPECT_EQ(t.recordCount(), 4);
+}
+
 TEST_F(TableTest, AutoIncKeysAreNeverReusedAfterDeletingTheHighest) {
     Table& meas = dm().tblMeas;
     meas.open();

@@ -617,6 +617,9 @@ void TfrmSTable::btnBHForEDClick() {
 
 void TfrmSTable::btnBHSCreateTableClick() {
     runExport(ExportKind::Bothway, bhsRequest(), static_cast<int>(BwTkgList_.size()));
+    // Back in front of the program once the workbook has been handed over.
+    raise();
+    activateWindow();
 }
 
 } // namespace traxel

@@ -1,0 +1,34 @@
+#pragma once
+
+// A generated report stored in a database, shared by the benchmark programs.
+
+#include "common/Progress.h"
+#include "intake/SaveReport.h"
+#include "report/ReportGenerator.h"
+#include "report/ReportReader.h"
+#include "report/ReportWriter.h"
+#include "store/DataModule.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+namespace traxel::bench {
+
+// The job of the report `options` generate, read and stored as traxel-cli gen and import
+// make it.
+inline void storeGeneratedJob(TDataModule1& dm, const ReportGeneratorOptions& options) {
+    const GeneratedReport generated = generateReport(options);
+    M_Tkg_Mnem_List names;
+    for (const MnemonicEntry& entry : generated.names)
+        names.push_back({entry.id, entry.name});
+    QByteArray bytes = buildReport(generated.report);
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    M_ORJ_List model;
+    RecordBuffer buffer(reportBlockSize);
+    SilentProgress progress;
+    ReadReportFile(file, buffer, model, progress);
+    SaveReportToDatabase(dm, model, names, progress);
+}
+
+} // namespace traxel::bench

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/DateTime.h"
+#include "intake/SaveReport.h"
+
+#include <QString>
+#include <optional>
+
+namespace traxel {
+
+
+// What is deleted, relative to a selection of job, recording period and output period.
+enum class DeletionLevel {
+    OutputPeriod = 0,    // one start time of a recording period, every trunk group
+    RecordingPeriod = 1, // a recording period with all its counters
+    Job = 2,             // a job with everything below it, and its exchange's names
+                         // when no other job of the exchange remains
+};
+
+// Rows removed, per table.
+using DeletionCounts = SaveCounts;
+
+struct DeletionTarget {
+    int measIdx = 0;
+    // The recording period of the two lower levels; 0 when the job has none.
+    int recPrdIdx = 0;
+    // The start of the output period; none when there is no row to take it from.
+    std::optional<TDateTime> strOutTime;
+};
+
+struct DeletionOutcome {
+    DeletionLevel reached = DeletionLevel::OutputPeriod; // the highest level that ran
+    DeletionCounts removed;
+};
+
+// Deletes at `level` and, when that leaves its parent empty, at the next level up without
+// asking again: an output period whose recording period then has no counter row left in
+// either data table takes the recording period with it, and the last recording period of
+// a job takes the job. Each level runs in one transaction that is committed also when an
+// error stops it, so that rows deleted before the error stay deleted; the error
+// propagates. `progress` gets a range, a text and a step per deleted row for every table
+// emptied, and is closed when a level ends, also by an error.
+//
+// Tables that are closed are opened and closed again afterwards; tables already open
+// (the explorer's) stay open with the filters the deletion left: the caller sets its
+// selection again.
+DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
+                                 const DeletionTarget& target, Progress& progress);
+
+// Texts of the confirmation and of the progress window.
+QString deletionQuestionCaption(); // "Подтверждение запроса на удаление"
+QString outputPeriodDeletionQuestion(TDateTime recDate, TDateTime strOutTime, TDateTime endOutTime);
+QString recordingPeriodDeletionQuestion(TDateTime recDate, TDateTime startRecTime,
+                                        TDateTime endRecTime);
+QString jobDeletionQuestion(int seqNbr, TDateTime date);
+
+} // namespace traxel

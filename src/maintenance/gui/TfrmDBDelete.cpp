@@ -1,0 +1,159 @@
+#include "maintenance/gui/TfrmDBDelete.h"
+
+#include "common/Progress.h"
+#include "common/Prompts.h"
+#include "maintenance/Deletion.h"
+#include "maintenance/gui/DBGrid.h"
+#include "maintenance/gui/DBNavigator.h"
+#include "maintenance/gui/TfrmDBExplorer.h"
+#include "store/Columns.h"
+#include "store/DataModule.h"
+#include "ui/ErrorBox.h"
+#include "ui/HelpWindow.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace traxel {
+
+namespace {
+
+// Restores the grid, the navigator and the pointer however the deletion ends.
+class GridDetached {
+public:
+    explicit GridDetached(TfrmDBExplorer& explorer) : explorer_(explorer) {
+        remembered_ = explorer_.DBGrid1->tableModel().table();
+        explorer_.DBGrid1->detach();
+        explorer_.DBNavigator1->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~GridDetached() {
+        // The refresh that ended the deletion attached the grid again; otherwise it goes
+        // back to the table it showed.
+        if (explorer_.DBGrid1->tableModel().table() == nullptr && remembered_ != nullptr)
+            explorer_.attachGrid(*remembered_);
+        explorer_.DBNavigator1->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    GridDetached(const GridDetached&) = delete;
+    GridDetached& operator=(const GridDetached&) = delete;
+
+private:
+    TfrmDBExplorer& explorer_;
+    Table* remembered_ = nullptr;
+};
+
+} // namespace
+
+TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, Prompts& prompts,
+                           QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), dm_(dataModule),
+      explorer_(explorer), prompts_(prompts) {
+    setObjectName(QStringLiteral("frmDBDelete"));
+    setWindowTitle(QStringLiteral("Чистка базы данных"));
+    setModal(true);
+    setFixedSize(336, 129);
+
+    rgDeleteOptions = new QGroupBox(QStringLiteral("  Что будем удалять? "), this);
+    rgDeleteOptions->setGeometry(8, 4, 320, 84);
+    rgDeleteOptionsItems = new QButtonGroup(this);
+    auto* items = new QVBoxLayout(rgDeleteOptions);
+    items->setSpacing(2);
+    int id = 0;
+    for (const char16_t* caption : {u"Все данные за выделенный период вывода (OUTPERD)",
+                                    u"Все данные за выделенный период записи (RECPERD)",
+                                    u"Все данные этого задания на измерение"}) {
+        auto* item = new QRadioButton(QString::fromUtf16(caption), rgDeleteOptions);
+        rgDeleteOptionsItems->addButton(item, id++);
+        items->addWidget(item);
+    }
+    setItemIndex(0);
+
+    btnDelete = new QPushButton(QStringLiteral("Удалить"), this);
+    btnDelete->setGeometry(72, 96, 80, 25);
+    btnDelete->setDefault(true);
+    btnHelp = new QPushButton(QStringLiteral("Справка"), this);
+    btnHelp->setGeometry(160, 96, 80, 25);
+    btnHelp->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setGeometry(248, 96, 80, 25);
+    btnCancel->setAutoDefault(false);
+
+    connect(btnDelete, &QPushButton::clicked, this,
+            [this] { runHandler(prompts_, [this] { btnDeleteClick(); }); });
+    connect(btnHelp, &QPushButton::clicked, this,
+            [this] { runHandler(prompts_, [this] { btnHelpClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    installHelpKey(this, prompts_, helpTopic::dbExplorer);
+}
+
+int TfrmDBDelete::itemIndex() const {
+    return rgDeleteOptionsItems->checkedId();
+}
+
+void TfrmDBDelete::setItemIndex(int index) {
+    if (QAbstractButton* item = rgDeleteOptionsItems->button(index))
+        item->setChecked(true);
+}
+
+QString TfrmDBDelete::confirmationText() const {
+    switch (itemIndex()) {
+    case 0: {
+        Table& table = explorer_.shownTable();
+        return outputPeriodDeletionQuestion(dm_.tblRecPrd.asDateTime(col::RecDate),
+                                            table.asDateTime(col::StrOutTime),
+                                            table.asDateTime(col::EndOutTime));
+    }
+    case 1:
+        return recordingPeriodDeletionQuestion(dm_.tblRecPrd.asDateTime(col::RecDate),
+                                               dm_.tblRecPrd.asDateTime(col::StartRecTime),
+                                               dm_.tblRecPrd.asDateTime(col::EndRecTime));
+    default:
+        return jobDeletionQuestion(dm_.tblMeas.asInteger(col::SeqNbr),
+                                   dm_.tblMeas.asDateTime(col::Date));
+    }
+}
+
+void TfrmDBDelete::btnDeleteClick() {
+    if (progress_ == nullptr)
+        return;
+    if (!prompts_.askYesNo(confirmationText(), deletionQuestionCaption(), MessageIcon::Exclamation))
+        return;
+    const auto level = static_cast<DeletionLevel>(itemIndex());
+    DeletionTarget target;
+    target.measIdx = dm_.tblMeas.asInteger(col::MeasIdx);
+    if (dm_.tblRecPrd.recordCount() > 0)
+        target.recPrdIdx = dm_.tblRecPrd.asInteger(col::RecPrdIdx);
+    Table& shown = explorer_.shownTable();
+    if (explorer_.hasSelection() && shown.recordCount() > 0)
+        target.strOutTime = shown.asDateTime(col::StrOutTime);
+    {
+        const GridDetached detached(explorer_);
+        DeletionOutcome outcome;
+        try {
+            outcome = deleteStoredData(dm_, level, target, *progress_);
+        } catch (...) {
+            // What was deleted before the error stays deleted: the explorer shows what is
+            // left, from its first job, before the error is told.
+            reject();
+            DeletionOutcome whatIsLeft;
+            whatIsLeft.reached = DeletionLevel::Job;
+            runHandler(prompts_, [&] { explorer_.afterDeletion(whatIsLeft); });
+            throw;
+        }
+        explorer_.afterDeletion(outcome);
+    }
+    accept();
+}
+
+void TfrmDBDelete::btnHelpClick() {
+    prompts_.showHelp(helpTopic::dbExplorer);
+}
+
+} // namespace traxel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QRadioButton;
+class QGroupBox;
+class QButtonGroup;
+
+namespace traxel {
+
+class Progress;
+class Prompts;
+class TDataModule1;
+class TfrmDBExplorer;
+
+// Deletes stored data relative to the explorer's selection: one output period, the
+// recording period or the whole job, after one confirmation.
+class TfrmDBDelete : public QDialog {
+    Q_OBJECT
+public:
+    TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, Prompts& prompts,
+                 QWidget* parent = nullptr);
+    // The progress window, created after this dialog; deleting waits for it.
+    void setProgress(Progress& progress) { progress_ = &progress; }
+
+    QGroupBox* rgDeleteOptions;
+    QButtonGroup* rgDeleteOptionsItems;
+    QPushButton* btnDelete;
+    QPushButton* btnHelp;
+    QPushButton* btnCancel;
+
+    int itemIndex() const;
+    void setItemIndex(int index);
+    // The confirmation for the chosen level and the explorer's selection.
+    QString confirmationText() const;
+
+public slots:
+    void btnDeleteClick();
+    void btnHelpClick();
+
+private:
+    TDataModule1& dm_;
+    TfrmDBExplorer& explorer_;
+    Prompts& prompts_;
+    Progress* progress_ = nullptr;
+};
+
+} // namespace traxel

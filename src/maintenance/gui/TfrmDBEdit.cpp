@@ -1,0 +1,347 @@
+#include "maintenance/gui/TfrmDBEdit.h"
+
+#include "common/Errors.h"
+#include "common/Progress.h"
+#include "common/Prompts.h"
+#include "intake/TkgMnemLookup.h"
+#include "maintenance/NamesUpdate.h"
+#include "maintenance/gui/DBGrid.h"
+#include "store/Columns.h"
+#include "store/DataModule.h"
+#include "store/Filter.h"
+#include "store/Table.h"
+#include "ui/ErrorBox.h"
+#include "ui/HelpWindow.h"
+#include "ui/Hints.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace traxel {
+
+namespace {
+
+const QString updateProcedure = QStringLiteral("(процедура TfrmDBEdit::btnDBTkgMnemUpdateClick)");
+
+bool isCtrlD(const QKeyEvent& key) {
+    return key.text() == QChar(4) ||
+           (key.key() == Qt::Key_D && (key.modifiers() & Qt::ControlModifier));
+}
+
+GridColumn column(const QString& field, const QString& title, int width, bool centred,
+                  bool readOnly) {
+    GridColumn c;
+    c.fieldName = field;
+    c.title = title;
+    c.width = width;
+    if (centred)
+        c.alignment = Qt::AlignCenter;
+    c.readOnly = readOnly;
+    if (readOnly) // the menu colour
+        c.background = QApplication::palette().color(QPalette::Button);
+    return c;
+}
+
+std::vector<GridColumn> tkgMnemColumns() {
+    return {column(col::TkgID, QStringLiteral("TKG ID"), 39, true, true),
+            column(col::TkgMnem, QStringLiteral("Имя транкгруппы"), 147, false, false),
+            column(col::TrunksCfgd, QStringLiteral("СЛ (конфиг)"), 0, true, false)};
+}
+
+std::vector<GridColumn> exchNameColumns() {
+    return {column(col::MSTID, col::MSTID, 0, true, true),
+            column(col::ExchName, QStringLiteral("Имя АТС"), 133, false, false)};
+}
+
+} // namespace
+
+TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& progress,
+                       HintRouter& hints, TkgMnemFileState& tkgMnemFile, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      dm_(dataModule), prompts_(prompts), progress_(progress), hints_(hints),
+      tkgMnemFile_(tkgMnemFile) {
+    setObjectName(QStringLiteral("frmDBEdit"));
+    setWindowTitle(QStringLiteral("База данных. Всякие разности."));
+    setModal(true);
+    setFixedSize(304, 341);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Редактирование параметров транкгрупп "), this);
+    GroupBox1->setGeometry(4, 2, 296, 206);
+    StaticText1 = new QLabel(QStringLiteral("Выберите АТС из выпадающего списка и делайте что "
+                                            "хотите с мнемнокиками транкгрупп для этой АТС"),
+                             GroupBox1);
+    StaticText1->setAlignment(Qt::AlignCenter);
+    StaticText1->setWordWrap(true);
+    StaticText1->setGeometry(8, 16, 280, 30);
+    Label1 = new QLabel(QStringLiteral("АТС: "), GroupBox1);
+    Label1->move(8, 54);
+    cbExchName = new QComboBox(GroupBox1);
+    cbExchName->setObjectName(QStringLiteral("cbExchName"));
+    cbExchName->setEditable(false);
+    cbExchName->setGeometry(40, 50, 150, 22);
+    setHint(cbExchName, QStringLiteral("Выбор АТС для редактирования названий транкгрупп"));
+    btnDBTkgMnemUpdate = new QPushButton(QStringLiteral("ОбновМнем"), GroupBox1);
+    btnDBTkgMnemUpdate->setGeometry(200, 49, 88, 24);
+    btnDBTkgMnemUpdate->setAutoDefault(false);
+    setHint(btnDBTkgMnemUpdate,
+            QStringLiteral("Обновление в БД мнемоник транкгрупп из файла мнемоник"));
+    dbgrTkgMnem = new TDBGrid(GroupBox1);
+    dbgrTkgMnem->setObjectName(QStringLiteral("dbgrTkgMnem"));
+    dbgrTkgMnem->setGeometry(8, 80, 280, 118);
+    setHint(dbgrTkgMnem, QStringLiteral("Название транкгруппы и количество сконфигурированных СЛ"));
+
+    grbExchNameEdit = new QGroupBox(QStringLiteral(" Редактирование названий АТС "), this);
+    grbExchNameEdit->setGeometry(4, 210, 296, 96);
+    dbgrExchName = new TDBGrid(grbExchNameEdit);
+    dbgrExchName->setObjectName(QStringLiteral("dbgrExchName"));
+    dbgrExchName->setGeometry(8, 18, 280, 70);
+    setHint(dbgrExchName, QStringLiteral("Редактирование названий АТС"));
+
+    btnHelp = new QPushButton(QStringLiteral("Справка"), this);
+    btnHelp->setGeometry(136, 310, 80, 25);
+    btnHelp->setAutoDefault(false);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setGeometry(220, 310, 80, 25);
+    btnClose->setDefault(true);
+
+    for (TDBGrid* grid : {dbgrTkgMnem, dbgrExchName}) {
+        grid->setEditable(true);
+        grid->onError = [this](const std::exception& error) { AppException(prompts_, error); };
+        grid->installEventFilter(this);
+    }
+    dbgrTkgMnem->keyPress = [this](const QKeyEvent& key) { return dbgrTkgMnemKeyPress(key); };
+    dbgrExchName->keyPress = [this](const QKeyEvent& key) { return dbgrExchNameKeyPress(key); };
+    dbgrTkgMnem->newRow = [this](Table& table) {
+        if (!shownMstid_.isEmpty())
+            table.setFieldValue(col::MSTID, shownMstid_);
+    };
+    // An exchange is never left without a name.
+    dbgrExchName->tableModel().checkValue = [](const FieldDef& f, const QVariant& value) {
+        if (f.name == col::ExchName && value.toString().trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("Не заполнено поле ExchName в таблице ExchName"));
+    };
+    // The list names the exchanges that are left.
+    dbgrExchName->rowDeleted = [this] { fillExchNames(); };
+    dbgrExchName->confirmDelete = [this] {
+        return prompts_.askYesNo(QStringLiteral("Удалить запись?"), QStringLiteral("Подтверждение"),
+                                 MessageIcon::Question);
+    };
+    dbgrTkgMnem->setTable(&dm_.tblTKGMnem, tkgMnemColumns());
+    dbgrExchName->setTable(&dm_.tblExchName, exchNameColumns());
+
+    const auto guarded = [this](void (TfrmDBEdit::*handler)()) {
+        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
+    };
+    connect(btnDBTkgMnemUpdate, &QPushButton::clicked, this,
+            guarded(&TfrmDBEdit::btnDBTkgMnemUpdateClick));
+    connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmDBEdit::btnHelpClick));
+    connect(btnClose, &QPushButton::clicked, this, guarded(&TfrmDBEdit::btnCloseClick));
+    connect(cbExchName, &QComboBox::activated, this, guarded(&TfrmDBEdit::cbExchNameChange));
+    installHelpKey(this, prompts_, helpTopic::dbEdit);
+
+    dm_.dsExchNameDataChange = [this](Table& table) { dsExchNameDataChange(table); };
+    dm_.tblExchNameAfterPost = [this](Table& table) { tblExchNameAfterPost(table); };
+    FormCreate();
+}
+
+TfrmDBEdit::~TfrmDBEdit() {
+    dm_.dsExchNameDataChange = nullptr;
+    dm_.tblExchNameAfterPost = nullptr;
+}
+
+void TfrmDBEdit::FormCreate() {
+    firstActivation = true;
+}
+
+void TfrmDBEdit::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous() && !shown_)
+        runHandler(prompts_, [this] { FormShow(); });
+}
+
+bool TfrmDBEdit::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(e);
+}
+
+void TfrmDBEdit::done(int result) {
+    runHandler(prompts_, [this] { FormClose(); });
+    QDialog::done(result);
+}
+
+bool TfrmDBEdit::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+        if (watched == dbgrTkgMnem)
+            dbgrTkgMnemEnter();
+        else if (watched == dbgrExchName)
+            dbgrExchNameEnter();
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfrmDBEdit::FormShow() {
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    shown_ = true;
+    dm_.tblExchName.open();
+    dm_.tblTKGMnem.open();
+    dm_.tblTKGMnem.setFiltered(true);
+    // A data change in edit state: the hook posts it (unless a skip is pending) and the
+    // after-post hook fills the exchange list.
+    dm_.tblExchName.edit();
+    // Every showing starts from the exchanges as they are now, whatever the flag held:
+    // a deletion in between may have changed them.
+    fillExchNames();
+    dbgrTkgMnem->setTable(&dm_.tblTKGMnem, tkgMnemColumns());
+    dbgrExchName->setTable(&dm_.tblExchName, exchNameColumns());
+}
+
+void TfrmDBEdit::FormActivate() {
+    if (!firstActivation || !isVisible())
+        return;
+    firstActivation = false;
+    hints_.takePrecedence(this, [this](const QString& hint) { FrmDBEditAppEventsHint(hint); });
+}
+
+// The main window's status bar keeps its text while this window is active.
+void TfrmDBEdit::FrmDBEditAppEventsHint(const QString&) {}
+
+void TfrmDBEdit::FormClose() {
+    if (!shown_)
+        return;
+    shown_ = false;
+    firstActivation = true;
+    // A name typed but not yet posted is stored, not lost with the closing table.
+    dbgrTkgMnem->tableModel().postPending();
+    dbgrExchName->tableModel().postPending();
+    hints_.giveBack(this);
+    dm_.tblTKGMnem.setFiltered(false);
+    dm_.tblTKGMnem.close();
+    dm_.tblExchName.close();
+    dbgrTkgMnem->tableModel().refresh();
+    dbgrExchName->tableModel().refresh();
+}
+
+void TfrmDBEdit::fillExchNames() {
+    Table& exch = dm_.tblExchName;
+    cbExchName->clear();
+    for (exch.first(); !exch.eof(); exch.next())
+        cbExchName->addItem(exch.asString(col::ExchName));
+    exch.first();
+    cbExchName->setCurrentIndex(cbExchName->count() > 0 ? 0 : -1);
+    shownMstid_ = exch.asString(col::MSTID);
+    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(shownMstid_));
+    dbgrTkgMnem->tableModel().refresh();
+}
+
+void TfrmDBEdit::selectExchange(int index) {
+    Table& exch = dm_.tblExchName;
+    exch.first();
+    if (index > 0)
+        exch.moveBy(index);
+    shownMstid_ = exch.asString(col::MSTID);
+    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(shownMstid_));
+    dbgrTkgMnem->tableModel().refresh();
+    dbgrTkgMnem->syncFromTable();
+    dbgrExchName->syncFromTable();
+}
+
+void TfrmDBEdit::cbExchNameChange() {
+    selectExchange(cbExchName->currentIndex());
+}
+
+void TfrmDBEdit::dbgrTkgMnemEnter() {
+    SkipNextPost = true;
+}
+
+void TfrmDBEdit::dbgrExchNameEnter() {
+    SkipNextPost = true;
+}
+
+bool TfrmDBEdit::dbgrTkgMnemKeyPress(const QKeyEvent& key) {
+    return isCtrlD(key);
+}
+
+bool TfrmDBEdit::dbgrExchNameKeyPress(const QKeyEvent& key) {
+    return isCtrlD(key);
+}
+
+void TfrmDBEdit::dsExchNameDataChange(Table& table) {
+    if (table.state() != Table::State::Edit)
+        return;
+    if (SkipNextPost) {
+        SkipNextPost = false;
+        return;
+    }
+    SkipNextPost = true;
+    table.post();
+}
+
+void TfrmDBEdit::tblExchNameAfterPost(Table& table) {
+    const int offset = table.recNo() - 1;
+    fillExchNames();
+    table.first();
+    if (offset > 0)
+        table.moveBy(offset);
+    dbgrExchName->tableModel().refresh();
+    dbgrExchName->syncFromTable();
+}
+
+void TfrmDBEdit::btnDBTkgMnemUpdateClick() {
+    const std::optional<QString> chosen = prompts_.openFile(dlgOpenTkgMnemFile(tkgMnemFile_));
+    if (!chosen)
+        return;
+    dlgOpenTkgMnemFileCanClose(tkgMnemFile_, *chosen);
+    QFile file(*chosen);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompts_.message(QStringLiteral("Невозможно открыть файл ") + *chosen + updateProcedure,
+                         QStringLiteral("Ощибка"), MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    struct CloseProgress {
+        Progress& progress;
+        ~CloseProgress() {
+            progress.setStatusText(QString());
+            progress.close();
+        }
+    } closeProgress{progress_};
+    // All reading before any change: a file cut short changes nothing.
+    const std::optional<M_Tkg_Mnem_List> names = ReadTkgMnemFileForUpdate(file, progress_);
+    if (!names) {
+        file.close();
+        progress_.close();
+        prompts_.message(QStringLiteral("Невозможно найти таблицу мнемоник в файле ") + *chosen +
+                             updateProcedure,
+                         QStringLiteral("Ощибка"), MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    // The exchange shown in the list, whichever row an edit left current.
+    Table& exch = dm_.tblExchName;
+    if (exch.recordCount() == 0 || cbExchName->currentIndex() < 0)
+        return;
+    selectExchange(cbExchName->currentIndex());
+    dbgrTkgMnem->detach();
+    UpdateTkgMnemonics(dm_, exch.asString(col::MSTID), *names, progress_);
+    dbgrTkgMnem->setTable(&dm_.tblTKGMnem, tkgMnemColumns());
+}
+
+void TfrmDBEdit::btnHelpClick() {
+    prompts_.showHelp(helpTopic::dbEdit);
+}
+
+void TfrmDBEdit::btnCloseClick() {
+    close();
+}
+
+} // namespace traxel

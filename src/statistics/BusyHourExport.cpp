@@ -1,0 +1,272 @@
+#include "statistics/BusyHourExport.h"
+
+#include "common/TextForms.h"
+#include "statistics/BusyHour.h"
+#include "statistics/BusyHourCells.h"
+#include "statistics/StatisticsLists.h"
+#include "store/DataModule.h"
+
+#include <algorithm>
+#include <span>
+
+namespace traxel {
+
+const QString everyDaySheetRoutine =
+    QStringLiteral("Процедура void __fastcall TfrmSTable::BHForEDToTable( void )");
+const QString wholePeriodSheetRoutine =
+    QStringLiteral("Процедура void __fastcall TfrmSTable::BHForPrdToTable( void )");
+const QString busyHourRunRoutine =
+    QStringLiteral("Процедура void __fastcall TfrmSTable::btnBHForEDClick(TObject *Sender)");
+
+namespace {
+
+constexpr int firstHeaderRow = 4;
+constexpr int nameColumn = 2;
+constexpr int firstParameterColumn = 3;
+constexpr int nameColumnWidth = 13;
+
+void writeTitle(Worksheet& sheet, const QString& title) {
+    sheet.setCell(2, 3, title);
+    sheet.range(QStringLiteral("C2"), QStringLiteral("C2")).setBold().setFontSize(12);
+}
+
+// The two sections of a busy-hour sheet, written row by row: outgoing rows first from
+// row 5 under their header in row 4, then incoming rows under a header three rows below
+// the last outgoing row (row 7 when there is no outgoing section). A section's header is
+// written before its first row and its frame after its last.
+class SectionWriter {
+public:
+    SectionWriter(Worksheet& sheet, std::span<const int> parameters)
+        : sheet_(sheet), parameters_(parameters) {}
+
+    void add(const TrunkGroupEntry& entry, const BusyHourSource& source) {
+        const Section section = entry.incoming ? Section::Incoming : Section::Outgoing;
+        if (section != section_)
+            begin(section);
+        sheet_.setCell(row_, nameColumn, entry.name);
+        int column = firstParameterColumn;
+        for (const int parameter : parameters_) {
+            if (section == Section::Incoming && !busyHourParameterIncoming(parameter))
+                continue;
+            writeBusyHourParameter(sheet_, row_, column++, parameter, source,
+                                   BusyHourFlavour::Directional);
+        }
+        ++row_;
+    }
+
+    // Frames the open section.
+    void finish() {
+        if (section_ == Section::None)
+            return;
+        sheet_.range(firstRow_, nameColumn, row_ - 1, lastColumn_)
+            .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlThin)
+            .setHorizontalAlignment(xlCenter)
+            .setVerticalAlignment(xlCenter);
+        section_ = Section::None;
+    }
+
+private:
+    enum class Section { None, Outgoing, Incoming };
+
+    void begin(Section section) {
+        finish();
+        if (section == Section::Incoming)
+            row_ += 3;
+        const int header = section == Section::Incoming ? row_ - 1 : firstHeaderRow;
+        sheet_.rows(header)
+            .setBold()
+            .setHorizontalAlignment(xlCenter)
+            .setVerticalAlignment(xlCenter)
+            .setWrapText();
+        sheet_.setCell(header, nameColumn,
+                       section == Section::Incoming ? QStringLiteral("Входящее направление")
+                                                    : QStringLiteral("Исходящее направление"));
+        sheet_.columns(nameColumn).setColumnWidth(nameColumnWidth);
+        lastColumn_ = nameColumn;
+        for (const int parameter : parameters_) {
+            if (section == Section::Incoming && !busyHourParameterIncoming(parameter))
+                continue;
+            ++lastColumn_;
+            sheet_.setCell(header, lastColumn_, busyHourParameterText(parameter));
+            sheet_.columns(lastColumn_).setColumnWidth(busyHourParameterWidth(parameter));
+        }
+        sheet_.range(header, nameColumn, header, lastColumn_)
+            .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlNone);
+        section_ = section;
+        firstRow_ = row_;
+    }
+
+    Worksheet& sheet_;
+    std::span<const int> parameters_;
+    Section section_ = Section::None;
+    int row_ = firstHeaderRow + 1;
+    int firstRow_ = 0;
+    int lastColumn_ = nameColumn;
+};
+
+// The analysed values of one recording period of both directions, read as the run needs
+// them (a direction none of its entries has is not read), and the rows the searches chose.
+class SpanReader {
+public:
+    SpanReader(Database& database, const std::vector<TrunkGroupEntry>& entries,
+               AnalysedParameter analysed)
+        : outgoingReader_(database, false), incomingReader_(database, true), snapshot_(database),
+          analysed_(analysed) {
+        for (const TrunkGroupEntry& entry : entries)
+            (entry.incoming ? incomingNeeded_ : outgoingNeeded_) = true;
+    }
+    void read(const RecordingPeriod& period) {
+        if (outgoingNeeded_)
+            outgoing_.read(outgoingReader_, period.recPrdIdx, analysed_);
+        if (incomingNeeded_)
+            incoming_.read(incomingReader_, period.recPrdIdx, analysed_);
+    }
+    std::span<const AnalysedValue> of(const TrunkGroupEntry& entry) const {
+        return (entry.incoming ? incoming_ : outgoing_).of(entry.objIdx);
+    }
+    CounterRow row(const TrunkGroupEntry& entry, const AnalysedValue& value) {
+        return (entry.incoming ? incomingReader_ : outgoingReader_).readRow(value.rowid);
+    }
+
+private:
+    CounterRowReader outgoingReader_;
+    CounterRowReader incomingReader_;
+    const ReadSnapshot snapshot_;
+    AnalysedParameter analysed_;
+    bool outgoingNeeded_ = false;
+    bool incomingNeeded_ = false;
+    PeriodValues outgoing_;
+    PeriodValues incoming_;
+};
+
+// What both modes take from the request, checked and in list order.
+struct BusyHourRun {
+    std::vector<RecordingPeriod> span;
+    std::vector<TrunkGroupEntry> entries; // outgoing ticked entries first, then incoming
+    std::vector<int> parameters;
+    AnalysedParameter analysed = AnalysedParameter::Occupancy;
+
+    BusyHourRun(TDataModule1& dataModule, const ExportRequest& request, ExportKind kind) {
+        const std::vector<RecordingPeriod> periods =
+            jobRecordingPeriods(dataModule, request.measIdx);
+        const std::vector<TrunkGroupEntry> all = statisticsTrunkGroups(dataModule, request.measIdx);
+        if (const auto fault = checkExportRequest(kind, request, static_cast<int>(periods.size()),
+                                                  static_cast<int>(all.size())))
+            throw EExportRequestError(fault->text);
+        span.assign(periods.begin() + request.fromPeriod, periods.begin() + request.toPeriod + 1);
+        const std::vector<int> ticked = inListOrder(request.trunkGroups);
+        for (const bool incoming : {false, true})
+            for (const int position : ticked)
+                if (all[static_cast<std::size_t>(position)].incoming == incoming)
+                    entries.push_back(all[static_cast<std::size_t>(position)]);
+        parameters = inListOrder(request.parameters);
+        analysed = static_cast<AnalysedParameter>(request.analysedParameter);
+    }
+};
+
+void report(const ExportProgress& progress, int position, int maximum) {
+    if (progress)
+        progress(loadingStatusText, position, maximum);
+}
+
+} // namespace
+
+std::vector<int> inListOrder(std::vector<int> positions) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
+ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportRequest& request,
+                                     const ExportProgress& progress) {
+    const BusyHourRun run(dataModule, request, ExportKind::BusyHourEveryDay);
+    ExportOutcome outcome;
+    outcome.run(busyHourRunRoutine, [&] {
+        SpanReader reader(dataModule.database(), run.entries, run.analysed);
+        Workbook& book = outcome.workbook;
+        const int days = static_cast<int>(run.span.size());
+        for (int k = 0; k < days; ++k) {
+            report(progress, k, days);
+            if (k >= book.sheetCount())
+                book.addSheet();
+            Worksheet& sheet = book.sheet(k + 1);
+            sheet.setLandscape();
+            const RecordingPeriod& day = run.span[static_cast<std::size_t>(k)];
+            outcome.generateSheet(k + 1, everyDaySheetRoutine, [&] {
+                const QString date = shortDateText(day.recDate);
+                sheet.setName(date);
+                writeTitle(sheet, request.caption + QStringLiteral(" за ") + date +
+                                      QStringLiteral(" c ") + longTimeText(day.startRecTime) +
+                                      QStringLiteral(" по ") + longTimeText(day.endRecTime));
+                reader.read(day);
+                SectionWriter sections(sheet, run.parameters);
+                for (const TrunkGroupEntry& entry : run.entries) {
+                    const std::span<const AnalysedValue> values = reader.of(entry);
+                    const std::optional<int> busy = busyHourOfDay(values);
+                    const CounterRow row =
+                        busy ? reader.row(entry, values[static_cast<std::size_t>(*busy)])
+                             : CounterRow{};
+                    sections.add(entry, {entry.trunksCfgd, day.recDate, busy ? &row : nullptr});
+                }
+                sections.finish();
+            });
+        }
+        report(progress, days, days);
+    });
+    return outcome;
+}
+
+ExportOutcome exportBusyHourWholePeriod(TDataModule1& dataModule, const ExportRequest& request,
+                                        const ExportProgress& progress) {
+    const BusyHourRun run(dataModule, request, ExportKind::BusyHourWholePeriod);
+    ExportOutcome outcome;
+    outcome.run(busyHourRunRoutine, [&] {
+        Worksheet& sheet = outcome.workbook.sheet(1);
+        sheet.setLandscape();
+        outcome.generateSheet(1, wholePeriodSheetRoutine, [&] {
+            writeTitle(sheet, request.caption + QStringLiteral(" за ") +
+                                  periodFromText(run.span.front()) + QStringLiteral(" - ") +
+                                  periodToText(run.span.back()));
+            // The search of every entry runs day by day, the maximum carried across days;
+            // the candidate starts as the first output period of the first day.
+            struct Pick {
+                BusyHourSearch search = BusyHourSearch::ofDayOrPeriod();
+                std::optional<AnalysedValue> value;
+                int day = 0;
+            };
+            std::vector<Pick> picks(run.entries.size());
+            SpanReader reader(dataModule.database(), run.entries, run.analysed);
+            const int days = static_cast<int>(run.span.size());
+            for (int d = 0; d < days; ++d) {
+                report(progress, d, days);
+                reader.read(run.span[static_cast<std::size_t>(d)]);
+                for (std::size_t e = 0; e < run.entries.size(); ++e) {
+                    const std::span<const AnalysedValue> values = reader.of(run.entries[e]);
+                    Pick& pick = picks[e];
+                    for (std::size_t i = 0; i < values.size(); ++i) {
+                        const bool first = d == 0 && i == 0;
+                        if (pick.search.offer(values[i].value, {d, static_cast<int>(i)}) || first) {
+                            pick.value = values[i];
+                            pick.day = d;
+                        }
+                    }
+                }
+            }
+            report(progress, days, days);
+            SectionWriter sections(sheet, run.parameters);
+            for (std::size_t e = 0; e < run.entries.size(); ++e) {
+                const Pick& pick = picks[e];
+                const TrunkGroupEntry& entry = run.entries[e];
+                // No value above 0 with an empty first day: the first day, without a row.
+                const CounterRow row = pick.value ? reader.row(entry, *pick.value) : CounterRow{};
+                sections.add(entry, {entry.trunksCfgd,
+                                     run.span[static_cast<std::size_t>(pick.day)].recDate,
+                                     pick.value ? &row : nullptr});
+            }
+            sections.finish();
+        });
+    });
+    return outcome;
+}
+
+} // namespace traxel

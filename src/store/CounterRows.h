@@ -1,0 +1,73 @@
+#pragma once
+
+#include "common/DateTime.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace traxel {
+
+class Database;
+
+// The counters of one output period as OGData or INCData hold them. An incoming row has
+// no THRSW, CALLATT, CONG and OFFDATG: they read 0. A field without a value reads 0, as
+// the tables give it.
+struct CounterRow {
+    TDateTime StrOutTime = 0;
+    TDateTime EndOutTime = 0;
+    double OCC = 0;
+    double COCC = 0;
+    std::int32_t AVLB = 0;
+    std::int32_t SEIZ = 0;
+    std::int32_t ANSW = 0;
+    std::int32_t THRSW = 0;
+    std::int32_t CALLATT = 0;
+    std::int32_t CONG = 0;
+    std::int32_t OFFDATG = 0;
+
+    friend bool operator==(const CounterRow&, const CounterRow&) = default;
+};
+
+// An output period as the busy-hour search reads it: its row and the analysed counter
+// (OCC or COCC) as the tables read it.
+struct AnalysedValue {
+    std::int64_t rowid = 0;
+    double value = 0;
+};
+
+// Reads the counters of OGData or INCData with prepared statements of the database: the
+// values equal what the table objects read of the same rows. Errors of the engine are
+// raised as EDBEngineError.
+class CounterRowReader {
+public:
+    CounterRowReader(Database& database, bool incoming);
+
+    // Appends the analysed values (OCC, or COCC when `conversation`) of every object of
+    // recording period `recPrdIdx` in the order of the key (ObjIdx, then StrOutTime), and
+    // the ObjIdx of each to `objIdxs`: one pass over the period's keys and one column.
+    void readAnalysed(int recPrdIdx, bool conversation, std::vector<AnalysedValue>& values,
+                      std::vector<int>& objIdxs);
+    // Every counter of the row an AnalysedValue names.
+    CounterRow readRow(std::int64_t rowid);
+
+private:
+    Database& database_;
+    bool incoming_;
+};
+
+// Holds one read transaction open while it lives, so that the rows read under it come
+// from one state of the file and the engine takes its locks once. Inside a transaction
+// that is open already it does nothing.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Database& database);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Database& database_;
+    bool began_;
+};
+
+} // namespace traxel

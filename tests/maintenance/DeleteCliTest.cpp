@@ -1,0 +1,112 @@
+// traxel-cli delete, run as the user runs it.
+
+#include "maintenance/MaintenanceFixture.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace traxel::test {
+namespace {
+
+struct CliCase {
+    const char* name;
+    QStringList args; // after "delete --db FILE"
+    int exitCode;
+    const char* out; // the line printed, or the start of the error on stderr
+    std::size_t measLeft, recPrdLeft, ogLeft;
+};
+
+const CliCase cliCases[] = {
+    {"Job",
+     {"--job", "12"},
+     0,
+     "removed Meas 1, ExchName 0, RecPrd 2, Objects 4, OGData 24, INCData 16, TKGMNEM 0\n",
+     2,
+     2,
+     3},
+    {"JobOfADate",
+     {"--job", "14@2026-12-05"},
+     0,
+     "removed Meas 1, ExchName 1, RecPrd 1, Objects 2, OGData 1, INCData 1, TKGMNEM 2\n",
+     2,
+     3,
+     26},
+    {"Period",
+     {"--job", "12", "--period", "1"},
+     0,
+     "removed Meas 0, ExchName 0, RecPrd 1, Objects 0, OGData 12, INCData 8, TKGMNEM 0\n",
+     3,
+     3,
+     15},
+    {"OutputPeriod",
+     {"--job", "12", "--period", "0", "--start", "08:30:00"},
+     0,
+     "removed Meas 0, ExchName 0, RecPrd 0, Objects 0, OGData 3, INCData 2, TKGMNEM 0\n",
+     3,
+     4,
+     24},
+    {"NoSuchJob", {"--job", "99"}, 1, "traxel-cli delete: no stored job 99", 3, 4, 27},
+    {"NoSuchDate", {"--job", "12@2026-12-02"}, 1, "traxel-cli delete: no stored job", 3, 4, 27},
+    {"NoSuchPeriod",
+     {"--job", "12", "--period", "2"},
+     1,
+     "traxel-cli delete: the job has no recording period at position 2",
+     3,
+     4,
+     27},
+    {"NoSuchOutputPeriod",
+     {"--job", "12", "--period", "0", "--start", "07:00:00"},
+     1,
+     "traxel-cli delete: the recording period has no output period starting at 07:00:00",
+     3,
+     4,
+     27},
+    {"NoJob", {}, 2, "traxel-cli delete: --job is required", 3, 4, 27},
+    {"StartWithoutPeriod",
+     {"--job", "12", "--start", "08:00:00"},
+     2,
+     "traxel-cli delete: --start needs --period",
+     3,
+     4,
+     27},
+    {"BadJob", {"--job", "x@y"}, 2, "traxel-cli delete: --job takes", 3, 4, 27},
+};
+
+class DeleteCli : public MaintenanceFixture, public ::testing::WithParamInterface<CliCase> {};
+
+TEST_P(DeleteCli, RemovesWhatItIsToldOrSaysWhy) {
+    const CliCase& c = GetParam();
+    db_.closeModule();
+    QProcess process;
+    process.start(QStringLiteral(TRAXEL_CLI_PATH),
+                  QStringList{QStringLiteral("delete"), QStringLiteral("--db"), dbPath()} + c.args);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), c.exitCode);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (c.exitCode == 0) {
+        EXPECT_EQ(out, QString::fromUtf8(c.out));
+        EXPECT_EQ(err, QString());
+    } else {
+        EXPECT_EQ(out, QString());
+        EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.out))) << err.toStdString();
+    }
+    EXPECT_EQ(count("Meas"), c.measLeft);
+    EXPECT_EQ(count("RecPrd"), c.recPrdLeft);
+    EXPECT_EQ(count("OGData"), c.ogLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DeleteCli, ::testing::ValuesIn(cliCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DeleteCliHelp, StartsWithUsage) {
+    QProcess process;
+    process.start(QStringLiteral(TRAXEL_CLI_PATH),
+                  {QStringLiteral("delete"), QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("Usage:"));
+}
+
+} // namespace
+} // namespace traxel::test

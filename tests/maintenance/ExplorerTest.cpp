@@ -1,0 +1,337 @@
+// The explorer and its deletion dialog, driven offscreen.
+
+#include "intake/SaveReport.h"
+#include "maintenance/Deletion.h"
+#include "maintenance/MaintenanceFixture.h"
+#include "maintenance/gui/DBGrid.h"
+#include "maintenance/gui/DBNavigator.h"
+#include "maintenance/gui/TfrmDBDelete.h"
+#include "maintenance/gui/TfrmDBExplorer.h"
+#include "store/DataModule.h"
+#include "support/ReportFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace traxel::test {
+namespace {
+
+QStringList itemsOf(const QComboBox& box) {
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    return items;
+}
+
+TEST(ExplorerTexts, StatusCountsFromTheFirstShownRecord) {
+    struct Case {
+        int recNo, first, rows;
+        const char* text;
+    };
+    for (const Case& c : {Case{43, 41, 60, "Запись 3 из 60"}, Case{3, 1, 6, "Запись 3 из 6"},
+                          Case{1, 1, 1, "Запись 1 из 1"}})
+        EXPECT_EQ(explorerStatusText(c.recNo, c.first, c.rows), QString::fromUtf8(c.text));
+}
+
+TEST(ExplorerTexts, ItemTexts) {
+    TrunkGroupEntry unnamed;
+    unnamed.objId = 1234;
+    EXPECT_EQ(tkgItemText(unnamed), QStringLiteral("1234 (OG)"));
+    TrunkGroupEntry named = unnamed;
+    named.name = QStringLiteral("МСК-ВХ-01");
+    named.incoming = true;
+    EXPECT_EQ(tkgItemText(named), QStringLiteral("МСК-ВХ-01 (INC)"));
+    EXPECT_EQ(recPrdItemText(encodeDate(2003, 3, 15), encodeTime(8, 0), encodeTime(20, 0)),
+              QStringLiteral("15.03.2003 c 8:00:00 по 20:00:00"));
+}
+
+class Explorer : public MaintenanceFixture {
+protected:
+    void SetUp() override {
+        MaintenanceFixture::SetUp();
+        explorer = std::make_unique<TfrmDBExplorer>(dm(), prompts_);
+        dialog = std::make_unique<TfrmDBDelete>(dm(), *explorer, prompts_);
+        dialog->setProgress(progress_);
+        explorer->setDeleteDialog(dialog.get());
+        dm().tblMeas.open(); // as the main window's action does
+        explorer->show();
+    }
+    void TearDown() override {
+        explorer->close();
+        dm().tblMeas.close();
+        EXPECT_TRUE(prompts_.scriptUsedUp());
+    }
+
+    void chooseTkg(int index) {
+        explorer->cbTKGMnem->setCurrentIndex(index);
+        explorer->cbTKGMnemChange();
+    }
+    void chooseJob(int index) {
+        explorer->cbSeqNbr->setCurrentIndex(index);
+        explorer->cbSeqNbrChange();
+    }
+    QString title(int column) {
+        return explorer->DBGrid1->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    // Deletes at `level` through the dialog, answering the confirmation `answer`.
+    void deleteAt(int level, MessageAnswer answer = MessageAnswer::Yes) {
+        dialog->setItemIndex(level);
+        prompts_.answerNext(answer);
+        dialog->btnDeleteClick();
+    }
+
+    std::unique_ptr<TfrmDBExplorer> explorer;
+    std::unique_ptr<TfrmDBDelete> dialog;
+};
+
+TEST_F(Explorer, ShowsTheFirstJobItsListsAndTheFirstTrunkGroupsRows) {
+    EXPECT_EQ(explorer->windowTitle(), QStringLiteral(" База данных... Просмотр/Удаление"));
+    EXPECT_EQ(explorer->size(), QSize(619, 452));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13", "14"}));
+    EXPECT_EQ(itemsOf(*explorer->cbTKGMnem),
+              (QStringList{QStringLiteral("MSK-PUSH-01 (OG)"), QStringLiteral("MSK-PUSH-02 (OG)"),
+                           QStringLiteral("MSK-BW-01 (OG)"), QStringLiteral("MSK-BW-01 (INC)"),
+                           QStringLiteral("МСК-ВХ-01 (INC)")}));
+    EXPECT_EQ(itemsOf(*explorer->cbRecPrd),
+              (QStringList{QStringLiteral("01.12.2026 c 0:00:00 по 23:59:00"),
+                           QStringLiteral("02.12.2026 c 0:00:00 по 23:59:00")}));
+    EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("MSK"));
+    EXPECT_EQ(explorer->dbtMeasData->text(), QStringLiteral("01.12.2026"));
+    EXPECT_TRUE(explorer->btnDelete->isEnabled());
+    const TableModel& grid = explorer->DBGrid1->tableModel();
+    EXPECT_EQ(grid.table(), &dm().tblOGData);
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.text(0, 0), QStringLiteral("08:00"));
+    EXPECT_EQ(grid.text(3, 1), QStringLiteral("09:00"));
+    EXPECT_EQ(title(0), QStringLiteral("с..."));
+    EXPECT_EQ(title(9), QStringLiteral("Пререгр."));
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 1 из 4"));
+}
+
+TEST_F(Explorer, HelpEscAndTheDialogsKeys) {
+    explorer->btnHelp->click();
+    dialog->btnHelp->click();
+    EXPECT_EQ(prompts_.helpShown(), (std::vector<int>{85, 85}));
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(dialog->btnDelete->isDefault());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Чистка базы данных"));
+    EXPECT_EQ(dialog->itemIndex(), 0);
+    QTest::keyClick(explorer.get(), Qt::Key_Escape);
+    EXPECT_FALSE(explorer->isVisible());
+    EXPECT_FALSE(dm().tblOGData.active());
+}
+
+TEST_F(Explorer, IncomingTitlesAndCentringStayForTheRestOfTheRun) {
+    chooseTkg(3); // MSK-BW-01 (INC): the incoming counters of an outgoing row
+    const TableModel& grid = explorer->DBGrid1->tableModel();
+    EXPECT_EQ(grid.table(), &dm().tblINCData);
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ((QStringList{title(7), title(8), title(9), title(10)}),
+              (QStringList{QStringLiteral("Прокл."), QStringLiteral("Попыток."),
+                           QStringLiteral("Перегр."), QStringLiteral("Альтерн.")}));
+    EXPECT_EQ(grid.text(0, 7), QString());
+    EXPECT_EQ(grid.data(grid.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignCenter);
+    chooseTkg(0);
+    EXPECT_EQ(grid.table(), &dm().tblOGData);
+    EXPECT_EQ(title(9), QStringLiteral("Перегр."));
+    EXPECT_NE(grid.text(0, 9), QString());
+    EXPECT_EQ(grid.data(grid.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignCenter);
+    // Also after the window was closed and shown again.
+    explorer->close();
+    explorer->show();
+    EXPECT_EQ(title(9), QStringLiteral("Перегр."));
+}
+
+TEST_F(Explorer, AJobWhoseFirstTrunkGroupIsIncomingShowsIncomingRows) {
+    explorer->close();
+    ReportPlan plan;
+    JobPlan job{10, {2026, 11, 30}, "INC", {}};
+    RecPeriodPlan period{{2026, 11, 30}, {0, 0}, {24, 0}, {}};
+    for (std::uint8_t minute : {0, 15, 30}) {
+        TkgEntry inc;
+        inc.ObjID = 1234;
+        inc.AVLB = 9;
+        period.outputs.push_back(
+            {{7, minute}, {7, static_cast<std::uint8_t>(minute + 15)}, {}, {inc}});
+    }
+    job.periods.push_back(period);
+    plan.jobs.push_back(job);
+    SilentProgress silent;
+    SaveReportToDatabase(dm(), decodeReport(buildReport(plan)), {}, silent);
+    explorer->show();
+    chooseJob(3);
+    EXPECT_EQ(itemsOf(*explorer->cbTKGMnem), (QStringList{QStringLiteral("1234 (INC)")}));
+    EXPECT_EQ(explorer->DBGrid1->tableModel().table(), &dm().tblINCData);
+    EXPECT_EQ(title(10), QStringLiteral("Альтерн."));
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 1 из 3"));
+}
+
+TEST_F(Explorer, NavigatorAndGridMoveTheTableAndTheStatusFollows) {
+    explorer->DBNavigator1->nbLast->click();
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 4 из 4"));
+    EXPECT_EQ(explorer->DBGrid1->currentIndex().row(), 3);
+    explorer->DBNavigator1->nbPrior->click();
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 3 из 4"));
+    explorer->DBGrid1->setCurrentIndex(explorer->DBGrid1->model()->index(1, 0));
+    EXPECT_EQ(dm().tblOGData.recNo(), 2);
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 2 из 4"));
+    chooseTkg(4); // an incoming row
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 1 из 4"));
+    explorer->DBNavigator1->nbNext->click();
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 2 из 4"));
+}
+
+TEST_F(Explorer, HooksDoNothingWhileTheWindowIsNotShown) {
+    explorer->close();
+    EXPECT_EQ(explorer->cbSeqNbr->count(), 0);
+    EXPECT_FALSE(dm().tblOGData.active());
+    dm().tblOGData.open();
+    dm().tblOGData.last();
+    EXPECT_EQ(explorer->lblStatus->text(), QString());
+    dm().tblOGData.close();
+}
+
+TEST_F(Explorer, ConfirmationNamesTheSelection) {
+    explorer->DBNavigator1->nbNext->click();
+    const struct {
+        int level;
+        QString text;
+    } cases[] = {
+        {0, QStringLiteral("Вы уверены, что действительно хотите удалить все данные измерений \n "
+                           "за   01.12.2026   c 8:15:00 по 8:30:00  для всех транкгрупп?")},
+        {1, QStringLiteral("Вы уверены, что действительно хотите удалить все данные измерений \n "
+                           "за   01.12.2026   c 0:00:00 по 23:59:00  для всех транкгрупп?")},
+        {2, QStringLiteral("Вы уверены, что действительно хотите удалить все данные, полученные "
+                           "\nпри выполнении задания на измерения с SEQNBR = 12 от 01.12.2026?")},
+    };
+    for (const auto& c : cases) {
+        deleteAt(c.level, MessageAnswer::No);
+        const ScriptedPrompts::Shown& shown = prompts_.messages().back();
+        EXPECT_EQ(shown.text, c.text);
+        EXPECT_EQ(shown.caption, QStringLiteral("Подтверждение запроса на удаление"));
+        EXPECT_EQ(shown.icon, MessageIcon::Exclamation);
+        EXPECT_EQ(shown.buttons, MessageButtons::YesNo);
+        // No: nothing deleted, the same choice stays.
+        EXPECT_EQ(dialog->itemIndex(), c.level);
+    }
+    EXPECT_EQ(count("OGData"), 27u);
+    EXPECT_EQ(count("Meas"), 3u);
+}
+
+TEST_F(Explorer, OutputPeriodDeletionKeepsTheSelectedEntry) {
+    chooseTkg(3);
+    explorer->DBNavigator1->nbNext->click(); // 8:15
+    deleteAt(0);
+    EXPECT_EQ(countWhere("OGData", "StrOutTime='08:15:00'"), 3u); // those of 2026-12-02
+    EXPECT_EQ(countWhere("INCData", "StrOutTime='08:15:00'"), 2u);
+    EXPECT_EQ(explorer->cbTKGMnem->currentIndex(), 3);
+    EXPECT_EQ(explorer->DBGrid1->tableModel().table(), &dm().tblINCData);
+    EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 3);
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 1 из 3"));
+    EXPECT_TRUE(explorer->DBNavigator1->isEnabled());
+    EXPECT_EQ(progress_.texts().front(), QStringLiteral("Удаляются данные из таблицы OGData..."));
+    EXPECT_FALSE(progress_.shown());
+}
+
+TEST_F(Explorer, RecordingPeriodDeletionShowsTheFirstPeriodLeft) {
+    deleteAt(1);
+    EXPECT_EQ(itemsOf(*explorer->cbRecPrd),
+              (QStringList{QStringLiteral("02.12.2026 c 0:00:00 по 23:59:00")}));
+    EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 4);
+    EXPECT_EQ(explorer->cbTKGMnem->currentIndex(), 0);
+}
+
+TEST_F(Explorer, JobDeletionShowsTheFirstJobLeftAndTheLastClosesBothWindows) {
+    chooseJob(2); // XYZ
+    EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("XYZ"));
+    deleteAt(2);
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13"}));
+    EXPECT_EQ(explorer->cbSeqNbr->currentIndex(), 0);
+    EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("MSK"));
+    EXPECT_EQ(count("TKGMNEM"), 4u);
+    EXPECT_EQ(count("ExchName"), 1u);
+    deleteAt(2);
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"13"}));
+    EXPECT_EQ(count("TKGMNEM"), 4u); // job 13 of MSK remains
+    // The last job: "База данных пуста!", then the explorer closes after the dialog.
+    dialog->setItemIndex(2);
+    prompts_.answerNext(MessageAnswer::Yes);
+    explorer->setDeleteDialog(nullptr);
+    dialog->btnDeleteClick();
+    explorer->btnDeleteClick();
+    EXPECT_EQ(prompts_.messages().back().text, QStringLiteral("База данных пуста!"));
+    EXPECT_FALSE(explorer->isVisible());
+    for (const char* table :
+         {"Meas", "ExchName", "RecPrd", "Objects", "OGData", "INCData", "TKGMNEM"})
+        EXPECT_EQ(count(table), 0u) << table;
+}
+
+TEST_F(Explorer, LastOutputPeriodTakesPeriodAndJobWithOneConfirmation) {
+    chooseJob(2);
+    deleteAt(0);
+    EXPECT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(count("Meas"), 2u);
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13"}));
+}
+
+// Another program holds the database: the engine's busy error in the error box, nothing
+// deleted, and the explorer shows what is stored.
+TEST_F(Explorer, DeletingWhileAnotherProgramWritesDeletesNothing) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dialog->setItemIndex(2);
+    prompts_.answerNext(MessageAnswer::Yes);
+    dialog->btnDelete->click();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(prompts_.messages().size(), 2u);
+    EXPECT_EQ(prompts_.messages().back().icon, MessageIcon::Error);
+    EXPECT_EQ(count("Meas"), 3u);
+    EXPECT_EQ(count("OGData"), 27u);
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13", "14"}));
+    EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 4);
+    EXPECT_FALSE(progress_.shown());
+}
+
+// While rows are deleted the grid shows nothing, the navigator is off and the pointer is
+// the hourglass; afterwards all is back.
+class WatchingProgress : public RecordingProgress {
+public:
+    std::function<void()> onShow;
+    void show() override {
+        RecordingProgress::show();
+        if (onShow)
+            onShow();
+    }
+};
+
+TEST_F(Explorer, GridDetachedAndNavigatorOffWhileDeleting) {
+    WatchingProgress watching;
+    int checks = 0;
+    watching.onShow = [&] {
+        ++checks;
+        EXPECT_EQ(explorer->DBGrid1->tableModel().table(), nullptr);
+        EXPECT_FALSE(explorer->DBNavigator1->isEnabled());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    };
+    dialog->setProgress(watching);
+    deleteAt(1);
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(explorer->DBGrid1->tableModel().table(), &dm().tblOGData);
+    EXPECT_TRUE(explorer->DBNavigator1->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+} // namespace traxel::test
