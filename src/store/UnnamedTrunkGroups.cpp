@@ -1,6 +1,9 @@
 #include "store/UnnamedTrunkGroups.h"
 
+#include "store/Columns.h"
 #include "store/Database.h"
+#include "store/Schema.h"
+#include "store/SqlBuilder.h"
 
 #include <QByteArray>
 #include <sqlite3.h>
@@ -8,11 +11,8 @@
 namespace traxel {
 
 int countUnnamedTrunkGroups(Database& database, const QString& MSTID) {
-    sqlite3_stmt* stmt = database.statement(
-        QStringLiteral("SELECT COUNT(DISTINCT o.\"ObjID\") FROM \"Objects\" o "
-                       "JOIN \"Meas\" m ON m.\"MeasIdx\" = o.\"MeasIdx\" WHERE m.\"MSTID\" = ?1 "
-                       "AND NOT EXISTS (SELECT 1 FROM \"TKGMNEM\" t WHERE t.\"MSTID\" = ?1 "
-                       "AND t.\"TkgID\" = o.\"ObjID\" AND t.\"TkgMnem\" <> '')"));
+    sqlite3_stmt* stmt =
+        database.statement(SqlBuilder(*findTableDef(tbl::Objects)).unnamedObjectsOfExchange());
     const StatementReset reset(stmt);
     const QByteArray exchange = MSTID.toUtf8();
     sqlite3_bind_text(stmt, 1, exchange.constData(), static_cast<int>(exchange.size()),
