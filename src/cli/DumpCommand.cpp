@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace traxel::cli {
 
@@ -50,41 +52,97 @@ private:
     std::array<Entry, 256> entries_;
 };
 
+// The texts of the traffic values met last: a report repeats few of them (two decimals),
+// and a large one holds millions.
+class FloatTexts {
+public:
+    char* write(char* at, float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Entry& entry = entries_[(bits * 0x9E3779B1u) >> (32 - indexBits)];
+        if (!entry.used || entry.bits != bits) {
+            entry.length =
+                static_cast<std::uint8_t>(writeJsonFloat(entry.text, value) - entry.text);
+            entry.bits = bits;
+            entry.used = true;
+        }
+        std::memcpy(at, entry.text, entry.length);
+        return at + entry.length;
+    }
+
+private:
+    static constexpr int indexBits = 14;
+    struct Entry {
+        std::uint32_t bits = 0;
+        bool used = false;
+        std::uint8_t length = 0;
+        char text[floatTextSize] = {};
+    };
+    std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << indexBits);
+};
+
+// One value block as a JSON object, made in a buffer of its own: the keys are fixed, so
+// they are copied as one text with the punctuation around them.
+class BlockText {
+public:
+    BlockText(HourMinuteTexts& times, FloatTexts& floats) : times_(times), floats_(floats) {}
+
+    std::string_view operator()(const M_OG_Value_Block& block) {
+        common(block);
+        integer(",\"THRSW\":", block.THRSW);
+        integer(",\"CALLATT\":", block.CALLATT);
+        integer(",\"CONG\":", block.CONG);
+        integer(",\"OFFDATG\":", block.OFFDATG);
+        return finish();
+    }
+    std::string_view operator()(const M_INC_Value_Block& block) {
+        common(block);
+        return finish();
+    }
+
+private:
+    template <class Block> void common(const Block& block) {
+        at_ = buffer_;
+        text("{\"StrOutTime\":\"");
+        text(times_(block.StrOutTime));
+        text("\",\"EndOutTime\":\"");
+        text(times_(block.EndOutTime));
+        integer("\",\"AVLB\":", block.AVLB);
+        text(",\"OCC\":");
+        at_ = floats_.write(at_, block.OCC);
+        text(",\"COCC\":");
+        at_ = floats_.write(at_, block.COCC);
+        integer(",\"SEIZ\":", block.SEIZ);
+        integer(",\"ANSW\":", block.ANSW);
+    }
+    void text(std::string_view part) {
+        std::memcpy(at_, part.data(), part.size());
+        at_ += part.size();
+    }
+    void integer(std::string_view key, std::int32_t value) {
+        text(key);
+        at_ = std::to_chars(at_, at_ + 12, value).ptr;
+    }
+    std::string_view finish() {
+        *at_++ = '}';
+        return {buffer_, static_cast<std::size_t>(at_ - buffer_)};
+    }
+
+    HourMinuteTexts& times_;
+    FloatTexts& floats_;
+    char buffer_[512];
+    char* at_ = buffer_;
+};
+
 template <class Block>
-void writeCommon(JsonText& json, HourMinuteTexts& times, const Block& block) {
-    json.key("StrOutTime").plainValue(times(block.StrOutTime));
-    json.key("EndOutTime").plainValue(times(block.EndOutTime));
-    json.key("AVLB").value(std::int64_t{block.AVLB});
-    json.key("OCC").value(block.OCC);
-    json.key("COCC").value(block.COCC);
-    json.key("SEIZ").value(std::int64_t{block.SEIZ});
-    json.key("ANSW").value(std::int64_t{block.ANSW});
-}
-
-void writeBlock(JsonText& json, HourMinuteTexts& times, const M_OG_Value_Block& block) {
-    writeCommon(json, times, block);
-    json.key("THRSW").value(std::int64_t{block.THRSW});
-    json.key("CALLATT").value(std::int64_t{block.CALLATT});
-    json.key("CONG").value(std::int64_t{block.CONG});
-    json.key("OFFDATG").value(std::int64_t{block.OFFDATG});
-}
-
-void writeBlock(JsonText& json, HourMinuteTexts& times, const M_INC_Value_Block& block) {
-    writeCommon(json, times, block);
-}
-
-template <class Block>
-void writeObjects(JsonText& json, HourMinuteTexts& times, const M_Object_List<Block>& objects) {
+void writeObjects(JsonText& json, BlockText& blockText, const M_Object_List<Block>& objects) {
     json.beginArray();
     for (const auto& object : objects) {
         json.beginObject();
         json.key("ObjID").value(std::int64_t{object.ObjID});
         json.key("ValueBlocks").beginArray();
-        for (const Block& block : object.ValueBlocks) {
-            json.beginObject();
-            writeBlock(json, times, block);
-            json.endObject();
-        }
+        for (const Block& block : object.ValueBlocks)
+            json.rawValue(blockText(block));
         json.endArray().endObject();
     }
     json.endArray();
@@ -93,6 +151,8 @@ void writeObjects(JsonText& json, HourMinuteTexts& times, const M_Object_List<Bl
 // Writes the model to `json` piece by piece.
 void writeReport(JsonText& json, const M_ORJ_List& model) {
     HourMinuteTexts times;
+    FloatTexts floats;
+    BlockText blockText(times, floats);
     json.beginObject().key("jobs").beginArray();
     for (const M_ORJ& job : model) {
         json.beginObject();
@@ -106,9 +166,9 @@ void writeReport(JsonText& json, const M_ORJ_List& model) {
             json.key("StartRecTime").plainValue(times(period.StartRecTime));
             json.key("EndRecTime").plainValue(times(period.EndRecTime));
             json.key("OGObjects");
-            writeObjects(json, times, period.OGObjects);
+            writeObjects(json, blockText, period.OGObjects);
             json.key("INCObjects");
-            writeObjects(json, times, period.INCObjects);
+            writeObjects(json, blockText, period.INCObjects);
             json.endObject();
         }
         json.endArray().endObject();

@@ -83,15 +83,25 @@ JsonText& JsonText::value(std::int64_t number) {
     return *this;
 }
 
+char* writeJsonFloat(char* at, float number) {
+    if (!std::isfinite(number)) { // not from our files, but JSON has no such numbers
+        std::memcpy(at, "null", 4);
+        return at + 4;
+    }
+    return std::to_chars(at, at + floatTextSize, number).ptr;
+}
+
 JsonText& JsonText::value(float number) {
     separate();
-    if (!std::isfinite(number)) { // not from our files, but JSON has no such numbers
-        put("null");
-        return *this;
-    }
-    constexpr std::size_t most = 32;
-    char* at = room(most);
-    used_ += static_cast<std::size_t>(std::to_chars(at, at + most, number).ptr - at);
+    char* at = room(floatTextSize);
+    used_ += static_cast<std::size_t>(writeJsonFloat(at, number) - at);
+    return *this;
+}
+
+JsonText& JsonText::rawValue(std::string_view json) {
+    separate();
+    put(json);
+    written();
     return *this;
 }
 

@@ -9,6 +9,11 @@
 
 namespace traxel::cli {
 
+// A float as JSON writes it here: its shortest round-trip form, null when not finite.
+// Writes at most `floatTextSize` characters at `at`; returns the end.
+constexpr std::size_t floatTextSize = 32;
+char* writeJsonFloat(char* at, float number);
+
 // Compact JSON written in the order the caller gives keys (QJsonObject would sort them),
 // with floats in their shortest round-trip form. Given a stream, the text goes to it
 // in pieces as it is made, so that a large document is never held whole.
@@ -27,6 +32,8 @@ public:
     JsonText& value(const QString& text);
     // A text of characters that need no escaping (digits, colons, dashes).
     JsonText& plainValue(std::string_view text);
+    // A value written already as JSON (an object made by the caller), as it is.
+    JsonText& rawValue(std::string_view json);
 
     // The text made so far (without a stream: the whole document).
     QByteArray bytes() const { return QByteArray(out_.data(), static_cast<qsizetype>(used_)); }
