@@ -4,6 +4,7 @@
 //
 //   bench_read [trunk-groups]      (default 1000; 96 output periods a day, 7 and 28 days)
 
+#include "BenchReport.h"
 #include "common/DateTime.h"
 #include "common/Progress.h"
 #include "report/ReportGenerator.h"
@@ -29,33 +30,6 @@ long long touched = 0;
 
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// One day of traffic repeated over `days` days of one recording period each, written
-// record by record so that a month does not have to be held in memory.
-qint64 writeReport(const QString& path, int trunkGroups, int days) {
-    ReportGeneratorOptions options;
-    options.trunkGroups = trunkGroups;
-    options.everyGroupBothway = true;
-    options.periodMinutes = 15;
-    ReportPlan day = generateReport(options).report;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
-    ReportBlockWriter writer;
-    const TDateTime first = encodeDate(2026, 12, 1);
-    for (int d = 0; d < days; ++d) {
-        const CalendarDate date = decodeDate(first + d);
-        day.jobs[0].periods[0].date = {static_cast<std::uint16_t>(date.year),
-                                       static_cast<std::uint8_t>(date.month),
-                                       static_cast<std::uint8_t>(date.day)};
-        for (const RawRecord& record : reportRecords(day)) {
-            writer.add(record);
-            file.write(writer.takeFinishedBlocks());
-        }
-    }
-    file.write(writer.finish());
-    return file.size();
 }
 
 long statusKb(const char* field) {
@@ -136,8 +110,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString week = dir.filePath(QStringLiteral("week.mea"));
     const QString month = dir.filePath(QStringLiteral("month.mea"));
-    const qint64 weekBytes = writeReport(week, trunkGroups, 7);
-    const qint64 monthBytes = writeReport(month, trunkGroups, 28);
+    const qint64 weekBytes = bench::writeRepeatedDays(week, trunkGroups, 7);
+    const qint64 monthBytes = bench::writeRepeatedDays(month, trunkGroups, 28);
     std::printf("report: %d trunk groups in both directions, 96 output periods a day\n",
                 trunkGroups);
     std::printf("  7 days: %.1f MB, 28 days: %.1f MB\n", weekBytes / 1e6, monthBytes / 1e6);

@@ -18,6 +18,7 @@ int runDump(const QStringList& args);
 int runNames(const QStringList& args);
 int runGen(const QStringList& args);
 int runImport(const QStringList& args);
+int runChart(const QStringList& args);
 int runDelete(const QStringList& args);
 int runJobs(const QStringList& args);
 int runExport(const QStringList& args);

@@ -83,18 +83,32 @@ JsonText& JsonText::value(std::int64_t number) {
     return *this;
 }
 
-char* writeJsonFloat(char* at, float number) {
+namespace {
+// The shortest text that reads back as the same number; JSON has no infinities or NaN.
+template <class Number> char* writeNumber(char* at, Number number) {
     if (!std::isfinite(number)) { // not from our files, but JSON has no such numbers
         std::memcpy(at, "null", 4);
         return at + 4;
     }
     return std::to_chars(at, at + floatTextSize, number).ptr;
 }
+} // namespace
+
+char* writeJsonFloat(char* at, float number) {
+    return writeNumber(at, number);
+}
 
 JsonText& JsonText::value(float number) {
     separate();
     char* at = room(floatTextSize);
-    used_ += static_cast<std::size_t>(writeJsonFloat(at, number) - at);
+    used_ += static_cast<std::size_t>(writeNumber(at, number) - at);
+    return *this;
+}
+
+JsonText& JsonText::value(double number) {
+    separate();
+    char* at = room(floatTextSize);
+    used_ += static_cast<std::size_t>(writeNumber(at, number) - at);
     return *this;
 }
 

@@ -29,6 +29,7 @@ public:
     JsonText& key(std::string_view name);
     JsonText& value(std::int64_t number);
     JsonText& value(float number);
+    JsonText& value(double number);
     JsonText& value(const QString& text);
     // A text of characters that need no escaping (digits, colons, dashes).
     JsonText& plainValue(std::string_view text);

@@ -2,6 +2,10 @@
 #include "cli/Commands.h"
 
 #include <QCoreApplication>
+#include <memory>
+#ifdef TRAXEL_CLI_CHARTS
+#include <QApplication>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,7 @@ const std::vector<Command>& commands() {
         {"names", "print the trunk group names of a mnemonic file as JSON", runNames},
         {"gen", "write a synthetic report and its mnemonic file", runGen},
         {"import", "store a report in the database", runImport},
+        {"chart", "draw the graph window's chart of a job or a report", runChart},
         {"delete", "delete a stored job, recording period or output period", runDelete},
         {"jobs", "print the stored jobs and their statistics lists as JSON", runJobs},
         {"export", "write a statistics workbook of a stored job", runExport},
@@ -49,7 +54,18 @@ int afterOutputWritten(int exitCode) {
 
 int main(int argc, char** argv) {
     using namespace traxel::cli;
+#ifdef TRAXEL_CLI_CHARTS
+    // The charts are drawn by the window's own routine, which needs the toolkit of the
+    // windows, though never a display.
+    const bool drawsCharts = argc > 1 && std::strcmp(argv[1], "chart") == 0;
+    if (drawsCharts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        drawsCharts ? std::make_unique<QApplication>(argc, argv)
+                    : std::make_unique<QCoreApplication>(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     if (args.isEmpty() || args.front() == u"--help" || args.front() == u"-h") {

@@ -17,6 +17,7 @@ struct OpenFileRequest {
     QString filter;
     QString defaultExtension;
     bool fileMustExist = true;
+    bool save = false; // a file to write: the dialog asks before replacing one
     bool hideReadOnly = true;
     bool showHelp = false;
     int helpContext = 0;

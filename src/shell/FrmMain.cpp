@@ -244,8 +244,8 @@ void TfrmMain::Panel1MouseMove() {
     statusLabel_->setText(QStringLiteral("Для получения помощи нажмите 'Справка'"));
 }
 
-bool TfrmMain::AppMessage(QObject*, QEvent*) {
-    return false;
+bool TfrmMain::AppMessage(QObject* receiver, QEvent* event) {
+    return links_.graphOutKeyHook && links_.graphOutKeyHook(receiver, event);
 }
 
 void TfrmMain::actFileOpenExecute() {

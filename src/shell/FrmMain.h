@@ -36,6 +36,8 @@ struct TfrmMainLinks {
     // With DBMode set to true; the window takes the colours of its series from the
     // counter it is given, which lives while the window is shown.
     std::function<void(M_My_Palette& SeriesColourIndex)> showGraphOutFromDatabase;
+    // The graph window's keyboard hook (see AppMessage).
+    std::function<bool(QObject*, QEvent*)> graphOutKeyHook;
 };
 
 // The main window: menu, tool bar, the exchange type and the status bar with the hints.

@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include "graphs/gui/FrmGraphOut.h"
+#include "intake/OpenedReport.h"
 #include "maintenance/gui/TfrmDBDelete.h"
 #include "maintenance/gui/TfrmDBEdit.h"
 #include "maintenance/gui/TfrmDBExplorer.h"
@@ -35,7 +37,11 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     dataModule_ = std::make_unique<TDataModule1>(databasePath);
     TDataModule1& dataModule = *dataModule_;
     frmGetMeaFromFile_ = window<TfrmGetMeaFromFile>(dataModule, prompts, hints_);
-    // frmGraphOut is created here.
+    frmGraphOut_ = window<TfrmGraphOut>(dataModule, prompts, hints_, cursorShapes_);
+    frmGetMeaFromFile_->setShowGraphsFromMemory(
+        [this](OpenedReport& report, M_My_Palette& SeriesColourIndex) {
+            frmGraphOut_->showFromMemory(report.ORJList, report.TkgMnemList, SeriesColourIndex);
+        });
     frmDBExplorer_ = window<TfrmDBExplorer>(dataModule, prompts);
     frmDBDelete_ = window<TfrmDBDelete>(dataModule, *frmDBExplorer_, prompts);
     frmDBExplorer_->setDeleteDialog(frmDBDelete_);
@@ -56,10 +62,15 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     links.frmGetMeaFromFile = frmGetMeaFromFile_;
     links.frmGauge = &progress;
     links.frmAbout = frmAbout_;
+    links.showGraphOutFromDatabase = [this](M_My_Palette& SeriesColourIndex) {
+        frmGraphOut_->showFromDatabase(SeriesColourIndex);
+    };
+    links.graphOutKeyHook = [this](QObject* receiver, QEvent* event) {
+        return frmGraphOut_->AppMessage(receiver, event);
+    };
     links.showDBExplorer = [this] { frmDBExplorer_->exec(); };
     links.showDBEdit = [this] { frmDBEdit_->exec(); };
     links.showSTable = [this] { frmSTable_->exec(); };
-    // The graphs action shows its window through links.showGraphOutFromDatabase.
     frmMain_->setLinks(std::move(links));
 }
 

@@ -19,6 +19,7 @@ class TfrmDBEdit;
 class TfrmDBExplorer;
 class TfrmGauge;
 class TfrmGetMeaFromFile;
+class TfrmGraphOut;
 class TfrmMain;
 class TfrmSTable;
 class WorkbookViewer;
@@ -36,6 +37,7 @@ public:
     TfrmMain& frmMain() { return *frmMain_; }
     TDataModule1& dataModule() { return *dataModule_; }
     TfrmGetMeaFromFile& frmGetMeaFromFile() { return *frmGetMeaFromFile_; }
+    TfrmGraphOut& frmGraphOut() { return *frmGraphOut_; }
     TfrmGauge& frmGauge() { return *frmGauge_; }
     TfrmAbout& frmAbout() { return *frmAbout_; }
     TfrmDBExplorer& frmDBExplorer() { return *frmDBExplorer_; }
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<WorkbookViewer> workbookViewer_;
     std::unique_ptr<TfrmMain> frmMain_;
     TfrmGetMeaFromFile* frmGetMeaFromFile_ = nullptr;
+    TfrmGraphOut* frmGraphOut_ = nullptr;
     TfrmDBExplorer* frmDBExplorer_ = nullptr;
     TfrmDBDelete* frmDBDelete_ = nullptr;
     TfrmGauge* frmGauge_ = nullptr;

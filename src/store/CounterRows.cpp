@@ -48,6 +48,7 @@ struct CounterTable {
     std::vector<int> counters; // StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, ...
     QString analysedSql[2];    // OCC, COCC
     QString rowSql;
+    QString periodSql; // ObjIdx and the counters of one period
 
     CounterTable(const QString& name, bool isIncoming)
         : def(*findTableDef(name)), incoming(isIncoming) {
@@ -66,6 +67,9 @@ struct CounterTable {
             analysedSql[analysed] = sql.readRows(selected, key, order);
         }
         rowSql = sql.readRow(counters);
+        std::vector<int> period{def.fieldPosition(col::ObjIdx)};
+        period.insert(period.end(), counters.begin(), counters.end());
+        periodSql = sql.readRows(period, key, order);
     }
     const FieldDef& field(std::size_t counter) const {
         return def.fields[static_cast<std::size_t>(counters[counter])];
@@ -108,6 +112,27 @@ void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
         database_.raise(rc, table.def.name);
 }
 
+namespace {
+// The counters of a row from column `first` on, in the order of CounterTable::counters.
+CounterRow counterRowAt(sqlite3_stmt* stmt, int first, const CounterTable& table) {
+    CounterRow row;
+    row.StrOutTime = timeAt(stmt, first, table.field(0));
+    row.EndOutTime = timeAt(stmt, first + 1, table.field(1));
+    row.AVLB = integerAt(stmt, first + 2, table.field(2));
+    row.OCC = floatAt(stmt, first + 3, table.field(3));
+    row.COCC = floatAt(stmt, first + 4, table.field(4));
+    row.SEIZ = integerAt(stmt, first + 5, table.field(5));
+    row.ANSW = integerAt(stmt, first + 6, table.field(6));
+    if (!table.incoming) {
+        row.THRSW = integerAt(stmt, first + 7, table.field(7));
+        row.CALLATT = integerAt(stmt, first + 8, table.field(8));
+        row.CONG = integerAt(stmt, first + 9, table.field(9));
+        row.OFFDATG = integerAt(stmt, first + 10, table.field(10));
+    }
+    return row;
+}
+} // namespace
+
 CounterRow CounterRowReader::readRow(std::int64_t rowid) {
     const CounterTable& table = counterTable(incoming_);
     sqlite3_stmt* stmt = database_.statement(table.rowSql);
@@ -115,24 +140,25 @@ CounterRow CounterRowReader::readRow(std::int64_t rowid) {
     sqlite3_bind_int64(stmt, 1, rowid);
     CounterRow row;
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        row.StrOutTime = timeAt(stmt, 0, table.field(0));
-        row.EndOutTime = timeAt(stmt, 1, table.field(1));
-        row.AVLB = integerAt(stmt, 2, table.field(2));
-        row.OCC = floatAt(stmt, 3, table.field(3));
-        row.COCC = floatAt(stmt, 4, table.field(4));
-        row.SEIZ = integerAt(stmt, 5, table.field(5));
-        row.ANSW = integerAt(stmt, 6, table.field(6));
-        if (!incoming_) {
-            row.THRSW = integerAt(stmt, 7, table.field(7));
-            row.CALLATT = integerAt(stmt, 8, table.field(8));
-            row.CONG = integerAt(stmt, 9, table.field(9));
-            row.OFFDATG = integerAt(stmt, 10, table.field(10));
-        }
-    } else if (rc != SQLITE_DONE) {
+    if (rc == SQLITE_ROW)
+        row = counterRowAt(stmt, 0, table);
+    else if (rc != SQLITE_DONE)
         database_.raise(rc, table.def.name);
-    }
     return row;
+}
+
+void CounterRowReader::readPeriod(int recPrdIdx,
+                                  const std::function<void(int objIdx, const CounterRow&)>& row) {
+    const CounterTable& table = counterTable(incoming_);
+    sqlite3_stmt* stmt = database_.statement(table.periodSql);
+    const ResetOnExit reset{stmt};
+    sqlite3_bind_int64(stmt, 1, recPrdIdx);
+    int rc;
+    // Columns: the row id, ObjIdx, then the counters.
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        row(static_cast<int>(sqlite3_column_int64(stmt, 1)), counterRowAt(stmt, 2, table));
+    if (rc != SQLITE_DONE)
+        database_.raise(rc, table.def.name);
 }
 
 ReadSnapshot::ReadSnapshot(Database& database)

@@ -3,6 +3,7 @@
 #include "common/DateTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace traxel {
@@ -49,6 +50,10 @@ public:
                       std::vector<int>& objIdxs);
     // Every counter of the row an AnalysedValue names.
     CounterRow readRow(std::int64_t rowid);
+    // Every row of recording period `recPrdIdx` with its ObjIdx, in the order of the key
+    // (ObjIdx, then StrOutTime), in one pass: the rows a walk through the period's objects
+    // with the filter "(RecPrdIdx=" r ") and (ObjIdx=" o ")" visits, for readers of a job.
+    void readPeriod(int recPrdIdx, const std::function<void(int objIdx, const CounterRow&)>& row);
 
 private:
     Database& database_;

@@ -103,7 +103,7 @@ std::optional<QString> WidgetPrompts::openFile(const OpenFileRequest& request) {
                        toQtFileFilter(request.filter));
     // The toolkit's own dialog, so that it can carry a help button.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultExtension);
     if (!request.fileName.isEmpty())

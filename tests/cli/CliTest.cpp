@@ -257,7 +257,8 @@ TEST_F(Cli, UsageFaults) {
         EXPECT_EQ(run.out, QByteArray());
         EXPECT_FALSE(run.err.isEmpty());
     }
-    for (const char* command : {"dump", "names", "gen", "import", "jobs", "export"}) {
+    for (const char* command :
+         {"dump", "names", "gen", "import", "jobs", "export", "delete", "chart"}) {
         const CliRun run = runCli({QString::fromUtf8(command), QStringLiteral("--help")});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.out.startsWith(QByteArray(QByteArray("Usage: traxel-cli ") + command)))

@@ -146,7 +146,7 @@ TEST_F(WindowsTest, WhatNextDialogTextsAndButtons) {
     EXPECT_TRUE(dialog.edtFileName->isReadOnly());
     EXPECT_FALSE(dialog.edtFileName->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(dialog.btnGraphics->isDefault());
-    EXPECT_FALSE(dialog.btnGraphics->isEnabled()); // until there is a graph window
+    EXPECT_TRUE(dialog.btnGraphics->isEnabled()); // the graph window exists
     EXPECT_EQ(dialog.btnGraphics->toolTip(),
               QStringLiteral("Просмотр обработанных данных в графическом виде"));
     EXPECT_EQ(dialog.btnSaveToDB->toolTip(),

@@ -1,0 +1,147 @@
+#include "graphs/ChartMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace traxel {
+
+AxisRange zoomIn(AxisRange axis, double c) {
+    const double r = axis.max - axis.min;
+    const double a = axis.min + c * r + 0.1 * r;
+    const double b = axis.max + c * r - 0.1 * r;
+    if (a > axis.min)
+        axis.min = a;
+    if (b < axis.max)
+        axis.max = b;
+    return axis;
+}
+
+AxisRange zoomOut(AxisRange axis, double c, double dataMin, double dataMax) {
+    const double r = axis.max - axis.min;
+    const double a = axis.min + c * r - 0.1 * r;
+    double b = axis.max + c * r + 0.1 * r;
+    if (a < axis.min) {
+        if (a > dataMin) {
+            axis.min = a;
+        } else {
+            axis.min = dataMin;
+            b = axis.max + 0.1 * r;
+        }
+    }
+    if (b > axis.max) {
+        if (b < dataMax) {
+            axis.max = b;
+        } else {
+            axis.max = dataMax;
+            axis.min = std::max(axis.min - 0.1 * r, dataMin);
+        }
+    }
+    return axis;
+}
+
+std::optional<AxisRange> scrollAxis(AxisRange axis, double d, double dataMin, double dataMax) {
+    if ((d > 0 && dataMax > axis.max) || (d < 0 && dataMin < axis.min))
+        return AxisRange{axis.min + d, axis.max + d};
+    return std::nullopt;
+}
+
+ChartRegion chartRegion(const PlotRect& p, int x, int y) {
+    if (p.left < x && x < p.right - 9 && p.top < y && y < p.bottom - 9)
+        return ChartRegion::Plot;
+    if (6 < x && x < p.left && p.top < y && y < p.bottom)
+        return ChartRegion::ValueAxis;
+    if (p.left < x && x < p.right && p.bottom < y && y < p.boundsBottom - 10)
+        return ChartRegion::TimeAxis;
+    return ChartRegion::Elsewhere;
+}
+
+double valueAxisClick(const PlotRect& plot, int plotHeight, int y) {
+    if (plotHeight <= 0)
+        return 0; // not drawn yet: zoom around the middle
+    return static_cast<double>(plotHeight - (y - plot.top)) / plotHeight - 0.5;
+}
+
+double timeAxisClick(const PlotRect& plot, int plotWidth, int x) {
+    if (plotWidth <= 0)
+        return 0;
+    return static_cast<double>(x - plot.left) / plotWidth - 0.5;
+}
+
+std::optional<PanStep> panMove(PanAnchors& a, int x, int y, bool panning) {
+    const int dx = x - a.fromX;
+    const int dy = y - a.fromY;
+    if (std::abs(dx) > 5 || std::abs(dy) > 5) {
+        a.toX = x;
+        a.toY = y;
+    }
+    std::optional<PanStep> step;
+    if (panning && (dx != 0 || dy != 0))
+        step = PanStep{a.toX - a.fromX, a.toY - a.fromY};
+    a.fromX = a.toX;
+    a.fromY = a.toY;
+    return step;
+}
+
+QString readoutTimeText(TDateTime x) {
+    const CalendarDate d = decodeDate(x);
+    const TimeOfDay t = decodeTime(x);
+    return QStringLiteral("%1:%2 %3-%4-%5")
+        .arg(t.hour, 2, 10, QChar(u'0'))
+        .arg(t.minute, 2, 10, QChar(u'0'))
+        .arg(d.day, 2, 10, QChar(u'0'))
+        .arg(d.month, 2, 10, QChar(u'0'))
+        .arg(d.year, 4, 10, QChar(u'0'));
+}
+
+QString readoutValueText(double y, const QLocale& locale) {
+    double scaled = y * 1000;
+    // A product that misses a whole number by a rounding error of the multiplication
+    // (0.29 * 1000) counts as that number.
+    const double nearest = std::round(scaled);
+    if (std::abs(scaled - nearest) <= 1e-9 * std::max(1.0, std::abs(scaled)))
+        scaled = nearest;
+    const double cut = std::trunc(scaled) / 1000;
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = plain.toString(cut == 0 ? 0.0 : cut, 'f', 3);
+    const QString separator = plain.decimalPoint();
+    if (text.contains(separator)) {
+        while (text.endsWith(QChar(u'0')))
+            text.chop(1);
+        if (text.endsWith(separator))
+            text.chop(separator.size());
+    }
+    return text;
+}
+
+QString readoutBlank() {
+    return QString(16, QChar(u' '));
+}
+
+int lineWidthAfter(int width, bool up) {
+    if (up)
+        return width < 5 ? width + 1 : width;
+    return width > 1 ? width - 1 : width;
+}
+
+int depthAfter(int depth, bool up) {
+    if (up) {
+        if (depth <= 0)
+            return 5;
+        return depth < 50 ? depth + 5 : depth;
+    }
+    if (depth <= 0)
+        return 0;
+    return depth < 6 ? 0 : depth - 5;
+}
+
+QString lineWidthText(int width) {
+    return QStringLiteral("Толщина: ") + QString::number(width);
+}
+
+QString depthText(int depth) {
+    return QStringLiteral("3D: ") + QString::number(depth) + QChar(u'%');
+}
+
+} // namespace traxel

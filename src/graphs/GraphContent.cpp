@@ -1,0 +1,194 @@
+#include "graphs/GraphContent.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace traxel {
+
+const QStringList& paramCaptions() {
+    static const QStringList captions{QStringLiteral("Доступно СЛ"),
+                                      QStringLiteral("Занятость (Эрл)"),
+                                      QStringLiteral("Разг.занятость (Эрл)"),
+                                      QStringLiteral("Занятий"),
+                                      QStringLiteral("Ответов"),
+                                      QStringLiteral("Проключений"),
+                                      QStringLiteral("Попыток"),
+                                      QStringLiteral("Отказов"),
+                                      QStringLiteral("Альт.маршрутов")};
+    return captions;
+}
+
+double paramValue(const GraphCounters& c, int p) {
+    switch (p) {
+    case 0:
+        return c.AVLB;
+    case 1:
+        return c.AVLB > 0 ? c.OCC / c.AVLB : 0.0;
+    case 2:
+        return c.AVLB > 0 ? c.COCC / c.AVLB : 0.0;
+    case 3:
+        return c.SEIZ;
+    case 4:
+        return c.ANSW;
+    case 5:
+        return c.THRSW;
+    case 6:
+        return c.CALLATT;
+    case 7:
+        return c.CONG;
+    case 8:
+        return c.OFFDATG;
+    default:
+        return 0;
+    }
+}
+
+WindowsColour nextSeriesColour(M_My_Palette& palette) {
+    static constexpr std::array<WindowsColour, 15> table{
+        0xFFFFFF, 0xFF0000, 0x008000, 0x0000FF, 0x00FFFF, 0x000000, 0x808080, 0xFF00FF,
+        0xFFFFFF, 0x000080, 0x800000, 0x008080, 0x800080, 0x808080, 0x808000};
+    if (palette.ColourIndex + 1 < 14 && palette.ColourIndex + 1 >= 0) {
+        ++palette.ColourIndex;
+        return table[static_cast<std::size_t>(palette.ColourIndex)];
+    }
+    palette.ColourIndex = -1;
+    return table[14];
+}
+
+int GraphContent::seriesIndex(int i, int p) const {
+    return incoming(i) ? ogParamCount * OgTkgCount + incParamCount * (i - OgTkgCount) + p
+                       : ogParamCount * i + p;
+}
+
+int GraphContent::seriesCount() const {
+    return ogParamCount * OgTkgCount + incParamCount * (entryCount() - OgTkgCount);
+}
+
+int GraphContent::seriesEntry(int s) const {
+    const int og = ogParamCount * OgTkgCount;
+    return s < og ? s / ogParamCount : OgTkgCount + (s - og) / incParamCount;
+}
+
+int GraphContent::seriesParam(int s) const {
+    const int og = ogParamCount * OgTkgCount;
+    return s < og ? s % ogParamCount : (s - og) % incParamCount;
+}
+
+int GraphContent::addEntry(const QString& text, bool isIncoming, M_My_Palette& palette) {
+    GraphEntry entry;
+    entry.text = text;
+    entry.incoming = isIncoming;
+    entries.push_back(std::move(entry));
+    if (!isIncoming)
+        OgTkgCount = entryCount();
+    const int n = isIncoming ? incParamCount : ogParamCount;
+    for (int p = 0; p < n; ++p)
+        colours.push_back(nextSeriesColour(palette));
+    return entryCount() - 1;
+}
+
+std::uint32_t GraphContent::addOutputPeriod(int i, const GraphCounters& counters) {
+    auto& rows = entries[static_cast<std::size_t>(i)].counters;
+    rows.push_back(counters);
+    return static_cast<std::uint32_t>(rows.size() - 1);
+}
+
+void GraphContent::addPoint(int i, double x, std::uint32_t row) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    entry.x.push_back(x);
+    entry.sample.push_back(row);
+}
+
+void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    entry.counters.reserve(entry.counters.size() + rows);
+    entry.x.reserve(entry.x.size() + rows + starts);
+    entry.sample.reserve(entry.sample.size() + rows + starts);
+}
+
+void GraphContent::finish() {
+    for (GraphEntry& entry : entries) {
+        entry.order.clear();
+        if (std::is_sorted(entry.x.begin(), entry.x.end()))
+            continue; // the usual case: no permutation needed
+        entry.order.resize(entry.x.size());
+        std::iota(entry.order.begin(), entry.order.end(), 0u);
+        std::stable_sort(entry.order.begin(), entry.order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return entry.x[a] < entry.x[b]; });
+    }
+}
+
+namespace {
+template <class F> void forEachPoint(const GraphEntry& entry, F&& f) {
+    const std::size_t n = entry.x.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t at = entry.order.empty() ? k : entry.order[k];
+        f(entry.x[at], entry.counters[entry.sample[at]]);
+    }
+}
+} // namespace
+
+std::vector<GraphPoint> GraphContent::points(int s) const {
+    std::vector<GraphPoint> result;
+    if (s < 0 || s >= seriesCount())
+        return result;
+    const GraphEntry& entry = entries[static_cast<std::size_t>(seriesEntry(s))];
+    const int p = seriesParam(s);
+    result.reserve(entry.x.size());
+    forEachPoint(entry, [&](double x, const GraphCounters& c) {
+        result.push_back({x, paramValue(c, p)});
+    });
+    return result;
+}
+
+std::size_t GraphContent::pointCount(int s) const {
+    if (s < 0 || s >= seriesCount())
+        return 0;
+    return entries[static_cast<std::size_t>(seriesEntry(s))].x.size();
+}
+
+GraphContent::Extent GraphContent::extent(int s) const {
+    Extent e;
+    if (s < 0 || s >= seriesCount())
+        return e;
+    const GraphEntry& entry = entries[static_cast<std::size_t>(seriesEntry(s))];
+    const int p = seriesParam(s);
+    forEachPoint(entry, [&](double x, const GraphCounters& c) {
+        const double y = paramValue(c, p);
+        if (e.empty) {
+            e = {x, x, y, y, false};
+            return;
+        }
+        e.minX = std::min(e.minX, x);
+        e.maxX = std::max(e.maxX, x);
+        e.minY = std::min(e.minY, y);
+        e.maxY = std::max(e.maxY, y);
+    });
+    return e;
+}
+
+double GraphContent::maxValue(int s) const {
+    const Extent e = extent(s);
+    return e.empty ? 0 : e.maxY;
+}
+
+std::size_t GraphContent::bytes() const {
+    std::size_t total =
+        entries.capacity() * sizeof(GraphEntry) + colours.capacity() * sizeof(WindowsColour);
+    for (const GraphEntry& e : entries) {
+        total += e.x.capacity() * sizeof(double) + e.sample.capacity() * sizeof(std::uint32_t) +
+                 e.counters.capacity() * sizeof(GraphCounters) +
+                 e.order.capacity() * sizeof(std::uint32_t) +
+                 static_cast<std::size_t>(e.text.capacity()) * sizeof(QChar);
+    }
+    return total;
+}
+
+QString seriesTitle(const GraphContent& content, int s, TitleMode mode) {
+    if (mode == TitleMode::Tkgs)
+        return content.entries[static_cast<std::size_t>(content.seriesEntry(s))].text;
+    return paramCaptions()[content.seriesParam(s)];
+}
+
+} // namespace traxel

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "common/DateTime.h"
+#include "graphs/SeriesPalette.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace traxel {
+
+// The nine parameters of a chart series, in the order of the parameter lists. Outgoing
+// trunk groups have all of them, incoming ones the first five.
+constexpr int ogParamCount = 9;
+constexpr int incParamCount = 5;
+const QStringList& paramCaptions();
+
+// Counters of one output period in the widths the tables hold them (incoming trunk groups
+// leave the last four at 0).
+struct GraphCounters {
+    std::int32_t AVLB = 0;
+    double OCC = 0;
+    double COCC = 0;
+    std::int32_t SEIZ = 0;
+    std::int32_t ANSW = 0;
+    std::int32_t THRSW = 0;
+    std::int32_t CALLATT = 0;
+    std::int32_t CONG = 0;
+    std::int32_t OFFDATG = 0;
+};
+
+// Value of parameter p: the counter, or OCC or COCC per available trunk (0 when AVLB <= 0).
+double paramValue(const GraphCounters& counters, int p);
+
+// A colour as the palette table gives it: 0x00BBGGRR.
+using WindowsColour = std::uint32_t;
+// The colour of the next new series; moves the counter on (a cycle of fifteen colours).
+WindowsColour nextSeriesColour(M_My_Palette& palette);
+
+struct GraphPoint {
+    double x = 0; // date-time
+    double y = 0;
+    friend bool operator==(const GraphPoint&, const GraphPoint&) = default;
+};
+
+// One trunk group entry of the chart with its output periods: one time axis shared by its
+// parameters, counters in their own widths.
+struct GraphEntry {
+    QString text;
+    bool incoming = false;
+    std::vector<double> x;               // the points' times, in the order they were added
+    std::vector<std::uint32_t> sample;   // counter row of each point
+    std::vector<GraphCounters> counters; // one row per output period
+    std::vector<std::uint32_t> order;    // point positions by ascending x (stable)
+};
+
+// The chart's content: trunk group entries, outgoing ones first, and their series. Series
+// s of entry i and parameter p: s = 9 i + p for an outgoing entry, 9 OgTkgCount +
+// 5 (i - OgTkgCount) + p for an incoming one.
+class GraphContent {
+public:
+    int OgTkgCount = 0;
+    std::vector<GraphEntry> entries;
+    std::vector<WindowsColour> colours; // one per series, in series order
+    // Length of the first output period loaded (days); 0 when there is none.
+    double timeStep = 0;
+
+    int entryCount() const { return static_cast<int>(entries.size()); }
+    bool incoming(int i) const { return i >= OgTkgCount; }
+    int paramCount(int i) const { return incoming(i) ? incParamCount : ogParamCount; }
+    bool hasSeries(int i, int p) const {
+        return i >= 0 && i < entryCount() && p >= 0 && p < paramCount(i);
+    }
+    int seriesIndex(int i, int p) const;
+    int seriesCount() const;
+    // Entry and parameter of series s.
+    int seriesEntry(int s) const;
+    int seriesParam(int s) const;
+
+    // Adds an entry with its series (and their colours); returns its index. Outgoing
+    // entries must all come before the incoming ones.
+    int addEntry(const QString& text, bool incoming, M_My_Palette& palette);
+    // Adds a point of entry i at time x with the counters of output period `row`
+    // (returned by addOutputPeriod).
+    std::uint32_t addOutputPeriod(int i, const GraphCounters& counters);
+    void addPoint(int i, double x, std::uint32_t row);
+    // Room for `rows` more output periods of entry i and their points, `starts` of them
+    // the first of their trunk group in a recording period.
+    void reserve(int i, std::size_t rows, std::size_t starts);
+    // Sorts every entry's points by time, equal times kept in the order they came.
+    void finish();
+
+    // The points of series s in ascending time.
+    std::vector<GraphPoint> points(int s) const;
+    std::size_t pointCount(int s) const;
+    double maxValue(int s) const; // 0 for a series without points
+    struct Extent {
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        bool empty = true;
+    };
+    Extent extent(int s) const;
+
+    // Bytes held (for measurements).
+    std::size_t bytes() const;
+};
+
+// Series titles: the parameter captions, or every series of an entry under its text.
+enum class TitleMode { Params, Tkgs };
+QString seriesTitle(const GraphContent& content, int s, TitleMode mode);
+
+} // namespace traxel

@@ -1,0 +1,175 @@
+#include "graphs/GraphSelection.h"
+
+#include <algorithm>
+
+namespace traxel {
+
+GraphSelection::GraphSelection(const GraphContent& content)
+    : paramTicked(ogParamCount, false),
+      tkgTicked(static_cast<std::size_t>(content.entryCount()), false),
+      active(static_cast<std::size_t>(content.seriesCount()), false),
+      marks(static_cast<std::size_t>(content.seriesCount()), false), content_(&content) {
+    paramTicked[1] = true;
+    if (content.entryCount() > 0) {
+        tkgTicked[0] = true;
+        chartTitle = entryText(0);
+        if (content.hasSeries(0, 1))
+            active[static_cast<std::size_t>(seriesOf(0, 1))] = true;
+    }
+}
+
+std::vector<int> GraphSelection::activeSeries() const {
+    std::vector<int> result;
+    for (std::size_t s = 0; s < active.size(); ++s)
+        if (active[s])
+            result.push_back(static_cast<int>(s));
+    return result;
+}
+
+QString GraphSelection::entryText(int i) const {
+    if (i < 0 || i >= content_->entryCount())
+        return QString();
+    return content_->entries[static_cast<std::size_t>(i)].text;
+}
+
+void GraphSelection::setActive(int s, bool on) {
+    active[static_cast<std::size_t>(s)] = on;
+    if (!on)
+        marks[static_cast<std::size_t>(s)] = showMarks;
+}
+
+void GraphSelection::cklbParamListClickCheck(int p, bool ticked) {
+    if (p < 0 || p >= ogParamCount)
+        return;
+    paramTicked[static_cast<std::size_t>(p)] = ticked;
+    const auto first = std::find(paramTicked.begin(), paramTicked.begin() + 8, true);
+    CurrParamIndex = static_cast<int>(first - paramTicked.begin());
+    const int t = CurrTkgIndex;
+    if (t >= 0 && t < content_->entryCount()) {
+        for (int q = 0; q < content_->paramCount(t); ++q)
+            setActive(seriesOf(t, q), paramTicked[static_cast<std::size_t>(q)]);
+    }
+    const auto n = std::count(paramTicked.begin(), paramTicked.end(), true);
+    const int entries = content_->entryCount();
+    if (!lbTkgShown && cklbTkgEnabled && n > 1) {
+        // To mode A.
+        auto firstTkg = std::find(tkgTicked.begin(), tkgTicked.end(), true);
+        int k = firstTkg == tkgTicked.end() ? entries - 1
+                                            : static_cast<int>(firstTkg - tkgTicked.begin());
+        if (k >= 0)
+            tkgTicked[static_cast<std::size_t>(k)] = false;
+        lbTkgSelected = k;
+        cklbTkgEnabled = false;
+        lbTkgShown = true;
+        titles = TitleMode::Params;
+        chartTitle = entryText(lbTkgSelected);
+    } else if (lbTkgShown && n == 1) {
+        // To mode B.
+        if (CurrTkgIndex >= 0 && CurrTkgIndex < entries)
+            tkgTicked[static_cast<std::size_t>(CurrTkgIndex)] = true;
+        cklbTkgCurrent = CurrTkgIndex;
+        lbTkgShown = false;
+        cklbTkgEnabled = true;
+        rgParamSelected = CurrParamIndex;
+        titles = TitleMode::Tkgs;
+        chartTitle = paramCaptions()[CurrParamIndex];
+    }
+    if (!lbTkgShown)
+        cklbTkgEnabled = n > 0;
+}
+
+void GraphSelection::cklbTkgListClickCheck(int i, bool ticked) {
+    const int entries = content_->entryCount();
+    if (i < 0 || i >= entries)
+        return;
+    tkgTicked[static_cast<std::size_t>(i)] = ticked;
+    const auto first = std::find(tkgTicked.begin(), tkgTicked.end() - 1, true);
+    CurrTkgIndex = static_cast<int>(first - tkgTicked.begin());
+    const int p = CurrParamIndex;
+    for (int e = 0; e < entries; ++e) {
+        if (content_->hasSeries(e, p))
+            setActive(seriesOf(e, p), tkgTicked[static_cast<std::size_t>(e)]);
+    }
+    const auto n = std::count(tkgTicked.begin(), tkgTicked.end(), true);
+    if (!rgParamShown && cklbParamEnabled && n > 1) {
+        // To mode C.
+        paramTicked[static_cast<std::size_t>(p)] = false;
+        rgParamSelected = p;
+        cklbParamEnabled = false;
+        rgParamShown = true;
+        titles = TitleMode::Tkgs;
+        chartTitle = paramCaptions()[p];
+    } else if (rgParamShown && n == 1) {
+        // To mode B.
+        lbTkgSelected = CurrTkgIndex;
+        paramTicked[static_cast<std::size_t>(p)] = true;
+        cklbParamCurrent = p;
+        rgParamShown = false;
+        cklbParamEnabled = true;
+        titles = TitleMode::Params;
+        chartTitle = entryText(lbTkgSelected);
+    }
+    if (!rgParamShown)
+        cklbParamEnabled = n > 0;
+}
+
+void GraphSelection::rgParamListClick(int p) {
+    if (p < 0 || p >= ogParamCount)
+        return;
+    CurrParamIndex = p;
+    rgParamSelected = p;
+    for (int e = 0; e < content_->entryCount(); ++e)
+        for (int q = 0; q < content_->paramCount(e); ++q)
+            setActive(seriesOf(e, q), tkgTicked[static_cast<std::size_t>(e)] && q == p);
+    chartTitle = paramCaptions()[p];
+}
+
+void GraphSelection::lbTkgListClick(int i) {
+    if (i < 0 || i >= content_->entryCount())
+        return;
+    CurrTkgIndex = i;
+    lbTkgSelected = i;
+    for (int e = 0; e < content_->entryCount(); ++e)
+        for (int q = 0; q < content_->paramCount(e); ++q)
+            setActive(seriesOf(e, q), paramTicked[static_cast<std::size_t>(q)] && e == i);
+    chartTitle = entryText(i);
+}
+
+void GraphSelection::toggleMarks(int i, int p) {
+    const auto s = static_cast<std::size_t>(seriesOf(i, p));
+    marks[s] = !marks[s];
+}
+
+bool GraphSelection::cklbParamListDblClick(int p) {
+    const int t = CurrTkgIndex;
+    if (p < 0 || p >= ogParamCount || !paramTicked[static_cast<std::size_t>(p)] ||
+        !content_->hasSeries(t, p))
+        return false;
+    toggleMarks(t, p);
+    return true;
+}
+
+bool GraphSelection::cklbTkgListDblClick(int i) {
+    const int p = CurrParamIndex;
+    if (i < 0 || i >= content_->entryCount() || !tkgTicked[static_cast<std::size_t>(i)] ||
+        !content_->hasSeries(i, p))
+        return false;
+    toggleMarks(i, p);
+    return true;
+}
+
+void GraphSelection::cbShowMarksClick(bool checked) {
+    showMarks = checked;
+    std::fill(marks.begin(), marks.end(), checked);
+}
+
+AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries) {
+    double m = 0;
+    for (int s : activeSeries)
+        m = std::max(m, content.maxValue(s));
+    if (m == 0)
+        return {0, 1};
+    return {0, 1.03 * m};
+}
+
+} // namespace traxel

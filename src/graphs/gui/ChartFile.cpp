@@ -1,0 +1,25 @@
+#include "graphs/gui/ChartFile.h"
+
+#include "graphs/gui/GraphChart.h"
+
+namespace traxel {
+
+bool writeChartFile(const GraphContent& content, const GraphSelection& selection, bool fileMode,
+                    const QString& fileName, int width, int height) {
+    QCustomPlot plot;
+    plot.resize(width, height);
+    GraphChart chart(plot);
+    chart.setContent(&content);
+    chart.setTimeStep(content.timeStep);
+    if (fileMode) {
+        chart.valueFixed = true;
+        chart.valueLimits = RescaleValueAxis(content, selection.activeSeries());
+    }
+    ChartLook look;
+    look.clipLabels = fileMode;
+    chart.show(selection, look);
+    return fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? chart.savePdf(fileName)
+                                                                          : chart.savePng(fileName);
+}
+
+} // namespace traxel

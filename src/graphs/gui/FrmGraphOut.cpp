@@ -1,0 +1,868 @@
+#include "graphs/gui/FrmGraphOut.h"
+
+#include "common/Prompts.h"
+#include "common/TextForms.h"
+#include "store/Columns.h"
+#include "store/DataModule.h"
+#include "store/Filter.h"
+#include "ui/Cursors.h"
+#include "ui/ErrorBox.h"
+#include "ui/Hints.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <qcustomplot.h>
+
+namespace traxel {
+
+namespace {
+
+constexpr int clientWidth = 778;
+constexpr int clientHeight = 445;
+constexpr int graphWindowHelp = 45;
+
+// Controls keep their help context for the help key.
+void setHelpContext(QWidget* widget, int context) {
+    widget->setProperty("helpContext", context);
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+WindowsColour windowsColour(const QColor& c) {
+    return static_cast<WindowsColour>(c.red()) | (static_cast<WindowsColour>(c.green()) << 8) |
+           (static_cast<WindowsColour>(c.blue()) << 16);
+}
+
+void setChecked(QListWidgetItem* item, bool on) {
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+} // namespace
+
+TfrmGraphOut::TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, HintRouter& hints,
+                           const CursorShapes& cursors, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      dataModule_(dataModule), prompts_(prompts), hints_(hints), cursors_(cursors) {
+    setObjectName(QStringLiteral("frmGraphOut"));
+    setWindowTitle(QStringLiteral("Traxel 2.0    Окно работы с графиками"));
+    setFixedSize(clientWidth, clientHeight);
+    setHelpContext(this, graphWindowHelp);
+    createControls();
+    createChart();
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    choosePrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    chooseColour = [this](const QColor& start) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(start, this);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return chosen;
+    };
+    contentReset();
+}
+
+TfrmGraphOut::~TfrmGraphOut() {
+    hints_.giveBack(this);
+}
+
+QString TfrmGraphOut::hintOf(const QWidget* widget) {
+    return widget->toolTip();
+}
+
+void TfrmGraphOut::handle(const std::function<void()>& handler) {
+    if (updating_)
+        return;
+    runHandler(prompts_, handler);
+}
+
+void TfrmGraphOut::createControls() {
+    Label2 = boldLabel(QStringLiteral("Параметры:"), this);
+    Label2->setGeometry(6, 2, 190, 16);
+    cklbParamList = new QListWidget(this);
+    cklbParamList->setGeometry(4, 18, 192, 146);
+    rgParamList = new QGroupBox(this);
+    rgParamList->setGeometry(4, 18, 192, 146);
+    rgParamButtons = new QButtonGroup(this);
+    for (int p = 0; p < ogParamCount; ++p) {
+        auto* item = new QListWidgetItem(paramCaptions()[p], cklbParamList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        auto* radio = new QRadioButton(paramCaptions()[p], rgParamList);
+        radio->setGeometry(6, 2 + 16 * p, 180, 16);
+        rgParamButtons->addButton(radio, p);
+    }
+    setHint(cklbParamList, QStringLiteral("Отметьте параметры, которые необходимо отобразить"));
+    setHint(rgParamList, QStringLiteral("Отметьте параметр, который необходимо отобразить"));
+    setHelpContext(cklbParamList, 55);
+    setHelpContext(rgParamList, 55);
+
+    Label1 = boldLabel(QStringLiteral("Транкгруппы:"), this);
+    Label1->setGeometry(6, 166, 190, 16);
+    cklbTkgList = new QListWidget(this);
+    cklbTkgList->setGeometry(4, 182, 192, 180);
+    lbTkgList = new QListWidget(this);
+    lbTkgList->setGeometry(4, 182, 192, 180);
+    lbTkgList->setSelectionMode(QAbstractItemView::SingleSelection);
+    setHint(cklbTkgList, QStringLiteral("Отметьте транкгруппы, которые необходимо отобразить"));
+    setHint(lbTkgList, QStringLiteral("Отметьте транкгруппу, которую необходимо отобразить"));
+    setHelpContext(cklbTkgList, 60);
+    setHelpContext(lbTkgList, 60);
+
+    cbShowMarks = new QCheckBox(QStringLiteral("Показывать значения"), this);
+    cbShowMarks->setGeometry(6, 366, 190, 17);
+    setHint(cbShowMarks, QStringLiteral("Отображение значений всех точек"));
+    cbStairs = new QCheckBox(QStringLiteral("Лесенка/Линия"), this);
+    cbStairs->setGeometry(6, 384, 190, 17);
+    setHint(cbStairs, QStringLiteral("Режим отрисовки графиков"));
+    cbPoints = new QCheckBox(QStringLiteral("Выделять точки"), this);
+    cbPoints->setGeometry(6, 402, 190, 17);
+    setHint(cbPoints, QStringLiteral("Увеличение всех точек"));
+    for (QWidget* box : {static_cast<QWidget*>(cbShowMarks), static_cast<QWidget*>(cbStairs),
+                         static_cast<QWidget*>(cbPoints)})
+        setHelpContext(box, 65);
+
+    auto arrows = [this](QFrame* panel, QToolButton*& up, QToolButton*& down) {
+        up = new QToolButton(panel);
+        up->setArrowType(Qt::UpArrow);
+        up->setGeometry(78, 1, 16, 10);
+        down = new QToolButton(panel);
+        down->setArrowType(Qt::DownArrow);
+        down->setGeometry(78, 11, 16, 10);
+    };
+    Panel2 = new QFrame(this);
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->setGeometry(2, 421, 97, 22);
+    lblWidth = new QLabel(lineWidthText(1), Panel2);
+    lblWidth->setGeometry(3, 2, 75, 18);
+    arrows(Panel2, UpDown1Up, UpDown1Down);
+    setHint(Panel2, QStringLiteral("Толщина линий графиков"));
+    Panel1 = new QFrame(this);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setGeometry(101, 421, 97, 22);
+    lbl3D = new QLabel(depthText(0), Panel1);
+    lbl3D->setGeometry(3, 2, 75, 18);
+    arrows(Panel1, UpDown2Up, UpDown2Down);
+    setHint(Panel1, QStringLiteral("Глубина графиков"));
+    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
+                       static_cast<QWidget*>(UpDown1Up), static_cast<QWidget*>(UpDown1Down),
+                       static_cast<QWidget*>(UpDown2Up), static_cast<QWidget*>(UpDown2Down)})
+        setHelpContext(w, graphWindowHelp);
+
+    grbDateFilter = new QGroupBox(QStringLiteral(" Диапазон отображения "), this);
+    grbDateFilter->setGeometry(200, 354, 300, 88);
+    auto* seq = new QLabel(QStringLiteral("SEQ:"), grbDateFilter);
+    seq->setGeometry(8, 20, 30, 20);
+    cbORJ = new QComboBox(grbDateFilter);
+    cbORJ->setGeometry(40, 18, 90, 22);
+    setHint(cbORJ, QStringLiteral("Задание на измерение"));
+    auto* from = new QLabel(QStringLiteral("с:"), grbDateFilter);
+    from->setGeometry(8, 52, 20, 20);
+    cbDateFrom = new QComboBox(grbDateFilter);
+    cbDateFrom->setGeometry(28, 50, 100, 22);
+    setHint(cbDateFrom, QStringLiteral("Начиная с какой даты отображать"));
+    auto* to = new QLabel(QStringLiteral("по:"), grbDateFilter);
+    to->setGeometry(134, 52, 24, 20);
+    cbDateTo = new QComboBox(grbDateFilter);
+    cbDateTo->setGeometry(160, 50, 100, 22);
+    setHint(cbDateTo, QStringLiteral("По какую дату отображать"));
+    btnShowGraph = new QPushButton(QStringLiteral("Показать"), grbDateFilter);
+    btnShowGraph->setGeometry(160, 16, 100, 26);
+    setHint(btnShowGraph, QStringLiteral("Обновить графики"));
+
+    grbCurrPoint = new QGroupBox(QStringLiteral("Значение"), this);
+    grbCurrPoint->setGeometry(504, 354, 170, 88);
+    setHint(grbCurrPoint, QStringLiteral("Значение под указателем мыши"));
+    lblObject = new QLabel(grbCurrPoint);
+    lblObject->setGeometry(8, 18, 158, 18);
+    auto* timeCaption = new QLabel(QStringLiteral("Время = "), grbCurrPoint);
+    timeCaption->setGeometry(6, 40, 56, 18);
+    lblCurrX = new QLabel(QStringLiteral("12:00 01-01-2000"), grbCurrPoint);
+    lblCurrX->setGeometry(62, 40, 106, 18);
+    auto* yCaption = new QLabel(QStringLiteral("Y = "), grbCurrPoint);
+    yCaption->setGeometry(6, 62, 56, 18);
+    lblCurrY = new QLabel(QStringLiteral("0"), grbCurrPoint);
+    lblCurrY->setGeometry(62, 62, 106, 18);
+
+    btnPrint = new QPushButton(this);
+    btnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
+                                       style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    btnPrint->setGeometry(680, 360, 44, 28);
+    setHint(btnPrint, QStringLiteral("Печать"));
+    setHelpContext(btnPrint, 65);
+    btnUnZoom = new QPushButton(this);
+    btnUnZoom->setIcon(QIcon::fromTheme(QStringLiteral("zoom-original"),
+                                        style()->standardIcon(QStyle::SP_BrowserReload)));
+    btnUnZoom->setGeometry(728, 360, 44, 28);
+    setHint(btnUnZoom, QStringLiteral("Убрать увеличение"));
+    setHelpContext(btnUnZoom, 50);
+    btnHelp = new QPushButton(QStringLiteral("Помощь"), this);
+    btnHelp->setGeometry(680, 400, 92, 28);
+    setHint(btnHelp, QStringLiteral("Получить справку по окну работы с грфиками"));
+    setHelpContext(btnHelp, graphWindowHelp);
+
+    connect(cklbParamList, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { cklbParamListClickCheck(cklbParamList->row(item)); });
+    connect(cklbParamList, &QListWidget::itemDoubleClicked, this,
+            &TfrmGraphOut::cklbParamListDblClick);
+    connect(rgParamButtons, &QButtonGroup::idClicked, this, &TfrmGraphOut::rgParamListClick);
+    connect(lbTkgList, &QListWidget::currentRowChanged, this, &TfrmGraphOut::lbTkgListClick);
+    connect(cklbTkgList, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { cklbTkgListClickCheck(cklbTkgList->row(item)); });
+    connect(cklbTkgList, &QListWidget::itemDoubleClicked, this, &TfrmGraphOut::cklbTkgListDblClick);
+    connect(cbShowMarks, &QCheckBox::clicked, this, &TfrmGraphOut::cbShowMarksClick);
+    connect(cbStairs, &QCheckBox::clicked, this, &TfrmGraphOut::cbStairsClick);
+    connect(cbPoints, &QCheckBox::clicked, this, &TfrmGraphOut::cbPointsClick);
+    connect(UpDown1Up, &QToolButton::clicked, this, [this] { UpDown1Click(true); });
+    connect(UpDown1Down, &QToolButton::clicked, this, [this] { UpDown1Click(false); });
+    connect(UpDown2Up, &QToolButton::clicked, this, [this] { UpDown2Click(true); });
+    connect(UpDown2Down, &QToolButton::clicked, this, [this] { UpDown2Click(false); });
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmGraphOut::btnPrintClick);
+    connect(btnUnZoom, &QPushButton::clicked, this, &TfrmGraphOut::BitBtn1Click);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmGraphOut::btnHelpClick);
+    connect(cbORJ, &QComboBox::activated, this, &TfrmGraphOut::cbORJChange);
+    connect(btnShowGraph, &QPushButton::clicked, this, &TfrmGraphOut::btnShowGraphClick);
+}
+
+void TfrmGraphOut::createChart() {
+    Chart1 = new QCustomPlot(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setGeometry(200, 2, 574, 350);
+    Chart1->setMouseTracking(true);
+    Chart1->installEventFilter(this);
+    Chart1->setContextMenuPolicy(Qt::NoContextMenu);
+    chart_ = std::make_unique<GraphChart>(*Chart1);
+    chartMenu_ = new QMenu(this);
+    connect(chartMenu_->addAction(QStringLiteral("Сохранить как PNG...")), &QAction::triggered,
+            this, [this] { handle([this] { saveChartAs(false); }); });
+    connect(chartMenu_->addAction(QStringLiteral("Сохранить как PDF...")), &QAction::triggered,
+            this, [this] { handle([this] { saveChartAs(true); }); });
+    connect(Chart1, &QCustomPlot::afterReplot, this, &TfrmGraphOut::Chart1AfterDraw);
+}
+
+// --- showing ---------------------------------------------------------------------------
+
+void TfrmGraphOut::setMemorySource(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
+                                   M_My_Palette& SeriesColourIndex) {
+    DBMode = false;
+    orjList_ = &ORJList;
+    tkgMnemList_ = &TkgMnemList;
+    palette_ = &SeriesColourIndex;
+    pendingActivation_ = true;
+}
+
+void TfrmGraphOut::setDatabaseSource(M_My_Palette& SeriesColourIndex) {
+    DBMode = true;
+    orjList_ = nullptr;
+    tkgMnemList_ = nullptr;
+    palette_ = &SeriesColourIndex;
+    pendingActivation_ = true;
+}
+
+void TfrmGraphOut::showFromMemory(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
+                                  M_My_Palette& SeriesColourIndex) {
+    setMemorySource(ORJList, TkgMnemList, SeriesColourIndex);
+    exec();
+}
+
+void TfrmGraphOut::showFromDatabase(M_My_Palette& SeriesColourIndex) {
+    setDatabaseSource(SeriesColourIndex);
+    exec();
+}
+
+bool TfrmGraphOut::event(QEvent* e) {
+    if (e->type() == QEvent::Show && pendingActivation_) {
+        // The content is made when the window is activated, and at the latest once the
+        // window is on screen, should the desktop not activate it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (pendingActivation_)
+                    runHandler(prompts_, [this] { FormActivate(); });
+            },
+            Qt::QueuedConnection);
+    }
+    if (e->type() == QEvent::WindowActivate) {
+        hints_.takePrecedence(this, [this](const QString& hint) { FrmGraphAppEventsHint(hint); });
+        if (pendingActivation_)
+            runHandler(prompts_, [this] { FormActivate(); });
+    } else if (e->type() == QEvent::WindowDeactivate) {
+        FormDeactivate();
+    }
+    return QDialog::event(e);
+}
+
+void TfrmGraphOut::FormActivate() {
+    if (!pendingActivation_ || !palette_)
+        return;
+    pendingActivation_ = false;
+    // Hints of the application stop here while this window is active.
+    hints_.takePrecedence(this, [this](const QString& hint) { FrmGraphAppEventsHint(hint); });
+    updating_ = true;
+    cbShowMarks->setChecked(false);
+    cbStairs->setChecked(false);
+    cbPoints->setChecked(false);
+    updating_ = false;
+    if (DBMode) {
+        databasePreparation();
+    } else {
+        grbDateFilter->hide();
+        exchName_.clear();
+        GraphContent content = loadGraphContent(*orjList_, *tkgMnemList_, *palette_);
+        takeContent(std::move(content));
+        // The value axis is fixed at 0 … 1.03 × the largest value of series 1; value
+        // labels are clipped to the plot.
+        chart_->valueFixed = true;
+        chart_->valueLimits = RescaleValueAxis(
+            content_, content_.seriesCount() > 1 ? std::vector<int>{1} : std::vector<int>{});
+        showSelection();
+    }
+    setOrjHint();
+}
+
+void TfrmGraphOut::FrmGraphAppEventsHint(const QString&) {
+    // Stops here: the main window's status bar keeps its text.
+}
+
+void TfrmGraphOut::FormDeactivate() {
+    hints_.giveBack(this);
+}
+
+void TfrmGraphOut::done(int result) {
+    runHandler(prompts_, [this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TfrmGraphOut::FormClose() {
+    contentReset();
+    if (DBMode) {
+        for (Table* table :
+             {&dataModule_.tblRecPrd, &dataModule_.tblObjects, &dataModule_.tblOGData,
+              &dataModule_.tblINCData, &dataModule_.tblTKGMnem, &dataModule_.tblExchName}) {
+            table->close();
+            table->setFiltered(false);
+        }
+        updating_ = true;
+        cbORJ->clear();
+        cbDateFrom->clear();
+        cbDateTo->clear();
+        updating_ = false;
+        periods_.clear();
+    }
+    pendingActivation_ = false;
+    orjList_ = nullptr;
+    tkgMnemList_ = nullptr;
+    palette_ = nullptr;
+    hints_.giveBack(this);
+}
+
+// --- content ---------------------------------------------------------------------------
+
+void TfrmGraphOut::contentReset() {
+    chart_->setContent(nullptr);
+    content_ = GraphContent();
+    selection_ = std::make_unique<GraphSelection>(content_);
+    updating_ = true;
+    cklbTkgList->clear();
+    lbTkgList->clear();
+    for (int p = 0; p < ogParamCount; ++p)
+        setChecked(cklbParamList->item(p), false);
+    updating_ = false;
+    chart_->setTitle(QString());
+}
+
+void TfrmGraphOut::takeContent(GraphContent content) {
+    chart_->setContent(nullptr);
+    content_ = std::move(content);
+    selection_ = std::make_unique<GraphSelection>(content_);
+    chart_->setContent(&content_);
+    chart_->setTimeStep(content_.timeStep);
+    updating_ = true;
+    cklbTkgList->clear();
+    lbTkgList->clear();
+    for (const GraphEntry& entry : content_.entries) {
+        auto* item = new QListWidgetItem(entry.text, cklbTkgList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        lbTkgList->addItem(entry.text);
+    }
+    updating_ = false;
+    Chart1->setCursor(cursors_.shape(crHand));
+}
+
+ChartLook TfrmGraphOut::look() const {
+    ChartLook l;
+    l.lines = cbStairs->isChecked();
+    l.points = cbPoints->isChecked();
+    l.lineWidth = lineWidth_;
+    l.depth = depth_;
+    l.clipLabels = !DBMode;
+    return l;
+}
+
+void TfrmGraphOut::showSelection() {
+    const GraphSelection& s = *selection_;
+    updating_ = true;
+    for (int p = 0; p < ogParamCount; ++p)
+        setChecked(cklbParamList->item(p), s.paramTicked[static_cast<std::size_t>(p)]);
+    for (int i = 0; i < cklbTkgList->count(); ++i)
+        setChecked(cklbTkgList->item(i), s.tkgTicked[static_cast<std::size_t>(i)]);
+    if (s.lbTkgSelected >= 0 && s.lbTkgSelected < lbTkgList->count())
+        lbTkgList->setCurrentRow(s.lbTkgSelected);
+    if (s.cklbTkgCurrent >= 0 && s.cklbTkgCurrent < cklbTkgList->count())
+        cklbTkgList->setCurrentRow(s.cklbTkgCurrent, QItemSelectionModel::NoUpdate);
+    cklbParamList->setCurrentRow(s.cklbParamCurrent, QItemSelectionModel::NoUpdate);
+    if (QAbstractButton* radio = rgParamButtons->button(s.rgParamSelected))
+        radio->setChecked(true);
+    lbTkgList->setVisible(s.lbTkgShown);
+    lbTkgList->setEnabled(s.lbTkgShown);
+    cklbTkgList->setVisible(!s.lbTkgShown);
+    cklbTkgList->setEnabled(!s.lbTkgShown && s.cklbTkgEnabled);
+    rgParamList->setVisible(s.rgParamShown);
+    rgParamList->setEnabled(s.rgParamShown);
+    cklbParamList->setVisible(!s.rgParamShown);
+    cklbParamList->setEnabled(!s.rgParamShown && s.cklbParamEnabled);
+    updating_ = false;
+    chart_->show(s, look());
+}
+
+void TfrmGraphOut::rescale() {
+    chart_->valueLimits = RescaleValueAxis(content_, selection_->activeSeries());
+}
+
+// --- the lists -------------------------------------------------------------------------
+
+void TfrmGraphOut::cklbParamListClickCheck(int p) {
+    handle([&] {
+        selection_->cklbParamListClickCheck(p, cklbParamList->item(p)->checkState() == Qt::Checked);
+        rescale();
+        showSelection();
+    });
+}
+
+void TfrmGraphOut::cklbTkgListClickCheck(int i) {
+    handle([&] {
+        selection_->cklbTkgListClickCheck(i, cklbTkgList->item(i)->checkState() == Qt::Checked);
+        rescale();
+        showSelection();
+    });
+}
+
+void TfrmGraphOut::rgParamListClick(int p) {
+    handle([&] {
+        selection_->rgParamListClick(p);
+        rescale();
+        showSelection();
+    });
+}
+
+void TfrmGraphOut::lbTkgListClick(int i) {
+    handle([&] {
+        selection_->lbTkgListClick(i);
+        rescale();
+        showSelection();
+    });
+}
+
+void TfrmGraphOut::cklbParamListDblClick() {
+    handle([&] {
+        if (selection_->cklbParamListDblClick(cklbParamList->currentRow()))
+            chart_->redraw();
+    });
+}
+
+void TfrmGraphOut::cklbTkgListDblClick() {
+    handle([&] {
+        if (selection_->cklbTkgListDblClick(cklbTkgList->currentRow()))
+            chart_->redraw();
+    });
+}
+
+// --- display options -------------------------------------------------------------------
+
+void TfrmGraphOut::cbShowMarksClick() {
+    handle([&] {
+        selection_->cbShowMarksClick(cbShowMarks->isChecked());
+        chart_->redraw();
+    });
+}
+
+void TfrmGraphOut::cbStairsClick() {
+    handle([&] { chart_->show(*selection_, look()); });
+}
+
+void TfrmGraphOut::cbPointsClick() {
+    handle([&] { chart_->show(*selection_, look()); });
+}
+
+void TfrmGraphOut::UpDown1Click(bool up) {
+    handle([&] {
+        if (content_.seriesCount() == 0)
+            return; // no series to read the width of
+        const int width = lineWidthAfter(lineWidth_, up);
+        if (width == lineWidth_)
+            return;
+        lineWidth_ = width;
+        lblWidth->setText(lineWidthText(width));
+        chart_->show(*selection_, look());
+    });
+}
+
+void TfrmGraphOut::UpDown2Click(bool up) {
+    handle([&] {
+        const int depth = depthAfter(depth_, up);
+        if (depth == depth_)
+            return;
+        depth_ = depth;
+        lbl3D->setText(depthText(depth));
+        chart_->show(*selection_, look());
+    });
+}
+
+void TfrmGraphOut::Chart1DblClick() {
+    handle([&] {
+        const GraphChart::Hit hit = chart_->hitAt(QPoint(LastMouseX, LastMouseY));
+        if (hit.series < 0)
+            return;
+        const std::optional<QColor> colour = chooseColour(lastColour_);
+        if (!colour)
+            return;
+        lastColour_ = *colour;
+        content_.colours[static_cast<std::size_t>(hit.series)] = windowsColour(*colour);
+        chart_->show(*selection_, look());
+    });
+}
+
+void TfrmGraphOut::btnPrintClick() {
+    handle([&] {
+        QPrinter printer;
+        if (!choosePrinter(printer))
+            return;
+        chart_->render(printer);
+    });
+}
+
+void TfrmGraphOut::btnHelpClick() {
+    handle([&] { prompts_.showHelp(graphWindowHelp); });
+}
+
+// --- database mode ---------------------------------------------------------------------
+
+void TfrmGraphOut::databasePreparation() {
+    grbDateFilter->show();
+    TDataModule1& dm = dataModule_;
+    ensureObjectIdIndex(dm.tblObjects);
+    for (Table* table :
+         {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData, &dm.tblTKGMnem, &dm.tblExchName}) {
+        if (!table->active())
+            table->open();
+    }
+    for (Table* table : {&dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
+                         &dm.tblTKGMnem, &dm.tblExchName})
+        table->setFiltered(true);
+    Table& meas = dm.tblMeas;
+    if (!meas.active())
+        meas.open();
+    updating_ = true;
+    cbORJ->clear();
+    for (meas.first(); !meas.eof(); meas.next())
+        cbORJ->addItem(meas.asString(col::SeqNbr));
+    meas.first();
+    cbORJ->setCurrentIndex(cbORJ->count() > 0 ? 0 : -1);
+    updating_ = false;
+    applyJob();
+    btnShowGraphClick();
+    setOrjHint();
+}
+
+void TfrmGraphOut::applyJob() {
+    TDataModule1& dm = dataModule_;
+    Table& meas = dm.tblMeas;
+    measIdx_ = meas.asInteger(col::MeasIdx);
+    const FilterCondition job = FilterCondition::byJob(measIdx_);
+    const FilterCondition exchange = FilterCondition::byExchange(meas.asString(col::MSTID));
+    dm.tblRecPrd.setFilter(job);
+    dm.tblObjects.setFilter(job);
+    dm.tblTKGMnem.setFilter(exchange);
+    dm.tblExchName.setFilter(exchange);
+    dm.tblExchName.first();
+    exchName_ = dm.tblExchName.asString(col::ExchName);
+    periods_ = readGraphPeriods(dm.tblRecPrd);
+    updating_ = true;
+    cbDateFrom->clear();
+    cbDateTo->clear();
+    for (const GraphPeriod& period : periods_) {
+        cbDateFrom->addItem(shortDateText(period.recDate));
+        cbDateTo->addItem(shortDateText(period.recDate));
+    }
+    cbDateFrom->setCurrentIndex(periods_.empty() ? -1 : 0);
+    cbDateTo->setCurrentIndex(periods_.empty() ? -1 : 0);
+    updating_ = false;
+}
+
+void TfrmGraphOut::setOrjHint() {
+    setHint(cbORJ, QStringLiteral("Задание на измерения для ") + exchName_);
+}
+
+void TfrmGraphOut::cbORJChange(int index) {
+    handle([&] {
+        Table& meas = dataModule_.tblMeas;
+        if (!meas.active() || meas.recordCount() == 0 || index < 0)
+            return;
+        meas.first();
+        meas.moveBy(index);
+        applyJob();
+        setOrjHint();
+    });
+}
+
+void TfrmGraphOut::btnShowGraphClick() {
+    if (updating_ || !palette_)
+        return;
+    contentReset();
+    btnShowGraph->setCursor(Qt::WaitCursor);
+    Chart1->setCursor(Qt::WaitCursor);
+    repaint();
+    struct Restore {
+        TfrmGraphOut& w;
+        ~Restore() {
+            w.btnShowGraph->unsetCursor();
+            w.Chart1->setCursor(w.cursors_.shape(crHand));
+            w.repaint();
+        }
+    } const restore{*this};
+    const int from = cbDateFrom->currentIndex();
+    const int to = cbDateTo->currentIndex();
+    const bool dated = from >= 0 && to >= 0 && static_cast<std::size_t>(from) < periods_.size() &&
+                       static_cast<std::size_t>(to) < periods_.size();
+    GraphContent content =
+        loadGraphContent(dataModule_, measIdx_, dated ? periods_ : std::vector<GraphPeriod>{},
+                         dated ? periods_[static_cast<std::size_t>(from)].recDate : 0,
+                         dated ? periods_[static_cast<std::size_t>(to)].recDate : 0, *palette_);
+    takeContent(std::move(content));
+    showSelection();
+}
+
+// --- mouse -----------------------------------------------------------------------------
+
+bool TfrmGraphOut::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Chart1) {
+        switch (e->type()) {
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint p = m->position().toPoint();
+            runHandler(prompts_, [&] {
+                Chart1MouseMove(m->modifiers().testFlag(Qt::ShiftModifier), p.x(), p.y());
+            });
+            break;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint p = m->position().toPoint();
+            runHandler(prompts_, [&] {
+                Chart1MouseDown(m->button(), m->modifiers().testFlag(Qt::ShiftModifier), p.x(),
+                                p.y());
+            });
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            runHandler(prompts_, [&] { Chart1MouseUp(static_cast<QMouseEvent*>(e)->button()); });
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+                Chart1DblClick();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfrmGraphOut::Chart1MouseMove(bool shift, int X, int Y) {
+    LastMouseX = X;
+    LastMouseY = Y;
+    switch (chartRegion(chart_->plotRect(), X, Y)) {
+    case ChartRegion::Plot:
+        if (shift) {
+            Chart1->setCursor(cursors_.shape(Panning ? crHandGrab : crHand));
+            if (const auto step = panMove(pan, X, Y, Panning)) {
+                scrolledSincePress_ = true;
+                if (PlotWidth > 0 && PlotHeight > 0) {
+                    const AxisRange t = chart_->timeShown();
+                    const AxisRange v = chart_->valueShown();
+                    scroll(false, -static_cast<double>(step->dx) / PlotWidth * (t.max - t.min));
+                    scroll(true, static_cast<double>(step->dy) / PlotHeight * (v.max - v.min));
+                    chart_->redraw();
+                }
+            }
+        } else {
+            readout(X, Y);
+            Chart1->setCursor(Qt::ArrowCursor);
+        }
+        break;
+    case ChartRegion::ValueAxis:
+    case ChartRegion::TimeAxis:
+        Chart1->setCursor(cursors_.shape(shift ? crMinus : crPlus));
+        break;
+    case ChartRegion::Elsewhere:
+        Chart1->setCursor(Qt::ArrowCursor);
+        break;
+    }
+}
+
+void TfrmGraphOut::readout(int X, int Y) {
+    if (!chart_->anyActive())
+        return; // the labels keep their texts
+    lblObject->setText(readoutBlank());
+    lblCurrX->setText(readoutBlank());
+    lblCurrY->setText(readoutBlank());
+    const GraphChart::Hit hit = chart_->hitAt(QPoint(X, Y));
+    if (hit.series < 0)
+        return;
+    const GraphPoint point = chart_->pointAt(hit);
+    lblObject->setText(seriesTitle(content_, hit.series, selection_->titles));
+    lblCurrX->setText(readoutTimeText(point.x));
+    lblCurrY->setText(readoutValueText(point.y));
+}
+
+void TfrmGraphOut::scroll(bool valueAxis, double d) {
+    GraphChart& c = *chart_;
+    const AxisRange shown = valueAxis ? c.valueShown() : c.timeShown();
+    const AxisRange data = valueAxis ? c.dataY() : c.dataX();
+    const std::optional<AxisRange> moved = scrollAxis(shown, d, data.min, data.max);
+    if (!moved)
+        return;
+    (valueAxis ? c.valueFixed : c.timeFixed) = true;
+    (valueAxis ? c.valueLimits : c.timeLimits) = *moved;
+}
+
+void TfrmGraphOut::zoom(bool valueAxis, double c, bool out) {
+    GraphChart& chart = *chart_;
+    const AxisRange shown = valueAxis ? chart.valueShown() : chart.timeShown();
+    const AxisRange data = valueAxis ? chart.dataY() : chart.dataX();
+    const AxisRange zoomed = out ? zoomOut(shown, c, data.min, data.max) : zoomIn(shown, c);
+    (valueAxis ? chart.valueFixed : chart.timeFixed) = true;
+    if (zoomed.max > zoomed.min)
+        (valueAxis ? chart.valueLimits : chart.timeLimits) = zoomed;
+    else
+        (valueAxis ? chart.valueLimits : chart.timeLimits) = shown;
+    chart.redraw();
+}
+
+void TfrmGraphOut::Chart1MouseDown(Qt::MouseButton button, bool shift, int X, int Y) {
+    const PlotRect plot = chart_->plotRect();
+    const ChartRegion region = chartRegion(plot, X, Y);
+    if (button == Qt::RightButton && region == ChartRegion::Plot) {
+        Panning = true;
+        scrolledSincePress_ = false;
+        Chart1->setCursor(cursors_.shape(crHandGrab));
+        repaint();
+    } else if (button == Qt::LeftButton && region == ChartRegion::ValueAxis) {
+        zoom(true, valueAxisClick(plot, PlotHeight, Y), shift);
+    } else if (button == Qt::LeftButton && region == ChartRegion::TimeAxis) {
+        zoom(false, timeAxisClick(plot, PlotWidth, X), shift);
+    }
+}
+
+void TfrmGraphOut::Chart1MouseUp(Qt::MouseButton button) {
+    if (button != Qt::RightButton)
+        return;
+    const bool wasPanning = Panning;
+    Panning = false;
+    Chart1->setCursor(cursors_.shape(crHand));
+    repaint();
+    // A right click that scrolled nothing, without Shift, opens the menu of the chart.
+    if (wasPanning && !scrolledSincePress_ &&
+        !QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
+        chartMenu_->popup(Chart1->mapToGlobal(QPoint(LastMouseX, LastMouseY)));
+}
+
+void TfrmGraphOut::saveChartAs(bool pdf) {
+    OpenFileRequest request;
+    request.title = pdf ? QStringLiteral("Сохранить как PDF") : QStringLiteral("Сохранить как PNG");
+    request.filter =
+        pdf ? QStringLiteral("PDF (*.pdf)|*.pdf") : QStringLiteral("PNG (*.png)|*.png");
+    request.defaultExtension = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
+    request.fileMustExist = false;
+    request.save = true;
+    const std::optional<QString> fileName = prompts_.openFile(request);
+    if (!fileName)
+        return;
+    const bool written = pdf ? chart_->savePdf(*fileName) : chart_->savePng(*fileName);
+    if (!written)
+        prompts_.message(QStringLiteral("Не удалось записать файл ") + *fileName,
+                         QStringLiteral("Ошибка"), MessageIcon::Error);
+}
+
+void TfrmGraphOut::Chart1AfterDraw() {
+    PlotWidth = Chart1->axisRect()->width();
+    PlotHeight = Chart1->axisRect()->height();
+}
+
+void TfrmGraphOut::BitBtn1Click() {
+    handle([&] {
+        rescale();
+        chart_->timeFixed = false;
+        chart_->redraw();
+    });
+}
+
+void TfrmGraphOut::FormKeyDown() {
+    runHandler(prompts_, [&] { Chart1MouseMove(true, LastMouseX, LastMouseY); });
+}
+
+void TfrmGraphOut::FormKeyUp() {
+    runHandler(prompts_, [&] { Chart1MouseMove(false, LastMouseX, LastMouseY); });
+}
+
+// --- keyboard hook ---------------------------------------------------------------------
+
+bool TfrmGraphOut::AppMessage(QObject*, QEvent* e) {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    if (QApplication::activeWindow() != this)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if (key->modifiers().testFlag(Qt::AltModifier) || key->key() == Qt::Key_Alt)
+        return false; // Alt combinations pass
+    if (type == QEvent::ShortcutOverride) {
+        e->accept(); // no shortcut either: the key press that follows is dropped
+        return true;
+    }
+    if (key->key() == Qt::Key_Shift) {
+        if (type == QEvent::KeyPress)
+            FormKeyDown();
+        else
+            FormKeyUp();
+    }
+    return true;
+}
+
+} // namespace traxel

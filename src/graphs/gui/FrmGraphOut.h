@@ -1,0 +1,194 @@
+#pragma once
+
+#include "graphs/ChartMath.h"
+#include "graphs/GraphContent.h"
+#include "graphs/GraphLoad.h"
+#include "graphs/GraphSelection.h"
+#include "graphs/gui/GraphChart.h"
+#include "report/Model.h"
+
+#include <QColor>
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QToolButton;
+class QCustomPlot;
+
+namespace traxel {
+
+class CursorShapes;
+class HintRouter;
+class Prompts;
+class TDataModule1;
+
+// The graph window: the trunk groups and parameters drawn, how they are drawn, and the
+// chart explored with the mouse. Its content comes from the report in memory or from one
+// stored job over a range of recording dates.
+class TfrmGraphOut : public QDialog {
+    Q_OBJECT
+public:
+    TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, HintRouter& hints,
+                 const CursorShapes& cursors, QWidget* parent = nullptr);
+    ~TfrmGraphOut() override;
+
+    // Shows the window modally with the report in memory (DBMode false) or a stored job
+    // (DBMode true, the Meas table opened by the caller). The colour counter belongs to
+    // the caller.
+    void showFromMemory(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
+                        M_My_Palette& SeriesColourIndex);
+    void showFromDatabase(M_My_Palette& SeriesColourIndex);
+    // The same without the modal loop: the content is made at the next activation.
+    void setMemorySource(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
+                         M_My_Palette& SeriesColourIndex);
+    void setDatabaseSource(M_My_Palette& SeriesColourIndex);
+
+    // The keyboard hook: while this window is active no key press or release reaches any
+    // control; Shift presses and releases reach this window's key handlers. Keys with Alt
+    // pass. True marks the event handled.
+    bool AppMessage(QObject* receiver, QEvent* event);
+
+    // Closing: the content is released first.
+    void done(int result) override;
+
+    // Where the print and colour dialogs come from (tests answer them).
+    std::function<bool(QPrinter& printer)> choosePrinter;
+    std::function<std::optional<QColor>(const QColor& start)> chooseColour;
+
+    bool DBMode = false;
+    int OgTkgCount() const { return content_.OgTkgCount; }
+    const GraphContent& content() const { return content_; }
+    const GraphSelection* selection() const { return selection_.get(); }
+    GraphChart& chart() { return *chart_; }
+    // The hint of a control: its tooltip.
+    static QString hintOf(const QWidget* widget);
+
+    QLabel* Label2;
+    QListWidget* cklbParamList;
+    QGroupBox* rgParamList;
+    QButtonGroup* rgParamButtons;
+    QLabel* Label1;
+    QListWidget* cklbTkgList;
+    QListWidget* lbTkgList;
+    QCustomPlot* Chart1;
+    QGroupBox* grbDateFilter;
+    QComboBox* cbORJ;
+    QComboBox* cbDateFrom;
+    QComboBox* cbDateTo;
+    QPushButton* btnShowGraph;
+    QCheckBox* cbShowMarks;
+    QCheckBox* cbStairs;
+    QCheckBox* cbPoints;
+    QFrame* Panel2;
+    QLabel* lblWidth;
+    QToolButton* UpDown1Up;
+    QToolButton* UpDown1Down;
+    QFrame* Panel1;
+    QLabel* lbl3D;
+    QToolButton* UpDown2Up;
+    QToolButton* UpDown2Down;
+    QPushButton* btnPrint;
+    QPushButton* btnUnZoom;
+    QPushButton* btnHelp;
+    QGroupBox* grbCurrPoint;
+    QLabel* lblObject;
+    QLabel* lblCurrX;
+    QLabel* lblCurrY;
+
+    // Mouse state.
+    bool Panning = false;
+    int LastMouseX = 0;
+    int LastMouseY = 0;
+    PanAnchors pan;
+    int PlotWidth = 0;
+    int PlotHeight = 0;
+
+public slots:
+    void FormActivate();
+    void FormDeactivate();
+    void FormClose();
+    // Hints of the application while this window is active: none goes further.
+    void FrmGraphAppEventsHint(const QString& longHint);
+    void cklbParamListClickCheck(int p);
+    void cklbParamListDblClick();
+    void rgParamListClick(int p);
+    void lbTkgListClick(int i);
+    void cklbTkgListClickCheck(int i);
+    void cklbTkgListDblClick();
+    void cbShowMarksClick();
+    void cbStairsClick();
+    void cbPointsClick();
+    void UpDown1Click(bool up);
+    void UpDown2Click(bool up);
+    void Chart1DblClick();
+    void btnPrintClick();
+    void btnHelpClick();
+    void cbORJChange(int index);
+    void btnShowGraphClick();
+    void BitBtn1Click();
+    void Chart1MouseMove(bool shift, int X, int Y);
+    void Chart1MouseDown(Qt::MouseButton button, bool shift, int X, int Y);
+    void Chart1MouseUp(Qt::MouseButton button);
+    void Chart1AfterDraw();
+    void FormKeyDown();
+    void FormKeyUp();
+    // The menu of the chart: "Сохранить как PNG..." and "Сохранить как PDF...", which
+    // write what the printer gets.
+    void saveChartAs(bool pdf);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createChart();
+    void handle(const std::function<void()>& handler);
+    void contentReset();
+    void takeContent(GraphContent content);
+    void showSelection();
+    ChartLook look() const;
+    void rescale();
+    void databasePreparation();
+    void applyJob();
+    void setOrjHint();
+    void zoom(bool valueAxis, double c, bool out);
+    void scroll(bool valueAxis, double d);
+    void readout(int X, int Y);
+
+    TDataModule1& dataModule_;
+    Prompts& prompts_;
+    HintRouter& hints_;
+    const CursorShapes& cursors_;
+    const M_ORJ_List* orjList_ = nullptr;
+    const M_Tkg_Mnem_List* tkgMnemList_ = nullptr;
+    M_My_Palette* palette_ = nullptr;
+    bool pendingActivation_ = false;
+    bool updating_ = false;
+
+    GraphContent content_;
+    std::unique_ptr<GraphSelection> selection_;
+    std::unique_ptr<GraphChart> chart_;
+    std::vector<GraphPeriod> periods_;
+    int measIdx_ = 0;
+    QString exchName_;
+
+    int lineWidth_ = 1;
+    int depth_ = 0;
+    QColor lastColour_ = Qt::black;
+    bool scrolledSincePress_ = false;
+    QMenu* chartMenu_ = nullptr;
+};
+
+} // namespace traxel

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "graphs/ChartMath.h"
+#include "graphs/GraphContent.h"
+#include "graphs/GraphSelection.h"
+
+#include <QColor>
+#include <map>
+#include <qcustomplot.h>
+
+class QPaintDevice;
+
+namespace traxel {
+
+class ChartDecoration;
+
+// How the active series are drawn.
+struct ChartLook {
+    bool lines = false;  // stairs otherwise
+    bool points = false; // point markers
+    int lineWidth = 1;
+    int depth = 0; // 3D depth in percent; 0 two-dimensional
+    bool clipLabels = true;
+};
+
+// The chart of the graph window on QCustomPlot: a graph for every active series only
+// (index, colour and title those of the full layout), a legend of the active series, the
+// two-line time labels, value labels and the 3D look. Axis limits are kept here: each axis
+// is fixed or fitted to the active series.
+class GraphChart {
+public:
+    explicit GraphChart(QCustomPlot& plot);
+    ~GraphChart();
+    GraphChart(const GraphChart&) = delete;
+    GraphChart& operator=(const GraphChart&) = delete;
+
+    QCustomPlot& plot() { return plot_; }
+
+    // Drops every graph; the content must outlive the chart's use of it.
+    void setContent(const GraphContent* content);
+    // Makes the graphs follow the selection and the look, then redraws.
+    void show(const GraphSelection& selection, const ChartLook& look);
+    void setTitle(const QString& title);
+    QString title() const;
+    // Names of the legend's items, in order.
+    QStringList legendNames() const;
+    // The graph of an active series, null for another.
+    QCPGraph* graphOf(int series) const;
+    void redraw();
+
+    // The time axis label step in days (0: the ticker chooses).
+    void setTimeStep(double days);
+
+    // Axis state, time limits in days.
+    bool valueFixed = false;
+    bool timeFixed = false;
+    AxisRange valueLimits{0, 1};
+    AxisRange timeLimits{0, 1};
+    // Shown limits (fixed or fitted).
+    AxisRange valueShown() const;
+    AxisRange timeShown() const;
+
+    // Data extents over the active series (0 when none is active).
+    AxisRange dataX() const { return dataExtent(false); }
+    AxisRange dataY() const { return dataExtent(true); }
+
+    // The first active series with a point or a line under a pixel, and that point.
+    struct Hit {
+        int series = -1;
+        int point = -1;
+    };
+    Hit hitAt(const QPoint& pixel) const;
+    GraphPoint pointAt(const Hit& hit) const; // x in days
+    bool anyActive() const { return !graphs_.empty(); }
+
+    PlotRect plotRect() const;
+
+    // The one drawing routine of printer and file: the chart alone, scaled to the page.
+    void render(QPaintDevice& device);
+    bool savePng(const QString& fileName);
+    bool savePdf(const QString& fileName);
+
+    static double toKey(double days) { return (days - 25569.0) * 86400.0; }
+    static double toDays(double key) { return key / 86400.0 + 25569.0; }
+    static QColor colourOf(WindowsColour c) {
+        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                      static_cast<int>((c >> 16) & 0xFF));
+    }
+
+private:
+    friend class ChartDecoration;
+    void applyAxes();
+    AxisRange dataExtent(bool values) const;
+
+    QCustomPlot& plot_;
+    const GraphContent* content_ = nullptr;
+    const GraphSelection* selection_ = nullptr;
+    std::map<int, QCPGraph*> graphs_; // series index -> graph of an active series
+    ChartLook look_;
+    QCPTextElement* title_;
+    QSharedPointer<QCPAxisTickerDateTime> ticker_;
+    ChartDecoration* walls_;
+    ChartDecoration* labels_;
+};
+
+} // namespace traxel

@@ -1,0 +1,91 @@
+#include "support/ReportFixture.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace traxel::test {
+namespace {
+
+class ChartCli : public ::testing::Test {
+protected:
+    ChartCli() {
+        writeReport(path("r.mea"), sampleReportPlan());
+        writeMnemonicFile(path("160.s12"), sampleMnemonics());
+    }
+    QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    // The exit code of a traxel-cli command with the database of the test.
+    int run(QStringList args, const QString& command = QStringLiteral("chart")) {
+        args.prepend(command);
+        args << QStringLiteral("--db") << path("db.sqlite");
+        QProcess process;
+        process.start(QStringLiteral(TRAXEL_CLI_PATH), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        err_ = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QJsonObject json(const char* name) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    QTemporaryDir dir_;
+    QByteArray err_;
+};
+
+TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
+    ASSERT_EQ(run({"--report", path("r.mea"), "--tkgs", "0,2", "--out", path("file.json")}), 0)
+        << err_.toStdString();
+    const QJsonObject file = json("file.json");
+    EXPECT_EQ(file["OgTkgCount"].toInt(), 3);
+    EXPECT_EQ(file["entries"].toArray().size(), 5);
+    EXPECT_EQ(file["entries"][0].toString(), QStringLiteral("MSK-PUSH-01(OG)"));
+    const QJsonArray series = file["series"].toArray();
+    ASSERT_EQ(series.size(), 2);
+    EXPECT_EQ(series[1]["index"].toInt(), 19);
+    EXPECT_EQ(series[1]["entry"].toInt(), 2);
+    EXPECT_EQ(series[1]["param"].toInt(), 1);
+    EXPECT_EQ(series[1]["title"].toString(), QStringLiteral("MSK-BW-01(OG)"));
+    EXPECT_EQ(series[0]["colour"].toString(), QStringLiteral("#0000FF")); // entry 1: blue
+    const QJsonArray points = series[0]["points"].toArray();
+    ASSERT_EQ(points.size(), 10); // two days of four output periods
+    EXPECT_EQ(points[0][0].toString(), QStringLiteral("2026-12-01 08:00"));
+    EXPECT_EQ(points[1][0].toString(), QStringLiteral("2026-12-01 08:15"));
+
+    ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
+    ASSERT_EQ(
+        run({"--job", "12@2026-12-01", "--to", "1", "--tkgs", "0,2", "--out", path("db.json")}), 0)
+        << err_.toStdString();
+    EXPECT_EQ(json("db.json")["series"], file["series"]);
+    // One entry with several parameters; a picture and a page of the same drawing.
+    ASSERT_EQ(run({"--job", "12", "--tkgs", "3", "--params", "0,4", "--out", path("c.png")}), 0);
+    EXPECT_GT(QFileInfo(path("c.png")).size(), 1000);
+    ASSERT_EQ(run({"--report", path("r.mea"), "--out", path("c.pdf")}), 0);
+    EXPECT_GT(QFileInfo(path("c.pdf")).size(), 1000);
+}
+
+TEST_F(ChartCli, FaultsAndErrors) {
+    ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0);
+    struct Case {
+        QStringList args;
+        int exitCode;
+    } const cases[] = {
+        {{"--job", "12", "--tkgs", "0,1", "--params", "1,2", "--out", path("x.json")}, 2},
+        {{"--job", "12", "--out", path("x.txt")}, 2},
+        {{"--job", "12", "--report", path("r.mea"), "--out", path("x.json")}, 2},
+        {{"--job", "99", "--out", path("x.json")}, 1},
+        {{"--job", "12", "--tkgs", "7", "--out", path("x.json")}, 1},
+        {{"--job", "12", "--to", "5", "--out", path("x.json")}, 1},
+        {{"--report", path("missing.mea"), "--out", path("x.json")}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.args), c.exitCode) << c.args.join(u' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("x.json")));
+}
+
+} // namespace
+} // namespace traxel::test

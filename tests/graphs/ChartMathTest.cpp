@@ -1,0 +1,122 @@
+#include "graphs/ChartMath.h"
+
+#include <gtest/gtest.h>
+
+namespace traxel {
+namespace {
+
+TEST(ChartMathTest, ZoomOfOneAxis) {
+    struct Case {
+        AxisRange axis;
+        double c;
+        bool out;
+        double dataMin, dataMax;
+        AxisRange expected;
+    } const cases[] = {
+        {{0, 100}, 0, false, 0, 100, {10, 90}},    // in at the middle
+        {{0, 100}, 0.5, false, 0, 100, {60, 100}}, // in at the top: the maximum stays
+        {{0, 100}, 0, true, -50, 150, {-10, 110}}, // out, the data reach further
+        {{0, 100}, 0, true, 0, 105, {0, 105}},     // out, both ends at the data
+        {{0, 100}, 0, true, 0, 100, {0, 100}},     // out, the axis spans the data
+        {{0, 103}, 0, true, 5, 100, {5, 100}},     // out after the rescale
+        {{10, 90}, -0.5, true, 0, 100, {0, 98}},   // out at the bottom: the minimum stops,
+                                                   // the maximum takes the widening
+    };
+    for (const Case& t : cases) {
+        const AxisRange got =
+            t.out ? zoomOut(t.axis, t.c, t.dataMin, t.dataMax) : zoomIn(t.axis, t.c);
+        EXPECT_NEAR(got.min, t.expected.min, 1e-9) << t.axis.min << " " << t.c << " " << t.out;
+        EXPECT_NEAR(got.max, t.expected.max, 1e-9) << t.axis.max << " " << t.c << " " << t.out;
+    }
+}
+
+TEST(ChartMathTest, ScrollStopsAtTheData) {
+    struct Case {
+        AxisRange axis;
+        double d;
+        std::optional<AxisRange> expected;
+    } const cases[] = {
+        {{0, 50}, 30, AxisRange{30, 80}},   // later times while the data go on
+        {{30, 80}, 30, AxisRange{60, 110}}, // the step that crosses the end is made in full
+        {{60, 110}, 30, std::nullopt},      // then it stops
+        {{0, 50}, -10, std::nullopt},       // nothing before the minimum
+        {{20, 70}, -10, AxisRange{10, 60}}, {{0, 50}, 0, std::nullopt},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(scrollAxis(t.axis, t.d, 0, 100), t.expected) << t.axis.min << " " << t.d;
+}
+
+TEST(ChartMathTest, RegionsAreStrict) {
+    const PlotRect plot{50, 20, 500, 300, 350};
+    struct Case {
+        int x, y;
+        ChartRegion region;
+    } const cases[] = {
+        {51, 21, ChartRegion::Plot},        {490, 290, ChartRegion::Plot},
+        {491, 100, ChartRegion::Elsewhere}, {50, 100, ChartRegion::Elsewhere},
+        {7, 100, ChartRegion::ValueAxis},   {6, 100, ChartRegion::Elsewhere},
+        {49, 299, ChartRegion::ValueAxis},  {100, 301, ChartRegion::TimeAxis},
+        {499, 339, ChartRegion::TimeAxis},  {100, 340, ChartRegion::Elsewhere},
+        {100, 300, ChartRegion::Elsewhere},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(chartRegion(plot, t.x, t.y), t.region) << t.x << "," << t.y;
+    EXPECT_DOUBLE_EQ(valueAxisClick(plot, 280, 160), 0);
+    EXPECT_DOUBLE_EQ(valueAxisClick(plot, 280, 20), 0.5);
+    EXPECT_DOUBLE_EQ(timeAxisClick(plot, 450, 50), -0.5);
+    EXPECT_EQ(valueAxisClick(plot, 0, 100), 0); // not drawn yet
+}
+
+TEST(ChartMathTest, PanningCollectsMovesOfMoreThanFivePixels) {
+    PanAnchors a;
+    a.fromX = a.toX = 100;
+    a.fromY = a.toY = 100;
+    // Small moves collect; the first beyond 5 pixels scrolls by the whole distance.
+    EXPECT_EQ(panMove(a, 103, 100, true).value().dx, 0);
+    EXPECT_EQ(panMove(a, 105, 100, true).value().dx, 0);
+    const auto step = panMove(a, 107, 98, true);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->dx, 7);
+    EXPECT_EQ(step->dy, -2);
+    // Without the button the anchors still move, and nothing scrolls.
+    EXPECT_FALSE(panMove(a, 120, 98, false));
+    EXPECT_EQ(a.fromX, 120);
+    // A new drag continues from the anchor left.
+    EXPECT_EQ(panMove(a, 130, 98, true).value().dx, 10);
+}
+
+TEST(ChartMathTest, ReadoutTexts) {
+    const QLocale comma(QLocale::Russian, QLocale::Russia);
+    const QLocale point(QLocale::C);
+    EXPECT_EQ(readoutValueText(0.4567, comma), QStringLiteral("0,456"));
+    EXPECT_EQ(readoutValueText(12, comma), QStringLiteral("12"));
+    EXPECT_EQ(readoutValueText(0.29, point), QStringLiteral("0.29"));
+    EXPECT_EQ(readoutValueText(-1.2345, point), QStringLiteral("-1.234"));
+    EXPECT_EQ(readoutValueText(-0.0004, point), QStringLiteral("0"));
+    EXPECT_EQ(readoutValueText(123456, comma), QStringLiteral("123456"));
+    EXPECT_EQ(readoutTimeText(encodeDate(2026, 12, 1) + encodeTime(8, 5)),
+              QStringLiteral("08:05 01-12-2026"));
+    EXPECT_EQ(readoutBlank(), QString(16, QChar(u' ')));
+}
+
+TEST(ChartMathTest, WidthAndDepthArrows) {
+    int w = 1;
+    for (int i = 0; i < 5; ++i)
+        w = lineWidthAfter(w, true);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(lineWidthAfter(1, false), 1);
+    EXPECT_EQ(lineWidthText(5), QStringLiteral("Толщина: 5"));
+    int d = 0;
+    d = depthAfter(d, true);
+    EXPECT_EQ(d, 5);
+    for (int i = 0; i < 10; ++i)
+        d = depthAfter(d, true);
+    EXPECT_EQ(d, 50);
+    EXPECT_EQ(depthAfter(5, false), 0);
+    EXPECT_EQ(depthAfter(0, false), 0);
+    EXPECT_EQ(depthAfter(50, false), 45);
+    EXPECT_EQ(depthText(5), QStringLiteral("3D: 5%"));
+}
+
+} // namespace
+} // namespace traxel

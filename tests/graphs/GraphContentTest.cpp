@@ -1,0 +1,261 @@
+#include "GraphFixture.h"
+#include "graphs/GraphLoad.h"
+#include "graphs/GraphSelection.h"
+#include "store/DataModule.h"
+#include "store/Filter.h"
+
+#include <gtest/gtest.h>
+
+namespace traxel::test {
+namespace {
+
+QStringList texts(const GraphContent& c) {
+    QStringList result;
+    for (const GraphEntry& e : c.entries)
+        result << e.text;
+    return result;
+}
+
+std::vector<GraphPoint> pts(const GraphContent& c, int i, int p) {
+    return c.points(c.seriesIndex(i, p));
+}
+
+TEST(GraphContentTest, TwoJobsGiveSeventyFourSeriesInTheLayout) {
+    const M_ORJ_List model = twoJobs();
+    M_My_Palette palette;
+    const GraphContent c = loadGraphContent(model, {}, palette);
+    EXPECT_EQ(texts(c),
+              (QStringList{"100 (OG)", "101 (OG)", "102 (OG)", "200 (OG)", "201 (OG)", "202 (OG)",
+                           "150 (INC)", "151 (INC)", "250 (INC)", "251 (INC)"}));
+    EXPECT_EQ(c.OgTkgCount, 6);
+    EXPECT_EQ(c.seriesCount(), 74);
+    EXPECT_EQ(c.seriesIndex(6, 0), 54);
+    EXPECT_EQ(c.seriesIndex(6, 4), 58);
+    EXPECT_EQ(c.seriesIndex(5, 8), 53);
+    EXPECT_EQ(c.seriesIndex(9, 4), 73);
+    for (int s = 0; s < c.seriesCount(); ++s)
+        EXPECT_EQ(c.seriesIndex(c.seriesEntry(s), c.seriesParam(s)), s);
+    // Job 2's first outgoing trunk group carries job 2's counters.
+    EXPECT_EQ(pts(c, 3, 3), (std::vector<GraphPoint>{{at(2, 8, 0), 11}, {at(2, 8, 15), 11}}));
+    EXPECT_EQ(pts(c, 8, 4), (std::vector<GraphPoint>{{at(2, 8, 0), 11}, {at(2, 8, 15), 11}}));
+    EXPECT_FALSE(c.hasSeries(6, 5));
+}
+
+TEST(GraphContentTest, EntryTextsFollowTheNames) {
+    ModelBuilder b;
+    M_Record_Period& period = b.period(b.job(1), 1);
+    b.og(period, 17, 8, 0, 8, 15, 1);
+    b.og(period, 18, 8, 0, 8, 15, 1);
+    b.inc(period, 17, 8, 0, 8, 15, 1);
+    struct Case {
+        M_Tkg_Mnem_List names;
+        QStringList texts;
+    } const cases[] = {
+        {{}, {"17 (OG)", "18 (OG)", "17 (INC)"}},
+        {{{17, "МСК-01"}}, {"МСК-01(OG)", "(OG)", "МСК-01(INC)"}},
+    };
+    for (const Case& test : cases) {
+        M_My_Palette palette;
+        EXPECT_EQ(texts(loadGraphContent(b.model, test.names, palette)), test.texts);
+    }
+}
+
+TEST(GraphContentTest, ColoursCycleOverFifteenEntriesAcrossLoads) {
+    M_My_Palette palette;
+    GraphContent c;
+    c.addEntry("a", false, palette);    // 9 series
+    c.addEntry("b", false, palette);    // 18
+    EXPECT_EQ(c.colours[0], 0xFFFFFFu); // white
+    EXPECT_EQ(c.colours[1], 0xFF0000u); // blue
+    EXPECT_EQ(c.colours[13], 0x808080u);
+    EXPECT_EQ(c.colours[14], 0x808000u); // the 15th is teal
+    EXPECT_EQ(c.colours[15], 0xFFFFFFu); // the 16th white again
+    EXPECT_EQ(palette.ColourIndex, 2);
+    // A reload continues where the last one stopped.
+    M_My_Palette fresh;
+    const M_ORJ_List model = twoJobs();
+    const GraphContent first = loadGraphContent(model, {}, fresh);
+    const GraphContent second = loadGraphContent(model, {}, fresh);
+    EXPECT_EQ(second.colours[0], first.colours[74 % 15]);
+}
+
+TEST(GraphContentTest, PointsOfOutputPeriods) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(1);
+    M_Record_Period& day1 = b.period(job, 1);
+    b.og(day1, 5, 10, 0, 11, 0, 3, 30);
+    b.og(day1, 5, 11, 0, 23, 59, 4, 30); // ends at midnight
+    b.og(day1, 5, 0, 0, 1, 0, 5, 30);    // after midnight, same recording period
+    M_Record_Period& day2 = b.period(job, 2);
+    b.og(day2, 5, 10, 0, 11, 0, 6, 0); // no trunks available
+    M_My_Palette palette;
+    const GraphContent c = loadGraphContent(b.model, {}, palette);
+    // Only the first output period of the day gives its start as well.
+    EXPECT_EQ(pts(c, 0, 0), (std::vector<GraphPoint>{{at(1, 1, 0), 30},
+                                                     {at(1, 10, 0), 30},
+                                                     {at(1, 11, 0), 30},
+                                                     {at(1, 23, 59), 30},
+                                                     {at(2, 10, 0), 0},
+                                                     {at(2, 11, 0), 0}}));
+    const std::vector<GraphPoint> occupancy = pts(c, 0, 1);
+    EXPECT_DOUBLE_EQ(occupancy[1].y, 3);
+    EXPECT_EQ(occupancy[4].y, 0); // AVLB 0 gives 0
+    EXPECT_NEAR(c.timeStep, encodeTime(1, 0), 1e-9);
+    GraphCounters half;
+    half.AVLB = 25;
+    half.OCC = 12.5;
+    EXPECT_DOUBLE_EQ(paramValue(half, 1), 0.5);
+}
+
+// A period that lists its objects in another order (an output period missing early in the
+// day) still charts every trunk group under its own name.
+TEST(GraphContentTest, ObjectsGoToTheEntryOfTheirTrunkGroup) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(1);
+    M_Record_Period& day1 = b.period(job, 1);
+    b.og(day1, 20, 8, 0, 8, 15, 2); // 10 is missing in the first output period
+    b.og(day1, 10, 8, 15, 8, 30, 1);
+    b.og(day1, 20, 8, 15, 8, 30, 2);
+    M_Record_Period& day2 = b.period(job, 2);
+    b.og(day2, 10, 8, 0, 8, 15, 1);
+    b.og(day2, 20, 8, 0, 8, 15, 2);
+    b.og(day2, 30, 8, 0, 8, 15, 3); // the widest period: its order gives the entries
+    M_Record_Period& day3 = b.period(job, 3);
+    b.og(day3, 40, 8, 0, 8, 15, 4); // no entry: not drawn
+    M_My_Palette palette;
+    const GraphContent c = loadGraphContent(b.model, {}, palette);
+    EXPECT_EQ(texts(c), (QStringList{"10 (OG)", "20 (OG)", "30 (OG)"}));
+    for (int i = 0; i < 3; ++i)
+        for (const GraphPoint& p : pts(c, i, 3))
+            EXPECT_EQ(p.y, i + 1) << i;
+    EXPECT_EQ(pts(c, 0, 3).size(), 4u);
+    EXPECT_EQ(pts(c, 1, 3).size(), 5u);
+}
+
+TEST(GraphContentTest, NoTrunkGroupGivesAnEmptyContent) {
+    ModelBuilder b;
+    b.period(b.job(1), 1);
+    M_My_Palette palette;
+    const GraphContent c = loadGraphContent(b.model, {}, palette);
+    EXPECT_EQ(c.entryCount(), 0);
+    EXPECT_EQ(c.seriesCount(), 0);
+    GraphSelection selection(c);
+    EXPECT_TRUE(selection.activeSeries().empty());
+    EXPECT_EQ(RescaleValueAxis(c, selection.activeSeries()), (AxisRange{0, 1}));
+    selection.cklbParamListClickCheck(3, true);
+    selection.cklbParamListClickCheck(1, false);
+    EXPECT_TRUE(selection.activeSeries().empty());
+}
+
+// Value labels: a double click switches one ticked series; a hidden series follows the
+// tick box again.
+TEST(GraphSelectionTest, ValueLabelsOfSingleSeries) {
+    const M_ORJ_List model = twoJobs();
+    M_My_Palette palette;
+    const GraphContent c = loadGraphContent(model, {}, palette);
+    GraphSelection s(c);
+    EXPECT_FALSE(s.cklbParamListDblClick(3)); // not ticked
+    EXPECT_TRUE(s.cklbParamListDblClick(1));
+    EXPECT_TRUE(s.marks[1]);
+    s.cklbTkgListClickCheck(6, true); // mode C with an incoming entry
+    s.rgParamListClick(7);            // which has no such parameter
+    EXPECT_FALSE(s.cklbTkgListDblClick(6));
+    EXPECT_FALSE(s.marks[1]); // hidden: back to the unticked box
+    s.cbShowMarksClick(true);
+    s.rgParamListClick(1);
+    EXPECT_TRUE(s.marks[c.seriesIndex(6, 1)]);
+    EXPECT_TRUE(s.cklbTkgListDblClick(6));
+    EXPECT_FALSE(s.marks[c.seriesIndex(6, 1)]);
+    EXPECT_EQ(s.activeSeries(), (std::vector<int>{1, c.seriesIndex(6, 1)}));
+}
+
+// --- database ---------------------------------------------------------------------------
+
+TEST(GraphDatabaseTest, AStoredReportChartsAsInMemory) {
+    const M_ORJ_List model = twoJobs();
+    GraphDatabase db(model);
+    M_My_Palette palette;
+    const int measIdx = db.measIdx(1);
+    ensureObjectIdIndex(db.dm().tblObjects);
+    db.dm().tblRecPrd.open();
+    db.dm().tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
+    db.dm().tblRecPrd.setFiltered(true);
+    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    ASSERT_EQ(periods.size(), 1u);
+    const GraphContent c = loadGraphContent(db.dm(), measIdx, periods, periods[0].recDate,
+                                            periods[0].recDate, palette);
+    EXPECT_EQ(texts(c), (QStringList{"200(OG)", "201(OG)", "202(OG)", "250(INC)", "251(INC)"}));
+    EXPECT_EQ(c.OgTkgCount, 3);
+    EXPECT_EQ(pts(c, 1, 8), (std::vector<GraphPoint>{{at(2, 8, 0), 12}, {at(2, 8, 15), 12}}));
+    EXPECT_EQ(pts(c, 4, 1), (std::vector<GraphPoint>{{at(2, 8, 0), 12}, {at(2, 8, 15), 12}}));
+    EXPECT_NEAR(c.timeStep, encodeTime(0, 15), 1e-9);
+    // A From date after the To date: the entries and their series, no points.
+    const GraphContent none = loadGraphContent(db.dm(), measIdx, periods, periods[0].recDate,
+                                               periods[0].recDate - 1, palette);
+    EXPECT_EQ(none.entryCount(), 5);
+    EXPECT_EQ(none.pointCount(1), 0u);
+    EXPECT_EQ(none.timeStep, 0);
+}
+
+TEST(GraphDatabaseTest, BothDirectionsUnderOneIdAndAlternatingIds) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(1);
+    M_Record_Period& day1 = b.period(job, 1);
+    M_Record_Period& day2 = b.period(job, 2);
+    // Ids alternate between the directions; 30 has both.
+    b.inc(day1, 10, 8, 0, 8, 15, 1);
+    b.og(day1, 20, 8, 0, 8, 15, 2);
+    b.og(day1, 30, 8, 0, 8, 15, 3);
+    b.inc(day1, 30, 8, 0, 8, 15, 4);
+    b.inc(day1, 40, 8, 0, 8, 15, 5);
+    b.inc(day2, 30, 9, 0, 9, 15, 6);
+    GraphDatabase db(b.model, {{30, "BW"}});
+    M_My_Palette palette;
+    const int measIdx = db.measIdx();
+    ensureObjectIdIndex(db.dm().tblObjects);
+    db.dm().tblRecPrd.open();
+    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    const GraphContent c = loadGraphContent(db.dm(), measIdx, periods, periods.front().recDate,
+                                            periods.back().recDate, palette);
+    EXPECT_EQ(texts(c), (QStringList{"20(OG)", "BW(OG)", "10(INC)", "BW(INC)", "40(INC)"}));
+    EXPECT_EQ(pts(c, 3, 3),
+              (std::vector<GraphPoint>{
+                  {at(1, 8, 0), 4}, {at(1, 8, 15), 4}, {at(2, 9, 0), 6}, {at(2, 9, 15), 6}}));
+    EXPECT_EQ(pts(c, 1, 3).size(), 2u);
+}
+
+// A job with incoming trunk groups only still has a time step: the first output period
+// loaded, of either direction.
+TEST(GraphDatabaseTest, TheTimeStepComesFromTheFirstOutputPeriodLoaded) {
+    ModelBuilder b;
+    b.inc(b.period(b.job(1), 1), 10, 8, 0, 9, 0, 1);
+    GraphDatabase db(b.model);
+    M_My_Palette palette;
+    ensureObjectIdIndex(db.dm().tblObjects);
+    db.dm().tblRecPrd.open();
+    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    const GraphContent c = loadGraphContent(db.dm(), db.measIdx(), periods, periods[0].recDate,
+                                            periods[0].recDate, palette);
+    EXPECT_EQ(c.OgTkgCount, 0);
+    EXPECT_NEAR(c.timeStep, encodeTime(1, 0), 1e-9);
+}
+
+// --- value range --------------------------------------------------------------------------
+
+TEST(GraphContentTest, RescaleValueAxisTakesTheLargestActiveValue) {
+    ModelBuilder b;
+    M_Record_Period& period = b.period(b.job(1), 1);
+    b.og(period, 1, 8, 0, 8, 15, 40);
+    b.og(period, 2, 8, 0, 8, 15, 10);
+    b.og(period, 3, 8, 0, 8, 15, 0);
+    M_My_Palette palette;
+    const GraphContent c = loadGraphContent(b.model, {}, palette);
+    const AxisRange both = RescaleValueAxis(c, {c.seriesIndex(0, 3), c.seriesIndex(1, 3)});
+    EXPECT_EQ(both.min, 0);
+    EXPECT_DOUBLE_EQ(both.max, 41.2);
+    EXPECT_EQ(RescaleValueAxis(c, {c.seriesIndex(2, 3)}), (AxisRange{0, 1}));
+    EXPECT_EQ(RescaleValueAxis(c, {}), (AxisRange{0, 1}));
+}
+
+} // namespace
+} // namespace traxel::test
