@@ -69,6 +69,9 @@ public:
     // entries of the other direction need. Each row tried is one probe of this table's
     // key per period at most.
     QString jobObjectsWithRows() const;
+    // Of Objects. Placeholder: an exchange id, used twice. Row: how many distinct ObjID of
+    // the exchange's jobs have no name of that exchange (no TKGMNEM row, or an empty name).
+    QString unnamedObjectsOfExchange() const;
 
     // Of Objects. Placeholders: a job key, then an exchange id. Rows: ObjIdx, ObjID and
     // OgOrInc of the job's rows in the read order `order` (the row id breaking ties), each
