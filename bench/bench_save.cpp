@@ -245,8 +245,8 @@ int main(int argc, char** argv) {
     std::printf("(a) bare bulk insert  %.3f s\n", bare);
     std::printf("(b) first save        %.3f s\n", firstSave);
     std::printf("(c) second save       %.3f s\n", secondSave);
-    std::printf("b/a = %.2f (goal <= 2)\n", firstSave / bare);
-    std::printf("c/b = %.2f (goal <= 1)\n", secondSave / firstSave);
+    std::printf("b/a = %.2f (goal <= 1.3)\n", firstSave / bare);
+    std::printf("c/b = %.2f (goal <= 0.1)\n", secondSave / firstSave);
     const auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
     const double modelMb = mb(rssModel - rssBeforeModel);
     // The engine's page cache is bounded by its configured size whatever the report holds;

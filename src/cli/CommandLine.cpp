@@ -117,6 +117,14 @@ int failure(const QString& command, const QString& message) {
     return 1;
 }
 
+void warnIfCutOff(const QString& command, const QString& path, qint64 unread) {
+    if (unread > 0)
+        printErr(QStringLiteral("traxel-cli %1: warning: %2 is cut off: the last %3 bytes do not "
+                                "make a whole block and were not read")
+                     .arg(command, path)
+                     .arg(unread));
+}
+
 int usageFailure(const QString& command, const QString& message) {
     printErr(QStringLiteral("traxel-cli %1: %2 (see traxel-cli %1 --help)").arg(command, message));
     return 2;

@@ -19,7 +19,8 @@ struct CommandLine {
 };
 
 // Parses `args`; `valueOptions` are the names (without dashes) of the options that take
-// a value. Unknown options and missing values give nothing and set `error`.
+// a value. Unknown options, missing values and an option given twice give nothing and set
+// `error`.
 std::optional<CommandLine> parseCommandLine(const QStringList& args,
                                             const QStringList& valueOptions, QString& error);
 
@@ -43,6 +44,9 @@ void writeOut(const QByteArray& bytes);
 
 // Prints "traxel-cli <command>: <message>" on one line of stderr and returns 1.
 int failure(const QString& command, const QString& message);
+// Warns on stderr that the last `unread` bytes of the report `path` make no whole block
+// and were not read; nothing when `unread` is 0.
+void warnIfCutOff(const QString& command, const QString& path, qint64 unread);
 // Prints the usage fault and a pointer to --help; returns 2.
 int usageFailure(const QString& command, const QString& message);
 

@@ -2,7 +2,6 @@
 
 #include "common/Errors.h"
 #include "common/Progress.h"
-#include "intake/SaveReport.h"
 #include "store/DataModule.h"
 
 #include <algorithm>
@@ -84,18 +83,6 @@ std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const C
                                         QStringLiteral(": ") + errorBoxText(openError));
         return nullptr;
     }
-}
-
-QString countsText(const SaveCounts& c) {
-    return QStringLiteral("Meas %1, ExchName %2, RecPrd %3, Objects %4, OGData %5, INCData %6, "
-                          "TKGMNEM %7")
-        .arg(c.meas)
-        .arg(c.exchName)
-        .arg(c.recPrd)
-        .arg(c.objects)
-        .arg(c.ogData)
-        .arg(c.incData)
-        .arg(c.tkgMnem);
 }
 
 std::unique_ptr<Progress> makeProgress() {

@@ -7,7 +7,6 @@
 namespace traxel {
 class Progress;
 class TDataModule1;
-struct SaveCounts;
 } // namespace traxel
 
 namespace traxel::cli {
@@ -16,10 +15,6 @@ namespace traxel::cli {
 // the option is empty; `exitCode` then says how the command ends (the message is printed).
 std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
                                                  int& exitCode);
-
-// "Meas 1, ExchName 0, RecPrd 7, ...": rows added or removed per table, as the summary
-// lines of import and delete print them.
-QString countsText(const SaveCounts& counts);
 
 // A progress bar on stderr when stderr is a terminal, otherwise nothing shown.
 std::unique_ptr<Progress> makeProgress();

@@ -7,6 +7,7 @@
 #include "common/DateTime.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
+#include "intake/SaveSummary.h"
 #include "maintenance/Deletion.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
@@ -182,7 +183,7 @@ int runDelete(const QStringList& args) {
         }
         const std::unique_ptr<Progress> progress = makeProgress();
         const DeletionOutcome outcome = deleteStoredData(*dm, level, target, *progress);
-        printOut(QStringLiteral("removed ") + countsText(outcome.removed));
+        printOut(QStringLiteral("removed ") + tableCountsText(outcome.removed));
         return 0;
     } catch (const std::exception& e) {
         return failure(commandName, QStringLiteral("deleting stopped, what was deleted before "

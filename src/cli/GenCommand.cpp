@@ -12,7 +12,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const genHelp =
-    "usage: traxel-cli gen --out DIR [--tkgs N] [--days N] [--period-minutes M] [--jobs N]\n"
+    "Usage: traxel-cli gen --out DIR [--tkgs N] [--days N] [--period-minutes M] [--jobs N]\n"
     "                      [--paired K] [--seed S]\n"
     "\n"
     "Writes a synthetic measuring report DIR/report.mea and its mnemonic file DIR/160.s12:\n"
@@ -29,6 +29,27 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString& error) {
         return false;
     }
     return true;
+}
+
+// Writes the report as it is made, a day at a time, so that a long one is never held whole.
+bool writeReport(const QString& path, const ReportGeneratorOptions& options,
+                 std::vector<MnemonicEntry>& names, QString& error) {
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    ReportBlockWriter writer;
+    names = generateReport(options, [&](const JobPlan& piece) {
+        ReportPlan plan;
+        plan.jobs.push_back(piece);
+        for (const RawRecord& record : reportRecords(plan))
+            writer.add(record);
+        const QByteArray blocks = writer.takeFinishedBlocks();
+        written = written && file.write(blocks) == blocks.size();
+    });
+    const QByteArray rest = writer.finish();
+    written = written && file.write(rest) == rest.size() && file.commit();
+    if (!written)
+        error = path + QStringLiteral(": ") + file.errorString();
+    return written;
 }
 
 } // namespace
@@ -73,11 +94,11 @@ int runGen(const QStringList& args) {
     if (!QDir().mkpath(dir))
         return failure(command, dir + QStringLiteral(": cannot create the folder"));
     try {
-        const GeneratedReport generated = generateReport(options);
         const QString report = QDir(dir).filePath(QStringLiteral("report.mea"));
         const QString names = QDir(dir).filePath(QStringLiteral("160.s12"));
-        if (!writeWhole(report, buildReport(generated.report), error) ||
-            !writeWhole(names, buildMnemonicFile(generated.names), error))
+        std::vector<MnemonicEntry> table;
+        if (!writeReport(report, options, table, error) ||
+            !writeWhole(names, buildMnemonicFile(table), error))
             return failure(command, error);
         printOut(report);
         printOut(names);

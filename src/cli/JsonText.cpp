@@ -1,106 +1,151 @@
 #include "cli/JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace traxel::cli {
 
-void JsonText::separate() {
-    if (afterKey_) {
-        afterKey_ = false;
+namespace {
+constexpr std::size_t piece = 1 << 20; // what is written to the stream at a time
+} // namespace
+
+void JsonText::grow(std::size_t count) {
+    out_.resize(std::max(out_.size() * 2, std::max<std::size_t>(used_ + count, 4096)));
+}
+
+void JsonText::put(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    used_ += text.size();
+}
+
+void JsonText::written() {
+    if (sink_ == nullptr || used_ < piece)
         return;
-    }
-    if (!needComma_.empty()) {
-        if (needComma_.back())
-            out_ += ',';
-        needComma_.back() = true;
-    }
+    std::fwrite(out_.data(), 1, used_, sink_);
+    used_ = 0;
+}
+
+void JsonText::finish() {
+    if (sink_ == nullptr)
+        return;
+    put('\n');
+    std::fwrite(out_.data(), 1, used_, sink_);
+    used_ = 0;
 }
 
 JsonText& JsonText::beginObject() {
     separate();
-    out_ += '{';
+    put('{');
     needComma_.push_back(false);
     return *this;
 }
 
 JsonText& JsonText::endObject() {
-    out_ += '}';
+    put('}');
     needComma_.pop_back();
+    written();
     return *this;
 }
 
 JsonText& JsonText::beginArray() {
     separate();
-    out_ += '[';
+    put('[');
     needComma_.push_back(false);
     return *this;
 }
 
 JsonText& JsonText::endArray() {
-    out_ += ']';
+    put(']');
     needComma_.pop_back();
     return *this;
 }
 
-JsonText& JsonText::key(const char* name) {
+JsonText& JsonText::key(std::string_view name) {
     separate();
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
+    char* at = room(name.size() + 4);
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at++ = ':';
+    used_ += name.size() + 3;
     afterKey_ = true;
     return *this;
 }
 
 JsonText& JsonText::value(std::int64_t number) {
     separate();
-    out_ += QByteArray::number(static_cast<qlonglong>(number));
+    constexpr std::size_t most = 24;
+    char* at = room(most);
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + most, number).ptr - at);
     return *this;
 }
 
 namespace {
 // The shortest text that reads back as the same number; JSON has no infinities or NaN.
-template <class Number> void appendNumber(QByteArray& out, Number number) {
+template <class Number> char* writeNumber(char* at, Number number) {
     if (!std::isfinite(number)) { // not from our files, but JSON has no such numbers
-        out += "null";
-        return;
+        std::memcpy(at, "null", 4);
+        return at + 4;
     }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out.append(buffer, result.ptr - buffer);
+    return std::to_chars(at, at + floatTextSize, number).ptr;
 }
 } // namespace
 
+char* writeJsonFloat(char* at, float number) {
+    return writeNumber(at, number);
+}
+
 JsonText& JsonText::value(float number) {
     separate();
-    appendNumber(out_, number);
+    char* at = room(floatTextSize);
+    used_ += static_cast<std::size_t>(writeNumber(at, number) - at);
     return *this;
 }
 
 JsonText& JsonText::value(double number) {
     separate();
-    appendNumber(out_, number);
+    char* at = room(floatTextSize);
+    used_ += static_cast<std::size_t>(writeNumber(at, number) - at);
+    return *this;
+}
+
+JsonText& JsonText::rawValue(std::string_view json) {
+    separate();
+    put(json);
+    written();
+    return *this;
+}
+
+JsonText& JsonText::plainValue(std::string_view text) {
+    separate();
+    char* at = room(text.size() + 2);
+    *at = '"';
+    std::memcpy(at + 1, text.data(), text.size());
+    at[text.size() + 1] = '"';
+    used_ += text.size() + 2;
     return *this;
 }
 
 JsonText& JsonText::value(const QString& text) {
     separate();
-    out_ += '"';
+    put('"');
     for (const char c : text.toUtf8()) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
-            out_ += '\\';
-            out_ += c;
+            put('\\');
+            put(c);
         } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(byte));
-            out_ += escape;
+            static constexpr char hex[] = "0123456789abcdef";
+            const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 15]};
+            put(std::string_view(escape, sizeof escape));
         } else {
-            out_ += c;
+            put(c);
         }
     }
-    out_ += '"';
+    put('"');
     return *this;
 }
 

@@ -9,7 +9,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const namesHelp =
-    "usage: traxel-cli names FILE\n"
+    "Usage: traxel-cli names FILE\n"
     "\n"
     "Reads the trunk group mnemonic table of an exchange data file (160.s12) and prints\n"
     "it as JSON: [{\"TkgID\":N,\"TkgMnem\":\"...\"}, ...] in file order. Exit code 1 and one\n"

@@ -33,6 +33,8 @@ bool openReportQuietly(const QString& commandName, TDataModule1& dm, OpenedRepor
     TkgMnemFileState tkgMnemFile;
     const OpenReportResult result =
         OpenReport(report, OpenReportServices{dm, progress, prompts, tkgMnemFile});
+    if (result.status == OpenReportStatus::Opened || result.status == OpenReportStatus::NoTkgReport)
+        warnIfCutOff(commandName, reportName, result.unreadBytes);
     switch (result.status) {
     case OpenReportStatus::Opened:
         break;

@@ -14,7 +14,7 @@ namespace traxel::cli {
 // Opens a report as the window does, asking nothing: the names come from the database or
 // from "160.s12" beside the report. A file that cannot be read gives an error line of
 // `commandName` and false; a missing or unreadable mnemonic file gives a warning and no
-// names at all.
+// names at all, and so does a report cut off inside a block (its whole blocks are read).
 bool openReportQuietly(const QString& commandName, TDataModule1& dm, OpenedReport& report,
                        Progress& progress);
 

@@ -29,7 +29,7 @@ const std::vector<Command>& commands() {
 namespace {
 
 void printUsage() {
-    QString text = QStringLiteral("usage: traxel-cli COMMAND [ARGS]\n\ncommands:\n");
+    QString text = QStringLiteral("Usage: traxel-cli COMMAND [ARGS]\n\nCommands:\n");
     for (const Command& command : commands())
         text += QStringLiteral("  %1  %2\n")
                     .arg(QString::fromLatin1(command.name).leftJustified(8),

@@ -58,6 +58,19 @@ QString noTkgReportText() {
     return QStringLiteral("В файле нет данных TKG Report");
 }
 
+QString cutOffReportText(const QString& fileName, qint64 unreadBytes) {
+    return QStringLiteral("Файл %1 обрезан: последние %2 байт не составляют целого блока и не "
+                          "прочитаны")
+        .arg(fileName)
+        .arg(unreadBytes);
+}
+
+QString notAReportText(const QString& fileName) {
+    return QStringLiteral("Файл %1 не похож на файл измерений станции: его блоки устроены не "
+                          "так, как в отчётах станции. Выберите файл .mea или .fil.")
+        .arg(fileName);
+}
+
 OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& services) {
     if (QFileInfo(report.fileName()).isDir())
         return failed(OpenReportStatus::CannotOpenFile, QStringLiteral("Is a directory"));
@@ -65,18 +78,23 @@ OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& serv
     if (!file.open(QIODevice::ReadOnly))
         return failed(OpenReportStatus::CannotOpenFile, file.errorString());
     const CloseOnExit closeOnExit(file, services.progress);
+    qint64 unreadBytes = 0;
     try {
-        ReadReportFile(file, report.buffer, report.ORJList, services.progress);
+        unreadBytes = ReadReportFile(file, report.buffer, report.ORJList, services.progress);
     } catch (const ERecordLengthError& error) {
         return failed(OpenReportStatus::BadRecordLength, error.message());
     } catch (const std::exception& error) {
         return failed(OpenReportStatus::ReadFailed, errorBoxText(error), std::current_exception());
     }
     file.close();
-    if (report.ORJList.empty())
-        return failed(OpenReportStatus::NoTkgReport, noTkgReportText());
+    if (report.ORJList.empty()) {
+        OpenReportResult result = failed(OpenReportStatus::NoTkgReport, noTkgReportText());
+        result.unreadBytes = unreadBytes;
+        return result;
+    }
 
     OpenReportResult result;
+    result.unreadBytes = unreadBytes;
     try {
         result.names = LookUpTkgMnemonics(
             services.dataModule, report.ORJList.front().MSTID, report.fileName(),
@@ -92,6 +110,9 @@ bool OpenReportAndTell(OpenedReport& report, const OpenReportServices& services)
     const OpenReportResult result = OpenReport(report, services);
     switch (result.status) {
     case OpenReportStatus::Opened:
+        if (result.unreadBytes > 0)
+            services.prompts.message(cutOffReportText(report.fileName(), result.unreadBytes),
+                                     QStringLiteral("Предупреждение"), MessageIcon::Warning);
         return true;
     case OpenReportStatus::CannotOpenFile:
         services.prompts.message(QStringLiteral("Невозможно открыть файл ") + report.fileName(),
@@ -105,6 +126,14 @@ bool OpenReportAndTell(OpenedReport& report, const OpenReportServices& services)
     case OpenReportStatus::NoTkgReport:
         throw AppError(result.failure);
     case OpenReportStatus::ReadFailed:
+        try {
+            std::rethrow_exception(result.error);
+        } catch (const EReportFormatError& error) {
+            // The reader names the place; the user learns what it means.
+            services.prompts.messageWithDetail(error.message(), notAReportText(report.fileName()),
+                                               errorBoxCaption(error), MessageIcon::Error);
+            return false;
+        }
     case OpenReportStatus::NamesFailed:
         std::rethrow_exception(result.error);
     }

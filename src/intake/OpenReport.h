@@ -17,6 +17,10 @@ OpenFileRequest dlgOpenTkgRepFile();
 
 // Text of the box shown when a report holds no trunk group report record.
 QString noTkgReportText();
+// Text of the warning shown before a report cut off inside a block is offered.
+QString cutOffReportText(const QString& fileName, qint64 unreadBytes);
+// The sentence under the reader's complaint when a file is not laid out as a report.
+QString notAReportText(const QString& fileName);
 
 // What opening a report came to.
 enum class OpenReportStatus {
@@ -36,6 +40,9 @@ struct OpenReportResult {
     QString failure;
     // ReadFailed, NamesFailed: the error itself, for a caller that shows it as it is.
     std::exception_ptr error;
+    // Once the file was read: bytes at its end that make no whole block and were not read
+    // (the file was cut off), 0 for a complete file.
+    qint64 unreadBytes = 0;
 
     bool opened() const { return status == OpenReportStatus::Opened; }
 };
@@ -54,9 +61,10 @@ struct OpenReportServices {
 OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& services);
 
 // OpenReport as the open action of the window runs it: a file that cannot be opened and a
-// bad record length end with their warning boxes, a report without trunk group records
-// and any other error reach the error box (they are raised). True once the report can be
-// offered.
+// bad record length end with their warning boxes, a file not laid out as a report with
+// the reader's complaint and a sentence that explains it, a report without trunk group
+// records and any other error reach the error box (they are raised). A report cut off
+// inside a block is offered after a warning. True once the report can be offered.
 bool OpenReportAndTell(OpenedReport& report, const OpenReportServices& services);
 
 } // namespace traxel

@@ -2,8 +2,10 @@
 
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "intake/SaveSummary.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/StoredOutputPeriods.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -153,15 +155,21 @@ private:
                     t.setFieldValue(col::OgOrInc, incoming);
                 });
             const int objIdx = tblObjects.asInteger(col::ObjIdx);
+            // Which output periods of this group and period are stored already: one query,
+            // the same answers as locating each row by its key.
+            StoredOutputPeriods& stored = incoming ? storedINC_ : storedOG_;
+            stored.read(recPrdIdx, objIdx);
             for (const Block& block : object.ValueBlocks) {
-                dataCount += locateOrAppend(tblData, key::Data,
-                                            {recPrdIdx, objIdx, block.StrOutTime}, [&](Table& t) {
-                                                t.setFieldValue(col::RecPrdIdx, recPrdIdx);
-                                                t.setFieldValue(col::ObjIdx, objIdx);
-                                                t.setFieldValue(col::StrOutTime, block.StrOutTime);
-                                                t.setFieldValue(col::EndOutTime, block.EndOutTime);
-                                                setCounters(t, block);
-                                            });
+                if (stored.takeIfMissing(block.StrOutTime)) {
+                    tblData.append();
+                    tblData.setFieldValue(col::RecPrdIdx, recPrdIdx);
+                    tblData.setFieldValue(col::ObjIdx, objIdx);
+                    tblData.setFieldValue(col::StrOutTime, block.StrOutTime);
+                    tblData.setFieldValue(col::EndOutTime, block.EndOutTime);
+                    setCounters(tblData, block);
+                    tblData.post();
+                    ++dataCount;
+                }
                 progress_.step();
             }
         }
@@ -190,6 +198,8 @@ private:
 
     TDataModule1& dm_;
     Progress& progress_;
+    StoredOutputPeriods storedOG_{dm_.database(), tbl::OGData};
+    StoredOutputPeriods storedINC_{dm_.database(), tbl::INCData};
 };
 
 SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
@@ -248,8 +258,9 @@ SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList
                              const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
                              Prompts& prompts) {
     const SaveCounts counts = SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress);
-    prompts.message(saveSucceededText(), saveSucceededCaption(), MessageIcon::Information,
-                    MessageButtons::Ok);
+    const QString details = saveDetailsText(counts, unnamedTrunkGroups(dataModule, ORJList));
+    prompts.messageWithDetail(saveSucceededText(), details, saveSucceededCaption(),
+                              MessageIcon::Information);
     return counts;
 }
 

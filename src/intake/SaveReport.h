@@ -28,7 +28,8 @@ struct SaveCounts {
 SaveCounts SaveReportToDatabase(TDataModule1& dataModule, const M_ORJ_List& ORJList,
                                 const M_Tkg_Mnem_List& TkgMnemList, Progress& progress);
 
-// What the "База данных..." button does: saves, then tells the user it went well.
+// What the "База данных..." button does: saves, then tells the user it went well, with
+// the rows added and the trunk groups left without a name as the box's second text.
 SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList,
                              const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
                              Prompts& prompts);

@@ -80,7 +80,8 @@ TkgEntry entryFor(const GroupProfile& group, double load, int minutes, Noise& no
 
 } // namespace
 
-GeneratedReport generateReport(const ReportGeneratorOptions& options) {
+std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
+                                          const std::function<void(const JobPlan&)>& take) {
     check(options.trunkGroups >= 1 && options.trunkGroups <= 65535 - firstTrunkGroupId,
           QStringLiteral("число транкгрупп %1").arg(options.trunkGroups));
     check(options.pairedGroups >= 0 &&
@@ -94,7 +95,7 @@ GeneratedReport generateReport(const ReportGeneratorOptions& options) {
           QStringLiteral("число заданий %1").arg(options.jobs));
 
     Noise noise(options.seed);
-    GeneratedReport out;
+    std::vector<MnemonicEntry> names;
     std::vector<GroupProfile> groups;
     for (int k = 0; k < options.trunkGroups; ++k) {
         GroupProfile g;
@@ -107,12 +108,11 @@ GeneratedReport generateReport(const ReportGeneratorOptions& options) {
         g.incoming = kind != 0;
         groups.push_back(g);
         const auto& route = routeNames[static_cast<std::size_t>(k) % routeNames.size()];
-        out.names.push_back(
-            {g.id,
-             QString::fromUtf16(route) +
-                 QStringLiteral("-%1").arg(k / static_cast<int>(routeNames.size()) + 1, 2, 10,
-                                           QChar(u'0')),
-             {}});
+        names.push_back({g.id,
+                         QString::fromUtf16(route) +
+                             QStringLiteral("-%1").arg(k / static_cast<int>(routeNames.size()) + 1,
+                                                       2, 10, QChar(u'0')),
+                         {}});
     }
 
     // A pair deals out to the jobs as one group: both its ids go to the same job.
@@ -133,8 +133,8 @@ GeneratedReport generateReport(const ReportGeneratorOptions& options) {
         const auto& route = routeNames[static_cast<std::size_t>(p) % routeNames.size()];
         const QString name =
             QString::fromUtf16(route) + QStringLiteral("-P%1").arg(p + 1, 2, 10, QChar(u'0'));
-        out.names.push_back({g.id, name, {}});
-        out.names.push_back({twin.id, name, {}});
+        names.push_back({g.id, name, {}});
+        names.push_back({twin.id, name, {}});
     }
 
     // Day d's date: count from the first day through the months.
@@ -156,14 +156,14 @@ GeneratedReport generateReport(const ReportGeneratorOptions& options) {
     };
 
     for (int j = 0; j < options.jobs; ++j) {
-        JobPlan job;
-        job.SeqNbr = static_cast<std::uint16_t>(100 + j);
-        job.date = options.firstDay;
-        job.MSTID = options.MSTID;
         for (int d = 0; d < options.days; ++d) {
-            if (!options.oneRecordingPeriod || d == 0)
-                job.periods.push_back({dayDate(d), {0, 0}, {24, 0}, {}});
-            RecPeriodPlan& period = job.periods.back();
+            JobPlan piece;
+            piece.SeqNbr = static_cast<std::uint16_t>(100 + j);
+            piece.date = options.firstDay;
+            piece.MSTID = options.MSTID;
+            piece.periods.push_back(
+                {dayDate(options.oneRecordingPeriod ? 0 : d), {0, 0}, {24, 0}, {}});
+            RecPeriodPlan& period = piece.periods.back();
             for (int start = 0; start < minutesPerDay; start += options.periodMinutes) {
                 const int end = std::min(minutesPerDay, start + options.periodMinutes);
                 OutputPeriodPlan output{minuteOfDay(start), minuteOfDay(end), {}, {}};
@@ -182,9 +182,30 @@ GeneratedReport generateReport(const ReportGeneratorOptions& options) {
                 }
                 period.outputs.push_back(std::move(output));
             }
+            take(piece);
         }
-        out.report.jobs.push_back(std::move(job));
     }
+    return names;
+}
+
+GeneratedReport generateReport(const ReportGeneratorOptions& options) {
+    GeneratedReport out;
+    out.names = generateReport(options, [&](const JobPlan& piece) {
+        const bool sameJob =
+            !out.report.jobs.empty() && out.report.jobs.back().SeqNbr == piece.SeqNbr;
+        if (!sameJob) {
+            out.report.jobs.push_back(piece);
+            return;
+        }
+        JobPlan& job = out.report.jobs.back();
+        if (options.oneRecordingPeriod) {
+            auto& outputs = job.periods.back().outputs;
+            const auto& more = piece.periods.front().outputs;
+            outputs.insert(outputs.end(), more.begin(), more.end());
+        } else {
+            job.periods.push_back(piece.periods.front());
+        }
+    });
     return out;
 }
 

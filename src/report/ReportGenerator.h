@@ -3,6 +3,7 @@
 #include "report/ReportWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace traxel {
@@ -32,5 +33,12 @@ struct GeneratedReport {
 
 // Throws AppError for options out of range (no trunk groups, ids beyond 65535, ...).
 GeneratedReport generateReport(const ReportGeneratorOptions& options);
+
+// The same report one day of one job at a time, in file order, for reports too large to
+// hold: `take` gets a job with one recording period holding that day's output periods
+// (with `oneRecordingPeriod`, every day's piece carries the first day's period). Returns
+// the mnemonic table.
+std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
+                                          const std::function<void(const JobPlan&)>& take);
 
 } // namespace traxel

@@ -3,9 +3,12 @@
 #include "common/Cp1251.h"
 #include "common/DateTime.h"
 #include "common/Progress.h"
+#include "common/ValueRanges.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 
@@ -89,6 +92,13 @@ qint64 dataEnd(BlockSource& source, qint64 index) {
     return blockStart(index) + blockHeaderSize + length;
 }
 
+// The model's fields hold every value of the report's words and counters.
+static_assert(valueRanges::counter.holds(valueRanges::word) &&
+              std::numeric_limits<decltype(M_OG_Value_Block::AVLB)>::max() >=
+                  valueRanges::word.high &&
+              std::numeric_limits<decltype(M_OG_Value_Block::SEIZ)>::min() ==
+                  valueRanges::counter.low);
+
 std::int32_t counter(const unsigned char* p) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(word(p)) << 16 | word(p + 2));
 }
@@ -105,15 +115,28 @@ TDateTime time(const unsigned char* p, bool isEnd) {
 }
 
 // Hundredths as the exchange packs them: two decimal digits, 0xA standing for 0.
-float traffic(const unsigned char* p) {
-    int v = p[0];
+constexpr int hundredths(int lo, int hi) {
+    int v = lo;
     if (v >= 0xA0)
         v -= 0xA0;
     if (v % 16 == 10)
         v -= 10;
-    v += 256 * p[1];
-    const int hundredths = v % 16 + 10 * (v / 16);
-    return static_cast<float>(static_cast<double>(word(p + 2)) + hundredths * 0.01);
+    v += 256 * hi;
+    return v % 16 + 10 * (v / 16);
+}
+
+// The fractions of the usual contents (high byte 0) worked out once: the same doubles the
+// formula gives, without its integer steps and conversion for each of millions of values.
+constexpr std::array<double, 256> usualFractions = [] {
+    std::array<double, 256> fractions{};
+    for (int lo = 0; lo < 256; ++lo)
+        fractions[static_cast<std::size_t>(lo)] = hundredths(lo, 0) * 0.01;
+    return fractions;
+}();
+
+float traffic(const unsigned char* p) {
+    const double fraction = p[1] == 0 ? usualFractions[p[0]] : hundredths(p[0], p[1]) * 0.01;
+    return static_cast<float>(static_cast<double>(word(p + 2)) + fraction);
 }
 
 // How many output periods like the one at `output` (start, end) fill the recording
@@ -137,13 +160,30 @@ template <class Block> void readCommonCounters(Block& block, const unsigned char
     block.ANSW = counter(entry + 16);
 }
 
+// How many value blocks may still be reserved ahead of the data, so that a file whose
+// headers promise many output periods but whose records do not follow cannot make the
+// model much larger than the file.
+struct ReserveAllowance {
+    std::size_t bytes = 0;
+};
+
 template <class Block>
 void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::size_t count,
                 std::size_t entrySize, const M_Value_Block& outputPeriod,
-                std::size_t expectedBlocks) {
+                std::size_t expectedBlocks, ReserveAllowance& allowance) {
     std::size_t hint = M_Object_List<Block>::npos;
     for (std::size_t k = 0; k < count; ++k, entry += entrySize) {
-        Block block;
+        auto& blocks = objects.findOrAdd(word(entry), hint).ValueBlocks;
+        if (blocks.size() == blocks.capacity() && blocks.size() < expectedBlocks) {
+            // One allocation of every output period of the recording period while the
+            // allowance lasts; after that the list grows as the file shows its blocks.
+            const std::size_t bytes = (expectedBlocks - blocks.size()) * sizeof(Block);
+            if (bytes <= allowance.bytes) {
+                allowance.bytes -= bytes;
+                blocks.reserve(expectedBlocks);
+            }
+        }
+        Block& block = blocks.emplace_back();
         static_cast<M_Value_Block&>(block) = outputPeriod;
         readCommonCounters(block, entry);
         if constexpr (std::is_same_v<Block, M_OG_Value_Block>) {
@@ -152,16 +192,20 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
             block.CONG = counter(entry + 28);
             block.OFFDATG = counter(entry + 32);
         }
-        auto& blocks = objects.findOrAdd(word(entry), hint).ValueBlocks;
-        // Grown to the number of output periods the recording period holds once a
-        // quarter of them is there: one allocation instead of the last doublings, and
-        // never more than 4 times what the file has shown.
-        if (blocks.size() == blocks.capacity() && blocks.size() < expectedBlocks &&
-            blocks.size() * 4 >= expectedBlocks)
-            blocks.reserve(expectedBlocks);
-        blocks.push_back(block);
+        // The next record of this recording period appends to this object again, after the
+        // other objects: ask for the lines that block will be written to now, so the write
+        // does not wait for memory then. Without it, these scattered writes are most of the
+        // decoding time.
+        if (blocks.size() < blocks.capacity()) {
+            const Block* next = blocks.data() + blocks.size();
+            __builtin_prefetch(next, 1, 3);
+            __builtin_prefetch(reinterpret_cast<const char*>(next + 1) - 1, 1, 3);
+        }
     }
 }
+
+void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size,
+                ReserveAllowance& allowance);
 
 } // namespace
 
@@ -175,10 +219,11 @@ std::uint16_t ReadWord(QIODevice& stream, qint64 position) {
     return word(bytes);
 }
 
-void ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
-                    Progress& progress) {
+qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
+                      Progress& progress) {
     BlockSource source(stream);
     const qint64 blockCount = source.size() / reportBlockSize;
+    ReserveAllowance allowance{3 * static_cast<std::size_t>(source.size())};
     qint64 block = 0;
     qint64 end = blockCount > 0 ? dataEnd(source, 0) : blockHeaderSize + source.word(4);
     qint64 position = blockHeaderSize;
@@ -227,8 +272,16 @@ void ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList
             source.copy(position, buffer.data(), firstPart);
             const qint64 nextEnd = dataEnd(source, next);
             const std::uint16_t fragment = source.word(blockStart(next) + blockHeaderSize);
-            if (fragment - fragmentHeaderSize != rest ||
+            if (fragment - fragmentHeaderSize == rest &&
                 blockStart(next) + blockHeaderSize + fragment > nextEnd)
+                throw EReportFormatError(formatFault(
+                    QStringLiteral("длина данных блока %1 равна %2 байт, продолжение записи "
+                                   "(смещение %3) длиной %4 байт в ней не помещается")
+                        .arg(next)
+                        .arg(nextEnd - blockStart(next) - blockHeaderSize)
+                        .arg(recordStart)
+                        .arg(fragment)));
+            if (fragment - fragmentHeaderSize != rest)
                 throw EReportFormatError(formatFault(
                     QStringLiteral("продолжение записи (смещение %1) в блоке %2 имеет длину "
                                    "%3, ожидалось %4")
@@ -256,13 +309,22 @@ void ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList
 
         progress.setPosition(static_cast<int>(position / reportBlockSize + 1));
         if (type == recordTypeTkgReport)
-            Treat7403(ORJList, buffer.data(), static_cast<std::size_t>(bodyLength));
+            decode7403(ORJList, buffer.data(), static_cast<std::size_t>(bodyLength), allowance);
         else if (type == recordType7404)
             Treat7404(buffer.data(), static_cast<std::size_t>(bodyLength));
     }
+    return source.size() - blockCount * reportBlockSize;
 }
 
 void Treat7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size) {
+    ReserveAllowance none;
+    decode7403(ORJList, body, size, none);
+}
+
+namespace {
+
+void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size,
+                ReserveAllowance& allowance) {
     if (size < static_cast<std::size_t>(tkgRecordHeader))
         throw EReportFormatError(
             QStringLiteral("Неверная запись 7403: тело длиной %1 байт короче заголовка (%2 байт)")
@@ -311,9 +373,13 @@ void Treat7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size)
     const std::size_t expectedBlocks = outputPeriodsIn(body + 18, body + 22);
     const unsigned char* entries = body + tkgRecordHeader;
     if (outgoing)
-        addEntries(period->OGObjects, entries, count, entrySize, outputPeriod, expectedBlocks);
+        addEntries(period->OGObjects, entries, count, entrySize, outputPeriod, expectedBlocks,
+                   allowance);
     else
-        addEntries(period->INCObjects, entries, count, entrySize, outputPeriod, expectedBlocks);
+        addEntries(period->INCObjects, entries, count, entrySize, outputPeriod, expectedBlocks,
+                   allowance);
 }
+
+} // namespace
 
 } // namespace traxel

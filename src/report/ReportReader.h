@@ -33,9 +33,11 @@ std::uint16_t ReadWord(QIODevice& stream, qint64 position = -1);
 
 // Cuts the whole report into records and decodes every trunk group report into
 // ORJList, driving `progress`. The stream stays open and the progress window shown.
+// Only whole blocks are read: returns how many bytes at the end of the file do not make
+// a whole block (a report cut off in transfer), 0 for a complete file.
 // Throws EReadError, ERecordLengthError, EConvertError or EReportFormatError.
-void ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
-                    Progress& progress);
+qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
+                      Progress& progress);
 
 // Decodes one body of a trunk group report record and merges it into ORJList.
 void Treat7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size);

@@ -128,8 +128,9 @@ void TfrmGetMeaFromFile::showReport(OpenedReport& report, M_My_Palette& SeriesCo
         Offered(const Offered&) = delete;
         Offered& operator=(const Offered&) = delete;
     } const offered(*this, report, SeriesColourIndex);
+    // A long path shows its end, the file's name; the tooltip gives the whole of it.
     edtFileName->setText(report.fileName());
-    edtFileName->setCursorPosition(0);
+    edtFileName->setCursorPosition(static_cast<int>(report.fileName().size()));
     btnGraphics->setEnabled(static_cast<bool>(showGraphs_));
     if (btnGraphics->isEnabled())
         btnGraphics->setFocus();

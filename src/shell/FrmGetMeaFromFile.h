@@ -31,8 +31,8 @@ public:
     using ShowGraphs = std::function<void(OpenedReport& report, M_My_Palette& SeriesColourIndex)>;
     void setShowGraphsFromMemory(ShowGraphs showGraphs);
 
-    // Shows the report's full file name and offers the report until the user closes the
-    // dialog; the dialog holds neither afterwards.
+    // Shows the report's full file name (its end when it is long) and offers the report
+    // until the user closes the dialog; the dialog holds neither afterwards.
     void showReport(OpenedReport& report, M_My_Palette& SeriesColourIndex);
     // What the dialog offers while it is shown; nothing at any other time.
     const OpenedReport* shownReport() const { return report_; }

@@ -254,9 +254,15 @@ void TfrmMain::actFileOpenExecute() {
     const std::optional<QString> chosen = prompts_.openFile(dlgOpenTkgRepFile());
     if (!chosen)
         return;
+    openReportFile(*chosen);
+}
+
+void TfrmMain::openReportFile(const QString& fileName) {
+    if (!links_.dataModule || !links_.frmGauge || !links_.frmGetMeaFromFile)
+        return;
     // What the what-next dialog offers lives as long as this action: the report and the
     // colour counter of the graph window that may show it.
-    OpenedReport report(QFileInfo(*chosen).absoluteFilePath());
+    OpenedReport report(QFileInfo(fileName).absoluteFilePath());
     M_My_Palette SeriesColourIndex(-1);
     if (!OpenReportAndTell(report, OpenReportServices{*links_.dataModule, *links_.frmGauge,
                                                       prompts_, tkgMnemFile_}))

@@ -73,6 +73,10 @@ public:
     // graph window uses it, while it is the active window; true marks the event handled.
     bool AppMessage(QObject* receiver, QEvent* event);
 
+    // What the open action does once a file is chosen: read it and offer it in the
+    // what-next dialog. A report named on the program's command line opens so too.
+    void openReportFile(const QString& fileName);
+
 public slots:
     void FormActivate();
     void FrmMainAppEventsHint(const QString& longHint);

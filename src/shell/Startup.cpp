@@ -17,7 +17,12 @@
 #include "ui/HelpWindow.h"
 #include "ui/WidgetPrompts.h"
 
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 namespace traxel {
@@ -82,11 +87,29 @@ void setUpApplication() {
     QApplication::setFont(font);
     // Only the name: a display name would be appended to every window title on X11.
     QApplication::setApplicationName(QStringLiteral("Traxel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("traxel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/traxel.png")));
+    // Every text of the program is Russian: so are the toolkit's own dialogs and buttons
+    // ("Да", "Нет", "Отмена"), whatever the system's language. The application owns it.
+    auto* qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
                                             .arg(TRAXEL_VERSION_MAJOR)
                                             .arg(TRAXEL_VERSION_MINOR)
                                             .arg(TRAXEL_VERSION_PATCH)
                                             .arg(TRAXEL_VERSION_TWEAK));
+}
+
+std::optional<QString> reportFileArgument(const QStringList& arguments) {
+    // The toolkit has taken its own options out already; the first argument left is the
+    // report, and nothing else is read from the command line.
+    if (arguments.size() < 2 || arguments[1].isEmpty())
+        return std::nullopt;
+    return arguments[1];
 }
 
 int runTraxel(int& argc, char** argv) {
@@ -115,7 +138,14 @@ int runTraxel(int& argc, char** argv) {
             AppException(prompts, error);
             return 1;
         }
-        shell->frmMain().show();
+        TfrmMain& frmMain = shell->frmMain();
+        frmMain.show();
+        // A report named on the command line (a file manager opening it with the
+        // program) opens as through the open action, once the message loop runs.
+        if (const std::optional<QString> report = reportFileArgument(QApplication::arguments()))
+            QTimer::singleShot(0, &frmMain, [&frmMain, &prompts, file = *report] {
+                runHandler(prompts, [&] { frmMain.openReportFile(file); });
+            });
         return QApplication::exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Traxel"), QString::fromUtf8(error.what()));

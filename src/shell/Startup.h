@@ -5,7 +5,9 @@
 #include "ui/Hints.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace traxel {
 
@@ -70,7 +72,12 @@ private:
 // The program-wide settings of start-up: title, font, version.
 void setUpApplication();
 
-// The whole program: start-up, the message loop until the main window closes.
+// The report file named on the command line (the program's arguments as the toolkit
+// leaves them, the program itself first), if any.
+std::optional<QString> reportFileArgument(const QStringList& arguments);
+
+// The whole program: start-up, the message loop until the main window closes; a report
+// named on the command line is opened as the open action opens it.
 int runTraxel(int& argc, char** argv);
 
 } // namespace traxel

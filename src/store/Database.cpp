@@ -5,9 +5,8 @@
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 #include <QStringList>
-#include <QUrl>
 #include <sqlite3.h>
 
 namespace traxel {
@@ -28,8 +27,6 @@ int queryInteger(sqlite3* db, const char* sql, long long& value) {
     sqlite3_finalize(stmt);
     return rc;
 }
-
-enum class FileKind { Empty, Traxel, Newer, Foreign };
 
 // Looks at a file without changing it.
 FileKind inspect(sqlite3* db, int& resultCode) {
@@ -78,25 +75,6 @@ QString engineErrorText(int resultCode, const QString& path) {
 }
 
 Database::Database(const QString& path) : path_(path), generations_(traxelTables().size(), 0) {
-    const QFileInfo info(path);
-    if (info.exists() && info.size() > 0) {
-        // Looked at as an immutable file first, so that a file of another program stays
-        // untouched, not even a journal beside it is made.
-        openFile(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                     QStringLiteral("?immutable=1"),
-                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-        int rc = SQLITE_OK;
-        const FileKind kind = inspect(db_, rc);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        if (kind == FileKind::Foreign)
-            throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_),
-                                 rc == SQLITE_OK ? SQLITE_NOTADB : rc);
-        if (kind == FileKind::Newer)
-            throw EDBEngineError(QStringLiteral("База данных ") + path_ +
-                                     QStringLiteral(" создана более новой версией программы"),
-                                 SQLITE_NOTADB);
-    }
     openFile(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
         checkOrCreateSchema();
@@ -129,43 +107,104 @@ void Database::openFile(const QString& name, int flags) {
     sqlite3_busy_timeout(db_, 2000);
 }
 
-void Database::checkOrCreateSchema() {
-    int rc = SQLITE_OK;
-    FileKind kind = inspect(db_, rc);
-    if (rc != SQLITE_OK)
+FileKind Database::inspectFile() {
+    // In a read transaction of its own, so that a file another process is creating is
+    // seen before or after, never halfway; nothing is written.
+    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    FileKind kind = FileKind::Foreign;
+    if (rc == SQLITE_OK) {
+        kind = inspect(db_, rc);
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    refuseUnless(kind, rc);
+    return kind;
+}
+
+void Database::refuseUnless(FileKind kind, int rc) {
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || (rc & 0xff) == SQLITE_IOERR ||
+        (rc & 0xff) == SQLITE_NOMEM || (rc & 0xff) == SQLITE_CANTOPEN)
         raise(rc, QString());
     if (kind == FileKind::Foreign)
-        throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_), SQLITE_NOTADB);
-    execute("PRAGMA journal_mode=WAL");
+        throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_),
+                             rc == SQLITE_OK ? SQLITE_NOTADB : rc);
+    if (kind == FileKind::Newer)
+        throw EDBEngineError(QStringLiteral("База данных ") + path_ +
+                                 QStringLiteral(" создана более новой версией программы"),
+                             SQLITE_NOTADB);
+}
+
+void Database::checkTables() {
+    for (const TableDef& table : traxelTables()) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc =
+            sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+                               -1, &stmt, nullptr);
+        const QByteArray name = table.name.toUtf8();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()),
+                                   SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_DONE)
+            throw EDBEngineError(QStringLiteral("В базе данных ") + path_ +
+                                     QStringLiteral(" нет таблицы ") + table.name +
+                                     QStringLiteral(". Файл оставлен без изменений."),
+                                 SQLITE_NOTADB);
+        if (rc != SQLITE_ROW)
+            raise(rc, QString());
+    }
+}
+
+void Database::switchToWal() {
+    // The switch needs the file to itself. When another process that opens it at the same
+    // moment waits for a lock this one holds, the engine refuses at once instead of
+    // waiting (either would wait for the other for ever): let go and try again.
+    constexpr int attempts = 200;
+    for (int attempt = 1;; ++attempt) {
+        const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if ((rc & 0xff) != SQLITE_BUSY || attempt == attempts)
+            raise(rc, QString());
+        sqlite3_sleep(10);
+    }
+}
+
+void Database::checkOrCreateSchema() {
+    FileKind kind = inspectFile();
+    if (kind == FileKind::Empty) {
+        // One exclusive transaction creates the whole schema; a second process opening
+        // the new file at the same moment waits here and then finds it made.
+        execute("BEGIN EXCLUSIVE");
+        int rc = SQLITE_OK;
+        kind = inspect(db_, rc);
+        try {
+            refuseUnless(kind, rc);
+            if (kind == FileKind::Empty) {
+                for (const QString& sql : schemaStatements())
+                    execute(sql.toUtf8().constData());
+                execute(
+                    QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId))
+                        .constData());
+                execute(QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion))
+                            .constData());
+            }
+            execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+    // Looked at before anything is changed: a file with our marks but without our tables
+    // is left as it was.
+    checkTables();
+    switchToWal();
     execute("PRAGMA synchronous=NORMAL");
     // Large counter tables are walked and searched by key; a bigger page cache and
     // reading through a memory map keep that off the system calls.
     execute("PRAGMA cache_size=-65536");
     execute("PRAGMA mmap_size=1073741824");
-    if (kind == FileKind::Traxel)
-        return;
-    execute("BEGIN IMMEDIATE");
-    kind = inspect(db_, rc); // another process may have created it meanwhile
-    if (rc != SQLITE_OK || kind != FileKind::Empty) {
-        execute("ROLLBACK");
-        if (rc != SQLITE_OK)
-            raise(rc, QString());
-        if (kind == FileKind::Traxel)
-            return;
-        throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_), SQLITE_NOTADB);
-    }
-    try {
-        for (const QString& sql : schemaStatements())
-            execute(sql.toUtf8().constData());
-        execute(QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId))
-                    .constData());
-        execute(QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion))
-                    .constData());
-        execute("COMMIT");
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
 }
 
 sqlite3_stmt* Database::statement(const QString& sql) {
@@ -195,6 +234,27 @@ bool Database::inTransaction() const {
 void Database::beginWrite() {
     execute("BEGIN IMMEDIATE");
     writeOpen_ = true;
+    changesAtBegin_ = sqlite3_total_changes64(db_);
+}
+
+void Database::setBusyWait(int milliseconds, std::function<void()> waiting) {
+    busyWait_ = std::make_unique<BusyWait>(BusyWait{milliseconds, std::move(waiting), 0});
+    sqlite3_busy_handler(
+        db_,
+        [](void* context, int attempt) -> int {
+            BusyWait& wait = *static_cast<BusyWait*>(context);
+            const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+            if (attempt == 0) {
+                wait.startedAt = now;
+                if (wait.waiting)
+                    wait.waiting();
+            }
+            if (now - wait.startedAt >= wait.milliseconds)
+                return 0;
+            sqlite3_sleep(attempt < 10 ? 10 : 100);
+            return 1;
+        },
+        busyWait_.get());
 }
 
 void Database::commit() {
@@ -203,7 +263,10 @@ void Database::commit() {
     writeOpen_ = false;
     if (!inTransaction())
         return; // the engine rolled back already and said so
+    const std::int64_t changes = sqlite3_total_changes64(db_) - changesAtBegin_;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        storedChanges_ += changes;
     if (rc != SQLITE_OK) {
         if (inTransaction())
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

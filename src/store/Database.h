@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace traxel {
 
 struct StoredValue;
 struct TableDef;
+
+// What a database file is found to be when it is opened.
+enum class FileKind { Empty, Traxel, Newer, Foreign };
 
 // One open database file of this program, with its prepared statements.
 class Database {
@@ -37,6 +41,13 @@ public:
     bool inTransaction() const;
     void beginWrite();
     void commit();
+    // Rows inserted, changed or deleted by write transactions (beginWrite) that were
+    // committed, since the file was opened.
+    std::int64_t storedChanges() const { return storedChanges_; }
+
+    // How long a statement waits for another program's write before it fails as busy
+    // (2 s unless set). `waiting` is called once each time a wait begins.
+    void setBusyWait(int milliseconds, std::function<void()> waiting);
 
     // Throws the EDBEngineError for an engine result code; `what` names the operation.
     // When the engine rolled back a transaction that was open, the message says that
@@ -58,12 +69,26 @@ public:
 private:
     void openFile(const QString& name, int flags);
     void checkOrCreateSchema();
+    FileKind inspectFile();
+    // Throws unless `kind` is a file to go on with (empty or ours); `rc` the look's result.
+    void refuseUnless(FileKind kind, int rc);
+    // Throws, naming the first table of the schema the file lacks.
+    void checkTables();
+    void switchToWal();
 
     QString path_;
     sqlite3* db_ = nullptr;
     QHash<QString, sqlite3_stmt*> statements_;
     std::vector<std::uint64_t> generations_;
     bool writeOpen_ = false; // a transaction begun through beginWrite
+    std::int64_t changesAtBegin_ = 0;
+    std::int64_t storedChanges_ = 0;
+    struct BusyWait {
+        int milliseconds = 0;
+        std::function<void()> waiting;
+        std::int64_t startedAt = 0; // ms of the clock when the current wait began
+    };
+    std::unique_ptr<BusyWait> busyWait_;
 };
 
 // Resets a statement however its step ends, so that no read stays open.

@@ -3,6 +3,7 @@
 #include "common/Cp1251.h"
 #include "common/Errors.h"
 #include "common/TextForms.h"
+#include "common/ValueRanges.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -93,11 +94,13 @@ StoredValue integerValue(const QString& tableName, const FieldDef& field, const 
         if (!ok)
             unfit(tableName, field, value, QStringLiteral("это не целое число"));
     }
-    const long long low = field.type == FT::Smallint ? -32768 : std::numeric_limits<int>::min();
-    const long long high = field.type == FT::Smallint ? 32767 : std::numeric_limits<int>::max();
-    if (number < low || number > high)
+    const ValueRange range =
+        field.type == FT::Smallint ? valueRanges::smallint : valueRanges::integer;
+    if (!range.holds(number))
         unfit(tableName, field, value,
-              QStringLiteral("оно вне допустимого диапазона от %1 до %2").arg(low).arg(high));
+              QStringLiteral("оно вне допустимого диапазона от %1 до %2")
+                  .arg(range.low)
+                  .arg(range.high));
     return StoredValue::ofInteger(number);
 }
 
@@ -170,13 +173,20 @@ StoredValue dateValue(const QString& tableName, const FieldDef& field, const QVa
     return StoredValue::ofText(storedDateText(*date));
 }
 
+} // namespace
+
+bool storableTime(TDateTime value) {
+    return std::isfinite(value) && std::fabs(value) < 1.0e9;
+}
+
+namespace {
+
 StoredValue timeValue(const QString& tableName, const FieldDef& field, const QVariant& value,
                       const std::optional<Number>& given) {
     std::optional<TDateTime> time;
     if (given) {
-        const double real = given->real;
-        if (std::isfinite(real) && std::fabs(real) < 1.0e9)
-            time = real;
+        if (storableTime(given->real))
+            time = given->real;
     } else if (value.typeId() == QMetaType::QTime) {
         const QTime t = value.toTime();
         if (t.isValid())

@@ -38,6 +38,9 @@ struct StoredValue {
 // binds them, without the detour through QString.
 std::string storedDateText(TDateTime value);
 std::string storedTimeText(TDateTime value);
+// Whether a Date or Time field takes this date-time value (its stored text is then the
+// form above).
+bool storableTime(TDateTime value);
 
 // Turns a value given for `field` of table `tableName` into its stored form. Throws
 // EDatabaseError naming the table, the field and the value when the field cannot hold it

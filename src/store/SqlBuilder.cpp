@@ -141,6 +141,20 @@ QString SqlBuilder::jobObjectsWithRows() const {
            QStringLiteral("=?1)");
 }
 
+QString SqlBuilder::unnamedObjectsOfExchange() const {
+    const QString objID = quoted(col::ObjID);
+    const QString measIdx = quoted(col::MeasIdx);
+    const QString mstid = quoted(col::MSTID);
+    return QStringLiteral("SELECT COUNT(DISTINCT o.") + objID + QStringLiteral(") FROM ") +
+           quoted(table_.name) + QStringLiteral(" o JOIN ") + quoted(tbl::Meas) +
+           QStringLiteral(" m ON m.") + measIdx + QStringLiteral("=o.") + measIdx +
+           QStringLiteral(" WHERE m.") + mstid +
+           QStringLiteral("=?1 AND NOT EXISTS (SELECT 1 FROM ") + quoted(tbl::TKGMNEM) +
+           QStringLiteral(" t WHERE t.") + mstid + QStringLiteral("=?1 AND t.") +
+           quoted(col::TkgID) + QStringLiteral("=o.") + objID + QStringLiteral(" AND t.") +
+           quoted(col::TkgMnem) + QStringLiteral("<>'')");
+}
+
 QString SqlBuilder::readRows(FieldList selected, FieldList equal, FieldList order) const {
     return QStringLiteral("SELECT ") + rowId + QChar(u',') + columns(selected) +
            QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, QString()) +

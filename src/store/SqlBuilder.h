@@ -66,6 +66,9 @@ public:
     // ObjIdx of the job's Objects rows that have rows in this table in any recording
     // period of the job; each row is one probe of this table's key per period at most.
     QString jobObjectsWithRows() const;
+    // Of Objects. Placeholder: an exchange id, used twice. Row: how many distinct ObjID of
+    // the exchange's jobs have no name of that exchange (no TKGMNEM row, or an empty name).
+    QString unnamedObjectsOfExchange() const;
 
     // Placeholders: every stored field but the AutoInc one, in order.
     QString insertRow() const;

@@ -1,11 +1,13 @@
 #include "ui/FrmGauge.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace traxel {
@@ -19,7 +21,7 @@ TfrmGauge::TfrmGauge(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Работаем...."));
     setModal(false);
-    setFixedSize(258, 83);
+    setFixedSize(baseWidth, 83);
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setRange(0, 100);
@@ -49,7 +51,7 @@ TfrmGauge::TfrmGauge(QWidget* parent)
 void TfrmGauge::fitScaleToBar() {
     // The scale's blanks put "50%" and "100%" under the middle and the end of the bar:
     // take the largest face size at which the text is no wider than the bar.
-    const int barWidth = width() - 16;
+    const int barWidth = baseWidth - 16;
     QFont scaleFont = Label1->font();
     for (int pixels = 12; pixels >= 6; --pixels) {
         scaleFont.setPixelSize(pixels);
@@ -87,14 +89,55 @@ void TfrmGauge::Driver::setPosition(int position) {
 
 void TfrmGauge::Driver::setStatusText(const QString& text) {
     gauge_.StatusBar->showMessage(text);
+    gauge_.fitWidthToText(text);
     gauge_.redraw(true);
 }
 
 void TfrmGauge::Driver::show() {
+    gauge_.stayAboveActiveWindow();
     gauge_.show();
     gauge_.raise();
     gauge_.redraw(true);
     gauge_.repaint();
+}
+
+void TfrmGauge::fitWidthToText(const QString& text) {
+    // The status bar draws its message from a small indent and cuts what does not fit:
+    // the window grows for a long text ("... SEQNBR=100") and returns to its width after.
+    constexpr int statusIndent = 16;
+    const int needed = StatusBar->fontMetrics().horizontalAdvance(text) + statusIndent;
+    const int wanted = std::max(baseWidth, needed);
+    if (wanted != width()) {
+        setFixedSize(wanted, height());
+        fitScaleToBar();
+    }
+}
+
+QWidget* TfrmGauge::windowBelow() const {
+    // The window that started the work: a modal dialog when one is open, else the active
+    // window, else the owner.
+    for (QWidget* candidate : {QApplication::activeModalWidget(), QApplication::activeWindow(),
+                               parentWidget() ? parentWidget()->window() : nullptr})
+        if (candidate && candidate != this)
+            return candidate;
+    return nullptr;
+}
+
+void TfrmGauge::stayAboveActiveWindow() {
+    // A window manager keeps a window above the one it is transient for; without this the
+    // what-next dialog (modal, transient for the main window like this one) covers it
+    // during a long save. Only the native window's link changes: the owner stays.
+    QWidget* below = windowBelow();
+    if (!below)
+        return;
+    below->winId();
+    winId();
+    if (windowHandle() && below->windowHandle())
+        windowHandle()->setTransientParent(below->windowHandle());
+}
+
+QWindow* TfrmGauge::transientParentWindow() const {
+    return windowHandle() ? windowHandle()->transientParent() : nullptr;
 }
 
 void TfrmGauge::Driver::close() {

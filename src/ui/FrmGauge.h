@@ -8,6 +8,7 @@
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QWindow;
 
 namespace traxel {
 
@@ -20,10 +21,14 @@ public:
     explicit TfrmGauge(QWidget* parent = nullptr);
 
     // Range, position and status text of this window; show makes it visible without
-    // modality and paints it at once, close hides it.
+    // modality above the window that started the work (the active modal dialog when
+    // there is one) and paints it at once, close hides it. The window widens for a long
+    // status text.
     Progress& progress() { return progress_; }
     const Progress& progress() const { return progress_; }
     QString statusText() const;
+    // The native window this one is kept above while shown (see Progress::show).
+    QWindow* transientParentWindow() const;
 
     QProgressBar* ProgressBar;
     QLabel* Label1;
@@ -48,7 +53,12 @@ private:
         TfrmGauge& gauge_;
     };
 
+    static constexpr int baseWidth = 258;
+
     void fitScaleToBar();
+    void fitWidthToText(const QString& text);
+    QWidget* windowBelow() const;
+    void stayAboveActiveWindow();
     int shownValue(int position) const;
     // Lets the window redraw without taking any user input.
     void redraw(bool now);

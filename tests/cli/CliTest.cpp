@@ -257,10 +257,12 @@ TEST_F(Cli, UsageFaults) {
         EXPECT_EQ(run.out, QByteArray());
         EXPECT_FALSE(run.err.isEmpty());
     }
-    for (const char* command : {"dump", "names", "gen"}) {
+    for (const char* command :
+         {"dump", "names", "gen", "import", "jobs", "export", "delete", "chart"}) {
         const CliRun run = runCli({QString::fromUtf8(command), QStringLiteral("--help")});
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_TRUE(run.out.startsWith(QByteArray(QByteArray("usage: traxel-cli ") + command)));
+        EXPECT_TRUE(run.out.startsWith(QByteArray(QByteArray("Usage: traxel-cli ") + command)))
+            << run.out.toStdString();
     }
 }
 

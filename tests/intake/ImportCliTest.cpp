@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace traxel::test {
 namespace {
@@ -155,19 +157,104 @@ TEST_F(ImportCli, ImportingAgainAddsNothing) {
 TEST_F(ImportCli, UsageMistakesAreToldAndStoreNothing) {
     const CliRun help = runCli({QStringLiteral("import"), QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("traxel-cli import [--db FILE] REPORT...")));
+    EXPECT_TRUE(help.out.startsWith(
+        QStringLiteral("Usage: traxel-cli import [--db FILE] [--wait SECONDS] REPORT...")));
 
     for (const QStringList& args :
          {QStringList{QStringLiteral("import"), QStringLiteral("--db"), db},
           QStringList{QStringLiteral("import"), QStringLiteral("--db")},
           QStringList{QStringLiteral("import"), QStringLiteral("--frob"), QStringLiteral("--db"),
-                      db, good}}) {
+                      db, good},
+          QStringList{QStringLiteral("import"), QStringLiteral("--db"), db + QStringLiteral("x"),
+                      QStringLiteral("--db"), db, good},
+          QStringList{QStringLiteral("import"), QStringLiteral("--wait"), QStringLiteral("soon"),
+                      QStringLiteral("--db"), db, good}}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const CliRun run = runCli(args);
-        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_FALSE(run.err.isEmpty());
         EXPECT_FALSE(QFile::exists(db));
     }
+}
+
+// Another program holds the database's write lock: import waits for it as long as it is
+// told and says so; when the lock outlasts the wait, it says that nothing was stored.
+TEST_F(ImportCli, ALockedDatabaseIsWaitedForAndThenToldAsNothingStored) {
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, withoutNames}).exitCode,
+              0);
+    const std::vector<std::string> before = queryRaw(db, "SELECT COUNT(*) FROM OGData");
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const CliRun locked = runCli({QStringLiteral("import"), QStringLiteral("--wait"),
+                                  QStringLiteral("1"), QStringLiteral("--db"), db, good});
+    EXPECT_EQ(locked.exitCode, 1);
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 1 s")))
+        << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains(good + QStringLiteral(": nothing stored: ")))
+        << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("занята другой программой")));
+    EXPECT_FALSE(locked.err.contains(QStringLiteral("part-way")));
+
+    // Released while the import waits: it goes on and stores the report.
+    QProcess waiting;
+    waiting.start(QStringLiteral(TRAXEL_CLI_PATH),
+                  {QStringLiteral("import"), QStringLiteral("--db"), db, good});
+    ASSERT_TRUE(waiting.waitForStarted());
+    QThread::msleep(300);
+    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    ASSERT_TRUE(waiting.waitForFinished(60000));
+    EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
+    EXPECT_NE(queryRaw(db, "SELECT COUNT(*) FROM OGData"), before);
+}
+
+// A report cut off inside a block: its whole blocks are stored and dumped, and both
+// commands say how many bytes at the end they did not read.
+TEST_F(ImportCli, ACutOffReportIsToldByDumpAndImport) {
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    // The report and the start of its copy, cut off 100 bytes into the copy's first block.
+    const QString cut = dir.filePath(QStringLiteral("cut.mea"));
+    writeFile(cut, bytes + bytes.left(100));
+    const QString expected = QStringLiteral("%1 is cut off: the last 100 bytes do not make a "
+                                            "whole block and were not read")
+                                 .arg(cut);
+    for (const QString& command : {QStringLiteral("dump"), QStringLiteral("import")}) {
+        SCOPED_TRACE(command.toStdString());
+        const QStringList args = command == u"dump"
+                                     ? QStringList{command, cut}
+                                     : QStringList{command, QStringLiteral("--db"), db, cut};
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("traxel-cli ") + command +
+                                     QStringLiteral(": warning: ") + expected))
+            << run.err.toStdString();
+    }
+}
+
+// Names are read from a report only while its exchange has none: the trunk groups left
+// without one are counted on stderr.
+TEST_F(ImportCli, TrunkGroupsWithoutANameAreCounted) {
+    const QString many = dir.filePath(QStringLiteral("many/report.mea"));
+    QDir(dir.path()).mkdir(QStringLiteral("many"));
+    writeReport(many, manyGroupsPlan(2000));
+    writeMnemonicFile(dir.filePath(QStringLiteral("many/160.s12")), firstNames(40));
+
+    const CliRun run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, many});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("OGData 2000, INCData 0, TKGMNEM 40")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "traxel-cli import: warning: 1960 stored trunk groups of exchange MSK have no name")))
+        << run.err.toStdString();
+    // A fully named exchange gives no such line.
+    const CliRun named = runCli({QStringLiteral("import"), QStringLiteral("--db"),
+                                 dir.filePath(QStringLiteral("b.sqlite")), good});
+    EXPECT_FALSE(named.err.contains(QStringLiteral("no name"))) << named.err.toStdString();
 }
 
 TEST_F(ImportCli, ADatabaseThatCannotBeOpenedIsAClearError) {

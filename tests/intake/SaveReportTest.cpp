@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "intake/SaveTestSupport.h"
 #include "support/RecordingProgress.h"
+#include "support/ReportFixture.h"
 #include "support/ScriptedPrompts.h"
 
 #include <algorithm>
@@ -70,6 +71,42 @@ TEST(SaveReport, StoresEveryFieldOfTheModelInItsColumn) {
               static_cast<double>(inc.COCC));
 }
 
+// Whatever the decoder reads, the store keeps as read: a word of 32768 or more (AVLB) and a
+// counter of 2^31 or more (held as a signed 32-bit integer, so negative).
+TEST(SaveReport, WordsAndCountersAtTheEndsOfTheirRangesAreStoredInFull) {
+    ReportPlan plan;
+    JobPlan job;
+    job.SeqNbr = 3;
+    job.date = {2026, 12, 5};
+    RecPeriodPlan period{{2026, 12, 5}, {8, 0}, {9, 0}, {}};
+    TkgEntry big;
+    big.ObjID = 65535;
+    big.AVLB = 40000;
+    big.SEIZ = 2147483648u;
+    big.ANSW = 4294967295u;
+    big.THRSW = 65535;
+    big.CALLATT = 65536;
+    TkgEntry next = big;
+    next.ObjID = 7;
+    next.AVLB = 65535;
+    period.outputs.push_back({{8, 0}, {8, 15}, {big, next}, {big}});
+    job.periods.push_back(period);
+    plan.jobs.push_back(job);
+    const M_ORJ_List model = decodeReport(buildReport(plan));
+    TempDatabase db;
+
+    const SaveCounts counts = save(db, model);
+
+    EXPECT_EQ(counts.ogData, 2);
+    EXPECT_EQ(counts.incData, 1);
+    EXPECT_EQ(
+        queryRaw(db.path(), "SELECT ObjID, AVLB, SEIZ, ANSW, THRSW, CALLATT FROM OGData "
+                            "JOIN Objects USING (ObjIdx) ORDER BY OGData.rowid"),
+        (Rows{"65535|40000|-2147483648|-1|65535|65536", "7|65535|-2147483648|-1|65535|65536"}));
+    EXPECT_EQ(queryRaw(db.path(), "SELECT AVLB, SEIZ, ANSW FROM INCData"),
+              Rows{"40000|-2147483648|-1"});
+}
+
 M_ORJ_List twoJobModel() {
     M_ORJ_List model;
     ModelBuilder(model)
@@ -108,6 +145,41 @@ TEST(SaveReport, SavingTwiceChangesNothingAndTellsBothTimes) {
         EXPECT_EQ(shown.icon, MessageIcon::Information);
         EXPECT_EQ(shown.buttons, MessageButtons::Ok);
     }
+}
+
+// Stored rows are recognised a trunk group and period at a time with the answers locating
+// each row by its key gives: a stored row stays as it is (whoever wrote it), a start stored
+// in another text form is not the same key, a start met twice in the model is stored once.
+TEST(SaveReport, StoredRowsAreRecognisedAsLocatingEachRowWould) {
+    M_ORJ_List first;
+    ModelBuilder(first)
+        .job(1, day(5), QStringLiteral("ABC"))
+        .period(day(5), hm(8), hm(10))
+        .og(1, 8, 4);
+    TempDatabase db;
+    ASSERT_EQ(save(db, first).ogData, 4);
+    db.closeModule();
+    execRaw(db.path(), "INSERT INTO OGData (RecPrdIdx, ObjIdx, StrOutTime, EndOutTime, AVLB, SEIZ) "
+                       "VALUES (1, 1, '09:00:00', '09:15:00', 1, 999), "
+                       "(1, 1, '9:15:00', '09:30:00', 1, 998)");
+    db.reopenModule();
+
+    M_ORJ_List second;
+    ModelBuilder(second)
+        .job(1, day(5), QStringLiteral("ABC"))
+        .period(day(5), hm(8), hm(10))
+        .og(1, 8, 7, 15, 5000);
+    auto& blocks = second.front().RecPeriods.front().OGObjects.find(1)->ValueBlocks;
+    M_OG_Value_Block again = blocks[2]; // 08:30 once more, other counters
+    again.SEIZ = 7777;
+    blocks.push_back(again);
+
+    const SaveCounts counts = save(db, second);
+
+    EXPECT_EQ(counts.ogData, 2);
+    EXPECT_EQ(queryRaw(db.path(), "SELECT StrOutTime, SEIZ FROM OGData ORDER BY rowid"),
+              (Rows{"08:00:00|100", "08:15:00|101", "08:30:00|102", "08:45:00|103", "09:00:00|999",
+                    "9:15:00|998", "09:15:00|5105", "09:30:00|5106"}));
 }
 
 TEST(SaveReport, OverlappingReportAddsOnlyWhatIsMissingUnderTheStoredJob) {

@@ -236,6 +236,23 @@ TEST(ReportReader, DrivesTheProgressWindow) {
     EXPECT_TRUE(result.progress.shown());
 }
 
+// A report cut off inside a block: the whole blocks are read, the rest is counted.
+TEST(ReportReader, TellsHowManyTrailingBytesWereNotRead) {
+    const QByteArray whole =
+        block({tkgRecordBytes(tkgRecord({1}))}) + block({tkgRecordBytes(tkgRecord({2}))});
+    for (const int cut : {0, 1, 2047}) {
+        SCOPED_TRACE(cut);
+        QBuffer device;
+        device.setData(whole.left(whole.size() - cut));
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        ReadResult result;
+        const qint64 unread = ReadReportFile(device, result.buffer, result.model, result.progress);
+        EXPECT_EQ(unread, cut == 0 ? 0 : reportBlockSize - cut);
+        const std::vector<int> expected = cut == 0 ? std::vector<int>{1, 2} : std::vector<int>{1};
+        EXPECT_EQ(ogIds(result.model), expected);
+    }
+}
+
 TEST(ReportReader, RecordLengthOfFourOrLess) {
     for (const std::uint16_t length : {0, 2, 4}) {
         QByteArray bad = filler(10);
@@ -272,7 +289,8 @@ TEST(ReportReader, MalformedFilesAreRefused) {
         {"fragment of the wrong length", block({rec.left(40)}) + block({wrongFragment}),
          "продолжение записи (смещение 6) в блоке 1"},
         {"fragment beyond its block's data",
-         block({rec.left(40)}) + block({fragment(rec.mid(40))}, 10), "продолжение записи"},
+         block({rec.left(40)}) + block({fragment(rec.mid(40))}, 10),
+         "длина данных блока 1 равна 10 байт, продолжение записи (смещение 6)"},
         {"body longer than two blocks",
          block({longRecord.left(2042)}) + block({fragment(longRecord.mid(2042, 2040))}),
          "не помещается в два блока"},

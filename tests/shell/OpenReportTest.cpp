@@ -16,7 +16,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
+#include <QWindow>
 
 namespace traxel::test {
 namespace {
@@ -71,6 +74,67 @@ TEST_F(OpenReportTest, ReadsNamesOffersTheReportAndStoresItTwiceWithoutDuplicate
     // The dialog holds nothing of the report once it has closed.
     EXPECT_FALSE(dialog.shownReport() || dialog.shownColourIndex());
     EXPECT_FALSE(shell_->frmGauge().isVisible());
+}
+
+// Storing from the what-next dialog: the progress window is shown above the dialog (it is
+// kept above the dialog's window, not under it beside the main window), its texts fit it,
+// and the closing box tells what was added and how many trunk groups have no name. The
+// report's long path shows its end.
+TEST_F(OpenReportTest, StoringShowsProgressAboveTheDialogAndTellsWhatWasAdded) {
+    const QString folder = path(QStringLiteral("a folder with a rather long name for reports of "
+                                               "the exchange/and another one below it"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString report = folder + QStringLiteral("/report.mea");
+    writeReport(report, manyGroupsPlan(2000));
+    writeMnemonicFile(folder + QStringLiteral("/160.s12"), firstNames(40));
+    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
+    TfrmGauge& gauge = shell_->frmGauge();
+    struct Seen {
+        QWindow* above;
+        QString text;
+        bool fits;
+    };
+    std::vector<Seen> seen;
+    bool endShown = false;
+
+    openReport(report, [&] {
+        // The cursor stands at the end of the name, inside the field: the end is shown.
+        const QRect cursor = dialog.edtFileName->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        endShown = !dialog.edtFileNameToolTip().isEmpty() &&
+                   dialog.edtFileName->cursorPosition() == dialog.edtFileName->text().size() &&
+                   dialog.edtFileName->rect().contains(cursor.center());
+        // The progress window redraws during the save: this probe runs then.
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!gauge.isVisible())
+                return;
+            const QString text = gauge.statusText();
+            seen.push_back({gauge.transientParentWindow(), text,
+                            gauge.StatusBar->fontMetrics().horizontalAdvance(text) + 6 <=
+                                gauge.StatusBar->width()});
+        });
+        probe.start();
+        dialog.btnSaveToDB->click();
+    });
+
+    EXPECT_TRUE(endShown);
+    ASSERT_FALSE(seen.empty());
+    bool jobTextSeen = false;
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.above, dialog.windowHandle()) << s.text.toStdString();
+        EXPECT_TRUE(s.fits) << s.text.toStdString();
+        jobTextSeen =
+            jobTextSeen || s.text == QStringLiteral("Обрабатываются данные для SEQNBR=100...");
+    }
+    EXPECT_TRUE(jobTextSeen);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    const auto& closing = prompts_.messages().front();
+    EXPECT_EQ(closing.text, saveSucceededText());
+    EXPECT_EQ(closing.detail,
+              QStringLiteral("Добавлено записей: Meas 1, ExchName 1, RecPrd 1, Objects 2000, "
+                             "OGData 2000, INCData 0, TKGMNEM 40\n"
+                             "1960 транкгрупп без имени: обновите мнемоники в окне «Разное...»"));
 }
 
 TEST_F(OpenReportTest, TheReportDialogIsTheOneOfTheReportFiles) {
@@ -142,6 +206,38 @@ TEST_F(OpenReportTest, AReportWithoutTrunkGroupRecordsReachesTheErrorBox) {
     EXPECT_EQ(prompts_.messages().front().text, noTkgReportText());
     EXPECT_EQ(prompts_.messages().front().caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(prompts_.messages().front().icon, MessageIcon::Error);
+    EXPECT_FALSE(shell_->frmGauge().isVisible());
+}
+
+// A report cut off inside a block: its whole blocks are offered, after a warning that
+// says how much was not read.
+TEST_F(OpenReportTest, ACutOffReportIsOfferedAfterAWarning) {
+    const QString cut = path(QStringLiteral("cut.mea"));
+    const QByteArray whole = buildReport(sampleReportPlan());
+    writeFile(cut, whole + whole.left(100));
+    writeMnemonicFile(path(QStringLiteral("160.s12")), sampleMnemonics());
+    std::size_t boxesBeforeTheDialog = 0;
+    openReport(cut, [&] { boxesBeforeTheDialog = prompts_.messages().size(); });
+    EXPECT_EQ(whatNextShown(), 1);
+    EXPECT_EQ(boxesBeforeTheDialog, 1u);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages().front().text, cutOffReportText(cut, 100));
+    EXPECT_EQ(prompts_.messages().front().icon, MessageIcon::Warning);
+}
+
+// A picture chosen by mistake: the reader's complaint names the place, the sentence under
+// it says what it means.
+TEST_F(OpenReportTest, AFileThatIsNotAReportIsExplained) {
+    const QString picture = path(QStringLiteral("photo.png"));
+    writeFile(picture, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, '\0'));
+    openReport(picture);
+    EXPECT_EQ(whatNextShown(), 0);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    const auto& box = prompts_.messages().front();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("длина данных блока 0 равна 2573 байт")))
+        << box.text.toStdString();
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_EQ(box.detail, notAReportText(picture));
     EXPECT_FALSE(shell_->frmGauge().isVisible());
 }
 

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "intake/OpenedReport.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
@@ -7,7 +8,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace traxel::test {
@@ -70,6 +73,43 @@ TEST(StartupSettings, TheTitleIsTheApplicationsNameAndNoWindowTitleCarriesIt) {
     QCoreApplication::setApplicationName(QStringLiteral("probe"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
     QCoreApplication::setApplicationName(name);
+}
+
+// The toolkit's own texts are Russian whatever the system's language, as every text of the
+// program is; the program's windows carry its own icon.
+TEST(StartupSettings, TheToolkitsButtonsSpeakRussianAndWindowsCarryTheIcon) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Traxel"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Нет"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("traxel"));
+}
+
+// A report given on the command line (the desktop entry's %f) is the only argument read.
+TEST(StartupSettings, TheReportToOpenIsTheFirstArgument) {
+    const QString program = QStringLiteral("traxel");
+    EXPECT_EQ(reportFileArgument({program}), std::nullopt);
+    EXPECT_EQ(reportFileArgument({program, QString()}), std::nullopt);
+    EXPECT_EQ(reportFileArgument({program, QStringLiteral("/r/day 1.mea")}),
+              QStringLiteral("/r/day 1.mea"));
+    EXPECT_EQ(reportFileArgument({program, QStringLiteral("a.mea"), QStringLiteral("b.mea")}),
+              QStringLiteral("a.mea"));
+}
+
+// Opening a named report does what the open action does after its file dialog.
+TEST_F(StartupTest, AReportNamedAtStartOpensAsThroughTheOpenAction) {
+    const QString report = writeSampleReport();
+    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
+    QString offered;
+    whenModal(dialog, [&] {
+        offered = dialog.shownReport()->fileName();
+        dialog.btnClose->click();
+    });
+    shell_->frmMain().openReportFile(report);
+    EXPECT_EQ(offered, report);
+    EXPECT_TRUE(prompts_.fileRequests().empty());
 }
 
 TEST(StartupFailure, ADatabaseThatCannotBeOpenedEndsTheStart) {

@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
 #include "common/Errors.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,67 @@ TEST_F(DatabaseFileTest, AFileOfAnotherKindIsRefusedAndLeftAsItWas) {
         }
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_EQ(files(), filesBefore);
+    }
+}
+
+// A file with our marks but not our tables is refused before anything is changed, naming
+// the table it lacks.
+TEST_F(DatabaseFileTest, AMarkedFileWithoutTheTablesIsRefusedAndLeftAsItWas) {
+    const QString file = path("marked.sqlite");
+    rawExecute(file, QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId) +
+                                "; CREATE TABLE Meas(x);")
+                         .constData());
+    const QByteArray before = fileBytes(file);
+    const QStringList filesBefore = files();
+    try {
+        TDataModule1 dm(file);
+        ADD_FAILURE() << "opened";
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("нет таблицы RecPrd")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(file));
+    }
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(files(), filesBefore);
+}
+
+// Two processes that create the same new database at the same moment: the second waits
+// for the first one's schema and opens it.
+TEST_F(DatabaseFileTest, TwoProcessesCreatingOneNewDatabaseBothOpenIt) {
+    const QString file = path("race.sqlite");
+    // Empty when the database opened, else what stopped it.
+    const auto openIt = [&]() -> std::string {
+        try {
+            TDataModule1 dm(file);
+            dm.tblMeas.open();
+            return {};
+        } catch (const std::exception& e) {
+            return typeid(e) == typeid(EDBEngineError)
+                       ? static_cast<const AppError&>(e).message().toStdString()
+                       : std::string(e.what());
+        }
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& name : files())
+            QFile::remove(dir_.filePath(name));
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            char start = 0;
+            _exit(read(go[0], &start, 1) == 1 && openIt().empty() ? 0 : 1);
+        }
+        close(go[0]);
+        (void)!write(go[1], "g", 1);
+        close(go[1]);
+        const std::string parentFailure = openIt();
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(parentFailure, "");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 }
 

@@ -36,9 +36,9 @@ TEST_F(ValueTest, FieldsTakeOnlyWhatTheyCanHold) {
     };
     const QString sixteen = QStringLiteral("Транкгруппа-1234");
     for (const Case& c : std::vector<Case>{
-             {"OGData", "AVLB", 32767, true},
+             {"OGData", "AVLB", 65535, true}, // a report's word, whatever its value
              {"OGData", "AVLB", -32768, true},
-             {"OGData", "AVLB", 32768, false},
+             {"OGData", "AVLB", 65536, false},
              {"OGData", "AVLB", -32769, false},
              {"OGData", "SEIZ", 2147483647, true},
              {"OGData", "SEIZ", -2147483647 - 1, true},

@@ -333,4 +333,29 @@ std::vector<MnemonicEntry> sampleMnemonics() {
             {301, QStringLiteral("MSK-BW-01"), {}}};
 }
 
+ReportPlan manyGroupsPlan(int trunkGroups) {
+    OutputPeriodPlan output{{8, 0}, {8, 15}, {}, {}};
+    for (int id = 1; id <= trunkGroups; ++id) {
+        TkgEntry entry;
+        entry.ObjID = static_cast<std::uint16_t>(id);
+        entry.AVLB = 30;
+        entry.SEIZ = static_cast<std::uint32_t>(id);
+        output.og.push_back(entry);
+    }
+    JobPlan job;
+    job.SeqNbr = 100;
+    job.date = {2026, 12, 1};
+    job.periods.push_back({{2026, 12, 1}, {8, 0}, {9, 0}, {output}});
+    ReportPlan plan;
+    plan.jobs.push_back(job);
+    return plan;
+}
+
+std::vector<MnemonicEntry> firstNames(int named) {
+    std::vector<MnemonicEntry> names;
+    for (int id = 1; id <= named; ++id)
+        names.push_back({static_cast<std::uint16_t>(id), QStringLiteral("ТГ-%1").arg(id), {}});
+    return names;
+}
+
 } // namespace traxel::test

@@ -69,5 +69,9 @@ ReportPlan sampleReportPlan();
 // Names of the sample's trunk groups: 101 "MSK-PUSH-01", 102 "MSK-PUSH-02",
 // 201 "МСК-ВХ-01" (Cyrillic), 301 "MSK-BW-01".
 std::vector<MnemonicEntry> sampleMnemonics();
+// One job of exchange "MSK" with one output period of `trunkGroups` outgoing groups
+// (ids 1, 2, ...), and names for the first `named` of them.
+ReportPlan manyGroupsPlan(int trunkGroups);
+std::vector<MnemonicEntry> firstNames(int named);
 
 } // namespace traxel::test

@@ -1,3 +1,4 @@
+// The main of the test programs whose tests need a widget application, offscreen.
 #include <QApplication>
 #include <gtest/gtest.h>
 
