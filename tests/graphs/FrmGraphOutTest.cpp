@@ -3,6 +3,7 @@
 #include "GraphFixture.h"
 #include "store/DataModule.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TextFits.h"
 #include "ui/Cursors.h"
 #include "ui/Hints.h"
 
@@ -87,6 +88,16 @@ TEST_F(FrmGraphOutTest, WindowLooksAsDescribed) {
     EXPECT_EQ(w_.lbl3D->text(), QStringLiteral("3D: 0%"));
     w_.btnHelp->click();
     EXPECT_EQ(prompts_.helpShown(), std::vector<int>{45});
+}
+
+TEST_F(FrmGraphOutTest, TheLegendHidesNoCurveAndTheTextsAreWhole) {
+    openFromDatabase();
+    w_.Chart1->replot();
+    const QRect legend = w_.Chart1->legend->outerRect();
+    ASSERT_FALSE(legend.isEmpty());
+    EXPECT_FALSE(legend.intersects(w_.Chart1->axisRect()->rect()));
+    EXPECT_TRUE(w_.Chart1->rect().contains(legend));
+    EXPECT_EQ(cutTextsOf(w_), "");
 }
 
 // The selection modes, step by step, through the window's own controls.

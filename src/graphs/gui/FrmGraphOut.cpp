@@ -175,7 +175,7 @@ void TfrmGraphOut::createControls() {
         setHelpContext(w, graphWindowHelp);
 
     grbDateFilter = new QGroupBox(QStringLiteral(" Диапазон отображения "), this);
-    grbDateFilter->setGeometry(200, 354, 300, 88);
+    grbDateFilter->setGeometry(200, 354, 288, 88);
     auto* seq = new QLabel(QStringLiteral("SEQ:"), grbDateFilter);
     seq->setGeometry(8, 20, 30, 20);
     cbORJ = new QComboBox(grbDateFilter);
@@ -196,18 +196,20 @@ void TfrmGraphOut::createControls() {
     setHint(btnShowGraph, QStringLiteral("Обновить графики"));
 
     grbCurrPoint = new QGroupBox(QStringLiteral("Значение"), this);
-    grbCurrPoint->setGeometry(504, 354, 170, 88);
+    grbCurrPoint->setGeometry(492, 354, 182, 88);
     setHint(grbCurrPoint, QStringLiteral("Значение под указателем мыши"));
     lblObject = new QLabel(grbCurrPoint);
-    lblObject->setGeometry(8, 18, 158, 18);
+    lblObject->setGeometry(6, 18, 172, 18);
     auto* timeCaption = new QLabel(QStringLiteral("Время = "), grbCurrPoint);
-    timeCaption->setGeometry(6, 40, 56, 18);
+    // The values start right after the wider caption, whatever the desktop's font.
+    const int valueLeft = 6 + timeCaption->sizeHint().width();
+    timeCaption->setGeometry(6, 40, valueLeft - 6, 18);
     lblCurrX = new QLabel(QStringLiteral("12:00 01-01-2000"), grbCurrPoint);
-    lblCurrX->setGeometry(62, 40, 106, 18);
+    lblCurrX->setGeometry(valueLeft, 40, 178 - valueLeft, 18);
     auto* yCaption = new QLabel(QStringLiteral("Y = "), grbCurrPoint);
-    yCaption->setGeometry(6, 62, 56, 18);
+    yCaption->setGeometry(6, 62, valueLeft - 6, 18);
     lblCurrY = new QLabel(QStringLiteral("0"), grbCurrPoint);
-    lblCurrY->setGeometry(62, 62, 106, 18);
+    lblCurrY->setGeometry(valueLeft, 62, 178 - valueLeft, 18);
 
     btnPrint = new QPushButton(this);
     btnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),

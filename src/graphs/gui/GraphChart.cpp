@@ -140,6 +140,14 @@ GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
     title_ = new QCPTextElement(&plot_, QString(), QFont(plot_.font().family(), 10, QFont::Bold));
     plot_.plotLayout()->addElement(0, 0, title_);
     plot_.legend->setVisible(true);
+    // The legend stands right of the plot, at its top, so that it never hides a curve.
+    auto* legendColumn = new QCPLayoutGrid;
+    plot_.plotLayout()->addElement(1, 1, legendColumn);
+    legendColumn->addElement(0, 0, plot_.legend);
+    legendColumn->addElement(1, 0, new QCPLayoutElement(&plot_));
+    legendColumn->setRowStretchFactor(0, 0.001);
+    legendColumn->setMargins(QMargins(0, 6, 4, 0));
+    plot_.plotLayout()->setColumnStretchFactor(1, 0.001);
     auto ticker = QSharedPointer<PeriodTicker>::create();
     ticker->setDateTimeFormat(QStringLiteral("hh:mm\ndd/MM/yy"));
     ticker->setDateTimeSpec(Qt::UTC);

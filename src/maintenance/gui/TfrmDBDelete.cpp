@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace traxel {
 
@@ -49,6 +51,28 @@ private:
     Table* remembered_ = nullptr;
 };
 
+// The dialog keeps its size: when the desktop's font is too wide for the items, they take
+// a smaller one, so that no item is cut off.
+void fitItems(QGroupBox& group, const QVBoxLayout& layout) {
+    const QMargins margins = layout.contentsMargins();
+    const int room = group.contentsRect().width() - margins.left() - margins.right();
+    const QList<QRadioButton*> items = group.findChildren<QRadioButton*>();
+    const auto widest = [&items] {
+        int width = 0;
+        for (const QRadioButton* item : items)
+            width = std::max(width, item->sizeHint().width());
+        return width;
+    };
+    QFont font = group.font();
+    qreal size = QFontInfo(font).pointSizeF();
+    while (widest() > room && size > 6) {
+        size -= 0.5;
+        font.setPointSizeF(size);
+        for (QRadioButton* item : items)
+            item->setFont(font);
+    }
+}
+
 } // namespace
 
 TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, Prompts& prompts,
@@ -61,9 +85,10 @@ TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, P
     setFixedSize(336, 129);
 
     rgDeleteOptions = new QGroupBox(QStringLiteral("  Что будем удалять? "), this);
-    rgDeleteOptions->setGeometry(8, 4, 320, 84);
+    rgDeleteOptions->setGeometry(4, 4, 328, 86);
     rgDeleteOptionsItems = new QButtonGroup(this);
     auto* items = new QVBoxLayout(rgDeleteOptions);
+    items->setContentsMargins(6, 2, 4, 2);
     items->setSpacing(2);
     int id = 0;
     for (const char16_t* caption : {u"Все данные за выделенный период вывода (OUTPERD)",
@@ -73,6 +98,7 @@ TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, P
         rgDeleteOptionsItems->addButton(item, id++);
         items->addWidget(item);
     }
+    fitItems(*rgDeleteOptions, *items);
     setItemIndex(0);
 
     btnDelete = new QPushButton(QStringLiteral("Удалить"), this);

@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -82,22 +83,28 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
                              GroupBox1);
     StaticText1->setAlignment(Qt::AlignCenter);
     StaticText1->setWordWrap(true);
-    StaticText1->setGeometry(8, 16, 280, 30);
+    // The text starts below the group's caption and takes as many lines as the desktop's
+    // font needs; the row of the exchange list and the grid follow it.
+    const int textTop = GroupBox1->contentsRect().top();
+    const int textHeight = StaticText1->heightForWidth(284);
+    StaticText1->setGeometry(6, textTop, 284, textHeight);
+    const int rowTop = textTop + textHeight + 2;
     Label1 = new QLabel(QStringLiteral("АТС: "), GroupBox1);
-    Label1->move(8, 54);
+    Label1->setGeometry(8, rowTop, 32, 22);
     cbExchName = new QComboBox(GroupBox1);
     cbExchName->setObjectName(QStringLiteral("cbExchName"));
     cbExchName->setEditable(false);
-    cbExchName->setGeometry(40, 50, 150, 22);
+    cbExchName->setGeometry(40, rowTop, 150, 22);
     setHint(cbExchName, QStringLiteral("Выбор АТС для редактирования названий транкгрупп"));
     btnDBTkgMnemUpdate = new QPushButton(QStringLiteral("ОбновМнем"), GroupBox1);
-    btnDBTkgMnemUpdate->setGeometry(200, 49, 88, 24);
+    btnDBTkgMnemUpdate->setGeometry(196, rowTop - 1, 92, 24);
     btnDBTkgMnemUpdate->setAutoDefault(false);
     setHint(btnDBTkgMnemUpdate,
             QStringLiteral("Обновление в БД мнемоник транкгрупп из файла мнемоник"));
     dbgrTkgMnem = new TDBGrid(GroupBox1);
     dbgrTkgMnem->setObjectName(QStringLiteral("dbgrTkgMnem"));
-    dbgrTkgMnem->setGeometry(8, 80, 280, 118);
+    const int gridTop = rowTop + 28;
+    dbgrTkgMnem->setGeometry(8, gridTop, 280, 198 - gridTop);
     setHint(dbgrTkgMnem, QStringLiteral("Название транкгруппы и количество сконфигурированных СЛ"));
 
     grbExchNameEdit = new QGroupBox(QStringLiteral(" Редактирование названий АТС "), this);
@@ -136,7 +143,7 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
         return prompts_.askYesNo(QStringLiteral("Удалить запись?"), QStringLiteral("Подтверждение"),
                                  MessageIcon::Question);
     };
-    dbgrTkgMnem->setTable(&dm_.tblTKGMnem, tkgMnemColumns());
+    attachTkgMnemGrid();
     dbgrExchName->setTable(&dm_.tblExchName, exchNameColumns());
 
     const auto guarded = [this](void (TfrmDBEdit::*handler)()) {
@@ -157,6 +164,16 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
 TfrmDBEdit::~TfrmDBEdit() {
     dm_.dsExchNameDataChange = nullptr;
     dm_.tblExchNameAfterPost = nullptr;
+}
+
+void TfrmDBEdit::attachTkgMnemGrid() {
+    dbgrTkgMnem->setTable(&dm_.tblTKGMnem, tkgMnemColumns());
+    // The titles fit their columns whatever the desktop's font: the id and the count
+    // columns take what their titles and values need, the name column the rest.
+    QHeaderView* header = dbgrTkgMnem->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 }
 
 void TfrmDBEdit::FormCreate() {
@@ -203,7 +220,7 @@ void TfrmDBEdit::FormShow() {
     // Every showing starts from the exchanges as they are now, whatever the flag held:
     // a deletion in between may have changed them.
     fillExchNames();
-    dbgrTkgMnem->setTable(&dm_.tblTKGMnem, tkgMnemColumns());
+    attachTkgMnemGrid();
     dbgrExchName->setTable(&dm_.tblExchName, exchNameColumns());
 }
 
@@ -333,7 +350,7 @@ void TfrmDBEdit::btnDBTkgMnemUpdateClick() {
     selectExchange(cbExchName->currentIndex());
     dbgrTkgMnem->detach();
     UpdateTkgMnemonics(dm_, exch.asString(col::MSTID), *names, progress_);
-    dbgrTkgMnem->setTable(&dm_.tblTKGMnem, tkgMnemColumns());
+    attachTkgMnemGrid();
 }
 
 void TfrmDBEdit::btnHelpClick() {

@@ -72,6 +72,8 @@ private:
     // cbExchName from the rows of ExchName, its first entry selected and the trunk
     // groups filtered to that exchange.
     void fillExchNames();
+    // Shows the trunk group names of the filtered table, every title readable.
+    void attachTkgMnemGrid();
     void selectExchange(int index);
 
     TDataModule1& dm_;

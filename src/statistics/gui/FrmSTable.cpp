@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace traxel {
 
@@ -81,6 +83,8 @@ QPlainTextEdit* captionMemo(const QString& initial, QWidget* parent) {
     auto* memo = new QPlainTextEdit(initial, parent);
     memo->setTabChangesFocus(true);
     memo->setMaximumHeight(40);
+    // As wide as the texts around it, not wider.
+    memo->setSizePolicy(QSizePolicy::Ignored, memo->sizePolicy().verticalPolicy());
     setHint(memo, captionHint);
     return memo;
 }
@@ -109,20 +113,27 @@ QGroupBox* tickGroup(const QString& caption, QListWidget* list, QPushButton* all
     list->setParent(group);
     layout->addWidget(list, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(all);
-    buttons->addWidget(reset);
+    // The buttons share the list's width instead of widening the group beyond its share.
+    for (QPushButton* b : {all, reset}) {
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        buttons->addWidget(b);
+    }
     layout->addLayout(buttons);
     return group;
 }
 
-// A busy-hour tab: its options on the left, the two tick groups beside them, the buttons
-// in a row below all of them.
+// A busy-hour tab: its options on the left and the parameters beside them, each as wide as
+// their texts need, the trunk groups in the rest, the buttons in a row below all of them.
 void layOutTab(QWidget* tab, QVBoxLayout* options, QGroupBox* parameters, QGroupBox* trunkGroups,
                std::initializer_list<QPushButton*> buttons) {
+    if (auto* list = parameters->findChild<QListWidget*>())
+        list->setFixedWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     auto* body = new QHBoxLayout;
-    body->addLayout(options, 6);
-    body->addWidget(parameters, 4);
-    body->addWidget(trunkGroups, 3);
+    body->setSpacing(3);
+    body->addLayout(options, 0);
+    body->addWidget(parameters, 0);
+    body->addWidget(trunkGroups, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (QPushButton* b : buttons)
@@ -173,6 +184,10 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
         shown->setTextFormat(Qt::PlainText);
         shown->setMinimumWidth(70);
     }
+    // A whole date, whatever the desktop's font.
+    dbtMeasData->setMinimumWidth(
+        std::max(70, dbtMeasData->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) +
+                         2 * dbtMeasData->frameWidth() + 4));
     auto* meas = new QGridLayout(grbMeas);
     meas->setContentsMargins(6, 2, 6, 4);
     meas->setVerticalSpacing(2);
@@ -187,11 +202,17 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     labelled(meas, 0, 2, QStringLiteral("Дата:"), dbtMeasData);
     labelled(meas, 1, 0, QStringLiteral("MSTID:"), dbtMSTID);
     labelled(meas, 1, 2, QStringLiteral("АТС:"), dbtExchName);
+    // The job number takes what five digits need; the date and the exchange name the rest.
+    cbSeqNbr->setMinimumContentsLength(5);
+    meas->setColumnStretch(3, 1);
 
     grbPeriod = new QGroupBox(QStringLiteral(" Обрабатываемый период "), this);
     setHint(grbPeriod, QStringLiteral("Период, за который будет сделана выборка данных"));
     cbDateFrom = new QComboBox(grbPeriod);
     cbDateTo = new QComboBox(grbPeriod);
+    // As wide as their items ("01.12.2026  23:59:00"), which come after the first showing.
+    for (QComboBox* box : {cbDateFrom, cbDateTo})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* period = new QGridLayout(grbPeriod);
     period->setContentsMargins(6, 2, 6, 4);
     period->setVerticalSpacing(2);
@@ -259,10 +280,12 @@ void TfrmSTable::connectTicks(QPushButton* all, QPushButton* reset, QListWidget*
 
 QWidget* TfrmSTable::buildDbToTable() {
     auto* tab = new QWidget;
+    // One text broken where the tab's width ends.
     auto* text = note({QStringLiteral("Перенос всех данных для определённой транкгруппы за "
-                                      "выбранный период времени из базы "),
-                       QStringLiteral("данных в таблицу MSExcel")},
+                                      "выбранный период времени из базы "
+                                      "данных в таблицу MSExcel")},
                       tab);
+    text->setWordWrap(true);
     clbDbToTableParamList = tickList(tableParameterNames(), parameterListHint, tab);
     btnDbToTableAll = button(QStringLiteral("Все"), QStringLiteral("Отметить все параметры"), tab);
     btnDbToTableReset =

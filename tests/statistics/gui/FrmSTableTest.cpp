@@ -4,6 +4,7 @@
 #include "statistics/WorkbookPlace.h"
 #include "support/RecordingProgress.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TextFits.h"
 #include "ui/Hints.h"
 
 #include <QComboBox>
@@ -275,6 +276,14 @@ TEST_F(FrmSTableTest, HelpOfEachTab) {
     EXPECT_EQ(
         window->clbBHSTkgList->toolTip(),
         QStringLiteral("Отметьте каждую транкгруппу, данные по которой необходимо экспортировать"));
+}
+
+TEST_F(FrmSTableTest, EveryTabShowsItsTextsWhole) {
+    open();
+    for (int tab = 0; tab < 3; ++tab) {
+        window->pgctrlConvertionOption->setCurrentIndex(tab);
+        EXPECT_EQ(cutTextsOf(*window), "") << "tab " << tab;
+    }
 }
 
 } // namespace
