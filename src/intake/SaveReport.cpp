@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace traxel {
@@ -120,6 +121,7 @@ public:
                 t.setFieldValue(col::ExchName, job.MSTID);
             });
         const int measIdx = tblMeas.asInteger(col::MeasIdx);
+        objectRows_.clear();
         for (const M_Record_Period& period : job.RecPeriods)
             savePeriod(measIdx, period);
         // A job stored before under another exchange id keeps that one.
@@ -146,15 +148,8 @@ private:
     template <class Block>
     void saveObjects(int measIdx, int recPrdIdx, const M_Object_List<Block>& objects, bool incoming,
                      Table& tblData, int& dataCount) {
-        Table& tblObjects = dm_.tblObjects;
         for (const M_Object<Block>& object : objects) {
-            counts.objects +=
-                locateOrAppend(tblObjects, key::Objects, {measIdx, object.ObjID}, [&](Table& t) {
-                    t.setFieldValue(col::MeasIdx, measIdx);
-                    t.setFieldValue(col::ObjID, object.ObjID);
-                    t.setFieldValue(col::OgOrInc, incoming);
-                });
-            const int objIdx = tblObjects.asInteger(col::ObjIdx);
+            const int objIdx = objectRow(measIdx, object.ObjID, incoming);
             // Which output periods of this group and period are stored already: one query,
             // the same answers as locating each row by its key.
             StoredOutputPeriods& stored = incoming ? storedINC_ : storedOG_;
@@ -173,6 +168,24 @@ private:
                 progress_.step();
             }
         }
+    }
+
+    // The ObjIdx of the job's row for the trunk group, appended when there is none. A
+    // job's groups come again in every recording period: the rows located or appended
+    // once are remembered for the job (saveJob forgets them) instead of being located
+    // again.
+    int objectRow(int measIdx, std::int32_t ObjID, bool incoming) {
+        const auto [it, added] = objectRows_.try_emplace(ObjID, 0);
+        if (!added)
+            return it->second;
+        Table& tblObjects = dm_.tblObjects;
+        counts.objects += locateOrAppend(tblObjects, key::Objects, {measIdx, ObjID}, [&](Table& t) {
+            t.setFieldValue(col::MeasIdx, measIdx);
+            t.setFieldValue(col::ObjID, ObjID);
+            t.setFieldValue(col::OgOrInc, incoming);
+        });
+        it->second = tblObjects.asInteger(col::ObjIdx);
+        return it->second;
     }
 
     // The names go in only for an exchange that has none yet. A list holding an id twice
@@ -198,6 +211,7 @@ private:
 
     TDataModule1& dm_;
     Progress& progress_;
+    std::unordered_map<std::int32_t, int> objectRows_;
     StoredOutputPeriods storedOG_{dm_.database(), tbl::OGData};
     StoredOutputPeriods storedINC_{dm_.database(), tbl::INCData};
 };

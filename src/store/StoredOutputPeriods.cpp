@@ -6,6 +6,8 @@
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 
+#include <algorithm>
+#include <bit>
 #include <sqlite3.h>
 
 namespace traxel {
@@ -27,27 +29,75 @@ QString startsOfGroupAndPeriod(const QString& counterTable) {
 StoredOutputPeriods::StoredOutputPeriods(Database& database, const QString& counterTable)
     : database_(database), table_(counterTable), sql_(startsOfGroupAndPeriod(counterTable)) {}
 
+static_assert(storedTimeLength == 8, "a stored time text fills one 64-bit word");
+
+namespace {
+
+// The first character in the highest byte, so that the words sort as the texts do.
+std::uint64_t packed(const void* text) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k)
+        word = word << 8 | static_cast<const unsigned char*>(text)[k];
+    return word;
+}
+
+} // namespace
+
 void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
     stored_.clear();
+    taken_ = 0;
+    next_ = 0;
     sqlite3_stmt* stmt = database_.statement(sql_);
     const StatementReset reset(stmt);
     sqlite3_bind_int64(stmt, 1, recPrdIdx);
     sqlite3_bind_int64(stmt, 2, objIdx);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        // Only a text can equal the text a time is stored as.
+        // Only a text of a time's length can equal the text a time is stored as.
         if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT)
             continue;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        stored_.emplace(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
+        const auto* text = sqlite3_column_text(stmt, 1);
+        if (sqlite3_column_bytes(stmt, 1) != storedTimeLength)
+            continue;
+        stored_.push_back(packed(text));
     }
     if (rc != SQLITE_DONE)
         database_.raise(rc, QStringLiteral("таблица ") + table_);
+    std::sort(stored_.begin(), stored_.end());
+}
+
+StoredOutputPeriods::Text StoredOutputPeriods::textOf(TDateTime StrOutTime) {
+    const std::size_t at = taken_++;
+    if (at < recent_.size() &&
+        std::bit_cast<std::uint64_t>(recent_[at].value) == std::bit_cast<std::uint64_t>(StrOutTime))
+        return recent_[at].text;
+    char text[storedTimeLength];
+    writeStoredTime(StrOutTime, text);
+    const Text word = packed(text);
+    if (at < recent_.size())
+        recent_[at] = {StrOutTime, word};
+    else if (at == recent_.size())
+        recent_.push_back({StrOutTime, word});
+    return word;
 }
 
 bool StoredOutputPeriods::takeIfMissing(TDateTime StrOutTime) {
     // No row can hold a start the field refuses: appending it then says why.
-    return !storableTime(StrOutTime) || stored_.insert(storedTimeText(StrOutTime)).second;
+    if (!storableTime(StrOutTime))
+        return true;
+    const Text text = textOf(StrOutTime);
+    // The blocks mostly come in the order of the stored rows: the one after the last
+    // found is tried first.
+    if (next_ < stored_.size() && stored_[next_] == text) {
+        ++next_;
+        return false;
+    }
+    auto it = std::lower_bound(stored_.begin(), stored_.end(), text);
+    const bool missing = it == stored_.end() || *it != text;
+    if (missing)
+        it = stored_.insert(it, text);
+    next_ = static_cast<std::size_t>(it - stored_.begin()) + 1;
+    return missing;
 }
 
 } // namespace traxel

@@ -3,8 +3,8 @@
 #include "common/DateTime.h"
 
 #include <QString>
-#include <string>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 namespace traxel {
 
@@ -25,10 +25,24 @@ public:
     bool takeIfMissing(TDateTime StrOutTime);
 
 private:
+    // A stored time text ("HH:MM:SS", eight characters) packed into one word: two texts
+    // are equal exactly when their words are, and words sort as texts do.
+    using Text = std::uint64_t;
+    Text textOf(TDateTime StrOutTime);
+
     Database& database_;
     QString table_;
     QString sql_;
-    std::unordered_set<std::string> stored_;
+    std::vector<Text> stored_; // sorted
+    std::size_t next_ = 0;
+    // The groups of a period have the same output periods in the same order: the texts
+    // of the previous group's starts, by position, with the exact values they came from.
+    struct RecentText {
+        TDateTime value;
+        Text text;
+    };
+    std::vector<RecentText> recent_;
+    std::size_t taken_ = 0;
 };
 
 } // namespace traxel
