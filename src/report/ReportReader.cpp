@@ -34,13 +34,23 @@ public:
 
     qint64 size() const { return size_; }
 
-    void copy(qint64 offset, unsigned char* target, qint64 count) {
-        if (offset < start_ || offset + count > start_ + loaded_) {
+    bool holds(qint64 offset, qint64 count) const {
+        return offset >= start_ && offset + count <= start_ + loaded_;
+    }
+
+    // The `count` bytes at `offset`, valid while the calls that follow stay within the
+    // chunk they lie in (`holds`).
+    const unsigned char* at(qint64 offset, qint64 count) {
+        if (!holds(offset, count)) {
             load(offset / reportBlockSize * reportBlockSize);
-            if (offset < start_ || offset + count > start_ + loaded_)
+            if (!holds(offset, count))
                 throw EReadError();
         }
-        std::memcpy(target, chunk_.data() + (offset - start_), static_cast<std::size_t>(count));
+        return chunk_.data() + (offset - start_);
+    }
+
+    void copy(qint64 offset, unsigned char* target, qint64 count) {
+        std::memcpy(target, at(offset, count), static_cast<std::size_t>(count));
     }
 
     std::uint16_t word(qint64 offset) {
@@ -183,7 +193,9 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
                 blocks.reserve(expectedBlocks);
             }
         }
-        Block& block = blocks.emplace_back();
+        // Made whole before it goes in, so that the fresh memory of the list is written
+        // once (not zeroed first and then overwritten).
+        Block block;
         static_cast<M_Value_Block&>(block) = outputPeriod;
         readCommonCounters(block, entry);
         if constexpr (std::is_same_v<Block, M_OG_Value_Block>) {
@@ -192,6 +204,7 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
             block.CONG = counter(entry + 28);
             block.OFFDATG = counter(entry + 32);
         }
+        blocks.push_back(block);
         // The next record of this recording period appends to this object again, after the
         // other objects: ask for the lines that block will be written to now, so the write
         // does not wait for memory then. Without it, these scattered writes are most of the
@@ -258,6 +271,7 @@ qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJLi
         if (bodyLength > reportBlockSize || bodyLength > static_cast<qint64>(buffer.size()))
             buffer = RecordBuffer(static_cast<std::size_t>(bodyLength));
 
+        const unsigned char* body = buffer.data();
         if (position + bodyLength > end) {
             // The body goes on in a continuation fragment at the start of the next block.
             const qint64 firstPart = end - position;
@@ -301,7 +315,13 @@ qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJLi
         } else {
             if (length <= 4)
                 throw ERecordLengthError();
-            source.copy(position, buffer.data(), bodyLength);
+            // A body within one block is decoded where it was read, unless reading the
+            // next block's header loads another chunk over it.
+            body = source.at(position, bodyLength);
+            if (!source.holds(blockStart(block + 1), blockHeaderSize)) {
+                std::memcpy(buffer.data(), body, static_cast<std::size_t>(bodyLength));
+                body = buffer.data();
+            }
             position += bodyLength;
             if (block + 1 < blockCount && position >= end)
                 moveToNextBlock();
@@ -309,9 +329,9 @@ qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJLi
 
         progress.setPosition(static_cast<int>(position / reportBlockSize + 1));
         if (type == recordTypeTkgReport)
-            decode7403(ORJList, buffer.data(), static_cast<std::size_t>(bodyLength), allowance);
+            decode7403(ORJList, body, static_cast<std::size_t>(bodyLength), allowance);
         else if (type == recordType7404)
-            Treat7404(buffer.data(), static_cast<std::size_t>(bodyLength));
+            Treat7404(body, static_cast<std::size_t>(bodyLength));
     }
     return source.size() - blockCount * reportBlockSize;
 }
