@@ -15,8 +15,9 @@ constexpr int reportBlockSize = 2048;
 constexpr std::uint16_t recordTypeTkgReport = 7403;
 constexpr std::uint16_t recordType7404 = 7404;
 
-// Receives one record body at a time; starts at 2048 bytes and is replaced by one of
-// exactly a longer body's length.
+// Receives one record body at a time when the body has to be put together (a record
+// continued in the next block; the others are mostly decoded where they were read);
+// starts at 2048 bytes and is replaced by one of exactly a longer body's length.
 using RecordBuffer = std::vector<unsigned char>;
 
 // A report whose structure the format does not allow (block data longer than a block, a
