@@ -16,10 +16,6 @@ namespace traxel {
 // direction -> counters of one output period. Every list keeps its items in the order
 // they were first met in the file; each item owns what lies below it.
 
-// The value blocks are packed to 4-byte alignment: without the padding an outgoing block
-// takes 52 bytes instead of 56 and an incoming one 36 instead of 40, and a week of a large
-// exchange is mostly these blocks (fresh memory the decoder has to fault in).
-#pragma pack(push, 4)
 struct M_Value_Block {
     TDateTime StrOutTime = 0;
     TDateTime EndOutTime = 0;
@@ -44,9 +40,6 @@ struct M_INC_Value_Block : M_Value_Block {
     std::int32_t SEIZ = 0;
     std::int32_t ANSW = 0;
 };
-#pragma pack(pop)
-
-static_assert(sizeof(M_OG_Value_Block) == 52 && sizeof(M_INC_Value_Block) == 36);
 
 // Blocks are held by value: a week of a large exchange has millions of them.
 template <class Block> using M_Value_Block_List = std::vector<Block>;
