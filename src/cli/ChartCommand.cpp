@@ -121,18 +121,11 @@ QByteArray chartJson(const GraphSelection& s) {
 // The stored job's content; an error text when the job or a position does not exist.
 QString loadJob(TDataModule1& dm, const JobChoice& job, const CommandLine& line,
                 GraphContent& content, M_My_Palette& palette) {
-    Table& meas = dm.tblMeas;
-    meas.open();
-    bool found = false;
-    for (meas.first(); !meas.eof() && !found;) {
-        found = meas.asInteger(col::SeqNbr) == job.seqNbr &&
-                (!job.date || meas.asDateTime(col::Date) == *job.date);
-        if (!found)
-            meas.next();
-    }
-    if (!found)
+    dm.tblMeas.open();
+    const std::optional<int> jobKey = findJobKey(dm.tblMeas, job);
+    if (!jobKey)
         return QStringLiteral("no job %1").arg(line.value(QStringLiteral("job")));
-    const int measIdx = meas.asInteger(col::MeasIdx);
+    const int measIdx = *jobKey;
     ensureObjectIdIndex(dm.tblObjects);
     dm.tblRecPrd.open();
     dm.tblRecPrd.setFilter(FilterCondition::byJob(measIdx));

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/DatabaseOption.h"
+#include "cli/JobOption.h"
 #include "common/DateTime.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
@@ -37,28 +38,6 @@ const char* const deleteUsage =
 
 const QString commandName = QStringLiteral("delete");
 
-struct JobChoice {
-    int seqNbr = 0;
-    std::optional<TDateTime> date;
-};
-
-std::optional<JobChoice> parseJob(const QString& text) {
-    const QStringList parts = text.split(QChar(u'@'));
-    if (parts.size() > 2)
-        return std::nullopt;
-    bool ok = false;
-    JobChoice choice;
-    choice.seqNbr = parts.front().toInt(&ok);
-    if (!ok || parts.front().isEmpty() || choice.seqNbr < 0)
-        return std::nullopt;
-    if (parts.size() == 2) {
-        choice.date = parseStoredDate(parts.back());
-        if (!choice.date)
-            return std::nullopt;
-    }
-    return choice;
-}
-
 // Finds the target in the tables; a clear message when there is none.
 class TargetSearch {
 public:
@@ -74,18 +53,7 @@ public:
     TargetSearch(const TargetSearch&) = delete;
     TargetSearch& operator=(const TargetSearch&) = delete;
 
-    std::optional<int> job(const JobChoice& choice) {
-        Table& meas = dm_.tblMeas;
-        QStringList fields{col::SeqNbr};
-        QVariantList values{choice.seqNbr};
-        if (choice.date) {
-            fields << col::Date;
-            values << QVariant(*choice.date);
-        }
-        if (!meas.locate(fields, values))
-            return std::nullopt;
-        return meas.asInteger(col::MeasIdx);
-    }
+    std::optional<int> job(const JobChoice& choice) { return findJobKey(dm_.tblMeas, choice); }
 
     std::optional<int> period(int measIdx, long long position) {
         Table& recPrd = dm_.tblRecPrd;
@@ -132,10 +100,10 @@ int runDelete(const QStringList& args) {
                             QStringLiteral("unexpected argument ") + line->positional.front());
     if (!line->has(QStringLiteral("job")))
         return usageFailure(commandName, QStringLiteral("--job is required"));
-    const std::optional<JobChoice> job = parseJob(line->value(QStringLiteral("job")));
-    if (!job)
-        return usageFailure(commandName, QStringLiteral("--job takes SEQ or SEQ@YYYY-MM-DD"));
     QString error;
+    const std::optional<JobChoice> job = parseJobChoice(line->value(QStringLiteral("job")), error);
+    if (!job)
+        return usageFailure(commandName, error);
     const std::optional<long long> position =
         integerOption(*line, QStringLiteral("period"), -1, 0, 1000000000, error);
     if (!position)

@@ -4,28 +4,9 @@
 
 namespace traxel::cli {
 
-std::optional<JobChoice> parseJobChoice(const QString& text, QString& error) {
-    const QStringList parts = text.split(QChar(u'@'));
-    bool ok = false;
-    JobChoice choice;
-    choice.seqNbr = parts.front().toInt(&ok);
-    if (parts.size() > 2 || !ok || choice.seqNbr < 0) {
-        error = QStringLiteral("--job takes SEQ or SEQ@YYYY-MM-DD, not '%1'").arg(text);
-        return std::nullopt;
-    }
-    if (parts.size() == 2) {
-        choice.date = parseStoredDate(parts.back());
-        if (!choice.date) {
-            error = QStringLiteral("--job takes SEQ or SEQ@YYYY-MM-DD, not '%1'").arg(text);
-            return std::nullopt;
-        }
-    }
-    return choice;
-}
-
 const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice) {
     for (const StatisticsJob& job : jobs)
-        if (job.seqNbr == choice.seqNbr && (!choice.date || job.date == *choice.date))
+        if (choice.matches(job.seqNbr, job.date))
             return &job;
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
+#include "cli/JobOption.h"
 #include "statistics/StatisticsLists.h"
 
 #include <optional>
@@ -8,13 +9,7 @@
 
 namespace traxel::cli {
 
-// `--job SEQ[@YYYY-MM-DD]`: the first job with that number in table order, or the one of
-// that date. Nothing and `error` set for a text of another form.
-struct JobChoice {
-    int seqNbr = 0;
-    std::optional<TDateTime> date;
-};
-std::optional<JobChoice> parseJobChoice(const QString& text, QString& error);
+// The job `--job` chose among the statistics window's jobs.
 const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice);
 
 // A list option: `all` (every position below `count`) or comma-separated positions; an
