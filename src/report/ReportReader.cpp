@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -144,8 +145,13 @@ constexpr std::array<double, 256> usualFractions = [] {
     return fractions;
 }();
 
-float traffic(const unsigned char* p) {
-    const double fraction = p[1] == 0 ? usualFractions[p[0]] : hundredths(p[0], p[1]) * 0.01;
+[[gnu::noinline, gnu::cold]] double unusualFraction(int lo, int hi) {
+    return hundredths(lo, hi) * 0.01;
+}
+
+// Inlined: two of these are read for every value block.
+[[gnu::always_inline]] inline float traffic(const unsigned char* p) {
+    const double fraction = p[1] == 0 ? usualFractions[p[0]] : unusualFraction(p[0], p[1]);
     return static_cast<float>(static_cast<double>(word(p + 2)) + fraction);
 }
 
@@ -177,25 +183,33 @@ struct ReserveAllowance {
     std::size_t bytes = 0;
 };
 
+// One allocation of every output period of the recording period while the allowance
+// lasts; after that the list grows as the file shows its blocks.
+template <class Block>
+[[gnu::noinline]] void reserveAhead(M_Value_Block_List<Block>& blocks, std::size_t expectedBlocks,
+                                    ReserveAllowance& allowance) {
+    if (blocks.size() >= expectedBlocks)
+        return;
+    const std::size_t bytes = (expectedBlocks - blocks.size()) * sizeof(Block);
+    if (bytes <= allowance.bytes) {
+        allowance.bytes -= bytes;
+        blocks.reserve(expectedBlocks);
+    }
+}
+
 template <class Block>
 void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::size_t count,
                 std::size_t entrySize, const M_Value_Block& outputPeriod,
                 std::size_t expectedBlocks, ReserveAllowance& allowance) {
     std::size_t hint = M_Object_List<Block>::npos;
-    for (std::size_t k = 0; k < count; ++k, entry += entrySize) {
+    for (const unsigned char* const last = entry + count * entrySize; entry != last;
+         entry += entrySize) {
         auto& blocks = objects.findOrAdd(word(entry), hint).ValueBlocks;
-        if (blocks.size() == blocks.capacity() && blocks.size() < expectedBlocks) {
-            // One allocation of every output period of the recording period while the
-            // allowance lasts; after that the list grows as the file shows its blocks.
-            const std::size_t bytes = (expectedBlocks - blocks.size()) * sizeof(Block);
-            if (bytes <= allowance.bytes) {
-                allowance.bytes -= bytes;
-                blocks.reserve(expectedBlocks);
-            }
-        }
-        // Made whole before it goes in, so that the fresh memory of the list is written
-        // once (not zeroed first and then overwritten).
-        Block block;
+        if (blocks.size() == blocks.capacity()) [[unlikely]]
+            reserveAhead(blocks, expectedBlocks, allowance);
+        // Filled where it lies: a block put together elsewhere and copied in would be read
+        // back in pieces wider than the fields just written.
+        Block& block = blocks.emplace_back();
         static_cast<M_Value_Block&>(block) = outputPeriod;
         readCommonCounters(block, entry);
         if constexpr (std::is_same_v<Block, M_OG_Value_Block>) {
@@ -204,16 +218,12 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
             block.CONG = counter(entry + 28);
             block.OFFDATG = counter(entry + 32);
         }
-        blocks.push_back(block);
         // The next record of this recording period appends to this object again, after the
         // other objects: ask for the lines that block will be written to now, so the write
-        // does not wait for memory then. Without it, these scattered writes are most of the
-        // decoding time.
-        if (blocks.size() < blocks.capacity()) {
-            const Block* next = blocks.data() + blocks.size();
-            __builtin_prefetch(next, 1, 3);
-            __builtin_prefetch(reinterpret_cast<const char*>(next + 1) - 1, 1, 3);
-        }
+        // does not wait for memory then (past the list's end a prefetch does nothing).
+        const auto next = reinterpret_cast<std::uintptr_t>(&block + 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(next), 1, 3);
+        __builtin_prefetch(reinterpret_cast<const void*>(next + sizeof(Block) - 1), 1, 3);
     }
 }
 
