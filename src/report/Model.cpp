@@ -1,6 +1,132 @@
 #include "report/Model.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TRAXEL_POISON_BLOCK_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRAXEL_POISON_BLOCK_MEMORY 1
+#endif
+#endif
+#ifdef TRAXEL_POISON_BLOCK_MEMORY
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace traxel {
+
+namespace {
+
+constexpr std::size_t firstPieceSize = std::size_t(64) << 10;
+constexpr std::size_t largePageSize = std::size_t(2) << 20;
+constexpr std::size_t largestPieceSize = std::size_t(32) << 20;
+
+std::size_t roundUp(std::size_t n, std::size_t granule) {
+    return (n + granule - 1) / granule * granule;
+}
+
+// Memory not handed out is marked unreadable for the address checker, so that a block
+// list read past its end is caught as it would be with the general heap.
+void markFree([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) {
+#ifdef TRAXEL_POISON_BLOCK_MEMORY
+    ASAN_POISON_MEMORY_REGION(p, bytes);
+#endif
+}
+
+void markInUse([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) {
+#ifdef TRAXEL_POISON_BLOCK_MEMORY
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#endif
+}
+
+void* mapPages(std::size_t size) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return p;
+}
+
+// `size` bytes (a multiple of the large page) starting on a large-page boundary, offered
+// to the system for large pages; it falls back to small ones where it has none.
+void* mapLargePages(std::size_t size) {
+    auto* mapped = static_cast<unsigned char*>(mapPages(size + largePageSize));
+    const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+    auto* start = mapped + (roundUp(address, largePageSize) - address);
+    if (start != mapped)
+        munmap(mapped, static_cast<std::size_t>(start - mapped));
+    if (start + size != mapped + size + largePageSize)
+        munmap(start + size,
+               static_cast<std::size_t>(mapped + size + largePageSize - (start + size)));
+#ifdef MADV_HUGEPAGE
+    madvise(start, size, MADV_HUGEPAGE);
+#endif
+    return start;
+}
+
+} // namespace
+
+M_Block_Memory::~M_Block_Memory() {
+    for (const Piece& piece : pieces_) {
+        markInUse(piece.start, piece.size);
+        munmap(piece.start, piece.size);
+    }
+}
+
+void M_Block_Memory::addPiece(std::size_t atLeast) {
+    // Each piece is twice the one before, so that a small report takes little and a large
+    // one few pieces; large pages once as much has been filled as the piece adds, or for
+    // the size the period is expected to fill.
+    std::size_t size = std::max({nextPieceSize_, firstPieceSize, roundUp(atLeast, firstPieceSize)});
+    bool large = size >= largePageSize;
+    if (expected_ > handedOut_ && expected_ - handedOut_ >= largePageSize) {
+        size = std::max(size, expected_ - handedOut_);
+        large = true;
+    }
+    if (large)
+        size = roundUp(size, largePageSize);
+    pieces_.reserve(pieces_.size() + 1);
+    auto* start = static_cast<unsigned char*>(large ? mapLargePages(size) : mapPages(size));
+    pieces_.push_back({start, size});
+    markFree(start, size);
+    next_ = start;
+    end_ = start + size;
+    nextPieceSize_ = std::min(std::max(nextPieceSize_, size) * 2, largestPieceSize);
+}
+
+void* M_Block_Memory::do_allocate(std::size_t bytes, std::size_t alignment) {
+    if (bytes > largestFromPieces_)
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    const auto aligned = [alignment](unsigned char* p) {
+        const auto address = reinterpret_cast<std::uintptr_t>(p);
+        return p + (roundUp(address, alignment) - address);
+    };
+    if (!next_ || bytes + alignment > static_cast<std::size_t>(end_ - next_))
+        addPiece(bytes + alignment);
+    unsigned char* p = aligned(next_);
+    next_ = p + bytes;
+    handedOut_ += bytes;
+    markInUse(p, bytes);
+    return p;
+}
+
+void M_Block_Memory::do_deallocate(void* p, std::size_t bytes, std::size_t alignment) {
+    auto* start = static_cast<unsigned char*>(p);
+    const bool inPiece = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& piece) {
+        return std::less_equal<>()(piece.start, start) &&
+               std::less<>()(start, piece.start + piece.size);
+    });
+    if (!inPiece) {
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+        return;
+    }
+    markFree(start, bytes);
+    if (start + bytes == next_)
+        next_ = start;
+}
 
 std::size_t M_Record_Period::valueBlockCount() const {
     std::size_t n = 0;

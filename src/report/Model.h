@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -42,7 +43,52 @@ struct M_INC_Value_Block : M_Value_Block {
 };
 
 // Blocks are held by value: a week of a large exchange has millions of them.
-template <class Block> using M_Value_Block_List = std::vector<Block>;
+template <class Block> using M_Value_Block_List = std::pmr::vector<Block>;
+
+// The memory of the value blocks of one recording period. Decoding writes one block into
+// each of thousands of lists in turn; the lists' storage is handed out in order from
+// pieces taken from the system, and pieces of megabytes are offered for large pages, so
+// that these writes are not slowed down by page-table walks (only pieces that will mostly
+// be filled: the system gives a large page whole). Everything goes back with the period;
+// storage a list gives back while it grows is reused only when it was the last handed out.
+// So storage larger than a list is expected to need comes from the general heap.
+class M_Block_Memory final : public std::pmr::memory_resource {
+public:
+    M_Block_Memory() = default;
+    M_Block_Memory(const M_Block_Memory&) = delete;
+    M_Block_Memory& operator=(const M_Block_Memory&) = delete;
+    ~M_Block_Memory() override;
+
+    // The period will probably hold about `periodBytes` of blocks (as many as the one
+    // before it), in lists of at most `listBytes` each. Set before the first block.
+    void expect(std::size_t periodBytes, std::size_t listBytes) {
+        expected_ = periodBytes;
+        largestFromPieces_ = listBytes;
+    }
+    // Bytes handed out from the pieces so far, including storage given back.
+    std::size_t bytesHandedOut() const { return handedOut_; }
+
+private:
+    struct Piece {
+        unsigned char* start;
+        std::size_t size;
+    };
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+    void addPiece(std::size_t atLeast);
+
+    std::vector<Piece> pieces_;
+    unsigned char* next_ = nullptr;
+    unsigned char* end_ = nullptr;
+    std::size_t nextPieceSize_ = 0;
+    std::size_t expected_ = 0;
+    std::size_t largestFromPieces_ = static_cast<std::size_t>(-1);
+    std::size_t handedOut_ = 0;
+};
 
 template <class Block> struct M_Object {
     std::int32_t ObjID = 0;
@@ -55,6 +101,14 @@ template <class Block> class M_Object_List {
 public:
     using Object = M_Object<Block>;
 
+    // The block lists of the objects take their memory from `blockMemory`, which must
+    // outlive this list.
+    explicit M_Object_List(
+        std::pmr::memory_resource* blockMemory = std::pmr::get_default_resource())
+        : blockMemory_(blockMemory) {}
+    M_Object_List(const M_Object_List&) = delete;
+    M_Object_List& operator=(const M_Object_List&) = delete;
+
     Object* find(std::int32_t objId) {
         const auto it = index_.find(objId);
         return it == index_.end() ? nullptr : &items_[it->second];
@@ -62,7 +116,7 @@ public:
     Object& findOrAdd(std::int32_t objId) {
         const auto [it, added] = index_.try_emplace(objId, items_.size());
         if (added)
-            items_.push_back(Object{objId, {}});
+            items_.push_back(Object{objId, M_Value_Block_List<Block>(blockMemory_)});
         return items_[it->second];
     }
 
@@ -85,6 +139,7 @@ public:
     auto end() const { return items_.end(); }
 
 private:
+    std::pmr::memory_resource* blockMemory_;
     std::vector<Object> items_;
     std::unordered_map<std::int32_t, std::size_t> index_;
 };
@@ -96,8 +151,9 @@ struct M_Record_Period {
     TDateTime RecDate = 0;
     TDateTime StartRecTime = 0;
     TDateTime EndRecTime = 0;
-    M_OG_Object_List OGObjects;
-    M_INC_Object_List INCObjects;
+    M_Block_Memory BlockMemory; // before the lists, whose blocks it holds
+    M_OG_Object_List OGObjects{&BlockMemory};
+    M_INC_Object_List INCObjects{&BlockMemory};
 
     std::size_t valueBlockCount() const;
 };

@@ -391,6 +391,7 @@ void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size
         created->MSTID = fromCp1251(mstid, 3);
         job = &ORJList.add({seqNbr, jobDate}, std::move(created));
     }
+    const std::size_t expectedBlocks = outputPeriodsIn(body + 18, body + 22);
     const M_Record_Period_Key periodKey{recDate, startRec, endRec};
     M_Record_Period* period = job->RecPeriods.find(periodKey);
     if (!period) {
@@ -398,9 +399,14 @@ void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size
         created->RecDate = recDate;
         created->StartRecTime = startRec;
         created->EndRecTime = endRec;
+        // Mostly as many blocks as the period before, a list of each output period.
+        created->BlockMemory.expect(
+            job->RecPeriods.empty()
+                ? 0
+                : job->RecPeriods[job->RecPeriods.size() - 1].BlockMemory.bytesHandedOut(),
+            expectedBlocks * sizeof(M_OG_Value_Block));
         period = &job->RecPeriods.add(periodKey, std::move(created));
     }
-    const std::size_t expectedBlocks = outputPeriodsIn(body + 18, body + 22);
     const unsigned char* entries = body + tkgRecordHeader;
     if (outgoing)
         addEntries(period->OGObjects, entries, count, entrySize, outputPeriod, expectedBlocks,

@@ -1,5 +1,6 @@
 #include "ReportFiles.h"
 #include "common/Errors.h"
+#include "report/ReportGenerator.h"
 #include "report/ReportReader.h"
 #include "support/RecordingProgress.h"
 #include "support/ReportFixture.h"
@@ -106,6 +107,28 @@ TEST(ReportReader, LargeReportFromDisk) {
     EXPECT_TRUE(modelMatches(model, plan));
     EXPECT_EQ(progress.range(), file.size() / reportBlockSize);
     EXPECT_EQ(progress.maxPosition(), progress.range());
+}
+
+// Recording periods of megabytes of blocks each (the later ones laid out for as many as
+// the first), and one recording period that goes on over several days, so that its lists
+// outgrow the output periods its times hold.
+TEST(ReportReader, LargeRecordingPeriodsReadBackAsWritten) {
+    struct Case {
+        const char* name;
+        int trunkGroups;
+        int days;
+        bool oneRecordingPeriod;
+    };
+    for (const Case& c : {Case{"a day a period", 300, 3, false}, Case{"one period", 30, 3, true}}) {
+        SCOPED_TRACE(c.name);
+        ReportGeneratorOptions options;
+        options.trunkGroups = c.trunkGroups;
+        options.days = c.days;
+        options.everyGroupBothway = true;
+        options.oneRecordingPeriod = c.oneRecordingPeriod;
+        const ReportPlan plan = generateReport(options).report;
+        EXPECT_TRUE(modelMatches(decodeReport(buildReport(plan)), plan));
+    }
 }
 
 TEST(ReportReader, FilesTooShortForABlock) {
