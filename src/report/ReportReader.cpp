@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -110,7 +111,13 @@ static_assert(valueRanges::counter.holds(valueRanges::word) &&
               std::numeric_limits<decltype(M_OG_Value_Block::SEIZ)>::min() ==
                   valueRanges::counter.low);
 
+// A counter is two words, the high one first.
 std::int32_t counter(const unsigned char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, p, 4);
+        return static_cast<std::int32_t>(std::rotl(bytes, 16));
+    }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(word(p)) << 16 | word(p + 2));
 }
 
@@ -168,12 +175,20 @@ std::size_t outputPeriodsIn(const unsigned char* period, const unsigned char* ou
     return static_cast<std::size_t>((periodLength + outputLength - 1) / outputLength);
 }
 
-template <class Block> void readCommonCounters(Block& block, const unsigned char* entry) {
+// Filled where it lies in its list: a block put together elsewhere and copied in would be
+// read back in pieces wider than the fields just written.
+template <class Block> void readBlock(Block& block, const unsigned char* entry) {
     block.AVLB = word(entry + 2);
     block.OCC = traffic(entry + 4);
     block.COCC = traffic(entry + 8);
     block.SEIZ = counter(entry + 12);
     block.ANSW = counter(entry + 16);
+    if constexpr (std::is_same_v<Block, M_OG_Value_Block>) {
+        block.THRSW = counter(entry + 20);
+        block.CALLATT = counter(entry + 24);
+        block.CONG = counter(entry + 28);
+        block.OFFDATG = counter(entry + 32);
+    }
 }
 
 // How many value blocks may still be reserved ahead of the data, so that a file whose
@@ -181,6 +196,20 @@ template <class Block> void readCommonCounters(Block& block, const unsigned char
 // model much larger than the file.
 struct ReserveAllowance {
     std::size_t bytes = 0;
+};
+
+// The header bytes that name a record's job and recording period (sequence number, job
+// date, recording date, start and end), and where that period is in the model.
+constexpr std::size_t periodNameStart = 8;
+constexpr std::size_t periodNameSize = 14;
+
+// What decoding a report carries from one record to the next.
+struct DecodeState {
+    ReserveAllowance allowance;
+    // The records of a recording period mostly follow one another: the last one's period
+    // is found again without converting its dates or looking it up.
+    std::array<unsigned char, periodNameSize> lastPeriodName{};
+    M_Record_Period* lastPeriod = nullptr;
 };
 
 // One allocation of every output period of the recording period while the allowance
@@ -207,17 +236,9 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
         auto& blocks = objects.findOrAdd(word(entry), hint).ValueBlocks;
         if (blocks.size() == blocks.capacity()) [[unlikely]]
             reserveAhead(blocks, expectedBlocks, allowance);
-        // Filled where it lies: a block put together elsewhere and copied in would be read
-        // back in pieces wider than the fields just written.
         Block& block = blocks.emplace_back();
         static_cast<M_Value_Block&>(block) = outputPeriod;
-        readCommonCounters(block, entry);
-        if constexpr (std::is_same_v<Block, M_OG_Value_Block>) {
-            block.THRSW = counter(entry + 20);
-            block.CALLATT = counter(entry + 24);
-            block.CONG = counter(entry + 28);
-            block.OFFDATG = counter(entry + 32);
-        }
+        readBlock(block, entry);
         // The next record of this recording period appends to this object again, after the
         // other objects: ask for the lines that block will be written to now, so the write
         // does not wait for memory then (past the list's end a prefetch does nothing).
@@ -228,7 +249,7 @@ void addEntries(M_Object_List<Block>& objects, const unsigned char* entry, std::
 }
 
 void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size,
-                ReserveAllowance& allowance);
+                DecodeState& state);
 
 } // namespace
 
@@ -246,7 +267,8 @@ qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJLi
                       Progress& progress) {
     BlockSource source(stream);
     const qint64 blockCount = source.size() / reportBlockSize;
-    ReserveAllowance allowance{3 * static_cast<std::size_t>(source.size())};
+    DecodeState state;
+    state.allowance.bytes = 3 * static_cast<std::size_t>(source.size());
     qint64 block = 0;
     qint64 end = blockCount > 0 ? dataEnd(source, 0) : blockHeaderSize + source.word(4);
     qint64 position = blockHeaderSize;
@@ -339,7 +361,7 @@ qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJLi
 
         progress.setPosition(static_cast<int>(position / reportBlockSize + 1));
         if (type == recordTypeTkgReport)
-            decode7403(ORJList, body, static_cast<std::size_t>(bodyLength), allowance);
+            decode7403(ORJList, body, static_cast<std::size_t>(bodyLength), state);
         else if (type == recordType7404)
             Treat7404(body, static_cast<std::size_t>(bodyLength));
     }
@@ -347,39 +369,20 @@ qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJLi
 }
 
 void Treat7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size) {
-    ReserveAllowance none;
-    decode7403(ORJList, body, size, none);
+    DecodeState fresh;
+    decode7403(ORJList, body, size, fresh);
 }
 
 namespace {
 
-void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size,
-                ReserveAllowance& allowance) {
-    if (size < static_cast<std::size_t>(tkgRecordHeader))
-        throw EReportFormatError(
-            QStringLiteral("Неверная запись 7403: тело длиной %1 байт короче заголовка (%2 байт)")
-                .arg(size)
-                .arg(tkgRecordHeader));
+// The recording period a record body names, made (with its job) when it is new.
+M_Record_Period& periodOf(M_ORJ_List& ORJList, const unsigned char* body,
+                          std::size_t expectedBlocks) {
     const std::uint16_t seqNbr = word(body + 8);
     const TDateTime jobDate = date(body + 10);
     const TDateTime recDate = date(body + 14);
-    const bool outgoing = body[31] == 0;
     const TDateTime startRec = time(body + 18, false);
     const TDateTime endRec = time(body + 20, true);
-    M_Value_Block outputPeriod;
-    outputPeriod.StrOutTime = time(body + 22, false);
-    outputPeriod.EndOutTime = time(body + 24, true);
-    const auto count = static_cast<std::uint16_t>(word(body + 34) - word(body + 32) + 1);
-    const std::size_t entrySize = outgoing ? 36 : 20;
-    if (count * entrySize > size - tkgRecordHeader)
-        throw EReportFormatError(
-            QStringLiteral("Неверная запись 7403 задания %1: %2 элементов по %3 байт не "
-                           "помещаются в тело длиной %4 байт")
-                .arg(seqNbr)
-                .arg(count)
-                .arg(entrySize)
-                .arg(size));
-
     M_ORJ* job = ORJList.find({seqNbr, jobDate});
     if (!job) {
         char mstid[3];
@@ -391,29 +394,59 @@ void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size
         created->MSTID = fromCp1251(mstid, 3);
         job = &ORJList.add({seqNbr, jobDate}, std::move(created));
     }
-    const std::size_t expectedBlocks = outputPeriodsIn(body + 18, body + 22);
     const M_Record_Period_Key periodKey{recDate, startRec, endRec};
-    M_Record_Period* period = job->RecPeriods.find(periodKey);
-    if (!period) {
-        auto created = std::make_unique<M_Record_Period>();
-        created->RecDate = recDate;
-        created->StartRecTime = startRec;
-        created->EndRecTime = endRec;
-        // Mostly as many blocks as the period before, a list of each output period.
-        created->BlockMemory.expect(
-            job->RecPeriods.empty()
-                ? 0
-                : job->RecPeriods[job->RecPeriods.size() - 1].BlockMemory.bytesHandedOut(),
-            expectedBlocks * sizeof(M_OG_Value_Block));
-        period = &job->RecPeriods.add(periodKey, std::move(created));
+    if (M_Record_Period* period = job->RecPeriods.find(periodKey))
+        return *period;
+    auto created = std::make_unique<M_Record_Period>();
+    created->RecDate = recDate;
+    created->StartRecTime = startRec;
+    created->EndRecTime = endRec;
+    // Mostly as many blocks as the period before, a list of each output period.
+    created->BlockMemory.expect(
+        job->RecPeriods.empty()
+            ? 0
+            : job->RecPeriods[job->RecPeriods.size() - 1].BlockMemory.bytesHandedOut(),
+        expectedBlocks * sizeof(M_OG_Value_Block));
+    return job->RecPeriods.add(periodKey, std::move(created));
+}
+
+void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size,
+                DecodeState& state) {
+    if (size < static_cast<std::size_t>(tkgRecordHeader))
+        throw EReportFormatError(
+            QStringLiteral("Неверная запись 7403: тело длиной %1 байт короче заголовка (%2 байт)")
+                .arg(size)
+                .arg(tkgRecordHeader));
+    const bool outgoing = body[31] == 0;
+    const auto count = static_cast<std::uint16_t>(word(body + 34) - word(body + 32) + 1);
+    const std::size_t entrySize = outgoing ? 36 : 20;
+    if (count * entrySize > size - tkgRecordHeader)
+        throw EReportFormatError(
+            QStringLiteral("Неверная запись 7403 задания %1: %2 элементов по %3 байт не "
+                           "помещаются в тело длиной %4 байт")
+                .arg(word(body + 8))
+                .arg(count)
+                .arg(entrySize)
+                .arg(size));
+    const std::size_t expectedBlocks = outputPeriodsIn(body + 18, body + 22);
+    M_Value_Block outputPeriod;
+    outputPeriod.StrOutTime = time(body + 22, false);
+    outputPeriod.EndOutTime = time(body + 24, true);
+
+    const unsigned char* name = body + periodNameStart;
+    if (!state.lastPeriod ||
+        !std::equal(name, name + periodNameSize, state.lastPeriodName.begin())) {
+        state.lastPeriod = &periodOf(ORJList, body, expectedBlocks);
+        std::copy(name, name + periodNameSize, state.lastPeriodName.begin());
     }
+    M_Record_Period& period = *state.lastPeriod;
     const unsigned char* entries = body + tkgRecordHeader;
     if (outgoing)
-        addEntries(period->OGObjects, entries, count, entrySize, outputPeriod, expectedBlocks,
-                   allowance);
+        addEntries(period.OGObjects, entries, count, entrySize, outputPeriod, expectedBlocks,
+                   state.allowance);
     else
-        addEntries(period->INCObjects, entries, count, entrySize, outputPeriod, expectedBlocks,
-                   allowance);
+        addEntries(period.INCObjects, entries, count, entrySize, outputPeriod, expectedBlocks,
+                   state.allowance);
 }
 
 } // namespace

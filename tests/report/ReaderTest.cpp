@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -129,6 +130,42 @@ TEST(ReportReader, LargeRecordingPeriodsReadBackAsWritten) {
         const ReportPlan plan = generateReport(options).report;
         EXPECT_TRUE(modelMatches(decodeReport(buildReport(plan)), plan));
     }
+}
+
+// Records of several recording periods taken in turn, each record's period named like the
+// one before but for one field (the job, the date or the end), still go each into their
+// own period.
+TEST(ReportReader, RecordsOfPeriodsTakenInTurnGoToTheirOwnPeriods) {
+    ReportPlan plan = sampleReportPlan();
+    JobPlan other = plan.jobs[0];
+    other.SeqNbr = 13;
+    std::swap(other.periods[0], other.periods[1]);
+    plan.jobs.push_back(other);
+    RecPeriodPlan morning = plan.jobs[0].periods[0];
+    morning.end = {12, 0};
+    plan.jobs[0].periods.insert(plan.jobs[0].periods.begin() + 1, morning);
+    // In turn: day 1, its morning, day 2; day 2 and day 1 of the other job.
+
+    std::vector<QByteArray> names;
+    std::vector<std::vector<RawRecord>> byPeriod;
+    for (const RawRecord& record : reportRecords(plan)) {
+        const QByteArray name = record.body.mid(8, 14);
+        const auto at = std::find(names.begin(), names.end(), name);
+        if (at == names.end()) {
+            names.push_back(name);
+            byPeriod.emplace_back();
+        }
+        byPeriod[static_cast<std::size_t>(std::find(names.begin(), names.end(), name) -
+                                          names.begin())]
+            .push_back(record);
+    }
+    ASSERT_EQ(byPeriod.size(), 5u);
+    std::vector<RawRecord> inTurn;
+    for (std::size_t k = 0; inTurn.size() < reportRecords(plan).size(); ++k)
+        for (const auto& records : byPeriod)
+            if (k < records.size())
+                inTurn.push_back(records[k]);
+    EXPECT_TRUE(modelMatches(decodeReport(layoutReport(inTurn, {})), plan));
 }
 
 TEST(ReportReader, FilesTooShortForABlock) {
