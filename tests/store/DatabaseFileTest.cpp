@@ -162,6 +162,60 @@ TEST_F(DatabaseFileTest, TwoProcessesCreatingOneNewDatabaseBothOpenIt) {
     }
 }
 
+// A file made before the marks of rows with both directions existed gets them, for every
+// job, when it is first opened.
+TEST_F(DatabaseFileTest, AFileOfTheFirstVersionGetsTheMarksOfItsRows) {
+    const QString file = path("first.sqlite");
+    {
+        TDataModule1 dm(file);
+        for (Table* t : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData})
+            t->open();
+        for (int job = 1; job <= 2; ++job) {
+            addRow(dm.tblMeas, {{"SeqNbr", job}, {"Date", encodeDate(2003, 1, job)}});
+            const int measIdx = dm.tblMeas.asInteger(QStringLiteral("MeasIdx"));
+            addRow(dm.tblRecPrd, {{"MeasIdx", measIdx},
+                                  {"RecDate", encodeDate(2003, 1, job)},
+                                  {"StartRecTime", encodeTime(0, 0)}});
+            const int recPrdIdx = dm.tblRecPrd.asInteger(QStringLiteral("RecPrdIdx"));
+            for (const auto& [objId, incoming] : {std::pair{10, false}, std::pair{20, true}}) {
+                addRow(dm.tblObjects,
+                       {{"MeasIdx", measIdx}, {"ObjID", objId}, {"OgOrInc", incoming}});
+                const int objIdx = dm.tblObjects.asInteger(QStringLiteral("ObjIdx"));
+                // The other direction: trunk group 20 in the first job, 10 in the second.
+                if (!incoming || job == 1)
+                    addData(dm.tblOGData, recPrdIdx, objIdx, 0);
+                if (incoming || job == 2)
+                    addData(dm.tblINCData, recPrdIdx, objIdx, 0);
+            }
+        }
+    }
+    rawExecute(file, "DROP TABLE BothDirections; PRAGMA user_version=1;");
+
+    TDataModule1 dm(file);
+
+    sqlite3* db = dm.database().handle();
+    EXPECT_EQ(queryText(db, "PRAGMA user_version"), QString::number(traxelSchemaVersion));
+    EXPECT_EQ(queryText(db, "SELECT group_concat(ObjIdx || '@' || MeasIdx, ' ') FROM "
+                            "(SELECT * FROM BothDirections ORDER BY ObjIdx)"),
+              QStringLiteral("2@1 3@2"));
+}
+
+// A file of this version without the marks is refused as any file that lacks a table.
+TEST_F(DatabaseFileTest, AFileWithoutItsMarksIsRefusedAndLeftAsItWas) {
+    const QString file = path("unmarked.sqlite");
+    { TDataModule1 dm(file); }
+    rawExecute(file, "DROP TABLE BothDirections;");
+    const QByteArray before = fileBytes(file);
+    try {
+        TDataModule1 dm(file);
+        ADD_FAILURE() << "opened";
+    } catch (const EDBEngineError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("нет таблицы BothDirections")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(fileBytes(file), before);
+}
+
 TEST_F(DatabaseFileTest, ADatabaseOfANewerVersionIsRefused) {
     const QString file = path("newer.sqlite");
     { TDataModule1 dm(file); }
