@@ -108,6 +108,8 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     const auto label = [](const QString& text, QWidget* owner, int x, int y, QWidget* buddy) {
         auto* l = new QLabel(text, owner);
         l->move(x, y);
+        // Sized to its text once here rather than on every first showing.
+        l->adjustSize();
         l->setBuddy(buddy);
         return l;
     };
@@ -148,6 +150,7 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
 
     DBNavigator1 = new TDBNavigator(this);
     DBNavigator1->move(8, 398);
+    DBNavigator1->adjustSize();
     DBNavigator1->setTable(&dm_.tblOGData);
     DBNavigator1->onError = DBGrid1->onError;
 
