@@ -188,27 +188,19 @@ void Database::checkOrCreateSchema() {
     if (kind == FileKind::Empty) {
         // One exclusive transaction creates the whole schema; a second process opening
         // the new file at the same moment waits here and then finds it made.
-        execute("BEGIN EXCLUSIVE");
-        int rc = SQLITE_OK;
-        kind = inspect(db_, rc);
-        try {
-            refuseUnless(kind, rc);
-            if (kind == FileKind::Empty) {
-                for (const QString& sql : schemaStatements())
-                    execute(sql.toUtf8().constData());
-                for (const QString& sql : BothDirectionMarks::schemaStatements())
-                    execute(sql.toUtf8().constData());
+        inOwnTransaction("BEGIN EXCLUSIVE", [this] {
+            int rc = SQLITE_OK;
+            const FileKind found = inspect(db_, rc);
+            refuseUnless(found, rc);
+            if (found == FileKind::Empty) {
+                executeAll(schemaStatements());
+                executeAll(BothDirectionMarks::schemaStatements());
                 execute(
                     QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId))
                         .constData());
-                execute(QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion))
-                            .constData());
+                markSchemaVersion();
             }
-            execute("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        });
     }
     // Looked at before anything is changed: a file with our marks but without our tables
     // is left as it was.
@@ -229,25 +221,39 @@ void Database::checkOrCreateSchema() {
 
 void Database::upgradeSchema() {
     // Another process may be upgrading the same file: the second one finds it done.
-    execute("BEGIN IMMEDIATE");
-    try {
+    inOwnTransaction("BEGIN IMMEDIATE", [this] {
         long long fileVersion = traxelSchemaVersion;
         const int rc = queryInteger(db_, "PRAGMA user_version", fileVersion);
         if (rc != SQLITE_OK)
             raise(rc, QString());
         if (fileVersion < 2) {
-            for (const QString& sql : BothDirectionMarks::schemaStatements())
-                execute(sql.toUtf8().constData());
+            executeAll(BothDirectionMarks::schemaStatements());
             marks_.rebuild();
         }
         if (fileVersion < traxelSchemaVersion)
-            execute(QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion))
-                        .constData());
+            markSchemaVersion();
+    });
+}
+
+void Database::inOwnTransaction(const char* begin, const std::function<void()>& work) {
+    execute(begin);
+    try {
+        work();
         execute("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void Database::executeAll(const std::vector<QString>& statements) {
+    for (const QString& sql : statements)
+        execute(sql.toUtf8().constData());
+}
+
+void Database::markSchemaVersion() {
+    execute(
+        QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion)).constData());
 }
 
 sqlite3_stmt* Database::statement(const QString& sql) {

@@ -84,6 +84,10 @@ private:
     void checkTables(long long fileVersion);
     // Brings a file of an older schema version up to this one.
     void upgradeSchema();
+    // Runs `work` in a transaction opened by `begin`; rolled back when it throws.
+    void inOwnTransaction(const char* begin, const std::function<void()>& work);
+    void executeAll(const std::vector<QString>& statements);
+    void markSchemaVersion();
     void switchToWal();
 
     QString path_;

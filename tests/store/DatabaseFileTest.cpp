@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <functional>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -66,6 +67,7 @@ TEST_F(DatabaseFileTest, AFileOfAnotherKindIsRefusedAndLeftAsItWas) {
     struct Case {
         const char* name;
         std::function<void(const QString&)> make;
+        QString missingTable = {}; // the table the message names, for a file with our marks
     };
     const std::vector<Case> cases{
         {"text.sqlite",
@@ -82,6 +84,21 @@ TEST_F(DatabaseFileTest, AFileOfAnotherKindIsRefusedAndLeftAsItWas) {
                            "VALUES(1);");
          }},
         {"marked.sqlite", [](const QString& p) { rawExecute(p, "PRAGMA user_version=3;"); }},
+        // Ours by its marks, checked before anything is changed.
+        {"othertables.sqlite",
+         [](const QString& p) {
+             rawExecute(
+                 p, QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId) +
+                               "; CREATE TABLE Meas(x);")
+                        .constData());
+         },
+         QStringLiteral("RecPrd")},
+        {"nomarks.sqlite",
+         [](const QString& p) {
+             { TDataModule1 dm(p); }
+             rawExecute(p, "DROP TABLE BothDirections;");
+         },
+         QStringLiteral("BothDirections")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,32 +111,16 @@ TEST_F(DatabaseFileTest, AFileOfAnotherKindIsRefusedAndLeftAsItWas) {
             ADD_FAILURE() << "opened";
         } catch (const std::exception& e) {
             EXPECT_EQ(typeid(e), typeid(EDBEngineError));
-            EXPECT_TRUE(static_cast<const AppError&>(e).message().contains(file));
+            const QString message = static_cast<const AppError&>(e).message();
+            EXPECT_TRUE(message.contains(file));
+            if (!c.missingTable.isEmpty()) {
+                EXPECT_TRUE(message.contains(QStringLiteral("нет таблицы ") + c.missingTable))
+                    << message.toStdString();
+            }
         }
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_EQ(files(), filesBefore);
     }
-}
-
-// A file with our marks but not our tables is refused before anything is changed, naming
-// the table it lacks.
-TEST_F(DatabaseFileTest, AMarkedFileWithoutTheTablesIsRefusedAndLeftAsItWas) {
-    const QString file = path("marked.sqlite");
-    rawExecute(file, QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId) +
-                                "; CREATE TABLE Meas(x);")
-                         .constData());
-    const QByteArray before = fileBytes(file);
-    const QStringList filesBefore = files();
-    try {
-        TDataModule1 dm(file);
-        ADD_FAILURE() << "opened";
-    } catch (const EDBEngineError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("нет таблицы RecPrd")))
-            << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(file));
-    }
-    EXPECT_EQ(fileBytes(file), before);
-    EXPECT_EQ(files(), filesBefore);
 }
 
 // Two processes that create the same new database at the same moment: the second waits
@@ -198,22 +199,6 @@ TEST_F(DatabaseFileTest, AFileOfTheFirstVersionGetsTheMarksOfItsRows) {
     EXPECT_EQ(queryText(db, "SELECT group_concat(ObjIdx || '@' || MeasIdx, ' ') FROM "
                             "(SELECT * FROM BothDirections ORDER BY ObjIdx)"),
               QStringLiteral("2@1 3@2"));
-}
-
-// A file of this version without the marks is refused as any file that lacks a table.
-TEST_F(DatabaseFileTest, AFileWithoutItsMarksIsRefusedAndLeftAsItWas) {
-    const QString file = path("unmarked.sqlite");
-    { TDataModule1 dm(file); }
-    rawExecute(file, "DROP TABLE BothDirections;");
-    const QByteArray before = fileBytes(file);
-    try {
-        TDataModule1 dm(file);
-        ADD_FAILURE() << "opened";
-    } catch (const EDBEngineError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("нет таблицы BothDirections")))
-            << e.message().toStdString();
-    }
-    EXPECT_EQ(fileBytes(file), before);
 }
 
 TEST_F(DatabaseFileTest, ADatabaseOfANewerVersionIsRefused) {
