@@ -14,6 +14,7 @@
 #include "common/DateTime.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 #include "store/TrunkGroupEntries.h"
 
 #include <QTemporaryDir>
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
     TDataModule1 dm(folder + QStringLiteral("/bench_entries.sqlite"));
     const auto filling = Clock::now();
     const int measIdx = fill(dm.database().handle(), objects, periods, outputPeriods);
+    // Filled past the table objects: the rows with both directions are marked afterwards.
+    dm.database().marks().rebuild();
     std::printf("filled %d trunk groups x %d periods x %d output periods in %.1f s\n", objects,
                 periods, outputPeriods, secondsSince(filling));
     dm.tblObjects.addIndex(idx::ObjectId, idx::ObjectIdFields);

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <exception>
 #include <sqlite3.h>
 
 namespace traxel {
@@ -86,13 +87,18 @@ Database::Database(const QString& path) : path_(path), generations_(traxelTables
 }
 
 Database::~Database() {
+    if (db_ != nullptr && !sqlite3_get_autocommit(db_)) {
+        try {
+            marks_.settle();
+        } catch (...) {
+            // Closing: the rows written are committed all the same.
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
     for (sqlite3_stmt* stmt : std::as_const(statements_))
         sqlite3_finalize(stmt);
-    if (db_ != nullptr) {
-        if (!sqlite3_get_autocommit(db_))
-            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (db_ != nullptr)
         sqlite3_close(db_);
-    }
 }
 
 void Database::openFile(const QString& name, int flags) {
@@ -133,13 +139,19 @@ void Database::refuseUnless(FileKind kind, int rc) {
                              SQLITE_NOTADB);
 }
 
-void Database::checkTables() {
-    for (const TableDef& table : traxelTables()) {
+void Database::checkTables(long long fileVersion) {
+    std::vector<QString> names;
+    for (const TableDef& table : traxelTables())
+        names.push_back(table.name);
+    // Files of the first version are given the marks when they are opened.
+    if (fileVersion >= 2)
+        names.push_back(BothDirectionMarks::tableName);
+    for (const QString& tableName : names) {
         sqlite3_stmt* stmt = nullptr;
         int rc =
             sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
                                -1, &stmt, nullptr);
-        const QByteArray name = table.name.toUtf8();
+        const QByteArray name = tableName.toUtf8();
         if (rc == SQLITE_OK)
             rc = sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()),
                                    SQLITE_TRANSIENT);
@@ -148,7 +160,7 @@ void Database::checkTables() {
         sqlite3_finalize(stmt);
         if (rc == SQLITE_DONE)
             throw EDBEngineError(QStringLiteral("В базе данных ") + path_ +
-                                     QStringLiteral(" нет таблицы ") + table.name +
+                                     QStringLiteral(" нет таблицы ") + tableName +
                                      QStringLiteral(". Файл оставлен без изменений."),
                                  SQLITE_NOTADB);
         if (rc != SQLITE_ROW)
@@ -176,35 +188,72 @@ void Database::checkOrCreateSchema() {
     if (kind == FileKind::Empty) {
         // One exclusive transaction creates the whole schema; a second process opening
         // the new file at the same moment waits here and then finds it made.
-        execute("BEGIN EXCLUSIVE");
-        int rc = SQLITE_OK;
-        kind = inspect(db_, rc);
-        try {
-            refuseUnless(kind, rc);
-            if (kind == FileKind::Empty) {
-                for (const QString& sql : schemaStatements())
-                    execute(sql.toUtf8().constData());
+        inOwnTransaction("BEGIN EXCLUSIVE", [this] {
+            int rc = SQLITE_OK;
+            const FileKind found = inspect(db_, rc);
+            refuseUnless(found, rc);
+            if (found == FileKind::Empty) {
+                executeAll(schemaStatements());
+                executeAll(BothDirectionMarks::schemaStatements());
                 execute(
                     QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId))
                         .constData());
-                execute(QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion))
-                            .constData());
+                markSchemaVersion();
             }
-            execute("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        });
     }
     // Looked at before anything is changed: a file with our marks but without our tables
     // is left as it was.
-    checkTables();
+    long long fileVersion = 0;
+    const int rc = queryInteger(db_, "PRAGMA user_version", fileVersion);
+    if (rc != SQLITE_OK)
+        raise(rc, QString());
+    checkTables(fileVersion);
     switchToWal();
     execute("PRAGMA synchronous=NORMAL");
     // Large counter tables are walked and searched by key; a bigger page cache and
     // reading through a memory map keep that off the system calls.
     execute("PRAGMA cache_size=-65536");
     execute("PRAGMA mmap_size=1073741824");
+    if (fileVersion < traxelSchemaVersion)
+        upgradeSchema();
+}
+
+void Database::upgradeSchema() {
+    // Another process may be upgrading the same file: the second one finds it done.
+    inOwnTransaction("BEGIN IMMEDIATE", [this] {
+        long long fileVersion = traxelSchemaVersion;
+        const int rc = queryInteger(db_, "PRAGMA user_version", fileVersion);
+        if (rc != SQLITE_OK)
+            raise(rc, QString());
+        if (fileVersion < 2) {
+            executeAll(BothDirectionMarks::schemaStatements());
+            marks_.rebuild();
+        }
+        if (fileVersion < traxelSchemaVersion)
+            markSchemaVersion();
+    });
+}
+
+void Database::inOwnTransaction(const char* begin, const std::function<void()>& work) {
+    execute(begin);
+    try {
+        work();
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Database::executeAll(const std::vector<QString>& statements) {
+    for (const QString& sql : statements)
+        execute(sql.toUtf8().constData());
+}
+
+void Database::markSchemaVersion() {
+    execute(
+        QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion)).constData());
 }
 
 sqlite3_stmt* Database::statement(const QString& sql) {
@@ -232,6 +281,7 @@ bool Database::inTransaction() const {
 }
 
 void Database::beginWrite() {
+    marks_.transactionBoundary();
     execute("BEGIN IMMEDIATE");
     writeOpen_ = true;
     changesAtBegin_ = sqlite3_total_changes64(db_);
@@ -260,9 +310,20 @@ void Database::setBusyWait(int milliseconds, std::function<void()> waiting) {
 void Database::commit() {
     if (!writeOpen_)
         return;
-    writeOpen_ = false;
-    if (!inTransaction())
+    marks_.transactionBoundary();
+    if (!inTransaction()) {
+        writeOpen_ = false;
         return; // the engine rolled back already and said so
+    }
+    // The rows written are committed even when the marks cannot be settled; that error
+    // is told after the commit.
+    std::exception_ptr marksError;
+    try {
+        marks_.settle();
+    } catch (...) {
+        marksError = std::current_exception();
+    }
+    writeOpen_ = false;
     const std::int64_t changes = sqlite3_total_changes64(db_) - changesAtBegin_;
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
@@ -273,6 +334,8 @@ void Database::commit() {
         writeOpen_ = true; // so that raise tells what was lost
         raise(rc, QString());
     }
+    if (marksError)
+        std::rethrow_exception(marksError);
 }
 
 void Database::raise(int resultCode, const QString& what) {
@@ -281,6 +344,7 @@ void Database::raise(int resultCode, const QString& what) {
         message += QStringLiteral(" (") + what + QStringLiteral(")");
     if (writeOpen_ && !inTransaction()) {
         writeOpen_ = false;
+        marks_.transactionBoundary();
         message += QStringLiteral(". Ничего из этой операции не сохранено в базе данных.");
     }
     throw EDBEngineError(message, resultCode);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/BothDirectionMarks.h"
+
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -39,6 +41,8 @@ public:
     void execute(const char* sql);
 
     bool inTransaction() const;
+    // A transaction begun through beginWrite is open.
+    bool inWriteTransaction() const { return writeOpen_ && inTransaction(); }
     void beginWrite();
     void commit();
     // Rows inserted, changed or deleted by write transactions (beginWrite) that were
@@ -66,14 +70,24 @@ public:
     std::uint64_t tableGeneration(int tableIndex) const;
     void tableChanged(int tableIndex);
 
+    // The marks of rows with counters of both directions, kept by every write.
+    BothDirectionMarks& marks() { return marks_; }
+
 private:
     void openFile(const QString& name, int flags);
     void checkOrCreateSchema();
     FileKind inspectFile();
     // Throws unless `kind` is a file to go on with (empty or ours); `rc` the look's result.
     void refuseUnless(FileKind kind, int rc);
-    // Throws, naming the first table of the schema the file lacks.
-    void checkTables();
+    // Throws, naming the first table of the schema the file lacks; `fileVersion` is the
+    // schema version the file was made with.
+    void checkTables(long long fileVersion);
+    // Brings a file of an older schema version up to this one.
+    void upgradeSchema();
+    // Runs `work` in a transaction opened by `begin`; rolled back when it throws.
+    void inOwnTransaction(const char* begin, const std::function<void()>& work);
+    void executeAll(const std::vector<QString>& statements);
+    void markSchemaVersion();
     void switchToWal();
 
     QString path_;
@@ -89,6 +103,7 @@ private:
         std::int64_t startedAt = 0; // ms of the clock when the current wait began
     };
     std::unique_ptr<BusyWait> busyWait_;
+    BothDirectionMarks marks_{*this};
 };
 
 // Resets a statement however its step ends, so that no read stays open.

@@ -46,7 +46,8 @@ const TableDef* findTableDef(const QString& tableName);
 
 // Marks of a Traxel database file.
 constexpr int traxelApplicationId = 0x54727831; // "Trx1"
-constexpr int traxelSchemaVersion = 1;
+// Version 2 added the marks of rows with counters of both directions.
+constexpr int traxelSchemaVersion = 2;
 
 // Name of a secondary index of `table` in the database file.
 QString sqlIndexName(const QString& table, const QString& indexName);

@@ -128,24 +128,6 @@ QString SqlBuilder::readValue(const QString& column, FieldList equal, FieldList 
            QStringLiteral(" LIMIT 1");
 }
 
-QString SqlBuilder::jobObjectsWithRows() const {
-    const QString objIdx = quoted(col::ObjIdx);
-    const QString measIdx = quoted(col::MeasIdx);
-    const QString recPrdIdx = quoted(col::RecPrdIdx);
-    // A value of OgOrInc that is neither plainly outgoing nor plainly incoming is tried in
-    // both tables: the caller reads the direction of the row itself.
-    const QString ownDirection =
-        table_.name == tbl::OGData ? QStringLiteral("0") : QStringLiteral("1");
-    return QStringLiteral("SELECT o.") + objIdx + QStringLiteral(" FROM ") + quoted(tbl::Objects) +
-           QStringLiteral(" o WHERE o.") + measIdx + QStringLiteral("=?1 AND coalesce(o.") +
-           quoted(col::OgOrInc) + QStringLiteral(",0)<>") + ownDirection +
-           QStringLiteral(" AND EXISTS (SELECT 1 FROM ") + quoted(tbl::RecPrd) +
-           QStringLiteral(" r JOIN ") + quoted(table_.name) + QStringLiteral(" d ON d.") +
-           recPrdIdx + QStringLiteral("=r.") + recPrdIdx + QStringLiteral(" AND d.") + objIdx +
-           QStringLiteral("=o.") + objIdx + QStringLiteral(" WHERE r.") + measIdx +
-           QStringLiteral("=?1)");
-}
-
 QString SqlBuilder::unnamedObjectsOfExchange() const {
     const QString objID = quoted(col::ObjID);
     const QString measIdx = quoted(col::MeasIdx);
@@ -158,21 +140,6 @@ QString SqlBuilder::unnamedObjectsOfExchange() const {
            QStringLiteral(" t WHERE t.") + mstid + QStringLiteral("=?1 AND t.") +
            quoted(col::TkgID) + QStringLiteral("=o.") + objID + QStringLiteral(" AND t.") +
            quoted(col::TkgMnem) + QStringLiteral("<>'')");
-}
-
-QString SqlBuilder::jobObjectsWithNames(FieldList order) const {
-    QStringList keys;
-    for (int field : order)
-        keys << QStringLiteral("o.") + quoted(table_.fields[static_cast<std::size_t>(field)].name);
-    keys << QStringLiteral("o.") + rowId;
-    return QStringLiteral("SELECT o.") + quoted(col::ObjIdx) + QStringLiteral(",o.") +
-           quoted(col::ObjID) + QStringLiteral(",o.") + quoted(col::OgOrInc) +
-           QStringLiteral(",t.") + quoted(col::TkgMnem) + QStringLiteral(",t.") +
-           quoted(col::TrunksCfgd) + QStringLiteral(" FROM ") + quoted(table_.name) +
-           QStringLiteral(" o LEFT JOIN ") + quoted(tbl::TKGMNEM) + QStringLiteral(" t ON t.") +
-           quoted(col::MSTID) + QStringLiteral("=?2 AND t.") + quoted(col::TkgID) +
-           QStringLiteral("=o.") + quoted(col::ObjID) + QStringLiteral(" WHERE o.") +
-           quoted(col::MeasIdx) + QStringLiteral("=?1 ORDER BY ") + keys.join(QChar(u','));
 }
 
 QString SqlBuilder::readRows(FieldList selected, FieldList equal, FieldList order) const {

@@ -62,23 +62,9 @@ public:
     // The fields `selected` of one row. Placeholder: its row id.
     QString readRow(FieldList selected) const;
 
-    // Of a counter table (OGData, INCData). Placeholder: a job key, used twice. Rows: the
-    // ObjIdx of the job's Objects rows that have rows in this table in any recording
-    // period of the job, among the rows not plainly of this table's own direction (OGData
-    // skips rows whose OgOrInc is 0 or NULL, INCData those whose OgOrInc is 1): what the
-    // entries of the other direction need. Each row tried is one probe of this table's
-    // key per period at most.
-    QString jobObjectsWithRows() const;
     // Of Objects. Placeholder: an exchange id, used twice. Row: how many distinct ObjID of
     // the exchange's jobs have no name of that exchange (no TKGMNEM row, or an empty name).
     QString unnamedObjectsOfExchange() const;
-
-    // Of Objects. Placeholders: a job key, then an exchange id. Rows: ObjIdx, ObjID and
-    // OgOrInc of the job's rows in the read order `order` (the row id breaking ties), each
-    // with TkgMnem and TrunksCfgd of the exchange's names row of its id (NULL when none).
-    // The exchange and the id are the names table's unique key: the row joined is the one
-    // the lookup fields read under a filter by that exchange, in any order.
-    QString jobObjectsWithNames(FieldList order) const;
 
     // Placeholders: every stored field but the AutoInc one, in order.
     QString insertRow() const;

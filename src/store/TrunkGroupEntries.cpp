@@ -9,7 +9,9 @@
 #include "store/SqlBuilder.h"
 
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace traxel {
@@ -37,24 +39,11 @@ QString jobExchange(Database& db, int measIdx) {
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt, 0));
 }
 
-// ObjIdx of the job's Objects rows that have rows in the counter table `counters` in any
-// recording period of the job, never walking their counters; rows plainly of that table's
-// own direction are not tried.
-std::unordered_set<int> rowsWithCounters(Database& db, int measIdx, const QString& counters) {
-    sqlite3_stmt* stmt = db.statement(SqlBuilder(tableDef(counters)).jobObjectsWithRows());
-    const StatementReset reset(stmt);
-    sqlite3_bind_int64(stmt, 1, measIdx);
-    std::unordered_set<int> found;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        found.insert(sqlite3_column_int(stmt, 0));
-    if (rc != SQLITE_DONE)
-        db.raise(rc, QStringLiteral("таблица ") + counters);
-    return found;
-}
-
-// Filters an open or closed table and opens it when closed.
+// Filters an open or closed table and opens it when closed. A table open on that
+// selection already is left where it stands.
 void openFiltered(Table& table, const FilterCondition& filter) {
+    if (table.active() && table.filtered() && table.filter() == filter.text())
+        return;
     table.setFilter(filter);
     table.setFiltered(true);
     if (!table.active())
@@ -69,19 +58,72 @@ FieldDef readAs(const TableDef& objects, const QString& name) {
     return field;
 }
 
-// The job's Objects rows in the read order of `objects`, each with the names row of
-// `exchange` of its id, read in one statement; the values read as the table's fields
-// (lookup fields included) give them.
-std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx, const StoredValue& exchange,
+// The integer an id column holds; nullopt for a value no integer id equals.
+std::optional<long long> idOf(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(stmt, column);
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(stmt, column);
+        const auto integer = static_cast<long long>(value);
+        if (static_cast<double>(integer) == value)
+            return integer;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+struct StoredName {
+    QString name;
+    int trunksCfgd = 0;
+};
+
+// The names of `exchange` by trunk group id, read as the lookup fields of Objects give
+// them. The key (MSTID, TkgID) is unique: one row per id.
+std::unordered_map<long long, StoredName> exchangeNames(Database& db, const StoredValue& exchange) {
+    const TableDef& objects = tableDef(tbl::Objects);
+    const FieldDef name = readAs(objects, col::TKGMnem);
+    const FieldDef trunksCfgd = readAs(objects, col::TrunksCfgd);
+    const TableDef& names = tableDef(tbl::TKGMNEM);
+    const int equal[] = {names.fieldPosition(col::MSTID)};
+    const int selected[] = {names.fieldPosition(col::TkgID), names.fieldPosition(col::TkgMnem),
+                            names.fieldPosition(col::TrunksCfgd)};
+    sqlite3_stmt* stmt =
+        db.statement(SqlBuilder(names).readRows(selected, equal, names.primaryOrder.keys));
+    const StatementReset reset(stmt);
+    exchange.bind(stmt, 1);
+    std::unordered_map<long long, StoredName> byId;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const std::optional<long long> id = idOf(stmt, 1);
+        if (!id)
+            continue;
+        byId.try_emplace(
+            *id,
+            StoredName{textOf(name, StoredValue::fromColumn(stmt, 2)),
+                       static_cast<int>(integerOf(trunksCfgd, StoredValue::fromColumn(stmt, 3)))});
+    }
+    if (rc != SQLITE_DONE)
+        db.raise(rc, QStringLiteral("таблица ") + tbl::TKGMNEM);
+    return byId;
+}
+
+// The job's Objects rows in the read order of `objects`, each with the name of its id
+// among `names`. Two range reads and a merge in memory cost a fraction of a join that
+// seeks the names index once per row.
+std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx,
+                                     const std::unordered_map<long long, StoredName>& names,
                                      const Table& objects) {
     const TableDef& def = tableDef(tbl::Objects);
     const FieldDef objId = readAs(def, col::ObjID);
-    const FieldDef name = readAs(def, col::TKGMnem);
-    const FieldDef trunksCfgd = readAs(def, col::TrunksCfgd);
-    sqlite3_stmt* stmt = db.statement(SqlBuilder(def).jobObjectsWithNames(objects.readOrder()));
+    const int equal[] = {def.fieldPosition(col::MeasIdx)};
+    const int selected[] = {def.fieldPosition(col::ObjID), def.fieldPosition(col::OgOrInc)};
+    sqlite3_stmt* stmt =
+        db.statement(SqlBuilder(def).readRows(selected, equal, objects.readOrder()));
     const StatementReset reset(stmt);
     sqlite3_bind_int64(stmt, 1, measIdx);
-    exchange.bind(stmt, 2);
     std::vector<TrunkGroupEntry> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -89,8 +131,13 @@ std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx, const StoredValu
         row.objIdx = static_cast<int>(sqlite3_column_int64(stmt, 0));
         row.objId = static_cast<int>(integerOf(objId, StoredValue::fromColumn(stmt, 1)));
         row.rowIncoming = booleanOf(StoredValue::fromColumn(stmt, 2));
-        row.name = textOf(name, StoredValue::fromColumn(stmt, 3));
-        row.trunksCfgd = static_cast<int>(integerOf(trunksCfgd, StoredValue::fromColumn(stmt, 4)));
+        if (const std::optional<long long> id = idOf(stmt, 1)) {
+            const auto named = names.find(*id);
+            if (named != names.end()) {
+                row.name = named->second.name;
+                row.trunksCfgd = named->second.trunksCfgd;
+            }
+        }
         row.rowPosition = static_cast<int>(rows.size());
         rows.push_back(std::move(row));
     }
@@ -109,22 +156,21 @@ std::vector<TrunkGroupEntry> jobTrunkGroupEntries(TDataModule1& dataModule, int 
     openFiltered(dataModule.tblTKGMnem, names);
 
     Table& objects = dataModule.tblObjects;
-    objects.setIndexName(objectsIndexName);
+    if (objects.indexName() != objectsIndexName)
+        objects.setIndexName(objectsIndexName);
     openFiltered(objects, FilterCondition::byJob(measIdx));
 
     const std::vector<TrunkGroupEntry> rows =
-        jobRows(db, measIdx, names.terms().front().value, objects);
+        jobRows(db, measIdx, exchangeNames(db, names.terms().front().value), objects);
     if (rows.empty())
         return {};
-    const std::unordered_set<int> withOutgoing = rowsWithCounters(db, measIdx, tbl::OGData);
-    const std::unordered_set<int> withIncoming = rowsWithCounters(db, measIdx, tbl::INCData);
+    const std::unordered_set<int> bothDirections = db.marks().ofJob(measIdx);
 
     // Rows together first: a row's outgoing entry, then its incoming one.
     std::vector<TrunkGroupEntry> entries;
-    entries.reserve(rows.size() + withOutgoing.size() + withIncoming.size());
+    entries.reserve(rows.size() + bothDirections.size());
     for (TrunkGroupEntry entry : rows) {
-        const bool hasOtherDirection =
-            (entry.rowIncoming ? withOutgoing : withIncoming).contains(entry.objIdx);
+        const bool hasOtherDirection = bothDirections.contains(entry.objIdx);
         if (!entry.rowIncoming || hasOtherDirection) {
             entry.incoming = false;
             entries.push_back(entry);

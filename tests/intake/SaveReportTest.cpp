@@ -45,6 +45,7 @@ TEST(SaveReport, StoresEveryFieldOfTheModelInItsColumn) {
     // Trunk group 12 has both directions and keeps the one row made for outgoing data.
     EXPECT_EQ(queryRaw(path, "SELECT ObjIdx, MeasIdx, ObjID, OgOrInc FROM Objects ORDER BY ObjIdx"),
               (Rows{"1|1|12|0", "2|1|30|1"}));
+    EXPECT_EQ(queryRaw(path, "SELECT ObjIdx, MeasIdx FROM BothDirections"), Rows{"1|1"});
     EXPECT_EQ(queryRaw(path, "SELECT RecPrdIdx, ObjIdx, StrOutTime, EndOutTime, AVLB, SEIZ, ANSW, "
                              "THRSW, CALLATT, CONG, OFFDATG FROM OGData ORDER BY StrOutTime"),
               (Rows{"1|1|08:00:00|08:15:00|35|1200|600|1199|1203|5|7",
@@ -261,6 +262,7 @@ TEST(SaveReport, TrunkGroupKeepsTheDirectionItWasFirstStoredWith) {
     EXPECT_EQ(counts.ogData, 2);
     EXPECT_EQ(queryRaw(db.path(), "SELECT ObjIdx, ObjID, OgOrInc FROM Objects"), Rows{"1|5|1"});
     EXPECT_EQ(queryRaw(db.path(), "SELECT DISTINCT ObjIdx FROM OGData"), Rows{"1"});
+    EXPECT_EQ(queryRaw(db.path(), "SELECT ObjIdx, MeasIdx FROM BothDirections"), Rows{"1|1"});
 }
 
 TEST(SaveReport, NamesAreStoredOnlyForAnExchangeWithoutAny) {

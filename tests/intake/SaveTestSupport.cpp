@@ -58,7 +58,8 @@ const std::map<std::string, std::string>& keyOrder() {
         {"OGData", "RecPrdIdx, ObjIdx, StrOutTime"},
         {"INCData", "RecPrdIdx, ObjIdx, StrOutTime"},
         {"TKGMNEM", "MSTID, TkgID"},
-        {"ExchName", "MSTID"}};
+        {"ExchName", "MSTID"},
+        {"BothDirections", "ObjIdx"}};
     return order;
 }
 

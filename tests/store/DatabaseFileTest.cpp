@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <functional>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -66,6 +67,7 @@ TEST_F(DatabaseFileTest, AFileOfAnotherKindIsRefusedAndLeftAsItWas) {
     struct Case {
         const char* name;
         std::function<void(const QString&)> make;
+        QString missingTable = {}; // the table the message names, for a file with our marks
     };
     const std::vector<Case> cases{
         {"text.sqlite",
@@ -82,6 +84,21 @@ TEST_F(DatabaseFileTest, AFileOfAnotherKindIsRefusedAndLeftAsItWas) {
                            "VALUES(1);");
          }},
         {"marked.sqlite", [](const QString& p) { rawExecute(p, "PRAGMA user_version=3;"); }},
+        // Ours by its marks, checked before anything is changed.
+        {"othertables.sqlite",
+         [](const QString& p) {
+             rawExecute(
+                 p, QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId) +
+                               "; CREATE TABLE Meas(x);")
+                        .constData());
+         },
+         QStringLiteral("RecPrd")},
+        {"nomarks.sqlite",
+         [](const QString& p) {
+             { TDataModule1 dm(p); }
+             rawExecute(p, "DROP TABLE BothDirections;");
+         },
+         QStringLiteral("BothDirections")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,32 +111,16 @@ TEST_F(DatabaseFileTest, AFileOfAnotherKindIsRefusedAndLeftAsItWas) {
             ADD_FAILURE() << "opened";
         } catch (const std::exception& e) {
             EXPECT_EQ(typeid(e), typeid(EDBEngineError));
-            EXPECT_TRUE(static_cast<const AppError&>(e).message().contains(file));
+            const QString message = static_cast<const AppError&>(e).message();
+            EXPECT_TRUE(message.contains(file));
+            if (!c.missingTable.isEmpty()) {
+                EXPECT_TRUE(message.contains(QStringLiteral("нет таблицы ") + c.missingTable))
+                    << message.toStdString();
+            }
         }
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_EQ(files(), filesBefore);
     }
-}
-
-// A file with our marks but not our tables is refused before anything is changed, naming
-// the table it lacks.
-TEST_F(DatabaseFileTest, AMarkedFileWithoutTheTablesIsRefusedAndLeftAsItWas) {
-    const QString file = path("marked.sqlite");
-    rawExecute(file, QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId) +
-                                "; CREATE TABLE Meas(x);")
-                         .constData());
-    const QByteArray before = fileBytes(file);
-    const QStringList filesBefore = files();
-    try {
-        TDataModule1 dm(file);
-        ADD_FAILURE() << "opened";
-    } catch (const EDBEngineError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("нет таблицы RecPrd")))
-            << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(file));
-    }
-    EXPECT_EQ(fileBytes(file), before);
-    EXPECT_EQ(files(), filesBefore);
 }
 
 // Two processes that create the same new database at the same moment: the second waits
@@ -160,6 +161,44 @@ TEST_F(DatabaseFileTest, TwoProcessesCreatingOneNewDatabaseBothOpenIt) {
         EXPECT_EQ(parentFailure, "");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+}
+
+// A file made before the marks of rows with both directions existed gets them, for every
+// job, when it is first opened.
+TEST_F(DatabaseFileTest, AFileOfTheFirstVersionGetsTheMarksOfItsRows) {
+    const QString file = path("first.sqlite");
+    {
+        TDataModule1 dm(file);
+        for (Table* t : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData})
+            t->open();
+        for (int job = 1; job <= 2; ++job) {
+            addRow(dm.tblMeas, {{"SeqNbr", job}, {"Date", encodeDate(2003, 1, job)}});
+            const int measIdx = dm.tblMeas.asInteger(QStringLiteral("MeasIdx"));
+            addRow(dm.tblRecPrd, {{"MeasIdx", measIdx},
+                                  {"RecDate", encodeDate(2003, 1, job)},
+                                  {"StartRecTime", encodeTime(0, 0)}});
+            const int recPrdIdx = dm.tblRecPrd.asInteger(QStringLiteral("RecPrdIdx"));
+            for (const auto& [objId, incoming] : {std::pair{10, false}, std::pair{20, true}}) {
+                addRow(dm.tblObjects,
+                       {{"MeasIdx", measIdx}, {"ObjID", objId}, {"OgOrInc", incoming}});
+                const int objIdx = dm.tblObjects.asInteger(QStringLiteral("ObjIdx"));
+                // The other direction: trunk group 20 in the first job, 10 in the second.
+                if (!incoming || job == 1)
+                    addData(dm.tblOGData, recPrdIdx, objIdx, 0);
+                if (incoming || job == 2)
+                    addData(dm.tblINCData, recPrdIdx, objIdx, 0);
+            }
+        }
+    }
+    rawExecute(file, "DROP TABLE BothDirections; PRAGMA user_version=1;");
+
+    TDataModule1 dm(file);
+
+    sqlite3* db = dm.database().handle();
+    EXPECT_EQ(queryText(db, "PRAGMA user_version"), QString::number(traxelSchemaVersion));
+    EXPECT_EQ(queryText(db, "SELECT group_concat(ObjIdx || '@' || MeasIdx, ' ') FROM "
+                            "(SELECT * FROM BothDirections ORDER BY ObjIdx)"),
+              QStringLiteral("2@1 3@2"));
 }
 
 TEST_F(DatabaseFileTest, ADatabaseOfANewerVersionIsRefused) {

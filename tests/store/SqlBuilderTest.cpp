@@ -123,29 +123,6 @@ TEST(SqlBuilderTest, ALookupReadsOneValueOfTheFirstMatchingRow) {
                              "\"TkgID\"=? ORDER BY \"MSTID\",\"TkgID\",rowid LIMIT 1"));
 }
 
-// Which of a job's trunk group rows have counters of a direction, without reading them.
-TEST(SqlBuilderTest, TheJobsRowsWithCountersAreProbedByKey) {
-    EXPECT_EQ(SqlBuilder(def(tbl::INCData)).jobObjectsWithRows(),
-              QStringLiteral("SELECT o.\"ObjIdx\" FROM \"Objects\" o WHERE o.\"MeasIdx\"=?1 AND "
-                             "coalesce(o.\"OgOrInc\",0)<>1 AND "
-                             "EXISTS (SELECT 1 FROM \"RecPrd\" r JOIN \"INCData\" d ON "
-                             "d.\"RecPrdIdx\"=r.\"RecPrdIdx\" AND d.\"ObjIdx\"=o.\"ObjIdx\" "
-                             "WHERE r.\"MeasIdx\"=?1)"));
-    EXPECT_TRUE(SqlBuilder(def(tbl::OGData))
-                    .jobObjectsWithRows()
-                    .contains(QStringLiteral("coalesce(o.\"OgOrInc\",0)<>0 AND")));
-}
-
-// The job's rows with their names, in the read order asked for.
-TEST(SqlBuilderTest, TheJobsRowsAreReadWithTheirNames) {
-    const std::vector<int> objectId{at(tbl::Objects, col::MeasIdx), at(tbl::Objects, col::ObjID)};
-    EXPECT_EQ(SqlBuilder(def(tbl::Objects)).jobObjectsWithNames(objectId),
-              QStringLiteral("SELECT o.\"ObjIdx\",o.\"ObjID\",o.\"OgOrInc\",t.\"TkgMnem\","
-                             "t.\"TrunksCfgd\" FROM \"Objects\" o LEFT JOIN \"TKGMNEM\" t ON "
-                             "t.\"MSTID\"=?2 AND t.\"TkgID\"=o.\"ObjID\" WHERE o.\"MeasIdx\"=?1 "
-                             "ORDER BY o.\"MeasIdx\",o.\"ObjID\",o.rowid"));
-}
-
 TEST(SqlBuilderTest, SchemaAndIndexes) {
     const SqlBuilder objects(def(tbl::Objects));
     EXPECT_EQ(objects.createTable(),
@@ -207,25 +184,24 @@ TEST_F(SqlBuilderEngineTest, EveryStatementPreparesOnTheEngine) {
         prepares(sql.updateRow());
         prepares(sql.deleteRow());
     }
-    for (const QString& counters : {tbl::OGData, tbl::INCData})
-        prepares(SqlBuilder(def(counters)).jobObjectsWithRows());
-    for (const IndexDef& index : def(tbl::Objects).indexes)
-        prepares(SqlBuilder(def(tbl::Objects)).jobObjectsWithNames(index.keys));
-    prepares(SqlBuilder(def(tbl::Objects)).jobObjectsWithNames({}));
     prepares(SqlBuilder::indexColumns());
     prepares(SqlBuilder::dropIndex(QStringLiteral("Objects_ObjectId")));
 }
 
-// The job's rows, their names and their counters are found through indexes: no statement
-// of the trunk group entries reads a whole table.
+// The job's rows and their names are found through indexes: no statement of the trunk
+// group entries reads a whole table.
 TEST_F(SqlBuilderEngineTest, TheEntriesStatementsSearchByIndex) {
     sqlite3* db = dm().database().handle();
     const TableDef& objects = def(tbl::Objects);
+    const TableDef& names = def(tbl::TKGMNEM);
+    const int job[] = {at(tbl::Objects, col::MeasIdx)};
+    const int exchange[] = {at(tbl::TKGMNEM, col::MSTID)};
+    const int selected[] = {at(tbl::Objects, col::ObjID), at(tbl::Objects, col::OgOrInc)};
+    const int named[] = {at(tbl::TKGMNEM, col::TkgID), at(tbl::TKGMNEM, col::TkgMnem)};
     std::vector<QString> statements{
-        SqlBuilder(objects).jobObjectsWithNames({}),
-        SqlBuilder(objects).jobObjectsWithNames(objects.indexes[0].keys)};
-    for (const QString& counters : {tbl::OGData, tbl::INCData})
-        statements.push_back(SqlBuilder(def(counters)).jobObjectsWithRows());
+        SqlBuilder(objects).readRows(selected, job, {}),
+        SqlBuilder(objects).readRows(selected, job, objects.indexes[0].keys),
+        SqlBuilder(names).readRows(named, exchange, names.primaryOrder.keys)};
     for (const QString& sql : statements) {
         SCOPED_TRACE(sql.toStdString());
         sqlite3_stmt* stmt = nullptr;
@@ -239,7 +215,7 @@ TEST_F(SqlBuilderEngineTest, TheEntriesStatementsSearchByIndex) {
             searches += detail.startsWith(u"SEARCH") ? 1 : 0;
         }
         sqlite3_finalize(stmt);
-        EXPECT_GE(searches, 2);
+        EXPECT_EQ(searches, 1);
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
+#include "store/Database.h"
+#include "store/Filter.h"
+
+#include <functional>
 
 namespace traxel::test {
 namespace {
@@ -169,6 +173,107 @@ TEST_F(TrunkGroupEntriesTest, CountersOfAnotherJobNeverCount) {
               (QStringList{"10 OG", "20 INC"}));
     EXPECT_EQ(described(entries(other, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
               (QStringList{"10 OG", "10 INC*", "20 OG*", "20 INC"}));
+}
+
+// Which rows have counters of both directions is kept by every write through the tables,
+// inside a write transaction or not, and stays when the file is opened again.
+TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
+    constexpr int both = firstPeriod | secondPeriod;
+    const auto selectAndDelete = [](Table& table, const FilterCondition& filter) {
+        table.setFilter(filter);
+        table.setFiltered(true);
+        table.deleteAll();
+        table.setFiltered(false);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int job)> write;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {"deleting the only incoming rows of an outgoing row",
+         [&](int job) {
+             selectAndDelete(dm().tblINCData, FilterCondition::byPeriodAndObject(
+                                                  periods_[job][0], objIdxOf(job, 30)));
+         },
+         {"30 OG", "20 OG*", "20 INC", "10 OG"}},
+        {"deleting one of its two incoming output periods",
+         [&](int job) {
+             selectAndDelete(dm().tblINCData, FilterCondition::byPeriodAndStartTime(
+                                                  periods_[job][0], encodeTime(8, 0)));
+         },
+         {"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG"}},
+        {"deleting the recording period with the outgoing rows of an incoming row",
+         [&](int job) {
+             selectAndDelete(dm().tblOGData, FilterCondition::byPeriod(periods_[job][1]));
+         },
+         {"30 OG", "30 INC*", "20 INC", "10 OG"}},
+        {"deleting a row with both directions",
+         [&](int job) {
+             Table& objects = dm().tblObjects;
+             objects.locate({QStringLiteral("ObjIdx")}, {objIdxOf(job, 30)});
+             objects.deleteRecord();
+         },
+         {"20 OG*", "20 INC", "10 OG"}},
+        {"adding incoming rows to an outgoing row",
+         [&](int job) { addCounters(dm().tblINCData, job, objIdxOf(job, 10), secondPeriod); },
+         {"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG", "10 INC*"}},
+        {"turning an outgoing row with outgoing rows incoming",
+         [&](int job) {
+             Table& objects = dm().tblObjects;
+             objects.locate({QStringLiteral("ObjIdx")}, {objIdxOf(job, 10)});
+             objects.edit();
+             objects.setFieldValue(QStringLiteral("OgOrInc"), true);
+             objects.post();
+         },
+         {"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG*", "10 INC"}},
+    };
+    int seqNbr = 0;
+    for (const Case& c : cases) {
+        for (const bool inTransaction : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inTransaction ? ", in a transaction" : ""));
+            const int job = addJob(++seqNbr, QStringLiteral("MSK"),
+                                   {{30, false, both, firstPeriod},
+                                    {20, true, secondPeriod, both},
+                                    {10, false, both, 0}});
+            ASSERT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
+                      (QStringList{"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG"}));
+            if (inTransaction) {
+                WriteTransaction transaction(dm().database());
+                c.write(job);
+                transaction.commit();
+            } else {
+                c.write(job);
+            }
+            EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
+                      c.expected);
+        }
+    }
+    reopen();
+    for (const Case& c : cases) {
+        const int job = 2 * static_cast<int>(&c - cases.data()) + 1;
+        SCOPED_TRACE(std::string(c.name) + ", opened again");
+        for (const int j : {job, job + 1})
+            EXPECT_EQ(described(jobTrunkGroupEntries(dm(), j, primaryOrder,
+                                                     TrunkGroupEntryOrder::RowsTogether)),
+                      c.expected);
+    }
+}
+
+// Rows written with the engine's own statements are marked by marking everything again.
+TEST_F(TrunkGroupEntriesTest, RowsWrittenPastTheTablesAreMarkedByARebuild) {
+    const int job = addJob(1, QStringLiteral("MSK"), {{10, false, firstPeriod, 0}});
+    const QByteArray insert = "INSERT INTO INCData (RecPrdIdx, ObjIdx, StrOutTime) VALUES (" +
+                              QByteArray::number(periods_[job][1]) + ", " +
+                              QByteArray::number(objIdxOf(job, 10)) + ", '08:00:00')";
+    dm().database().execute(insert.constData());
+    EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
+              QStringList{"10 OG"});
+
+    dm().database().marks().rebuild();
+
+    EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
+              (QStringList{"10 OG", "10 INC*"}));
 }
 
 // Names come from the job's exchange only; both entries of a row carry the same row.

@@ -56,7 +56,7 @@ void TDBGrid::setTable(Table* table, std::vector<GridColumn> columns) {
 }
 
 void TDBGrid::detach() {
-    model_.setTable(nullptr, {});
+    model_.detach();
 }
 
 void TDBGrid::syncFromTable() {

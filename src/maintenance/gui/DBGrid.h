@@ -21,6 +21,7 @@ public:
     TableModel& tableModel() { return model_; }
     // Shows `table` with `columns` (widths applied); nullptr detaches the grid.
     void setTable(Table* table, std::vector<GridColumn> columns);
+    // Stops reading the table: the rows go, the columns stay for the next setTable.
     void detach();
     void syncFromTable();
 

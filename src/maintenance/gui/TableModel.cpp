@@ -71,30 +71,54 @@ QString displayText(const FieldDef& field, const QVariant& value) {
 TableModel::TableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TableModel::setTable(Table* table, std::vector<GridColumn> columns) {
+    // The same columns again (a grid detached while its filters change, then attached):
+    // only the rows change, so the view keeps its header sections and their sizes.
+    if (table != nullptr && !columns_.empty() && columns == columns_) {
+        table_ = table;
+        findPositions();
+        refresh();
+        return;
+    }
     beginResetModel();
     table_ = table;
     columns_ = std::move(columns);
-    positions_.clear();
     pages_.clear();
     rows_ = 0;
     appending_ = false;
-    if (table_ != nullptr) {
-        // A column of a field the table lacks stays empty.
-        const std::vector<FieldDef>& fields = table_->fields();
-        for (const GridColumn& column : columns_) {
-            int position = -1;
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (fields[i].name == column.fieldName)
-                    position = static_cast<int>(i);
-            }
-            positions_.push_back(position);
-        }
-        if (table_->active()) {
-            appending_ = table_->state() == Table::State::Insert;
-            rows_ = table_->recordCount() + (appending_ ? 1 : 0);
-        }
+    findPositions();
+    if (table_ != nullptr && table_->active()) {
+        appending_ = table_->state() == Table::State::Insert;
+        rows_ = table_->recordCount() + (appending_ ? 1 : 0);
     }
     endResetModel();
+}
+
+void TableModel::detach() {
+    const bool hadRows = rows_ > 0;
+    if (hadRows)
+        beginRemoveRows({}, 0, rows_ - 1);
+    table_ = nullptr;
+    pages_.clear();
+    rows_ = 0;
+    appending_ = false;
+    if (hadRows)
+        endRemoveRows();
+}
+
+void TableModel::findPositions() {
+    positions_.clear();
+    if (table_ == nullptr)
+        return;
+    // A column of a field the table lacks stays empty.
+    const std::vector<FieldDef>& fields = table_->fields();
+    for (const GridColumn& column : columns_) {
+        int position = -1;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].name == column.fieldName)
+                position = static_cast<int>(i);
+        }
+        positions_.push_back(position);
+    }
 }
 
 void TableModel::setColumnTitle(int column, const QString& title) {

@@ -24,6 +24,8 @@ struct GridColumn {
     std::optional<Qt::Alignment> alignment;
     bool readOnly = false;
     QColor background; // invalid: the view's own
+
+    friend bool operator==(const GridColumn&, const GridColumn&) = default;
 };
 
 // The rows of a table's selection as a Qt item model, for every grid of the program.
@@ -39,8 +41,10 @@ class TableModel : public QAbstractTableModel {
 public:
     explicit TableModel(QObject* parent = nullptr);
 
-    // nullptr detaches the model: it shows no rows.
+    // nullptr detaches the model: it shows no rows and no columns.
     void setTable(Table* table, std::vector<GridColumn> columns);
+    // Stops reading the table: no rows, the columns stay for the next setTable.
+    void detach();
     Table* table() const { return table_; }
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setColumnTitle(int column, const QString& title);
@@ -79,6 +83,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
+    void findPositions();
     const FieldDef& fieldOf(int column) const;
     int fieldPosition(int column) const;
     QVariant valueAt(int row, int column) const;

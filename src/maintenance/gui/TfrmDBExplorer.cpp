@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringListModel>
+#include <array>
 
 namespace traxel {
 
@@ -107,6 +108,8 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     const auto label = [](const QString& text, QWidget* owner, int x, int y, QWidget* buddy) {
         auto* l = new QLabel(text, owner);
         l->move(x, y);
+        // Sized to its text once here rather than on every first showing.
+        l->adjustSize();
         l->setBuddy(buddy);
         return l;
     };
@@ -147,6 +150,7 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
 
     DBNavigator1 = new TDBNavigator(this);
     DBNavigator1->move(8, 398);
+    DBNavigator1->adjustSize();
     DBNavigator1->setTable(&dm_.tblOGData);
     DBNavigator1->onError = DBGrid1->onError;
 
@@ -230,20 +234,35 @@ void TfrmDBExplorer::FormShow() {
     // every stored row, and the status the selection writes replaces theirs anyway.
     statusFollows_ = false;
     const auto follow = qScopeGuard([this] { statusFollows_ = true; });
-    for (Table* table : {&dm_.tblRecPrd, &dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
-                         &dm_.tblTKGMnem, &dm_.tblExchName})
-        table->open();
+    const std::array<Table*, 6> tables{&dm_.tblRecPrd,  &dm_.tblObjects, &dm_.tblOGData,
+                                       &dm_.tblINCData, &dm_.tblTKGMnem, &dm_.tblExchName};
     Table& meas = dm_.tblMeas;
     meas.open();
-    btnDelete->setEnabled(false);
-    if (meas.recordCount() == 0)
+    const bool hasJobs = meas.recordCount() > 0;
+    if (hasJobs) {
+        // Filtered to the first job before they open, so that each reads its first row
+        // once, through the statement it keeps using; the data tables show nothing until
+        // a selection is shown.
+        filterToJob(meas.asInteger(col::MeasIdx), meas.asString(col::MSTID));
+        dm_.tblOGData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
+        dm_.tblINCData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
+        for (Table* table : tables)
+            table->setFiltered(true);
+    }
+    for (Table* table : tables)
+        table->open();
+    btnDelete->setEnabled(hasJobs);
+    if (!hasJobs)
         return;
-    btnDelete->setEnabled(true);
-    for (Table* table : {&dm_.tblRecPrd, &dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
-                         &dm_.tblTKGMnem, &dm_.tblExchName})
-        table->setFiltered(true);
     fillSeqNbr();
     selectJob(0);
+}
+
+void TfrmDBExplorer::filterToJob(int measIdx, const QString& mstid) {
+    dm_.tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
+    dm_.tblObjects.setFilter(FilterCondition::byJob(measIdx));
+    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(mstid));
+    dm_.tblExchName.setFilter(FilterCondition::byExchange(mstid));
 }
 
 void TfrmDBExplorer::FormClose() {
@@ -352,13 +371,8 @@ void TfrmDBExplorer::selectJob(int index) {
     if (meas.recordCount() == 0)
         return;
     moveToItem(meas, index);
-    const int measIdx = meas.asInteger(col::MeasIdx);
-    const QString mstid = meas.asString(col::MSTID);
-    dm_.tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
+    filterToJob(meas.asInteger(col::MeasIdx), meas.asString(col::MSTID));
     fillRecPrd();
-    dm_.tblObjects.setFilter(FilterCondition::byJob(measIdx));
-    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(mstid));
-    dm_.tblExchName.setFilter(FilterCondition::byExchange(mstid));
     fillTkgMnem();
     showJobTexts();
     if (hasSelection()) {
