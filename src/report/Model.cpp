@@ -21,7 +21,7 @@ namespace traxel {
 
 namespace {
 
-constexpr std::size_t firstPieceSize = std::size_t(64) << 10;
+constexpr std::size_t firstPieceSize = 64;
 constexpr std::size_t largePageSize = std::size_t(2) << 20;
 constexpr std::size_t largestPieceSize = std::size_t(32) << 20;
 
@@ -72,24 +72,26 @@ void* mapLargePages(std::size_t size) {
 M_Block_Memory::~M_Block_Memory() {
     for (const Piece& piece : pieces_) {
         markInUse(piece.start, piece.size);
-        munmap(piece.start, piece.size);
+        if (piece.size >= largePageSize)
+            munmap(piece.start, piece.size);
+        else
+            ::operator delete(piece.start);
     }
 }
 
 void M_Block_Memory::addPiece(std::size_t atLeast) {
     // Each piece is twice the one before, so that a small report takes little and a large
-    // one few pieces; large pages once as much has been filled as the piece adds, or for
-    // the size the period is expected to fill.
+    // one few pieces, or as large as the rest of what the period is expected to fill.
     std::size_t size = std::max({nextPieceSize_, firstPieceSize, roundUp(atLeast, firstPieceSize)});
-    bool large = size >= largePageSize;
-    if (expected_ > handedOut_ && expected_ - handedOut_ >= largePageSize) {
+    if (expected_ > handedOut_)
         size = std::max(size, expected_ - handedOut_);
-        large = true;
-    }
+    // A piece of a large page or more is mapped on its own in large pages; smaller ones
+    // come from the general heap, where many small periods cost no mappings.
+    const bool large = size >= largePageSize;
     if (large)
         size = roundUp(size, largePageSize);
     pieces_.reserve(pieces_.size() + 1);
-    auto* start = static_cast<unsigned char*>(large ? mapLargePages(size) : mapPages(size));
+    auto* start = static_cast<unsigned char*>(large ? mapLargePages(size) : ::operator new(size));
     pieces_.push_back({start, size});
     markFree(start, size);
     next_ = start;
