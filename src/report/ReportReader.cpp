@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace traxel {
@@ -206,8 +207,8 @@ constexpr std::size_t periodNameSize = 14;
 // What decoding a report carries from one record to the next.
 struct DecodeState {
     ReserveAllowance allowance;
-    // The records of a recording period mostly follow one another: the last one's period
-    // is found again without converting its dates or looking it up.
+    // The last record's recording period, found again for a record that names it without
+    // converting its dates or looking it up.
     std::array<unsigned char, periodNameSize> lastPeriodName{};
     M_Record_Period* lastPeriod = nullptr;
 };
@@ -375,14 +376,25 @@ void Treat7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size)
 
 namespace {
 
-// The recording period a record body names, made (with its job) when it is new.
-M_Record_Period& periodOf(M_ORJ_List& ORJList, const unsigned char* body,
+// The job and recording period a record body names.
+struct PeriodName {
+    std::uint16_t seqNbr;
+    TDateTime jobDate;
+    TDateTime recDate;
+    TDateTime startRec;
+    TDateTime endRec;
+};
+
+// Throws EConvertError for a date or time that does not exist.
+PeriodName readPeriodName(const unsigned char* body) {
+    return {word(body + 8), date(body + 10), date(body + 14), time(body + 18, false),
+            time(body + 20, true)};
+}
+
+// The recording period named, made (with its job) when it is new.
+M_Record_Period& periodOf(M_ORJ_List& ORJList, const PeriodName& name, const unsigned char* body,
                           std::size_t expectedBlocks) {
-    const std::uint16_t seqNbr = word(body + 8);
-    const TDateTime jobDate = date(body + 10);
-    const TDateTime recDate = date(body + 14);
-    const TDateTime startRec = time(body + 18, false);
-    const TDateTime endRec = time(body + 20, true);
+    const auto [seqNbr, jobDate, recDate, startRec, endRec] = name;
     M_ORJ* job = ORJList.find({seqNbr, jobDate});
     if (!job) {
         char mstid[3];
@@ -417,7 +429,17 @@ void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size
             QStringLiteral("Неверная запись 7403: тело длиной %1 байт короче заголовка (%2 байт)")
                 .arg(size)
                 .arg(tkgRecordHeader));
+    // The records of a recording period mostly follow one another.
+    const unsigned char* name = body + periodNameStart;
+    const bool samePeriod =
+        state.lastPeriod && std::equal(name, name + periodNameSize, state.lastPeriodName.begin());
+    std::optional<PeriodName> newName;
+    if (!samePeriod)
+        newName = readPeriodName(body);
     const bool outgoing = body[31] == 0;
+    M_Value_Block outputPeriod;
+    outputPeriod.StrOutTime = time(body + 22, false);
+    outputPeriod.EndOutTime = time(body + 24, true);
     const auto count = static_cast<std::uint16_t>(word(body + 34) - word(body + 32) + 1);
     const std::size_t entrySize = outgoing ? 36 : 20;
     if (count * entrySize > size - tkgRecordHeader)
@@ -429,14 +451,8 @@ void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size
                 .arg(entrySize)
                 .arg(size));
     const std::size_t expectedBlocks = outputPeriodsIn(body + 18, body + 22);
-    M_Value_Block outputPeriod;
-    outputPeriod.StrOutTime = time(body + 22, false);
-    outputPeriod.EndOutTime = time(body + 24, true);
-
-    const unsigned char* name = body + periodNameStart;
-    if (!state.lastPeriod ||
-        !std::equal(name, name + periodNameSize, state.lastPeriodName.begin())) {
-        state.lastPeriod = &periodOf(ORJList, body, expectedBlocks);
+    if (newName) {
+        state.lastPeriod = &periodOf(ORJList, *newName, body, expectedBlocks);
         std::copy(name, name + periodNameSize, state.lastPeriodName.begin());
     }
     M_Record_Period& period = *state.lastPeriod;
