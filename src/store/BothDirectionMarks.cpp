@@ -44,14 +44,10 @@ QString deservesMark() {
            hasCounters(tbl::INCData) + QStringLiteral("))");
 }
 
-// Whether writes to `table` can change which rows deserve a mark.
-bool bearsOnMarks(const TableDef& table) {
-    return table.name == tbl::Objects || table.name == tbl::OGData || table.name == tbl::INCData;
-}
-
 } // namespace
 
-BothDirectionMarks::BothDirectionMarks(Database& database) : db_(database) {
+BothDirectionMarks::BothDirectionMarks(Database& database)
+    : db_(database), objects_(findTableDef(tbl::Objects)) {
     for (auto [counters, name] :
          {std::pair{&outgoing_, &tbl::OGData}, {&incoming_, &tbl::INCData}}) {
         counters->def = findTableDef(*name);
@@ -89,14 +85,12 @@ std::unordered_set<int> BothDirectionMarks::ofJob(int measIdx) {
 void BothDirectionMarks::rebuild() {
     forgetRows();
     dropStale_ = rebuildAll_ = false;
-    db_.execute((QStringLiteral("DELETE FROM ") + q(tableName)).toUtf8().constData());
-    db_.execute((QStringLiteral("INSERT INTO ") + q(tableName) + QStringLiteral(" (") +
-                 q(col::ObjIdx) + QStringLiteral(", ") + q(col::MeasIdx) +
-                 QStringLiteral(") SELECT o.") + q(col::ObjIdx) + QStringLiteral(", o.") +
-                 q(col::MeasIdx) + QStringLiteral(" FROM ") + q(tbl::Objects) +
-                 QStringLiteral(" o WHERE ") + deservesMark())
-                    .toUtf8()
-                    .constData());
+    db_.execute(QStringLiteral("DELETE FROM ") + q(tableName));
+    db_.execute(QStringLiteral("INSERT INTO ") + q(tableName) + QStringLiteral(" (") +
+                q(col::ObjIdx) + QStringLiteral(", ") + q(col::MeasIdx) +
+                QStringLiteral(") SELECT o.") + q(col::ObjIdx) + QStringLiteral(", o.") +
+                q(col::MeasIdx) + QStringLiteral(" FROM ") + q(tbl::Objects) +
+                QStringLiteral(" o WHERE ") + deservesMark());
 }
 
 BothDirectionMarks::RowDirection* BothDirectionMarks::rowDirection(long long objIdx) {
@@ -174,6 +168,10 @@ void BothDirectionMarks::rowInserted(const TableDef& table, const std::vector<St
     direction->marked = db_.inWriteTransaction();
 }
 
+bool BothDirectionMarks::bearsOnMarks(const TableDef& table) const {
+    return &table == objects_ || &table == outgoing_.def || &table == incoming_.def;
+}
+
 void BothDirectionMarks::rowsChanged(const TableDef& table) {
     if (!bearsOnMarks(table))
         return;
@@ -202,13 +200,11 @@ void BothDirectionMarks::settle() {
     if (!dropStale_)
         return;
     dropStale_ = false;
-    db_.execute((QStringLiteral("DELETE FROM ") + q(tableName) +
-                 QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + q(tbl::Objects) +
-                 QStringLiteral(" o WHERE o.") + q(col::ObjIdx) + QStringLiteral("=") +
-                 q(tableName) + QStringLiteral(".") + q(col::ObjIdx) + QStringLiteral(" AND ") +
-                 deservesMark() + QStringLiteral(")"))
-                    .toUtf8()
-                    .constData());
+    db_.execute(QStringLiteral("DELETE FROM ") + q(tableName) +
+                QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + q(tbl::Objects) +
+                QStringLiteral(" o WHERE o.") + q(col::ObjIdx) + QStringLiteral("=") +
+                q(tableName) + QStringLiteral(".") + q(col::ObjIdx) + QStringLiteral(" AND ") +
+                deservesMark() + QStringLiteral(")"));
 }
 
 } // namespace traxel

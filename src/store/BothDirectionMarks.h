@@ -58,9 +58,12 @@ private:
     // The job and direction of an Objects row; nullptr when there is no such row.
     RowDirection* rowDirection(long long objIdx);
     void forgetRows();
+    // Whether writes to `table` can change which rows deserve a mark.
+    bool bearsOnMarks(const TableDef& table) const;
     void settleNowOutsideTransaction();
 
     Database& db_;
+    const TableDef* objects_;
     // The counter tables and the position of ObjIdx and RecPrdIdx in their rows.
     struct CounterTable {
         const TableDef* def = nullptr;

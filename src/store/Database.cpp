@@ -248,7 +248,7 @@ void Database::inOwnTransaction(const char* begin, const std::function<void()>& 
 
 void Database::executeAll(const std::vector<QString>& statements) {
     for (const QString& sql : statements)
-        execute(sql.toUtf8().constData());
+        execute(sql);
 }
 
 void Database::markSchemaVersion() {
@@ -268,6 +268,10 @@ sqlite3_stmt* Database::statement(const QString& sql) {
         raise(rc, QString());
     statements_.insert(sql, stmt);
     return stmt;
+}
+
+void Database::execute(const QString& sql) {
+    execute(sql.toUtf8().constData());
 }
 
 void Database::execute(const char* sql) {

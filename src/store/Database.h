@@ -39,6 +39,7 @@ public:
     sqlite3_stmt* statement(const QString& sql);
     // Runs statements without results; throws EDBEngineError.
     void execute(const char* sql);
+    void execute(const QString& sql);
 
     bool inTransaction() const;
     // A transaction begun through beginWrite is open.

@@ -429,8 +429,8 @@ void Table::addIndex(const QString& indexName, const QStringList& fields) {
     // An index of that name over other fields is built anew over the fields asked for.
     const QString sqlName = sqlIndexName(d->def.name, indexName);
     const SqlBuilder sql(d->def);
-    d->db.execute(SqlBuilder::dropIndex(sqlName).toUtf8().constData());
-    d->db.execute(sql.createIndex(sqlName, keys).toUtf8().constData());
+    d->db.execute(SqlBuilder::dropIndex(sqlName));
+    d->db.execute(sql.createIndex(sqlName, keys));
     if (active() && d->indexName == indexName)
         d->cursor.order(keys);
 }
