@@ -27,7 +27,8 @@ namespace traxel::cli {
 namespace {
 
 const char* const chartUsage =
-    "Usage: traxel-cli chart [--db FILE] --job SEQ[@YYYY-MM-DD] [--from I] [--to J]\n"
+    "Usage: traxel-cli chart [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "                        [--from I] [--to J]\n"
     "                        [--tkgs I,J,...] [--params P,Q,...] --out "
     "FILE.png|FILE.pdf|FILE.json\n"
     "       traxel-cli chart --report FILE [--db FILE] [--tkgs ...] [--params ...] --out FILE\n"
@@ -37,8 +38,10 @@ const char* const chartUsage =
     "from the database or \"160.s12\" beside the report), makes the chosen series active\n"
     "as the window does and writes the chart without a display.\n"
     "\n"
-    "  --db FILE      the database file (default: the database of the program)\n"
-    "  --job SEQ      the first job with that number in table order, or the one of that date\n"
+    TRAXEL_CLI_DATABASE_OPTIONS_HELP
+    "  --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "                 the first job with that number in table order, or the one of that\n"
+    "                 date, of exchange MSTID\n"
     "  --from, --to   positions in the job's date lists, from 0\n"
     "  --report FILE  a report file instead of a stored job\n"
     "  --tkgs LIST    positions of trunk group entries, outgoing first (default 0)\n"
@@ -151,7 +154,7 @@ int runChart(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line =
         parseCommand(commandName, args,
-                     {QStringLiteral("db"), QStringLiteral("job"), QStringLiteral("from"),
+                     databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
                       QStringLiteral("to"), QStringLiteral("tkgs"), QStringLiteral("params"),
                       QStringLiteral("out"), QStringLiteral("report")},
                      chartUsage, exitCode);
@@ -196,7 +199,9 @@ int runChart(const QStringList& args) {
                             QStringLiteral("several entries take one parameter, several "
                                            "parameters one entry"));
 
-    const std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    // Reading only: the file is never created or changed; a report needs none.
+    const std::unique_ptr<TDataModule1> dm =
+        openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode, fileMode);
     if (!dm)
         return exitCode;
     M_My_Palette palette;

@@ -4,6 +4,7 @@
 #include "common/Progress.h"
 #include "store/DataModule.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -67,17 +68,40 @@ private:
 
 } // namespace
 
+QStringList databaseOptionNames() {
+    return {QStringLiteral("db"), QStringLiteral("wait")};
+}
+
 std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
-                                                 int& exitCode) {
+                                                 OpenMode mode, int& exitCode,
+                                                 bool scratchWhenMissing) {
     QString databasePath = line.value(QStringLiteral("db"));
     if (line.has(QStringLiteral("db")) && databasePath.isEmpty()) {
         exitCode = usageFailure(command, QStringLiteral("--db needs a file name"));
         return nullptr;
     }
+    QString error;
+    const std::optional<long long> waitSeconds =
+        integerOption(line, QStringLiteral("wait"), 600, 0, 24 * 3600, error);
+    if (!waitSeconds) {
+        exitCode = usageFailure(command, error);
+        return nullptr;
+    }
     if (databasePath.isEmpty())
         databasePath = TDataModule1::defaultDatabasePath();
+    if (scratchWhenMissing && !QFileInfo::exists(databasePath))
+        mode = OpenMode::Scratch;
+    BusyWaitSetting wait;
+    wait.milliseconds = static_cast<int>(*waitSeconds * 1000);
+    const long long seconds = *waitSeconds;
+    wait.waiting = [command, databasePath, seconds] {
+        printErr(QStringLiteral("traxel-cli %1: another program is writing to %2; waiting "
+                                "up to %3 s")
+                     .arg(command, databasePath)
+                     .arg(seconds));
+    };
     try {
-        return std::make_unique<TDataModule1>(databasePath);
+        return std::make_unique<TDataModule1>(databasePath, mode, wait);
     } catch (const std::exception& openError) {
         exitCode = failure(command, QStringLiteral("cannot open the database ") + databasePath +
                                         QStringLiteral(": ") + errorBoxText(openError));

@@ -7,14 +7,29 @@
 namespace traxel {
 class Progress;
 class TDataModule1;
+enum class OpenMode;
 } // namespace traxel
 
 namespace traxel::cli {
 
-// The database of `--db FILE`, or the program's own. Nothing when it cannot be opened or
-// the option is empty; `exitCode` then says how the command ends (the message is printed).
+// The options of the database every command that uses one takes: `--db FILE` (a file
+// name, never an engine URI) and `--wait SECONDS`.
+QStringList databaseOptionNames();
+// Their lines of a command's --help.
+#define TRAXEL_CLI_DATABASE_OPTIONS_HELP                                                        \
+    "  --db FILE         the database file (default: the database of the program)\n"          \
+    "  --wait SECONDS    how long to wait while another program (the window, an import)\n"    \
+    "                    writes to the database, before giving up (default 600)\n"
+
+// The database of `--db FILE`, or the program's own, opened as `mode` says (ReadOnly for a
+// command that only reads: the file is never created or changed), waiting `--wait` seconds
+// for another program's write. Nothing when it cannot be opened or an option is wrong;
+// `exitCode` then says how the command ends (the message is printed).
+// With `scratchWhenMissing`, a database file that does not exist gives an empty database in
+// memory instead of an error (a report read without stored names).
 std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
-                                                 int& exitCode);
+                                                 OpenMode mode, int& exitCode,
+                                                 bool scratchWhenMissing = false);
 
 // A progress bar on stderr when stderr is a terminal, otherwise nothing shown.
 std::unique_ptr<Progress> makeProgress();

@@ -14,24 +14,34 @@
 #include "store/DataModule.h"
 #include "store/Filter.h"
 
+#include <vector>
+
 namespace traxel::cli {
 
 namespace {
 
 const char* const deleteUsage =
-    "Usage: traxel-cli delete [--db FILE] --job SEQ[@YYYY-MM-DD] [--period I [--start HH:MM:SS]]\n"
+    "Usage: traxel-cli delete [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "                         [--date YYYY-MM-DD[@HH:MM:SS] | --period I] [--start HH:MM:SS]\n"
     "\n"
     "Deletes stored data as the deletion dialog of the database explorer does, without\n"
-    "asking: the whole job; with --period, the recording period at position I (from 0) of\n"
-    "the job's list; with --start as well, the output period starting at that time in that\n"
-    "recording period, for every trunk group. A deletion that leaves its recording period\n"
-    "or job empty removes that too; an exchange's names go with its last job.\n"
+    "asking: the whole job; with --date, its recording period of that date (and start\n"
+    "time, when the job has several periods that day); with --period instead, the recording\n"
+    "period at position I (from 0) of the job's list; with --start as well, the output\n"
+    "period starting at that time in that recording period, for every trunk group. A\n"
+    "deletion that leaves its recording period or job empty removes that too, all in one\n"
+    "transaction: stopped part-way, it deletes nothing. An exchange's names go with its\n"
+    "last job. Repeating a deletion by --date after it completed deletes nothing more.\n"
     "\n"
-    "  --db FILE                the database file (default: the database of the program)\n"
-    "  --job SEQ[@YYYY-MM-DD]   the first job with that number, or the one of that date\n"
-    "  --period I               a recording period of the job\n"
-    "  --start HH:MM:SS         an output period of that recording period\n"
-    "  --help                   this text\n"
+    TRAXEL_CLI_DATABASE_OPTIONS_HELP
+    "  --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "                    the first job with that number, or the one of that date, of\n"
+    "                    exchange MSTID\n"
+    "  --date YYYY-MM-DD[@HH:MM:SS]\n"
+    "                    a recording period of the job by its date (and start time)\n"
+    "  --period I        a recording period of the job by its position\n"
+    "  --start HH:MM:SS  an output period of that recording period\n"
+    "  --help            this text\n"
     "\n"
     "Prints one line: \"removed Meas 1, ExchName 0, RecPrd 7, ...\". Exit status 1 when\n"
     "nothing matches.\n";
@@ -56,13 +66,22 @@ public:
     std::optional<int> job(const JobChoice& choice) { return findJobKey(dm_.tblMeas, choice); }
 
     std::optional<int> period(int measIdx, long long position) {
-        Table& recPrd = dm_.tblRecPrd;
-        recPrd.setFiltered(true);
-        recPrd.setFilter(FilterCondition::byJob(measIdx));
+        Table& recPrd = jobPeriods(measIdx);
         if (position >= recPrd.recordCount())
             return std::nullopt;
         recPrd.moveBy(static_cast<int>(position));
         return recPrd.asInteger(col::RecPrdIdx);
+    }
+
+    // The job's recording periods of `date` (and of that start when given).
+    std::vector<int> periodsOf(int measIdx, TDateTime date, std::optional<TDateTime> start) {
+        Table& recPrd = jobPeriods(measIdx);
+        std::vector<int> found;
+        for (; !recPrd.eof(); recPrd.next())
+            if (recPrd.asDateTime(col::RecDate) == date &&
+                (!start || recPrd.asDateTime(col::StartRecTime) == *start))
+                found.push_back(recPrd.asInteger(col::RecPrdIdx));
+        return found;
     }
 
     bool hasOutputPeriod(int recPrdIdx, TDateTime start) {
@@ -81,8 +100,37 @@ public:
     }
 
 private:
+    Table& jobPeriods(int measIdx) {
+        Table& recPrd = dm_.tblRecPrd;
+        recPrd.setFiltered(true);
+        recPrd.setFilter(FilterCondition::byJob(measIdx));
+        recPrd.first();
+        return recPrd;
+    }
+
     TDataModule1& dm_;
 };
+
+// `--date YYYY-MM-DD[@HH:MM:SS]`.
+struct PeriodDate {
+    TDateTime date = 0;
+    std::optional<TDateTime> start;
+};
+
+std::optional<PeriodDate> parsePeriodDate(const QString& text) {
+    const QStringList parts = text.split(QChar(u'@'));
+    PeriodDate chosen;
+    const std::optional<TDateTime> date = parseStoredDate(parts.front());
+    if (!date || parts.size() > 2)
+        return std::nullopt;
+    chosen.date = *date;
+    if (parts.size() == 2) {
+        chosen.start = parseTimeOfDay(parts.back());
+        if (!chosen.start)
+            return std::nullopt;
+    }
+    return chosen;
+}
 
 } // namespace
 
@@ -90,8 +138,10 @@ int runDelete(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line =
         parseCommand(commandName, args,
-                     {QStringLiteral("db"), QStringLiteral("job"), QStringLiteral("period"),
-                      QStringLiteral("start")},
+                     databaseOptionNames() + QStringList{QStringLiteral("job"),
+                                                         QStringLiteral("date"),
+                                                         QStringLiteral("period"),
+                                                         QStringLiteral("start")},
                      deleteUsage, exitCode);
     if (!line)
         return exitCode;
@@ -108,15 +158,26 @@ int runDelete(const QStringList& args) {
         integerOption(*line, QStringLiteral("period"), -1, 0, 1000000000, error);
     if (!position)
         return usageFailure(commandName, error);
+    std::optional<PeriodDate> periodDate;
+    if (line->has(QStringLiteral("date"))) {
+        if (line->has(QStringLiteral("period")))
+            return usageFailure(commandName, QStringLiteral("--date and --period both choose a "
+                                                            "recording period: give one"));
+        periodDate = parsePeriodDate(line->value(QStringLiteral("date")));
+        if (!periodDate)
+            return usageFailure(commandName,
+                                QStringLiteral("--date takes YYYY-MM-DD or YYYY-MM-DD@HH:MM:SS"));
+    }
     std::optional<TDateTime> start;
     if (line->has(QStringLiteral("start"))) {
-        if (!line->has(QStringLiteral("period")))
-            return usageFailure(commandName, QStringLiteral("--start needs --period"));
+        if (!line->has(QStringLiteral("period")) && !periodDate)
+            return usageFailure(commandName, QStringLiteral("--start needs --date or --period"));
         start = parseTimeOfDay(line->value(QStringLiteral("start")));
         if (!start)
             return usageFailure(commandName, QStringLiteral("--start takes HH:MM:SS"));
     }
-    std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    std::unique_ptr<TDataModule1> dm =
+        openDatabaseOption(commandName, *line, OpenMode::ReadWrite, exitCode);
     if (!dm)
         return exitCode;
 
@@ -139,6 +200,23 @@ int runDelete(const QStringList& args) {
                 target.recPrdIdx = *recPrdIdx;
                 level = DeletionLevel::RecordingPeriod;
             }
+            if (periodDate) {
+                const std::vector<int> periods =
+                    search.periodsOf(*measIdx, periodDate->date, periodDate->start);
+                const QString dateText = line->value(QStringLiteral("date"));
+                if (periods.empty())
+                    return failure(commandName,
+                                   QStringLiteral("the job has no recording period of ") +
+                                       dateText);
+                if (periods.size() > 1)
+                    return failure(commandName,
+                                   QStringLiteral("the job has %1 recording periods of %2; give "
+                                                  "its start as --date %2@HH:MM:SS")
+                                       .arg(periods.size())
+                                       .arg(dateText));
+                target.recPrdIdx = periods.front();
+                level = DeletionLevel::RecordingPeriod;
+            }
             if (start) {
                 if (!search.hasOutputPeriod(target.recPrdIdx, *start))
                     return failure(commandName,
@@ -154,9 +232,8 @@ int runDelete(const QStringList& args) {
         printOut(QStringLiteral("removed ") + tableCountsText(outcome.removed));
         return 0;
     } catch (const std::exception& e) {
-        return failure(commandName, QStringLiteral("deleting stopped, what was deleted before "
-                                                   "stays deleted: ") +
-                                        errorBoxText(e));
+        return failure(commandName,
+                       QStringLiteral("deleting stopped, nothing was deleted: ") + errorBoxText(e));
     }
 }
 

@@ -19,9 +19,11 @@ namespace traxel::cli {
 namespace {
 
 const char* const exportUsage =
-    "Usage: traxel-cli export [--db FILE] --job SEQ[@YYYY-MM-DD] --from I --to J --kind table\n"
+    "Usage: traxel-cli export [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "                         --from I --to J --kind table\n"
     "                         --tkg K [--params all|P,Q,...] [--caption TEXT] --out FILE.xlsx\n"
-    "       traxel-cli export [--db FILE] --job SEQ[@YYYY-MM-DD] --from I --to J\n"
+    "       traxel-cli export [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "                         --from I --to J\n"
     "                         --kind day|period|bothway [--tkgs all|I,J,...]\n"
     "                         [--params all|P,Q,...] [--anal occ|cocc] [--caption TEXT]\n"
     "                         --out FILE.xlsx\n"
@@ -39,8 +41,10 @@ const char* const exportUsage =
     "Positions count from 0 as in the window's lists (traxel-cli jobs prints them). The\n"
     "file is written beside FILE.xlsx and renamed over it when complete.\n"
     "\n"
-    "  --db FILE          the database file (default: the database of the program)\n"
-    "  --job SEQ[@DATE]   the first job with that number, or the one of that date\n"
+    TRAXEL_CLI_DATABASE_OPTIONS_HELP
+    "  --job SEQ[@DATE][/MSTID]\n"
+    "                     the first job with that number, or the one of that date, of\n"
+    "                     exchange MSTID\n"
     "  --from I, --to J   the span of recording periods, both included\n"
     "  --kind KIND        the export: table, day, period or bothway\n"
     "  --tkg K            table: the trunk group (positions of \"tkgs\")\n"
@@ -77,7 +81,7 @@ int runExport(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line =
         parseCommand(commandName, args,
-                     {QStringLiteral("db"), QStringLiteral("job"), QStringLiteral("from"),
+                     databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
                       QStringLiteral("to"), QStringLiteral("kind"), QStringLiteral("tkg"),
                       QStringLiteral("tkgs"), QStringLiteral("params"), QStringLiteral("anal"),
                       QStringLiteral("caption"), QStringLiteral("out")},
@@ -139,7 +143,8 @@ int runExport(const QStringList& args) {
     if (out.isEmpty())
         return usageFailure(commandName, QStringLiteral("--out needs a file name"));
 
-    std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    std::unique_ptr<TDataModule1> dm =
+        openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
     if (!dm)
         return exitCode;
     try {

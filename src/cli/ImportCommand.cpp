@@ -31,9 +31,7 @@ const char* const importUsage =
     "database, adding only what is not stored yet. Trunk group names come from the\n"
     "database or, for an exchange without names there, from \"160.s12\" beside the report.\n"
     "\n"
-    "  --db FILE         the database file (default: the database of the program)\n"
-    "  --wait SECONDS    how long to wait while another program (the window, another\n"
-    "                    import) writes to the database, before giving up (default 600)\n"
+    TRAXEL_CLI_DATABASE_OPTIONS_HELP
     "  --help            this text\n"
     "\n"
     "Exit status: 0 when every report was stored, 1 when any could not be, 2 bad usage.\n";
@@ -75,26 +73,15 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
 int runImport(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line = parseCommand(
-        commandName, args, {QStringLiteral("db"), QStringLiteral("wait")}, importUsage, exitCode);
+        commandName, args, databaseOptionNames(), importUsage, exitCode);
     if (!line)
         return exitCode;
-    QString error;
-    const std::optional<long long> waitSeconds =
-        integerOption(*line, QStringLiteral("wait"), 600, 0, 24 * 3600, error);
-    if (!waitSeconds)
-        return usageFailure(commandName, error);
     if (line->positional.isEmpty())
         return usageFailure(commandName, QStringLiteral("no report file given"));
-    std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    std::unique_ptr<TDataModule1> dm =
+        openDatabaseOption(commandName, *line, OpenMode::ReadWrite, exitCode);
     if (!dm)
         return exitCode;
-    const QString databasePath = dm->database().path();
-    dm->database().setBusyWait(static_cast<int>(*waitSeconds * 1000), [databasePath, waitSeconds] {
-        printErr(QStringLiteral("traxel-cli import: another program is writing to %1; waiting "
-                                "up to %2 s")
-                     .arg(databasePath)
-                     .arg(*waitSeconds));
-    });
     const std::unique_ptr<Progress> progress = makeProgress();
 
     bool allStored = true;

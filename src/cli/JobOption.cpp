@@ -8,14 +8,25 @@
 namespace traxel::cli {
 
 std::optional<JobChoice> parseJobChoice(const QString& text, QString& error) {
-    const QStringList parts = text.split(QChar(u'@'));
-    bool ok = false;
     JobChoice choice;
-    choice.seqNbr = parts.front().toInt(&ok);
-    if (parts.size() == 2 && ok)
+    QString numberAndDate = text;
+    const qsizetype slash = text.indexOf(QChar(u'/'));
+    bool ok = true;
+    if (slash >= 0) {
+        choice.MSTID = text.mid(slash + 1);
+        numberAndDate = text.left(slash);
+        ok = !choice.MSTID->isEmpty();
+    }
+    const QStringList parts = numberAndDate.split(QChar(u'@'));
+    bool number = false;
+    choice.seqNbr = parts.front().toLongLong(&number);
+    if (parts.size() == 2 && number)
         choice.date = parseStoredDate(parts.back());
-    if (parts.size() > 2 || !ok || choice.seqNbr < 0 || (parts.size() == 2 && !choice.date)) {
-        error = QStringLiteral("--job takes SEQ or SEQ@YYYY-MM-DD, not '%1'").arg(text);
+    if (!ok || !number || parts.size() > 2 || choice.seqNbr < 0 ||
+        (parts.size() == 2 && !choice.date)) {
+        error = QStringLiteral("--job takes SEQ, SEQ@YYYY-MM-DD, SEQ/MSTID or "
+                               "SEQ@YYYY-MM-DD/MSTID, not '%1'")
+                    .arg(text);
         return std::nullopt;
     }
     return choice;
@@ -23,7 +34,8 @@ std::optional<JobChoice> parseJobChoice(const QString& text, QString& error) {
 
 std::optional<int> findJobKey(Table& meas, const JobChoice& choice) {
     for (meas.first(); !meas.eof(); meas.next())
-        if (choice.matches(meas.asInteger(col::SeqNbr), meas.asDateTime(col::Date)))
+        if (choice.matches(meas.asInteger(col::SeqNbr), meas.asDateTime(col::Date),
+                           meas.asString(col::MSTID)))
             return meas.asInteger(col::MeasIdx);
     return std::nullopt;
 }

@@ -11,14 +11,17 @@ class Table;
 
 namespace traxel::cli {
 
-// `--job SEQ[@YYYY-MM-DD]`: the first job with that number in table order, or the one of
-// that date.
+// `--job SEQ[@YYYY-MM-DD][/MSTID]`: the first job with that number in table order, or the
+// one of that date, of that exchange. Exchanges number their jobs independently, so the
+// exchange tells apart two jobs of one number and date.
 struct JobChoice {
-    int seqNbr = 0;
+    long long seqNbr = 0;
     std::optional<TDateTime> date;
+    std::optional<QString> MSTID;
 
-    bool matches(int jobSeqNbr, TDateTime jobDate) const {
-        return jobSeqNbr == seqNbr && (!date || jobDate == *date);
+    bool matches(long long jobSeqNbr, TDateTime jobDate, const QString& jobMSTID) const {
+        return jobSeqNbr == seqNbr && (!date || jobDate == *date) &&
+               (!MSTID || jobMSTID == *MSTID);
     }
 };
 

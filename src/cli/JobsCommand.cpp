@@ -13,7 +13,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const jobsUsage =
-    "Usage: traxel-cli jobs [--db FILE]\n"
+    "Usage: traxel-cli jobs [--db FILE] [--wait SECONDS]\n"
     "\n"
     "Prints the stored measuring jobs as JSON, in table order, with the lists of the\n"
     "statistics window: {\"jobs\": [{\"seq\": N, \"date\": \"YYYY-MM-DD\", \"mstid\": \"...\",\n"
@@ -22,8 +22,8 @@ const char* const jobsUsage =
     "\"bothway\": [{\"position\": 0, \"text\": \"...(BW)\"}]}]}. The positions are those that\n"
     "traxel-cli export takes.\n"
     "\n"
-    "  --db FILE   the database file (default: the database of the program)\n"
-    "  --help      this text\n";
+    TRAXEL_CLI_DATABASE_OPTIONS_HELP
+    "  --help            this text\n";
 
 const QString commandName = QStringLiteral("jobs");
 
@@ -44,13 +44,14 @@ void listed(JsonText& json, const char* name, const QStringList& texts) {
 int runJobs(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line =
-        parseCommand(commandName, args, {QStringLiteral("db")}, jobsUsage, exitCode);
+        parseCommand(commandName, args, databaseOptionNames(), jobsUsage, exitCode);
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
         return usageFailure(
             commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
-    std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    std::unique_ptr<TDataModule1> dm =
+        openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
     if (!dm)
         return exitCode;
     JsonText json;

@@ -6,7 +6,7 @@ namespace traxel::cli {
 
 const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice) {
     for (const StatisticsJob& job : jobs)
-        if (choice.matches(job.seqNbr, job.date))
+        if (choice.matches(job.seqNbr, job.date, job.MSTID))
             return &job;
     return nullptr;
 }

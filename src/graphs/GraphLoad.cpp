@@ -151,7 +151,6 @@ std::vector<GraphPeriod> readGraphPeriods(Table& tblRecPrd) {
 void ensureObjectIdIndex(Table& tblObjects) {
     if (!tblObjects.active())
         tblObjects.open();
-    tblObjects.addIndex(idx::ObjectId, idx::ObjectIdFields);
     tblObjects.setIndexName(idx::ObjectId);
 }
 

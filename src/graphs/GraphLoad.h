@@ -26,8 +26,8 @@ struct GraphPeriod {
 // its first row.
 std::vector<GraphPeriod> readGraphPeriods(Table& tblRecPrd);
 
-// Makes sure Objects has the index "ObjectId" by job and trunk group id, which the graph
-// window reads by; the table stays open with that index selected.
+// Opens Objects in the order of the index "ObjectId" by job and trunk group id (part of
+// the schema), which the graph window reads by; the table stays open with it selected.
 void ensureObjectIdIndex(Table& tblObjects);
 
 // The chart's content of stored job `measIdx`: the job's trunk group entries, outgoing

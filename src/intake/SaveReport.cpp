@@ -110,7 +110,7 @@ public:
 
     void saveJob(const M_ORJ& job, const M_Tkg_Mnem_List& TkgMnemList) {
         Table& tblMeas = dm_.tblMeas;
-        counts.meas += locateOrAppend(tblMeas, key::Meas, {job.SeqNbr, job.Date}, [&](Table& t) {
+        counts.meas += locateOrAppend(tblMeas, key::Meas, {job.SeqNbr, job.Date, job.MSTID}, [&](Table& t) {
             t.setFieldValue(col::SeqNbr, job.SeqNbr);
             t.setFieldValue(col::Date, job.Date);
             t.setFieldValue(col::MSTID, job.MSTID);
@@ -124,8 +124,7 @@ public:
         objectRows_.clear();
         for (const M_Record_Period& period : job.RecPeriods)
             savePeriod(measIdx, period);
-        // A job stored before under another exchange id keeps that one.
-        saveNames(tblMeas.asString(col::MSTID), TkgMnemList);
+        saveNames(job.MSTID, TkgMnemList);
     }
 
     SaveCounts counts;

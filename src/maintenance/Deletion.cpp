@@ -73,14 +73,18 @@ int deleteRows(Table& table, Progress& progress, const QString& text) {
 
 class Deletion {
 public:
-    Deletion(TDataModule1& dm, const DeletionTarget& target, Progress& progress)
-        : dm_(dm), target_(target), progress_(progress) {}
+    Deletion(TDataModule1& dm, const DeletionTarget& target, Progress& progress,
+             const std::function<void(DeletionLevel)>& goingUp)
+        : dm_(dm), target_(target), progress_(progress), goingUp_(goingUp) {}
 
     DeletionOutcome run(DeletionLevel level) {
+        AllOrNothingWrite whole(dm_.database());
         DeletionOutcome outcome;
         outcome.reached = level;
         bool goOn = true;
         while (goOn) {
+            if (level != outcome.reached && goingUp_)
+                goingUp_(outcome.reached);
             outcome.reached = level;
             switch (level) {
             case DeletionLevel::OutputPeriod:
@@ -97,6 +101,7 @@ public:
                 break;
             }
         }
+        whole.commit();
         outcome.removed = removed_;
         return outcome;
     }
@@ -204,6 +209,7 @@ private:
     TDataModule1& dm_;
     const DeletionTarget target_;
     Progress& progress_;
+    const std::function<void(DeletionLevel)>& goingUp_;
     DeletionCounts removed_;
 };
 
@@ -218,9 +224,10 @@ const QString questionStart = QStringLiteral("Вы уверены, что дей
 } // namespace
 
 DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
-                                 const DeletionTarget& target, Progress& progress) {
+                                 const DeletionTarget& target, Progress& progress,
+                                 const std::function<void(DeletionLevel)>& goingUp) {
     const TablesInUse tables(dataModule);
-    return Deletion(dataModule, target, progress).run(level);
+    return Deletion(dataModule, target, progress, goingUp).run(level);
 }
 
 QString deletionQuestionCaption() {

@@ -4,6 +4,7 @@
 #include "intake/SaveReport.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace traxel {
@@ -36,16 +37,19 @@ struct DeletionOutcome {
 // Deletes at `level` and, when that leaves its parent empty, at the next level up without
 // asking again: an output period whose recording period then has no counter row left in
 // either data table takes the recording period with it, and the last recording period of
-// a job takes the job. Each level runs in one transaction that is committed also when an
-// error stops it, so that rows deleted before the error stay deleted; the error
-// propagates. `progress` gets a range, a text and a step per deleted row for every table
-// emptied, and is closed when a level ends, also by an error.
+// a job takes the job. The whole cascade is one transaction: when an error (or the end of
+// the program) stops it, nothing of it is deleted, so that no job is left without
+// recording periods; the error propagates. `progress` gets a range, a text and a step per
+// deleted row for every table emptied, and is closed when a level ends, also by an error.
+// `goingUp`, when given, is called after a level whose deletion leaves its parent empty,
+// before the next level up runs (with the level that ended).
 //
 // Tables that are closed are opened and closed again afterwards; tables already open
 // (the explorer's) stay open with the filters the deletion left: the caller sets its
 // selection again.
 DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
-                                 const DeletionTarget& target, Progress& progress);
+                                 const DeletionTarget& target, Progress& progress,
+                                 const std::function<void(DeletionLevel)>& goingUp = {});
 
 // Texts of the confirmation and of the progress window.
 QString deletionQuestionCaption(); // "Подтверждение запроса на удаление"

@@ -64,8 +64,6 @@ QString exchangeNameOf(TDataModule1& dataModule, const QString& MSTID) {
 }
 
 std::vector<TrunkGroupEntry> statisticsTrunkGroups(TDataModule1& dataModule, int measIdx) {
-    Table& objects = dataModule.tblObjects;
-    objects.addIndex(objectIdIndex, {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")});
     return jobTrunkGroupEntries(dataModule, measIdx, objectIdIndex,
                                 TrunkGroupEntryOrder::RowsTogether);
 }

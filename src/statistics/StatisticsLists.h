@@ -42,7 +42,7 @@ QString periodToText(const RecordingPeriod& period);
 // filtered to it.
 QString exchangeNameOf(TDataModule1& dataModule, const QString& MSTID);
 
-// The index "ObjectId" over "MeasIdx;ObjID", added to Objects when missing.
+// The index "ObjectId" of Objects over "MeasIdx;ObjID".
 extern const QString objectIdIndex;
 
 // The job's trunk group entries as the statistics lists hold them: Objects in the order

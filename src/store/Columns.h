@@ -68,13 +68,14 @@ namespace idx {
 inline const QString Date = QStringLiteral("Date");         // RecPrd: RecDate, StartRecTime
 inline const QString MeasIdx = QStringLiteral("MeasIdx");   // Objects: the rows of a job
 inline const QString TkgID = QStringLiteral("TkgID");       // TKGMNEM: names by id alone
-inline const QString ObjectId = QStringLiteral("ObjectId"); // Objects, added by the windows
+inline const QString ObjectId = QStringLiteral("ObjectId"); // Objects: job, then trunk group id
 inline const QStringList ObjectIdFields{col::MeasIdx, col::ObjID};
 } // namespace idx
 
 // Natural keys by which a stored row is recognised; each is a unique index of the schema.
 namespace key {
-inline const QStringList Meas{col::SeqNbr, col::Date};
+// A job is its exchange's: exchanges number their jobs independently.
+inline const QStringList Meas{col::SeqNbr, col::Date, col::MSTID};
 inline const QStringList ExchName{col::MSTID};
 inline const QStringList RecPrd{col::MeasIdx, col::RecDate, col::StartRecTime};
 inline const QStringList Objects{col::MeasIdx, col::ObjID};

@@ -8,8 +8,9 @@
 
 namespace traxel {
 
-TDataModule1::TDataModule1(const QString& databasePath)
-    : database_(std::make_unique<Database>(databasePath)), tblMeas(*database_, tbl::Meas),
+TDataModule1::TDataModule1(const QString& databasePath, OpenMode mode,
+                           const BusyWaitSetting& busyWait)
+    : database_(std::make_unique<Database>(databasePath, mode, busyWait)), tblMeas(*database_, tbl::Meas),
       tblRecPrd(*database_, tbl::RecPrd), tblObjects(*database_, tbl::Objects),
       tblOGData(*database_, tbl::OGData), tblINCData(*database_, tbl::INCData),
       tblTKGMnem(*database_, tbl::TKGMNEM), tblExchName(*database_, tbl::ExchName) {
@@ -66,6 +67,24 @@ WriteTransaction::~WriteTransaction() noexcept(false) {
         return;
     }
     commit();
+}
+
+AllOrNothingWrite::AllOrNothingWrite(Database& database)
+    : database_(database), began_(!database.inTransaction()) {
+    if (began_)
+        database_.beginWrite();
+}
+
+AllOrNothingWrite::~AllOrNothingWrite() {
+    if (began_)
+        database_.rollback();
+}
+
+void AllOrNothingWrite::commit() {
+    if (!began_)
+        return;
+    began_ = false;
+    database_.commit();
 }
 
 void WriteTransaction::commit() {

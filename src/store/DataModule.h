@@ -12,9 +12,10 @@ namespace traxel {
 // Holds the seven tables of one database file, each closed until a window opens it.
 class TDataModule1 {
 public:
-    // Opens (and on first use creates) the database file. Throws EDBEngineError when the
-    // file cannot be opened or is not a database of this program.
-    explicit TDataModule1(const QString& databasePath);
+    // Opens the database file as `mode` says (ReadWrite creates it on first use). Throws
+    // EDBEngineError when the file cannot be opened or is not a database of this program.
+    explicit TDataModule1(const QString& databasePath, OpenMode mode = OpenMode::ReadWrite,
+                          const BusyWaitSetting& busyWait = {});
     ~TDataModule1();
     TDataModule1(const TDataModule1&) = delete;
     TDataModule1& operator=(const TDataModule1&) = delete;
@@ -63,6 +64,23 @@ private:
     Database& database_;
     bool began_;
     int uncaughtAtStart_;
+};
+
+// Runs a write that must be whole or not at all (a deletion and what it takes with it) in
+// one transaction: committed by commit(), rolled back when it ends without (an error, or
+// the program stopped). Inside another transaction it does nothing.
+class AllOrNothingWrite {
+public:
+    explicit AllOrNothingWrite(Database& database);
+    ~AllOrNothingWrite();
+    AllOrNothingWrite(const AllOrNothingWrite&) = delete;
+    AllOrNothingWrite& operator=(const AllOrNothingWrite&) = delete;
+
+    void commit();
+
+private:
+    Database& database_;
+    bool began_;
 };
 
 } // namespace traxel

@@ -6,6 +6,8 @@
 #include "store/SqlBuilder.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QUrl>
 #include <QStringList>
 #include <exception>
 #include <sqlite3.h>
@@ -45,6 +47,22 @@ FileKind inspect(sqlite3* db, int& resultCode) {
                                                                  : FileKind::Foreign;
 }
 
+// Results of an open or a first read that say the file can be read but not written here.
+bool refusedForWriting(int resultCode) {
+    switch (resultCode & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString noSuchDatabaseText(const QString& path) {
+    return QStringLiteral("нет такой базы данных: ") + path;
+}
+
 } // namespace
 
 QString engineErrorText(int resultCode, const QString& path) {
@@ -66,7 +84,8 @@ QString engineErrorText(int resultCode, const QString& path) {
         return QStringLiteral("База данных ") + file + QStringLiteral(" занята другой программой");
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return QStringLiteral("Нет права записи в файл базы данных ") + file;
+        return QStringLiteral("Файл базы данных ") + file +
+               QStringLiteral(" доступен только для чтения: запись невозможна");
     case SQLITE_NOMEM:
         return QStringLiteral("Не хватает памяти для работы с базой данных ") + file;
     default:
@@ -75,13 +94,39 @@ QString engineErrorText(int resultCode, const QString& path) {
     }
 }
 
-Database::Database(const QString& path) : path_(path), generations_(traxelTables().size(), 0) {
-    openFile(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    try {
+Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& busyWait)
+    : path_(path), generations_(traxelTables().size(), 0) {
+    setBusyWait(busyWait);
+    if (mode == OpenMode::Scratch) {
+        openFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
         checkOrCreateSchema();
+        return;
+    }
+    // Made absolute, the name can never be taken for an engine URI ("file:...").
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(file);
+    if (mode == OpenMode::ReadOnly && !info.isFile())
+        throw EDBEngineError(noSuchDatabaseText(path_), SQLITE_CANTOPEN);
+    try {
+        if (mode == OpenMode::ReadOnly || (info.isFile() && !info.isWritable())) {
+            openReadOnly(file);
+            checkForReading();
+        } else {
+            try {
+                openFile(file.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+                checkOrCreateSchema();
+            } catch (const EDBEngineError& error) {
+                // A file on a read-only medium, or in a folder the program may not write
+                // (where the journal cannot be made), can still be read.
+                if (!refusedForWriting(error.engineCode()) || !info.isFile() || info.size() == 0)
+                    throw;
+                closeHandle();
+                openReadOnly(file);
+                checkForReading();
+            }
+        }
     } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+        closeHandle();
         throw;
     }
 }
@@ -95,22 +140,44 @@ Database::~Database() {
         }
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt* stmt : std::as_const(statements_))
-        sqlite3_finalize(stmt);
-    if (db_ != nullptr)
-        sqlite3_close(db_);
+    closeHandle();
 }
 
-void Database::openFile(const QString& name, int flags) {
-    const QByteArray file = name.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+void Database::openFile(const QByteArray& name, int flags) {
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+        closeHandle();
         throw EDBEngineError(engineErrorText(rc, path_), rc);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
+    installBusyWait();
+}
+
+void Database::closeHandle() {
+    for (sqlite3_stmt* stmt : std::as_const(statements_))
+        sqlite3_finalize(stmt);
+    statements_.clear();
+    if (db_ != nullptr)
+        sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+void Database::openReadOnly(const QString& file) {
+    readOnly_ = true;
+    openFile(file.toUtf8(), SQLITE_OPEN_READONLY);
+    // The first read shows whether the journal can be reached.
+    int rc = SQLITE_OK;
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        inspect(db_, rc);
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (!refusedForWriting(rc))
+        return;
+    // A WAL file where its shared memory cannot be made (a read-only medium or folder):
+    // nobody can write it there, so it is read as a file that does not change.
+    closeHandle();
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(file, "/") + "?immutable=1";
+    openFile(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 FileKind Database::inspectFile() {
@@ -166,6 +233,7 @@ void Database::checkTables(long long fileVersion) {
         if (rc != SQLITE_ROW)
             raise(rc, QString());
     }
+    checkColumns();
 }
 
 void Database::switchToWal() {
@@ -211,16 +279,88 @@ void Database::checkOrCreateSchema() {
     checkTables(fileVersion);
     switchToWal();
     execute("PRAGMA synchronous=NORMAL");
-    // Large counter tables are walked and searched by key; a bigger page cache and
-    // reading through a memory map keep that off the system calls.
-    execute("PRAGMA cache_size=-65536");
-    execute("PRAGMA mmap_size=1073741824");
+    readFast();
     if (fileVersion < traxelSchemaVersion)
         upgradeSchema();
 }
 
+void Database::checkForReading() {
+    const FileKind kind = inspectFile();
+    if (kind == FileKind::Empty)
+        throw EDBEngineError(noSuchDatabaseText(path_), SQLITE_CANTOPEN);
+    long long fileVersion = 0;
+    const int rc = queryInteger(db_, "PRAGMA user_version", fileVersion);
+    if (rc != SQLITE_OK)
+        raise(rc, QString());
+    // A file of the second version reads as it is; the first lacks the marks every list
+    // of trunk groups is made from.
+    if (fileVersion < 2)
+        throw EDBEngineError(QStringLiteral("База данных ") + path_ +
+                                 QStringLiteral(" создана старой версией программы: откройте её "
+                                                "один раз для записи, чтобы обновить"),
+                             SQLITE_READONLY);
+    checkTables(fileVersion);
+    readFast();
+}
+
+void Database::readFast() {
+    // Large counter tables are walked and searched by key; a bigger page cache and
+    // reading through a memory map keep that off the system calls.
+    execute("PRAGMA cache_size=-65536");
+    execute("PRAGMA mmap_size=1073741824");
+}
+
+void Database::checkColumns() {
+    for (const TableDef& table : traxelTables()) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?)", -1, &stmt,
+                                    nullptr);
+        const QByteArray name = table.name.toUtf8();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()),
+                                   SQLITE_TRANSIENT);
+        QHash<QString, QString> columns; // name -> declared type
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            columns.insert(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)))
+                    .toUpper());
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            raise(rc, QString());
+        const QString where = QStringLiteral("В базе данных ") + path_ +
+                              QStringLiteral(" таблица ") + table.name;
+        const QString untouched = QStringLiteral(". Файл оставлен без изменений.");
+        for (int i = 0; i < table.storedCount; ++i) {
+            const FieldDef& field = table.fields[static_cast<std::size_t>(i)];
+            const auto found = columns.constFind(field.name);
+            if (found == columns.constEnd())
+                throw EDBEngineError(where + QStringLiteral(" не имеет поля ") + field.name +
+                                         untouched,
+                                     SQLITE_NOTADB);
+            if (found.value() != SqlBuilder::columnType(field))
+                throw EDBEngineError(where + QStringLiteral(": поле ") + field.name +
+                                         QStringLiteral(" имеет тип ") + found.value() +
+                                         QStringLiteral(" вместо ") +
+                                         SqlBuilder::columnType(field) + untouched,
+                                     SQLITE_NOTADB);
+            columns.remove(field.name);
+        }
+        if (!columns.isEmpty()) {
+            QStringList extra = columns.keys();
+            extra.sort();
+            throw EDBEngineError(where + QStringLiteral(" имеет лишние поля: ") +
+                                     extra.join(QStringLiteral(", ")) + untouched,
+                                 SQLITE_NOTADB);
+        }
+    }
+}
+
 void Database::upgradeSchema() {
-    // Another process may be upgrading the same file: the second one finds it done.
+    // Another process may be upgrading the same file: the second one finds it done. The
+    // whole upgrade is one transaction: a file is of one version or the next, never between.
     inOwnTransaction("BEGIN IMMEDIATE", [this] {
         long long fileVersion = traxelSchemaVersion;
         const int rc = queryInteger(db_, "PRAGMA user_version", fileVersion);
@@ -230,9 +370,30 @@ void Database::upgradeSchema() {
             executeAll(BothDirectionMarks::schemaStatements());
             marks_.rebuild();
         }
+        if (fileVersion < 3) {
+            // A job's key was its number and date alone; the rows keep their keys.
+            execute(SqlBuilder::dropIndex(QStringLiteral("Meas_SeqNbr_Date")));
+            settleIndexes();
+        }
         if (fileVersion < traxelSchemaVersion)
             markSchemaVersion();
     });
+}
+
+void Database::settleIndexes() {
+    for (const TableDef& table : traxelTables()) {
+        const SqlBuilder sql(table);
+        for (const IndexDef& index : table.indexes) {
+            std::vector<QString> expected;
+            for (int key : index.keys)
+                expected.push_back(table.fields[static_cast<std::size_t>(key)].name);
+            if (indexColumns(index.sqlName) == expected)
+                continue;
+            // Missing, or made by an older program over other fields.
+            execute(SqlBuilder::dropIndex(index.sqlName));
+            execute(sql.createIndex(index));
+        }
+    }
 }
 
 void Database::inOwnTransaction(const char* begin, const std::function<void()>& work) {
@@ -285,6 +446,8 @@ bool Database::inTransaction() const {
 }
 
 void Database::beginWrite() {
+    if (readOnly_)
+        raise(SQLITE_READONLY, QString());
     marks_.transactionBoundary();
     execute("BEGIN IMMEDIATE");
     writeOpen_ = true;
@@ -293,6 +456,12 @@ void Database::beginWrite() {
 
 void Database::setBusyWait(int milliseconds, std::function<void()> waiting) {
     busyWait_ = std::make_unique<BusyWait>(BusyWait{milliseconds, std::move(waiting), 0});
+    installBusyWait();
+}
+
+void Database::installBusyWait() {
+    if (db_ == nullptr || !busyWait_)
+        return;
     sqlite3_busy_handler(
         db_,
         [](void* context, int attempt) -> int {
@@ -340,6 +509,18 @@ void Database::commit() {
     }
     if (marksError)
         std::rethrow_exception(marksError);
+}
+
+void Database::rollback() {
+    if (!writeOpen_)
+        return;
+    writeOpen_ = false;
+    marks_.transactionBoundary();
+    if (inTransaction())
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Counts kept by the table objects may hold rows that are gone again.
+    for (std::uint64_t& generation : generations_)
+        ++generation;
 }
 
 void Database::raise(int resultCode, const QString& what) {

@@ -21,18 +21,37 @@ struct TableDef;
 // What a database file is found to be when it is opened.
 enum class FileKind { Empty, Traxel, Newer, Foreign };
 
+// How a database file is opened. ReadWrite creates it (with the schema) when it does not
+// exist or is empty, and brings an older one up to date; a file the program may not write
+// is then opened for reading only, and every write is refused naming it as read-only.
+// ReadOnly never creates, changes or upgrades the file (a missing one is an error) and also
+// reads a file on a read-only medium. Scratch ignores the path: an empty database in
+// memory, for reading a report where no database is stored.
+enum class OpenMode { ReadWrite, ReadOnly, Scratch };
+
+// How long a statement waits for another program's write before it fails as busy;
+// `waiting` is called once each time a wait begins.
+struct BusyWaitSetting {
+    int milliseconds = 2000;
+    std::function<void()> waiting;
+};
+
 // One open database file of this program, with its prepared statements.
 class Database {
 public:
-    // Opens the file, creating it with the schema when it does not exist or is empty.
-    // Throws EDBEngineError when the file cannot be opened or is not a Traxel database;
-    // such a file is left as it was.
-    explicit Database(const QString& path);
+    // Opens the file `path` (always a file name, never an engine URI) as `mode` says.
+    // Throws EDBEngineError when the file cannot be opened or is not a Traxel database
+    // (every table with its columns); such a file is left as it was.
+    // `busyWait` as setBusyWait takes it, already while the file is opened.
+    explicit Database(const QString& path, OpenMode mode = OpenMode::ReadWrite,
+                      const BusyWaitSetting& busyWait = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     const QString& path() const { return path_; }
+    // No write can be made: opened ReadOnly, or a file the program may not write.
+    bool readOnly() const { return readOnly_; }
     sqlite3* handle() const { return db_; }
 
     // Prepared once per text and kept until the database is closed.
@@ -46,6 +65,8 @@ public:
     bool inWriteTransaction() const { return writeOpen_ && inTransaction(); }
     void beginWrite();
     void commit();
+    // Undoes the write transaction begun through beginWrite, if one is open.
+    void rollback();
     // Rows inserted, changed or deleted by write transactions (beginWrite) that were
     // committed, since the file was opened.
     std::int64_t storedChanges() const { return storedChanges_; }
@@ -53,6 +74,9 @@ public:
     // How long a statement waits for another program's write before it fails as busy
     // (2 s unless set). `waiting` is called once each time a wait begins.
     void setBusyWait(int milliseconds, std::function<void()> waiting);
+    void setBusyWait(const BusyWaitSetting& setting) {
+        setBusyWait(setting.milliseconds, setting.waiting);
+    }
 
     // Throws the EDBEngineError for an engine result code; `what` names the operation.
     // When the engine rolled back a transaction that was open, the message says that
@@ -75,16 +99,26 @@ public:
     BothDirectionMarks& marks() { return marks_; }
 
 private:
-    void openFile(const QString& name, int flags);
+    void openFile(const QByteArray& name, int flags);
+    void openReadOnly(const QString& file);
+    void closeHandle();
+    void installBusyWait();
     void checkOrCreateSchema();
+    void checkForReading();
+    void readFast();
     FileKind inspectFile();
     // Throws unless `kind` is a file to go on with (empty or ours); `rc` the look's result.
     void refuseUnless(FileKind kind, int rc);
     // Throws, naming the first table of the schema the file lacks; `fileVersion` is the
     // schema version the file was made with.
     void checkTables(long long fileVersion);
+    // Throws, naming the table and the column, when a table's columns (names and kinds)
+    // are not those of the schema.
+    void checkColumns();
     // Brings a file of an older schema version up to this one.
     void upgradeSchema();
+    // Makes every index of the schema exist over its fields.
+    void settleIndexes();
     // Runs `work` in a transaction opened by `begin`; rolled back when it throws.
     void inOwnTransaction(const char* begin, const std::function<void()>& work);
     void executeAll(const std::vector<QString>& statements);
@@ -93,6 +127,7 @@ private:
 
     QString path_;
     sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
     QHash<QString, sqlite3_stmt*> statements_;
     std::vector<std::uint64_t> generations_;
     bool writeOpen_ = false; // a transaction begun through beginWrite

@@ -121,7 +121,7 @@ std::vector<TableDef> buildTables() {
                                  plain(Date, FT::Date), plain(StrDate, FT::Date),
                                  plain(StrTime, FT::Time), plain(EndDate, FT::Date),
                                  plain(EndTime, FT::Time), plain(MSTID, FT::String, 3)})
-            .uniqueKey("SeqNbr_Date", key::Meas)
+            .uniqueKey("SeqNbr_Date_MSTID", key::Meas)
             .build());
     tables.push_back(
         TableBuilder(tbl::RecPrd,
@@ -139,6 +139,8 @@ std::vector<TableDef> buildTables() {
             .uniqueKey("MeasIdx_ObjID", key::Objects)
             // Rows of one job in key order, for the filter by job.
             .secondaryIndex(idx::MeasIdx, {MeasIdx})
+            // The order the graph and statistics windows read a job's trunk groups in.
+            .secondaryIndex(idx::ObjectId, idx::ObjectIdFields)
             .lookupField(TKGMnem, ObjID, tbl::TKGMNEM, TkgID, TkgMnem)
             .lookupField(TrunksCfgd, ObjID, tbl::TKGMNEM, TkgID, TrunksCfgd)
             .build());

@@ -14,6 +14,16 @@ namespace {
 const QString rowId = QStringLiteral("rowid");
 
 QString sqlType(const FieldDef& field) {
+    return SqlBuilder::columnType(field);
+}
+
+QString equalTo(const QString& column) {
+    return SqlBuilder::quoted(column) + QStringLiteral("=?");
+}
+
+} // namespace
+
+QString SqlBuilder::columnType(const FieldDef& field) {
     switch (field.type) {
     case FieldType::Float:
         return QStringLiteral("REAL");
@@ -25,12 +35,6 @@ QString sqlType(const FieldDef& field) {
         return QStringLiteral("INTEGER");
     }
 }
-
-QString equalTo(const QString& column) {
-    return SqlBuilder::quoted(column) + QStringLiteral("=?");
-}
-
-} // namespace
 
 SqlBuilder::SqlBuilder(const TableDef& table) : table_(table) {}
 

@@ -81,6 +81,8 @@ public:
     // A secondary index named `sqlName` over `fields`, which need not be unique.
     QString createIndex(const QString& sqlName, FieldList fields) const;
     static QString dropIndex(const QString& sqlName);
+    // The declared type of a stored field's column: INTEGER, REAL or TEXT.
+    static QString columnType(const FieldDef& field);
     // Placeholder: the index name in the file. Rows: the indexed column names in order.
     static QString indexColumns();
 

@@ -137,6 +137,11 @@ struct Table::Impl {
     std::vector<int> indexKeys(const QString& name) const {
         if (name.isEmpty())
             return def.primaryOrder.keys;
+        // An index of the schema reads in its order even in a file opened for reading
+        // only that an older program made without it.
+        for (const IndexDef& index : def.indexes)
+            if (index.name == name)
+                return index.keys;
         std::vector<int> indexed;
         for (const QString& column : db.indexColumns(sqlIndexName(def.name, name)))
             indexed.push_back(def.fieldPosition(column));

@@ -7,6 +7,7 @@
 #include "maintenance/MaintenanceFixture.h"
 #include "store/DataModule.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace traxel::test {
@@ -209,9 +210,9 @@ TEST_F(Deletion, PeriodWithRowsOfOtherTrunkGroupsStaysWhateverTheExplorerFilters
     EXPECT_EQ(countWhere("INCData", "RecPrdIdx=" + std::to_string(period)), 3u);
 }
 
-// Rows deleted before an error stay deleted; the error reaches the caller and the
+// A deletion stopped by an error deletes nothing; the error reaches the caller and the
 // progress window is closed.
-TEST_F(Deletion, AnErrorPartWayKeepsWhatWasDeletedBefore) {
+TEST_F(Deletion, AnErrorPartWayDeletesNothing) {
     execRaw(dbPath(),
             "CREATE TRIGGER stop BEFORE DELETE ON INCData BEGIN SELECT RAISE(ABORT,'stop'); END");
     DeletionTarget target;
@@ -220,13 +221,62 @@ TEST_F(Deletion, AnErrorPartWayKeepsWhatWasDeletedBefore) {
     EXPECT_FALSE(progress_.shown());
     execRaw(dbPath(), "DROP TRIGGER stop");
     const std::string period = std::to_string(recPrdIdx(target.measIdx, "2026-12-01"));
-    EXPECT_EQ(countWhere("OGData", "RecPrdIdx=" + period), 0u);
+    EXPECT_EQ(countWhere("OGData", "RecPrdIdx=" + period), 12u);
     EXPECT_EQ(countWhere("INCData", "RecPrdIdx=" + period), 8u);
     EXPECT_EQ(count("Meas"), 3u);
     // The data module goes on working.
     EXPECT_NO_THROW(deleteStoredData(dm(), DeletionLevel::Job, target, progress_));
     EXPECT_EQ(count("Meas"), 2u);
 }
+
+// A cascade stopped between its levels, by an error or by the end of the program, leaves
+// every table as it was: never a job without recording periods or a recording period
+// without counters.
+class StoppedCascade : public DeletionLevels {
+protected:
+    struct Stop {};
+    void expectNothingDeleted() {
+        EXPECT_EQ(counts(), stored);
+        EXPECT_EQ(countWhere("Meas", "MeasIdx NOT IN (SELECT MeasIdx FROM RecPrd)"), 0u);
+    }
+};
+
+TEST_P(StoppedCascade, AnErrorBetweenTheLevelsDeletesNothing) {
+    const LevelCase& c = GetParam();
+    const DeletionTarget target = targetOf(c);
+    std::vector<DeletionLevel> stoppedAfter;
+    EXPECT_THROW(deleteStoredData(dm(), c.level, target, progress_,
+                                  [&](DeletionLevel done) {
+                                      stoppedAfter.push_back(done);
+                                      throw Stop{};
+                                  }),
+                 Stop);
+    EXPECT_EQ(stoppedAfter, std::vector<DeletionLevel>{c.level});
+    expectNothingDeleted();
+    // The same deletion afterwards runs whole.
+    EXPECT_EQ(deleteStoredData(dm(), c.level, target, progress_).reached, c.reached);
+}
+
+TEST_P(StoppedCascade, TheProgramEndingBetweenTheLevelsDeletesNothing) {
+    const LevelCase& c = GetParam();
+    const DeletionTarget target = targetOf(c);
+    // The child process ends at the step, as a kill would end it: nothing is committed.
+    EXPECT_EXIT(deleteStoredData(dm(), c.level, target, progress_,
+                                 [](DeletionLevel) { std::_Exit(3); }),
+                ::testing::ExitedWithCode(3), "");
+    expectNothingDeleted();
+}
+
+std::vector<LevelCase> cascadingCases() {
+    std::vector<LevelCase> cases;
+    for (const LevelCase& c : levelCases)
+        if (c.reached != c.level)
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cascades, StoppedCascade, ::testing::ValuesIn(cascadingCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DeletionTexts, ConfirmationsReadExactly) {
     const TDateTime date = encodeDate(2003, 3, 15);

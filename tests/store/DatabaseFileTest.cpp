@@ -172,7 +172,7 @@ TEST_F(DatabaseFileTest, AFileOfTheFirstVersionGetsTheMarksOfItsRows) {
         for (Table* t : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData})
             t->open();
         for (int job = 1; job <= 2; ++job) {
-            addRow(dm.tblMeas, {{"SeqNbr", job}, {"Date", encodeDate(2003, 1, job)}});
+            addRow(dm.tblMeas, {{"SeqNbr", job}, {"Date", encodeDate(2003, 1, job)}, {"MSTID", "A"}});
             const int measIdx = dm.tblMeas.asInteger(QStringLiteral("MeasIdx"));
             addRow(dm.tblRecPrd, {{"MeasIdx", measIdx},
                                   {"RecDate", encodeDate(2003, 1, job)},
@@ -230,7 +230,7 @@ TEST_F(DatabaseFileTest, NewAndEmptyFilesGetTheSchema) {
         {
             TDataModule1 dm(path(name));
             dm.tblMeas.open();
-            addRow(dm.tblMeas, {{"SeqNbr", 1}, {"Date", encodeDate(2003, 1, 1)}});
+            addRow(dm.tblMeas, {{"SeqNbr", 1}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
             EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA journal_mode"),
                       QStringLiteral("wal"));
             EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA synchronous"), QStringLiteral("1"));

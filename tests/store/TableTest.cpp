@@ -190,13 +190,13 @@ TEST_F(TableTest, ObjectsByRowKeyUntilTheObjectIdIndexIsSelected) {
 
 TEST_F(TableTest, SelectingAnIndexThatDoesNotExistIsAnError) {
     Table& t = dm().tblObjects;
-    t.setIndexName(QStringLiteral("ObjectId"));
+    t.setIndexName(QStringLiteral("ByTrunkGroup"));
     try {
         t.open();
         FAIL() << "opened with a missing index";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(typeid(e), typeid(EDatabaseError));
-        EXPECT_TRUE(e.message().contains(QStringLiteral("ObjectId")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ByTrunkGroup")));
     }
     EXPECT_FALSE(t.active());
     EXPECT_THROW(t.addIndex(QStringLiteral("x\"; DROP TABLE Objects; --"), {"ObjID"}),
@@ -361,19 +361,19 @@ TEST_F(TableTest, AutoIncKeysAreNeverReusedAfterDeletingTheHighest) {
     Table& meas = dm().tblMeas;
     meas.open();
     for (int seq = 1; seq <= 3; ++seq)
-        addRow(meas, {{"SeqNbr", seq}, {"Date", encodeDate(2003, 1, 1)}});
+        addRow(meas, {{"SeqNbr", seq}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
     meas.last();
     meas.deleteRecord();
     meas.deleteRecord();
     EXPECT_EQ(meas.recordCount(), 1);
-    addRow(meas, {{"SeqNbr", 4}, {"Date", encodeDate(2003, 1, 1)}});
+    addRow(meas, {{"SeqNbr", 4}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
     EXPECT_EQ(meas.asInteger(QStringLiteral("MeasIdx")), 4);
     meas.deleteRecord();
     meas.close();
     reopen();
     Table& again = dm().tblMeas;
     again.open();
-    addRow(again, {{"SeqNbr", 5}, {"Date", encodeDate(2003, 1, 1)}});
+    addRow(again, {{"SeqNbr", 5}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
     EXPECT_EQ(again.asInteger(QStringLiteral("MeasIdx")), 5);
 }
 

@@ -471,7 +471,6 @@ void TfrmSTable::FormActivate() {
     firstActivation_ = false;
 
     TDataModule1& dm = dataModule_;
-    dm.tblObjects.addIndex(objectIdIndex, {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")});
     dm.tblObjects.setIndexName(objectIdIndex);
     for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
                          &dm.tblTKGMnem, &dm.tblExchName})
