@@ -19,15 +19,15 @@ const QStringList& paramCaptions();
 // Counters of one output period in the widths the tables hold them (incoming trunk groups
 // leave the last four at 0).
 struct GraphCounters {
-    std::int32_t AVLB = 0;
+    std::int64_t AVLB = 0;
     double OCC = 0;
     double COCC = 0;
-    std::int32_t SEIZ = 0;
-    std::int32_t ANSW = 0;
-    std::int32_t THRSW = 0;
-    std::int32_t CALLATT = 0;
-    std::int32_t CONG = 0;
-    std::int32_t OFFDATG = 0;
+    std::int64_t SEIZ = 0;
+    std::int64_t ANSW = 0;
+    std::int64_t THRSW = 0;
+    std::int64_t CALLATT = 0;
+    std::int64_t CONG = 0;
+    std::int64_t OFFDATG = 0;
 };
 
 // Value of parameter p: the counter, or OCC or COCC per available trunk (0 when AVLB <= 0).

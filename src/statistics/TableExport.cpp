@@ -66,9 +66,10 @@ void writeValue(Worksheet& sheet, int row, int column, int parameter, const Tabl
         sheet.setCell(row, column, data.asString(ANSW));
         break;
     case 6: {
-        const int seizures = data.value(SEIZ).toInt();
+        const long long seizures = data.value(SEIZ).toLongLong();
         sheet.setCell(row, column,
-                      seizures > 0 ? numberText(data.value(ANSW).toInt() * 100.0 / seizures)
+                      seizures > 0 ? numberText(static_cast<double>(data.value(ANSW).toLongLong()) *
+                                                100.0 / static_cast<double>(seizures))
                                    : QStringLiteral(" - "));
         break;
     }

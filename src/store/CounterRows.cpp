@@ -12,33 +12,50 @@ namespace traxel {
 
 namespace {
 
-std::int32_t integerAt(sqlite3_stmt* stmt, int column, const FieldDef& field) {
-    if (sqlite3_column_type(stmt, column) == SQLITE_INTEGER)
-        return static_cast<std::int32_t>(sqlite3_column_int64(stmt, column));
-    return static_cast<std::int32_t>(integerOf(field, StoredValue::fromColumn(stmt, column)));
+// Where a counter is read from: the statement's row, the table and the row's key for
+// the message that tells a damaged value.
+struct RowAt {
+    sqlite3_stmt* stmt;
+    const QString& table;
+    long long rowid;
+
+    // The value of `column` checked as `field` holds it.
+    StoredValue checked(int column, const FieldDef& field) const {
+        StoredValue value = StoredValue::fromColumn(stmt, column);
+        checkReadable(table, field, value, rowid);
+        return value;
+    }
+};
+
+std::int64_t integerAt(const RowAt& at, int column, const FieldDef& field) {
+    if (sqlite3_column_type(at.stmt, column) == SQLITE_INTEGER)
+        return sqlite3_column_int64(at.stmt, column);
+    return integerOf(field, at.checked(column, field));
 }
 
-double floatAt(sqlite3_stmt* stmt, int column, const FieldDef& field) {
-    if (sqlite3_column_type(stmt, column) == SQLITE_FLOAT)
-        return sqlite3_column_double(stmt, column);
-    return floatOf(field, StoredValue::fromColumn(stmt, column));
+double floatAt(const RowAt& at, int column, const FieldDef& field) {
+    if (sqlite3_column_type(at.stmt, column) == SQLITE_FLOAT)
+        return sqlite3_column_double(at.stmt, column);
+    return floatOf(field, at.checked(column, field));
 }
 
 // A stored time "HH:MM:SS" made of the same hours, minutes and seconds as the date-time
 // module makes them, without building a QString; any other value as the tables read it.
-TDateTime timeAt(sqlite3_stmt* stmt, int column, const FieldDef& field) {
+TDateTime timeAt(const RowAt& at, int column, const FieldDef& field) {
+    sqlite3_stmt* stmt = at.stmt;
     if (sqlite3_column_type(stmt, column) == SQLITE_TEXT &&
         sqlite3_column_bytes(stmt, column) == storedTimeLength) {
         const auto* t = sqlite3_column_text(stmt, column);
-        const auto digits = [t](int at) {
-            const bool ok = t[at] >= '0' && t[at] <= '9' && t[at + 1] >= '0' && t[at + 1] <= '9';
-            return ok ? (t[at] - '0') * 10 + (t[at + 1] - '0') : -1;
+        const auto digits = [t](int from) {
+            const bool ok =
+                t[from] >= '0' && t[from] <= '9' && t[from + 1] >= '0' && t[from + 1] <= '9';
+            return ok ? (t[from] - '0') * 10 + (t[from + 1] - '0') : -1;
         };
         const int h = digits(0), m = digits(3), sec = digits(6);
         if (t[2] == ':' && t[5] == ':' && h >= 0 && m >= 0 && sec >= 0 && isValidTime(h, m, sec))
             return encodeTime(h, m, sec);
     }
-    return floatOf(field, StoredValue::fromColumn(stmt, column));
+    return floatOf(field, at.checked(column, field));
 }
 
 // One counter table as the reader reads it: its fields and its two kinds of statement.
@@ -105,7 +122,8 @@ void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
     const FieldDef& analysed = table.field(conversation ? 4 : 3);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        values.push_back({sqlite3_column_int64(stmt, 0), floatAt(stmt, 2, analysed)});
+        const RowAt at{stmt, table.def.name, sqlite3_column_int64(stmt, 0)};
+        values.push_back({at.rowid, floatAt(at, 2, analysed)});
         objIdxs.push_back(static_cast<int>(sqlite3_column_int64(stmt, 1)));
     }
     if (rc != SQLITE_DONE)
@@ -114,20 +132,20 @@ void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
 
 namespace {
 // The counters of a row from column `first` on, in the order of CounterTable::counters.
-CounterRow counterRowAt(sqlite3_stmt* stmt, int first, const CounterTable& table) {
+CounterRow counterRowAt(const RowAt& at, int first, const CounterTable& table) {
     CounterRow row;
-    row.StrOutTime = timeAt(stmt, first, table.field(0));
-    row.EndOutTime = timeAt(stmt, first + 1, table.field(1));
-    row.AVLB = integerAt(stmt, first + 2, table.field(2));
-    row.OCC = floatAt(stmt, first + 3, table.field(3));
-    row.COCC = floatAt(stmt, first + 4, table.field(4));
-    row.SEIZ = integerAt(stmt, first + 5, table.field(5));
-    row.ANSW = integerAt(stmt, first + 6, table.field(6));
+    row.StrOutTime = timeAt(at, first, table.field(0));
+    row.EndOutTime = timeAt(at, first + 1, table.field(1));
+    row.AVLB = integerAt(at, first + 2, table.field(2));
+    row.OCC = floatAt(at, first + 3, table.field(3));
+    row.COCC = floatAt(at, first + 4, table.field(4));
+    row.SEIZ = integerAt(at, first + 5, table.field(5));
+    row.ANSW = integerAt(at, first + 6, table.field(6));
     if (!table.incoming) {
-        row.THRSW = integerAt(stmt, first + 7, table.field(7));
-        row.CALLATT = integerAt(stmt, first + 8, table.field(8));
-        row.CONG = integerAt(stmt, first + 9, table.field(9));
-        row.OFFDATG = integerAt(stmt, first + 10, table.field(10));
+        row.THRSW = integerAt(at, first + 7, table.field(7));
+        row.CALLATT = integerAt(at, first + 8, table.field(8));
+        row.CONG = integerAt(at, first + 9, table.field(9));
+        row.OFFDATG = integerAt(at, first + 10, table.field(10));
     }
     return row;
 }
@@ -141,7 +159,7 @@ CounterRow CounterRowReader::readRow(std::int64_t rowid) {
     CounterRow row;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
-        row = counterRowAt(stmt, 0, table);
+        row = counterRowAt(RowAt{stmt, table.def.name, rowid}, 0, table);
     else if (rc != SQLITE_DONE)
         database_.raise(rc, table.def.name);
     return row;
@@ -156,7 +174,8 @@ void CounterRowReader::readPeriod(int recPrdIdx,
     int rc;
     // Columns: the row id, ObjIdx, then the counters.
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        row(static_cast<int>(sqlite3_column_int64(stmt, 1)), counterRowAt(stmt, 2, table));
+        row(static_cast<int>(sqlite3_column_int64(stmt, 1)),
+            counterRowAt(RowAt{stmt, table.def.name, sqlite3_column_int64(stmt, 0)}, 2, table));
     if (rc != SQLITE_DONE)
         database_.raise(rc, table.def.name);
 }

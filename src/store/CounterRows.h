@@ -11,20 +11,21 @@ namespace traxel {
 class Database;
 
 // The counters of one output period as OGData or INCData hold them. An incoming row has
-// no THRSW, CALLATT, CONG and OFFDATG: they read 0. A field without a value reads 0, as
-// the tables give it.
+// no THRSW, CALLATT, CONG and OFFDATG: they read 0. Counters are read as stored, 64 bits
+// wide; a stored value that is not of its field's kind (an empty counter or end time, a
+// time that does not parse) is an EDatabaseError naming the table, the field and the row.
 struct CounterRow {
     TDateTime StrOutTime = 0;
     TDateTime EndOutTime = 0;
     double OCC = 0;
     double COCC = 0;
-    std::int32_t AVLB = 0;
-    std::int32_t SEIZ = 0;
-    std::int32_t ANSW = 0;
-    std::int32_t THRSW = 0;
-    std::int32_t CALLATT = 0;
-    std::int32_t CONG = 0;
-    std::int32_t OFFDATG = 0;
+    std::int64_t AVLB = 0;
+    std::int64_t SEIZ = 0;
+    std::int64_t ANSW = 0;
+    std::int64_t THRSW = 0;
+    std::int64_t CALLATT = 0;
+    std::int64_t CONG = 0;
+    std::int64_t OFFDATG = 0;
 
     friend bool operator==(const CounterRow&, const CounterRow&) = default;
 };

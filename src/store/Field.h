@@ -17,6 +17,9 @@ struct FieldDef {
     FieldAlignment alignment = FieldAlignment::Default;
     bool visible = true;
     FieldType lookupResultType = FieldType::String; // of a Lookup field
+    // A stored row may leave it empty (fields the program never fills, names typed in by
+    // the user); an empty value of any other field is damage.
+    bool mayBeEmpty = false;
 };
 
 } // namespace traxel

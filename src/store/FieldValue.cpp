@@ -304,6 +304,64 @@ StoredValue toStoredValue(const QString& tableName, const FieldDef& field, const
     return {};
 }
 
+namespace {
+
+[[noreturn]] void refuseStored(const QString& tableName, const FieldDef& field, long long rowid,
+                               const QString& what) {
+    throw EDatabaseError(QStringLiteral("Таблица ") + tableName + QStringLiteral(", поле ") +
+                         field.name + QStringLiteral(", запись ") + QString::number(rowid) +
+                         QStringLiteral(": ") + what);
+}
+
+} // namespace
+
+void checkReadable(const QString& tableName, const FieldDef& field, const StoredValue& value,
+                   long long rowid) {
+    using Kind = StoredValue::Kind;
+    if (value.kind == Kind::Null) {
+        if (!field.mayBeEmpty)
+            refuseStored(tableName, field, rowid, QStringLiteral("нет значения"));
+        return;
+    }
+    const auto refuse = [&](const char16_t* kindText) {
+        refuseStored(tableName, field, rowid,
+                     QStringLiteral("значение ") + QChar(u'"') + value.display() + QChar(u'"') +
+                         QStringLiteral(" не является ") + QString::fromUtf16(kindText));
+    };
+    switch (field.type) {
+    case FT::AutoInc:
+    case FT::Integer:
+    case FT::Smallint:
+    case FT::Boolean:
+        if (value.kind != Kind::Integer)
+            refuse(u"целым числом");
+        break;
+    case FT::Float:
+        if (value.kind == Kind::Text)
+            refuse(u"числом");
+        break;
+    case FT::Date:
+        if (value.kind != Kind::Text || !parseStoredDate(fromUtf8(value.text)))
+            refuse(u"датой");
+        break;
+    case FT::Time:
+        if (value.kind != Kind::Text || !parseTimeOfDay(fromUtf8(value.text)))
+            refuse(u"временем");
+        break;
+    case FT::String:
+    case FT::Lookup:
+        break;
+    }
+}
+
+int int32Of(const QString& tableName, const FieldDef& field, long long value, long long rowid) {
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        refuseStored(tableName, field, rowid,
+                     QStringLiteral("значение ") + QString::number(value) +
+                         QStringLiteral(" больше, чем может принять программа"));
+    return static_cast<int>(value);
+}
+
 QString textOf(const FieldDef& field, const StoredValue& value) {
     switch (value.kind) {
     case StoredValue::Kind::Null:
@@ -387,7 +445,7 @@ QVariant variantOf(const FieldDef& field, const StoredValue& value) {
     case FT::AutoInc:
     case FT::Integer:
     case FT::Smallint:
-        return QVariant(static_cast<int>(integerOf(field, value)));
+        return QVariant(static_cast<qlonglong>(integerOf(field, value)));
     case FT::Boolean:
         return QVariant(booleanOf(value));
     case FT::Float:

@@ -47,6 +47,16 @@ bool storableTime(TDateTime value);
 // (out of range, too long, a character Windows-1251 lacks, not a number, ...).
 StoredValue toStoredValue(const QString& tableName, const FieldDef& field, const QVariant& value);
 
+// Throws EDatabaseError naming the table, the column and the row (`rowid`) when `value`,
+// read from stored field `field`, is not a value of the field's kind: empty where every
+// row has one, a date or time that does not parse, text or a fraction where a whole
+// number belongs, text where a number belongs. A damaged file is told, never read as 0.
+void checkReadable(const QString& tableName, const FieldDef& field, const StoredValue& value,
+                   long long rowid);
+// `value` of an integer field for what holds 32 bits; throws EDatabaseError naming the
+// table, the column and the row when it does not fit.
+int int32Of(const QString& tableName, const FieldDef& field, long long value, long long rowid);
+
 // Reading a field; a NULL reads as "" and 0, and nothing here throws.
 QString textOf(const FieldDef& field, const StoredValue& value);
 long long integerOf(const FieldDef& field, const StoredValue& value);

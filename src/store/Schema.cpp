@@ -40,6 +40,11 @@ FieldDef hourMinute(const QString& name) {
     return f;
 }
 
+FieldDef optional(FieldDef field) {
+    field.mayBeEmpty = true;
+    return field;
+}
+
 FieldDef lookup(const QString& name, FieldType resultType, int size) {
     FieldDef f = plain(name, FT::Lookup, size);
     f.lookupResultType = resultType;
@@ -118,9 +123,10 @@ std::vector<TableDef> buildTables() {
     std::vector<TableDef> tables;
     tables.push_back(
         TableBuilder(tbl::Meas, {plain(MeasIdx, FT::AutoInc), plain(SeqNbr, FT::Integer),
-                                 plain(Date, FT::Date), plain(StrDate, FT::Date),
-                                 plain(StrTime, FT::Time), plain(EndDate, FT::Date),
-                                 plain(EndTime, FT::Time), plain(MSTID, FT::String, 3)})
+                                 plain(Date, FT::Date), optional(plain(StrDate, FT::Date)),
+                                 optional(plain(StrTime, FT::Time)),
+                                 optional(plain(EndDate, FT::Date)),
+                                 optional(plain(EndTime, FT::Time)), plain(MSTID, FT::String, 3)})
             .uniqueKey("SeqNbr_Date_MSTID", key::Meas)
             .build());
     tables.push_back(
@@ -175,14 +181,15 @@ std::vector<TableDef> buildTables() {
             .build());
     tables.push_back(
         TableBuilder(tbl::TKGMNEM, {plain(MSTID, FT::String, 3), plain(TkgID, FT::Integer),
-                                    plain(TkgMnem, FT::String, 16), plain(TrunksCfgd, FT::Integer)})
+                                    optional(plain(TkgMnem, FT::String, 16)),
+                                    optional(plain(TrunksCfgd, FT::Integer))})
             .uniqueKey("Primary", key::TKGMNEM)
             .primaryOrder(key::TKGMNEM)
             // For the names looked up by id alone.
             .secondaryIndex(idx::TkgID, {TkgID})
             .build());
     tables.push_back(TableBuilder(tbl::ExchName, {plain(MSTID, FT::String, 3),
-                                                  plain(col::ExchName, FT::String, 16)})
+                                                  optional(plain(col::ExchName, FT::String, 16))})
                          .uniqueKey("Primary", key::ExchName)
                          .primaryOrder(key::ExchName)
                          .build());

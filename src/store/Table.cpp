@@ -168,7 +168,12 @@ struct Table::Impl {
         checkPosition(field);
         if (field >= def.storedCount)
             return lookupValue(field);
-        return cursor.storedValue(field);
+        StoredValue value = cursor.storedValue(field);
+        // A stored row is read as it is stored: damage is told, not read as 0.
+        if (cursor.state() == Table::State::Browse && cursor.hasValues())
+            checkReadable(def.name, def.fields[static_cast<std::size_t>(field)], value,
+                          cursor.rowid());
+        return value;
     }
 
     const FieldDef& readAs(int field) const { return readFields[static_cast<std::size_t>(field)]; }
@@ -344,7 +349,12 @@ QString Table::asString(const QString& fieldName) const {
 
 int Table::asInteger(const QString& fieldName) const {
     const int field = d->position(fieldName);
-    return static_cast<int>(integerOf(d->readAs(field), d->valueAt(field)));
+    return int32Of(d->def.name, d->readAs(field), asLargeInteger(fieldName), d->cursor.rowid());
+}
+
+long long Table::asLargeInteger(const QString& fieldName) const {
+    const int field = d->position(fieldName);
+    return integerOf(d->readAs(field), d->valueAt(field));
 }
 
 double Table::asFloat(const QString& fieldName) const {

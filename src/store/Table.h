@@ -21,9 +21,11 @@ class Database;
 // locate, and changed by append or edit, setFieldValue and post.
 //
 // Values go in and out as QVariant: a Date or Time field takes and gives a TDateTime
-// (double); Boolean takes bool or an integer. Reading a NULL, an empty field or a field
-// of an empty selection gives "" as text and 0 as a number. As text a Date reads
-// "dd.MM.yyyy" and a Time "H:mm:ss".
+// (double); Boolean takes bool or an integer. Reading a field a stored row may leave
+// empty, or a field of an empty selection, gives "" as text and 0 as a number; a stored
+// value that is not of its field's kind (empty where every row has one, a date that does
+// not parse) is an EDatabaseError naming the table, the field and the row. As text a Date
+// reads "dd.MM.yyyy" and a Time "H:mm:ss".
 //
 // Moving to another row while a changed row is being edited or appended posts it first;
 // an unchanged one is dropped. Closing drops it.
@@ -88,7 +90,10 @@ public:
 
     QVariant value(const QString& fieldName) const;
     QString asString(const QString& fieldName) const;
+    // A value beyond 32 bits is an EDatabaseError naming the table, the field and the row;
+    // asLargeInteger reads every stored integer as it is.
     int asInteger(const QString& fieldName) const;
+    long long asLargeInteger(const QString& fieldName) const;
     double asFloat(const QString& fieldName) const;
     TDateTime asDateTime(const QString& fieldName) const;
     bool asBoolean(const QString& fieldName) const;

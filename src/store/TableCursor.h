@@ -74,6 +74,8 @@ public:
     }
     // Whether a stored row is current or a row is being appended.
     bool hasValues() const { return hasRow_ || state_ == State::Insert; }
+    // The engine's key of the current row, naming it in messages.
+    long long rowid() const { return rowid_; }
 
     void append();
     void edit();

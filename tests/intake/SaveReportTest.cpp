@@ -340,9 +340,9 @@ TEST(SaveReport, NamesGoUnderEveryExchangeOfTheReportThatHasNone) {
               (Rows{"AAA|AAA", "BBB|BBB", "CCC|CCC"}));
 }
 
-TEST(SaveReport, NamesFollowTheExchangeOfTheStoredJob) {
-    // A job already stored under AAA comes again with the same number and date from BBB:
-    // its rows stay under the stored job, and so do the names.
+TEST(SaveReport, AJobOfAnotherExchangeWithTheSameNumberAndDateIsStoredAsItsOwn) {
+    // Exchanges number their jobs independently: job 1 of BBB on the day of AAA's job 1
+    // is another job, with its rows and names under BBB.
     M_ORJ_List earlier;
     ModelBuilder(earlier)
         .job(1, day(5), QStringLiteral("AAA"))
@@ -358,8 +358,12 @@ TEST(SaveReport, NamesFollowTheExchangeOfTheStoredJob) {
 
     save(db, model, {{1, QStringLiteral("N1")}});
 
-    EXPECT_EQ(queryRaw(db.path(), "SELECT MeasIdx, MSTID FROM Meas"), Rows{"1|AAA"});
-    EXPECT_EQ(queryRaw(db.path(), "SELECT MSTID, TkgID, TkgMnem FROM TKGMNEM"), Rows{"AAA|1|N1"});
+    EXPECT_EQ(queryRaw(db.path(), "SELECT MeasIdx, MSTID FROM Meas"), (Rows{"1|AAA", "2|BBB"}));
+    EXPECT_EQ(queryRaw(db.path(), "SELECT MSTID, TkgID, TkgMnem FROM TKGMNEM"), Rows{"BBB|1|N1"});
+    EXPECT_EQ(queryRaw(db.path(), "SELECT r.MeasIdx, r.StartRecTime, o.MeasIdx, d.StrOutTime "
+                                  "FROM OGData d JOIN RecPrd r USING (RecPrdIdx) JOIN Objects o "
+                                  "USING (ObjIdx) ORDER BY r.MeasIdx"),
+              (Rows{"1|08:00:00|1|08:00:00", "2|09:00:00|2|09:00:00"}));
     EXPECT_EQ(queryRaw(db.path(), "SELECT MSTID FROM ExchName ORDER BY MSTID"),
               (Rows{"AAA", "BBB"}));
 }

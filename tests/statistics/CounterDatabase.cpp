@@ -77,16 +77,16 @@ void CounterDatabase::counters(Table& table, int recPrdIdx, int objIdx, const Co
     table.setFieldValue(QStringLiteral("ObjIdx"), objIdx);
     table.setFieldValue(QStringLiteral("StrOutTime"), row.StrOutTime);
     table.setFieldValue(QStringLiteral("EndOutTime"), row.EndOutTime);
-    table.setFieldValue(QStringLiteral("AVLB"), row.AVLB);
+    table.setFieldValue(QStringLiteral("AVLB"), qlonglong{row.AVLB});
     table.setFieldValue(QStringLiteral("OCC"), row.OCC);
     table.setFieldValue(QStringLiteral("COCC"), row.COCC);
-    table.setFieldValue(QStringLiteral("SEIZ"), row.SEIZ);
-    table.setFieldValue(QStringLiteral("ANSW"), row.ANSW);
+    table.setFieldValue(QStringLiteral("SEIZ"), qlonglong{row.SEIZ});
+    table.setFieldValue(QStringLiteral("ANSW"), qlonglong{row.ANSW});
     if (all) {
-        table.setFieldValue(QStringLiteral("THRSW"), row.THRSW);
-        table.setFieldValue(QStringLiteral("CALLATT"), row.CALLATT);
-        table.setFieldValue(QStringLiteral("CONG"), row.CONG);
-        table.setFieldValue(QStringLiteral("OFFDATG"), row.OFFDATG);
+        table.setFieldValue(QStringLiteral("THRSW"), qlonglong{row.THRSW});
+        table.setFieldValue(QStringLiteral("CALLATT"), qlonglong{row.CALLATT});
+        table.setFieldValue(QStringLiteral("CONG"), qlonglong{row.CONG});
+        table.setFieldValue(QStringLiteral("OFFDATG"), qlonglong{row.OFFDATG});
     }
     table.post();
 }

@@ -3,7 +3,9 @@
 #include "common/Errors.h"
 #include "store/Columns.h"
 
+#include <functional>
 #include <typeinfo>
+#include <vector>
 
 namespace traxel::test {
 namespace {
@@ -97,10 +99,19 @@ TEST_F(TableTest, AppendPostLocateRead) {
     EXPECT_EQ(t.asString(QStringLiteral("StrOutTime")), QStringLiteral("8:00:00"));
     EXPECT_EQ(t.asFloat(QStringLiteral("OCC")), 3.5);
     EXPECT_EQ(t.asInteger(QStringLiteral("SEIZ")), 7);
-    // Never written: reads empty and 0.
-    EXPECT_EQ(t.asString(QStringLiteral("CONG")), QString());
-    EXPECT_EQ(t.asInteger(QStringLiteral("CONG")), 0);
-    EXPECT_FALSE(t.value(QStringLiteral("CONG")).isValid());
+    // A counter every stored row has is never read as 0 when it is missing: the table,
+    // the field and the row are named.
+    for (const auto& read : std::vector<std::function<void()>>{
+             [&] { t.asString(QStringLiteral("CONG")); },
+             [&] { t.asInteger(QStringLiteral("CONG")); },
+             [&] { t.value(QStringLiteral("CONG")); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "read as a value";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Таблица OGData, поле CONG, запись 1: нет значения"));
+        }
+    }
     EXPECT_FALSE(t.locate(dataKey, {1, 2, encodeTime(8, 15)}));
     EXPECT_EQ(t.recordCount(), 1);
 }

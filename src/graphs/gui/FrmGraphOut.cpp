@@ -5,6 +5,7 @@
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Filter.h"
+#include "store/JobListTexts.h"
 #include "ui/Cursors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
@@ -592,9 +593,7 @@ void TfrmGraphOut::databasePreparation() {
         meas.open();
     updating_ = true;
     cbORJ->clear();
-    for (meas.first(); !meas.eof(); meas.next())
-        cbORJ->addItem(meas.asString(col::SeqNbr));
-    meas.first();
+    cbORJ->addItems(jobListTexts(meas));
     cbORJ->setCurrentIndex(cbORJ->count() > 0 ? 0 : -1);
     updating_ = false;
     applyJob();

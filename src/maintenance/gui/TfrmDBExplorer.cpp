@@ -9,6 +9,7 @@
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Filter.h"
+#include "store/JobListTexts.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
@@ -300,9 +301,7 @@ bool TfrmDBExplorer::FrmDBExplAppEventsActionExecute(QAction*) {
 void TfrmDBExplorer::fillSeqNbr() {
     Table& meas = dm_.tblMeas;
     cbSeqNbr->clear();
-    for (meas.first(); !meas.eof(); meas.next())
-        cbSeqNbr->addItem(QString::number(meas.asInteger(col::SeqNbr)));
-    meas.first();
+    cbSeqNbr->addItems(jobListTexts(meas));
     cbSeqNbr->setCurrentIndex(cbSeqNbr->count() > 0 ? 0 : -1);
 }
 

@@ -4,6 +4,7 @@
 #include "common/Prompts.h"
 #include "statistics/ExportRequest.h"
 #include "store/DataModule.h"
+#include "store/JobListTexts.h"
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
 
@@ -480,8 +481,10 @@ void TfrmSTable::FormActivate() {
 
     jobs_ = statisticsJobs(dm);
     cbSeqNbr->clear();
+    std::vector<JobListItem> items;
     for (const StatisticsJob& job : jobs_)
-        cbSeqNbr->addItem(QString::number(job.seqNbr));
+        items.push_back({job.seqNbr, job.MSTID});
+    cbSeqNbr->addItems(jobListTexts(items));
     BwTkgList_.clear();
     if (!jobs_.empty()) {
         cbSeqNbr->setCurrentIndex(0);
