@@ -150,6 +150,23 @@ TEST_F(DatabaseAccess, JobsOfTwoExchangesWithOneNumberAndDateAreBothStoredWhole)
     EXPECT_EQ(left[0][u"periods"].toArray().size(), 2);
 }
 
+// A stored counter beyond 32 bits is charted as itself.
+TEST_F(DatabaseAccess, ACounterBeyond32BitsIsChartedAsItself) {
+    const QString db = path("traxel.sqlite");
+    ASSERT_EQ(import(db, "a/day.mea").exitCode, 0);
+    execRaw(db, "UPDATE OGData SET AVLB = 99999999999");
+    const CliRun chart = runCli(strings({"chart", "--job", "12", "--params", "0", "--out"})
+                                << path("avlb.json") << QStringLiteral("--db") << db);
+    ASSERT_EQ(chart.exitCode, 0) << chart.err.toStdString();
+    QFile json(path("avlb.json"));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonArray series = QJsonDocument::fromJson(json.readAll()).object()[u"series"].toArray();
+    ASSERT_EQ(series.size(), 1);
+    const QJsonArray points = series[0][u"points"].toArray();
+    ASSERT_FALSE(points.isEmpty());
+    EXPECT_EQ(points[0][1].toDouble(), 99999999999.0);
+}
+
 // A command that only reads never creates the file it is given.
 TEST_F(DatabaseAccess, ReadingAMissingDatabaseIsAnErrorAndCreatesNothing) {
     const QString missing = path("typo.sqlite");
