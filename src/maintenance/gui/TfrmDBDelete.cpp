@@ -165,8 +165,8 @@ void TfrmDBDelete::btnDeleteClick() {
         try {
             outcome = deleteStoredData(dm_, level, target, *progress_);
         } catch (...) {
-            // What was deleted before the error stays deleted: the explorer shows what is
-            // left, from its first job, before the error is told.
+            // Nothing of the deletion stays: the explorer shows the tables again, from its
+            // first job, before the error is told.
             reject();
             DeletionOutcome whatIsLeft;
             whatIsLeft.reached = DeletionLevel::Job;
