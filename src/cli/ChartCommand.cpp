@@ -37,9 +37,7 @@ const char* const chartUsage =
     "positions I to J of its date lists (default 0 and 0), or for a report file (names\n"
     "from the database or \"160.s12\" beside the report), makes the chosen series active\n"
     "as the window does and writes the chart without a display.\n"
-    "\n"
-    TRAXEL_CLI_DATABASE_OPTIONS_HELP
-    "  --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                 the first job with that number in table order, or the one of that\n"
     "                 date, of exchange MSTID\n"
     "  --from, --to   positions in the job's date lists, from 0\n"
@@ -152,12 +150,13 @@ QString loadJob(TDataModule1& dm, const JobChoice& job, const CommandLine& line,
 
 int runChart(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<CommandLine> line =
-        parseCommand(commandName, args,
-                     databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
-                      QStringLiteral("to"), QStringLiteral("tkgs"), QStringLiteral("params"),
-                      QStringLiteral("out"), QStringLiteral("report")},
-                     chartUsage, exitCode);
+    const std::optional<CommandLine> line = parseCommand(
+        commandName, args,
+        databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
+                                            QStringLiteral("to"), QStringLiteral("tkgs"),
+                                            QStringLiteral("params"), QStringLiteral("out"),
+                                            QStringLiteral("report")},
+        chartUsage, exitCode);
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())

@@ -16,9 +16,9 @@ namespace traxel::cli {
 // name, never an engine URI) and `--wait SECONDS`.
 QStringList databaseOptionNames();
 // Their lines of a command's --help.
-#define TRAXEL_CLI_DATABASE_OPTIONS_HELP                                                        \
-    "  --db FILE         the database file (default: the database of the program)\n"          \
-    "  --wait SECONDS    how long to wait while another program (the window, an import)\n"    \
+#define TRAXEL_CLI_DATABASE_OPTIONS_HELP                                                           \
+    "  --db FILE         the database file (default: the database of the program)\n"               \
+    "  --wait SECONDS    how long to wait while another program (the window, an import)\n"         \
     "                    writes to the database, before giving up (default 600)\n"
 
 // The database of `--db FILE`, or the program's own, opened as `mode` says (ReadOnly for a

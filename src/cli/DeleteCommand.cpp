@@ -32,9 +32,7 @@ const char* const deleteUsage =
     "deletion that leaves its recording period or job empty removes that too, all in one\n"
     "transaction: stopped part-way, it deletes nothing. An exchange's names go with its\n"
     "last job. Repeating a deletion by --date after it completed deletes nothing more.\n"
-    "\n"
-    TRAXEL_CLI_DATABASE_OPTIONS_HELP
-    "  --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                    the first job with that number, or the one of that date, of\n"
     "                    exchange MSTID\n"
     "  --date YYYY-MM-DD[@HH:MM:SS]\n"
@@ -136,13 +134,11 @@ std::optional<PeriodDate> parsePeriodDate(const QString& text) {
 
 int runDelete(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<CommandLine> line =
-        parseCommand(commandName, args,
-                     databaseOptionNames() + QStringList{QStringLiteral("job"),
-                                                         QStringLiteral("date"),
-                                                         QStringLiteral("period"),
-                                                         QStringLiteral("start")},
-                     deleteUsage, exitCode);
+    const std::optional<CommandLine> line = parseCommand(
+        commandName, args,
+        databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("date"),
+                                            QStringLiteral("period"), QStringLiteral("start")},
+        deleteUsage, exitCode);
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())

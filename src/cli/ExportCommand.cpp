@@ -40,9 +40,7 @@ const char* const exportUsage =
     "           incoming one and by their sum, three sheets.\n"
     "Positions count from 0 as in the window's lists (traxel-cli jobs prints them). The\n"
     "file is written beside FILE.xlsx and renamed over it when complete.\n"
-    "\n"
-    TRAXEL_CLI_DATABASE_OPTIONS_HELP
-    "  --job SEQ[@DATE][/MSTID]\n"
+    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --job SEQ[@DATE][/MSTID]\n"
     "                     the first job with that number, or the one of that date, of\n"
     "                     exchange MSTID\n"
     "  --from I, --to J   the span of recording periods, both included\n"
@@ -79,13 +77,14 @@ constexpr KindInfo kinds[] = {
 
 int runExport(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<CommandLine> line =
-        parseCommand(commandName, args,
-                     databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
-                      QStringLiteral("to"), QStringLiteral("kind"), QStringLiteral("tkg"),
-                      QStringLiteral("tkgs"), QStringLiteral("params"), QStringLiteral("anal"),
-                      QStringLiteral("caption"), QStringLiteral("out")},
-                     exportUsage, exitCode);
+    const std::optional<CommandLine> line = parseCommand(
+        commandName, args,
+        databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
+                                            QStringLiteral("to"), QStringLiteral("kind"),
+                                            QStringLiteral("tkg"), QStringLiteral("tkgs"),
+                                            QStringLiteral("params"), QStringLiteral("anal"),
+                                            QStringLiteral("caption"), QStringLiteral("out")},
+        exportUsage, exitCode);
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())

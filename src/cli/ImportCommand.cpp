@@ -30,9 +30,7 @@ const char* const importUsage =
     "Reads each report file (.mea, .fil) and stores its trunk group counters in the\n"
     "database, adding only what is not stored yet. Trunk group names come from the\n"
     "database or, for an exchange without names there, from \"160.s12\" beside the report.\n"
-    "\n"
-    TRAXEL_CLI_DATABASE_OPTIONS_HELP
-    "  --help            this text\n"
+    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --help            this text\n"
     "\n"
     "Exit status: 0 when every report was stored, 1 when any could not be, 2 bad usage.\n";
 
@@ -72,8 +70,8 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
 
 int runImport(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<CommandLine> line = parseCommand(
-        commandName, args, databaseOptionNames(), importUsage, exitCode);
+    const std::optional<CommandLine> line =
+        parseCommand(commandName, args, databaseOptionNames(), importUsage, exitCode);
     if (!line)
         return exitCode;
     if (line->positional.isEmpty())

@@ -20,8 +20,7 @@ struct JobChoice {
     std::optional<QString> MSTID;
 
     bool matches(long long jobSeqNbr, TDateTime jobDate, const QString& jobMSTID) const {
-        return jobSeqNbr == seqNbr && (!date || jobDate == *date) &&
-               (!MSTID || jobMSTID == *MSTID);
+        return jobSeqNbr == seqNbr && (!date || jobDate == *date) && (!MSTID || jobMSTID == *MSTID);
     }
 };
 

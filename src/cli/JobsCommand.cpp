@@ -21,9 +21,7 @@ const char* const jobsUsage =
     "\"HH:MM:SS\", \"end\": \"HH:MM:SS\"}], \"tkgs\": [{\"position\": 0, \"text\": \"...(OG)\"}],\n"
     "\"bothway\": [{\"position\": 0, \"text\": \"...(BW)\"}]}]}. The positions are those that\n"
     "traxel-cli export takes.\n"
-    "\n"
-    TRAXEL_CLI_DATABASE_OPTIONS_HELP
-    "  --help            this text\n";
+    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --help            this text\n";
 
 const QString commandName = QStringLiteral("jobs");
 

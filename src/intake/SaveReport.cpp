@@ -110,11 +110,12 @@ public:
 
     void saveJob(const M_ORJ& job, const M_Tkg_Mnem_List& TkgMnemList) {
         Table& tblMeas = dm_.tblMeas;
-        counts.meas += locateOrAppend(tblMeas, key::Meas, {job.SeqNbr, job.Date, job.MSTID}, [&](Table& t) {
-            t.setFieldValue(col::SeqNbr, job.SeqNbr);
-            t.setFieldValue(col::Date, job.Date);
-            t.setFieldValue(col::MSTID, job.MSTID);
-        });
+        counts.meas +=
+            locateOrAppend(tblMeas, key::Meas, {job.SeqNbr, job.Date, job.MSTID}, [&](Table& t) {
+                t.setFieldValue(col::SeqNbr, job.SeqNbr);
+                t.setFieldValue(col::Date, job.Date);
+                t.setFieldValue(col::MSTID, job.MSTID);
+            });
         counts.exchName +=
             locateOrAppend(dm_.tblExchName, key::ExchName, {job.MSTID}, [&](Table& t) {
                 t.setFieldValue(col::MSTID, job.MSTID);

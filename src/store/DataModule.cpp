@@ -10,10 +10,11 @@ namespace traxel {
 
 TDataModule1::TDataModule1(const QString& databasePath, OpenMode mode,
                            const BusyWaitSetting& busyWait)
-    : database_(std::make_unique<Database>(databasePath, mode, busyWait)), tblMeas(*database_, tbl::Meas),
-      tblRecPrd(*database_, tbl::RecPrd), tblObjects(*database_, tbl::Objects),
-      tblOGData(*database_, tbl::OGData), tblINCData(*database_, tbl::INCData),
-      tblTKGMnem(*database_, tbl::TKGMNEM), tblExchName(*database_, tbl::ExchName) {
+    : database_(std::make_unique<Database>(databasePath, mode, busyWait)),
+      tblMeas(*database_, tbl::Meas), tblRecPrd(*database_, tbl::RecPrd),
+      tblObjects(*database_, tbl::Objects), tblOGData(*database_, tbl::OGData),
+      tblINCData(*database_, tbl::INCData), tblTKGMnem(*database_, tbl::TKGMNEM),
+      tblExchName(*database_, tbl::ExchName) {
     tblObjects.setLookupTable(&tblTKGMnem);
     tblOGData.afterScroll = [this](Table& table) {
         if (tblOGDataAfterScroll)

@@ -7,8 +7,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QUrl>
 #include <QStringList>
+#include <QUrl>
 #include <exception>
 #include <sqlite3.h>
 
@@ -330,8 +330,8 @@ void Database::checkColumns() {
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
             raise(rc, QString());
-        const QString where = QStringLiteral("В базе данных ") + path_ +
-                              QStringLiteral(" таблица ") + table.name;
+        const QString where =
+            QStringLiteral("В базе данных ") + path_ + QStringLiteral(" таблица ") + table.name;
         const QString untouched = QStringLiteral(". Файл оставлен без изменений.");
         for (int i = 0; i < table.storedCount; ++i) {
             const FieldDef& field = table.fields[static_cast<std::size_t>(i)];

@@ -122,11 +122,11 @@ std::vector<TableDef> buildTables() {
     using namespace col;
     std::vector<TableDef> tables;
     tables.push_back(
-        TableBuilder(tbl::Meas, {plain(MeasIdx, FT::AutoInc), plain(SeqNbr, FT::Integer),
-                                 plain(Date, FT::Date), optional(plain(StrDate, FT::Date)),
-                                 optional(plain(StrTime, FT::Time)),
-                                 optional(plain(EndDate, FT::Date)),
-                                 optional(plain(EndTime, FT::Time)), plain(MSTID, FT::String, 3)})
+        TableBuilder(tbl::Meas,
+                     {plain(MeasIdx, FT::AutoInc), plain(SeqNbr, FT::Integer),
+                      plain(Date, FT::Date), optional(plain(StrDate, FT::Date)),
+                      optional(plain(StrTime, FT::Time)), optional(plain(EndDate, FT::Date)),
+                      optional(plain(EndTime, FT::Time)), plain(MSTID, FT::String, 3)})
             .uniqueKey("SeqNbr_Date_MSTID", key::Meas)
             .build());
     tables.push_back(

@@ -138,8 +138,7 @@ TEST_F(DatabaseAccess, JobsOfTwoExchangesWithOneNumberAndDateAreBothStoredWhole)
     QFile json(path("x.json"));
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
     EXPECT_TRUE(json.readAll().contains("XYZ-OUT-01"));
-    const CliRun removed =
-        runCli(strings({"delete", "--job", "12/XYZ", "--db"}) << db);
+    const CliRun removed = runCli(strings({"delete", "--job", "12/XYZ", "--db"}) << db);
     EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
     EXPECT_EQ(removed.out.trimmed(),
               QStringLiteral("removed Meas 1, ExchName 1, RecPrd 2, Objects 4, OGData 24, "
@@ -181,7 +180,8 @@ TEST_F(DatabaseAccess, ReadingAMissingDatabaseIsAnErrorAndCreatesNothing) {
         SCOPED_TRACE(command.front().toStdString());
         const CliRun run = runCli(command + QStringList{QStringLiteral("--db"), missing});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.err.contains(QStringLiteral("нет такой базы данных"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("нет такой базы данных")))
+            << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(missing));
     }
 }
@@ -218,8 +218,7 @@ public:
             if (!QFile::copy(file, QDir(folder_).filePath(QFileInfo(file).fileName())))
                 return false;
         if (mounted_)
-            return mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) ==
-                   0;
+            return mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
         for (const QString& name : QDir(folder_).entryList(QDir::Files))
             chmod(QDir(folder_).filePath(name).toUtf8().constData(), 0444);
         return chmod(where.constData(), 0555) == 0;
@@ -263,14 +262,13 @@ TEST_P(ReadOnlyDatabase, IsReadByEveryReadingCommandAndWritesAreRefusedNamingIt)
     const CliRun chart =
         runCli(strings({"chart", "--job", "12", "--out"}) << path("c.json") << "--db" << db);
     EXPECT_EQ(chart.exitCode, 0) << chart.err.toStdString();
-    const CliRun exported = runCli(strings({"export", "--job", "12", "--from", "0", "--to", "1",
-                                            "--kind", "day", "--out"})
-                                   << path("e.xlsx") << "--db" << db);
+    const CliRun exported = runCli(
+        strings({"export", "--job", "12", "--from", "0", "--to", "1", "--kind", "day", "--out"})
+        << path("e.xlsx") << "--db" << db);
     EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
 
-    for (const QStringList& write :
-         {strings({"import", "--db"}) << db << path("b/day.mea"),
-          strings({"delete", "--job", "12", "--db"}) << db}) {
+    for (const QStringList& write : {strings({"import", "--db"}) << db << path("b/day.mea"),
+                                     strings({"delete", "--job", "12", "--db"}) << db}) {
         SCOPED_TRACE(write.front().toStdString());
         const CliRun run = runCli(write);
         EXPECT_EQ(run.exitCode, 1);
@@ -293,14 +291,15 @@ TEST_F(DatabaseAccess, DeleteWaitsForAnotherProgramsWrite) {
     ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &locker), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    const CliRun locked =
-        runCli(strings({"delete", "--job", "12", "--wait", "1", "--db"}) << db);
+    const CliRun locked = runCli(strings({"delete", "--job", "12", "--wait", "1", "--db"}) << db);
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 1 s"))) << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 1 s")))
+        << locked.err.toStdString();
     EXPECT_TRUE(locked.err.contains(QStringLiteral("занята другой программой")));
 
     QProcess waiting;
-    waiting.start(QStringLiteral(TRAXEL_CLI_PATH), strings({"delete", "--job", "12", "--db"}) << db);
+    waiting.start(QStringLiteral(TRAXEL_CLI_PATH), strings({"delete", "--job", "12", "--db"})
+                                                       << db);
     ASSERT_TRUE(waiting.waitForStarted());
     QThread::msleep(300);
     sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);

@@ -261,9 +261,9 @@ TEST_P(StoppedCascade, TheProgramEndingBetweenTheLevelsDeletesNothing) {
     const LevelCase& c = GetParam();
     const DeletionTarget target = targetOf(c);
     // The child process ends at the step, as a kill would end it: nothing is committed.
-    EXPECT_EXIT(deleteStoredData(dm(), c.level, target, progress_,
-                                 [](DeletionLevel) { std::_Exit(3); }),
-                ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(
+        deleteStoredData(dm(), c.level, target, progress_, [](DeletionLevel) { std::_Exit(3); }),
+        ::testing::ExitedWithCode(3), "");
     expectNothingDeleted();
 }
 

@@ -38,7 +38,8 @@ std::string rawQuery(const QString& path, const std::string& sql) {
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
             const auto* text = sqlite3_column_text(stmt, i);
-            rows += (i > 0 ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "∅");
+            rows +=
+                (i > 0 ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "∅");
         }
         rows += ";";
     }
@@ -62,11 +63,19 @@ void storeOneJob(TDataModule1& dm) {
                           {"StartRecTime", encodeTime(0, 0)},
                           {"EndRecTime", encodeTime(23, 59)}});
     addRow(dm.tblObjects, {{"MeasIdx", 1}, {"ObjID", 7}, {"OgOrInc", false}});
-    addRow(dm.tblOGData, {{"RecPrdIdx", 1}, {"ObjIdx", 1},          {"StrOutTime", encodeTime(8, 0)},
-                          {"EndOutTime", encodeTime(8, 15)},       {"AVLB", 30},
-                          {"OCC", 1.5},  {"COCC", 1.0},           {"SEIZ", 4},
-                          {"ANSW", 3},   {"THRSW", 2},            {"CALLATT", 5},
-                          {"CONG", 0},   {"OFFDATG", 0}});
+    addRow(dm.tblOGData, {{"RecPrdIdx", 1},
+                          {"ObjIdx", 1},
+                          {"StrOutTime", encodeTime(8, 0)},
+                          {"EndOutTime", encodeTime(8, 15)},
+                          {"AVLB", 30},
+                          {"OCC", 1.5},
+                          {"COCC", 1.0},
+                          {"SEIZ", 4},
+                          {"ANSW", 3},
+                          {"THRSW", 2},
+                          {"CALLATT", 5},
+                          {"CONG", 0},
+                          {"OFFDATG", 0}});
     for (Table* t : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData})
         t->close();
 }

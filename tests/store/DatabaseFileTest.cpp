@@ -172,7 +172,8 @@ TEST_F(DatabaseFileTest, AFileOfTheFirstVersionGetsTheMarksOfItsRows) {
         for (Table* t : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData})
             t->open();
         for (int job = 1; job <= 2; ++job) {
-            addRow(dm.tblMeas, {{"SeqNbr", job}, {"Date", encodeDate(2003, 1, job)}, {"MSTID", "A"}});
+            addRow(dm.tblMeas,
+                   {{"SeqNbr", job}, {"Date", encodeDate(2003, 1, job)}, {"MSTID", "A"}});
             const int measIdx = dm.tblMeas.asInteger(QStringLiteral("MeasIdx"));
             addRow(dm.tblRecPrd, {{"MeasIdx", measIdx},
                                   {"RecDate", encodeDate(2003, 1, job)},

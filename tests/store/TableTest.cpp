@@ -101,15 +101,16 @@ TEST_F(TableTest, AppendPostLocateRead) {
     EXPECT_EQ(t.asInteger(QStringLiteral("SEIZ")), 7);
     // A counter every stored row has is never read as 0 when it is missing: the table,
     // the field and the row are named.
-    for (const auto& read : std::vector<std::function<void()>>{
-             [&] { t.asString(QStringLiteral("CONG")); },
-             [&] { t.asInteger(QStringLiteral("CONG")); },
-             [&] { t.value(QStringLiteral("CONG")); }}) {
+    for (const auto& read :
+         std::vector<std::function<void()>>{[&] { t.asString(QStringLiteral("CONG")); },
+                                            [&] { t.asInteger(QStringLiteral("CONG")); },
+                                            [&] { t.value(QStringLiteral("CONG")); }}) {
         try {
             read();
             ADD_FAILURE() << "read as a value";
         } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Таблица OGData, поле CONG, запись 1: нет значения"));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Таблица OGData, поле CONG, запись 1: нет значения"));
         }
     }
     EXPECT_FALSE(t.locate(dataKey, {1, 2, encodeTime(8, 15)}));
