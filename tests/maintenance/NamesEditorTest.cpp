@@ -3,6 +3,7 @@
 #include "intake/TkgMnemLookup.h"
 #include "maintenance/Deletion.h"
 #include "maintenance/MaintenanceFixture.h"
+#include "maintenance/NamesUpdate.h"
 #include "maintenance/gui/DBGrid.h"
 #include "maintenance/gui/TfrmDBEdit.h"
 #include "store/DataModule.h"
@@ -87,7 +88,9 @@ TEST_F(NamesEditor, UpdateAddsDeletesAndKeepsStoredNames) {
     updateFrom(fileOneTwoThree);
     EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"1|F-One|-", "2|Two|20", "3|Three|30"}));
     EXPECT_EQ(namesOf("XYZ"), xyz);
-    EXPECT_TRUE(prompts_.messages().empty());
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].text, namesUpdateText({1, 1}));
+    EXPECT_TRUE(prompts_.messages()[0].text.contains(QStringLiteral("добавлено 1, удалено 1")));
     EXPECT_FALSE(progress_.shown());
     EXPECT_EQ(editor->dbgrTkgMnem->tableModel().rowCount(), 3);
     EXPECT_EQ(mnemonicFile.TkgMnemFileName, fileOneTwoThree);

@@ -1,6 +1,7 @@
 #include "statistics/gui/FrmSTable.h"
 
 #include "StatisticsDatabase.h"
+#include "statistics/ExportDelivery.h"
 #include "statistics/WorkbookPlace.h"
 #include "support/RecordingProgress.h"
 #include "support/ScriptedPrompts.h"
@@ -229,11 +230,17 @@ TEST_F(FrmSTableTest, TheTableExportWritesANewWorkbookAndOpensIt) {
     window->btnDbToTableCreateTable->click();
     EXPECT_EQ(workbooks().size(), 2);
     EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("070000-2.xlsx")));
-    EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("Открыть её не удалось")));
+    // Not the box about closing the spreadsheet program: there is none.
+    EXPECT_EQ(prompts.messages().back().text, exportWrittenNotOpenedText);
+    EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("не установлена")));
 }
 
 TEST_F(FrmSTableTest, AFolderThatCannotBeWrittenIsAnErrorNotASuccess) {
+    // A file where the folder should be: it cannot be made.
     QDir(db.workbookFolder()).removeRecursively();
+    QFile blocking(db.workbookFolder());
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
     open();
     window->pgctrlConvertionOption->setCurrentIndex(0);
     window->btnDbToTableCreateTable->click();
