@@ -290,5 +290,68 @@ TEST_F(NamesEditor, EveryShowingListsTheExchangesAsTheyAreNow) {
     EXPECT_FALSE(editor->SkipNextPost);
 }
 
+// Enter presses the focused button, and "Закрыть" (the default button) from a control
+// that does not take Enter itself.
+TEST_F(NamesEditor, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    using W = TfrmDBEdit;
+    const struct {
+        QWidget* (*focus)(W&);
+        const char* outcome;
+    } cases[] = {
+        {[](W& w) -> QWidget* { return w.btnDBTkgMnemUpdate; }, "file dialog"},
+        {[](W& w) -> QWidget* { return w.btnHelp; }, "help 90"},
+        {[](W& w) -> QWidget* { return w.btnClose; }, "closed"},
+        {[](W& w) -> QWidget* { return w.cbExchName; }, "closed"},
+    };
+    for (const auto& c : cases) {
+        if (!editor->isVisible())
+            editor->show();
+        const std::size_t files = prompts_.fileRequests().size();
+        const std::size_t helps = prompts_.helpShown().size();
+        if (std::string(c.outcome) == "file dialog")
+            prompts_.chooseFileNext(QString()); // cancelled
+        QWidget* focus = c.focus(*editor);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        std::string outcome = "nothing";
+        if (!editor->isVisible())
+            outcome = "closed";
+        else if (prompts_.fileRequests().size() > files)
+            outcome = "file dialog";
+        else if (prompts_.helpShown().size() > helps)
+            outcome = "help " + std::to_string(prompts_.helpShown().back());
+        EXPECT_EQ(outcome, c.outcome);
+    }
+}
+
+// In a grid the first Enter opens the cell's editor, the second ends the edit and posts
+// the row; neither reaches the window's buttons.
+TEST_F(NamesEditor, EnterInTheGridEditsAndPostsAndKeepsTheWindowOpen) {
+    TDBGrid& grid = *editor->dbgrTkgMnem;
+    const auto cellEditor = [&grid]() -> QLineEdit* {
+        for (QLineEdit* shown : grid.findChildren<QLineEdit*>())
+            if (shown->isVisible())
+                return shown;
+        return nullptr;
+    };
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(1, 1)); // "Three"
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QLineEdit* cell = cellEditor();
+    ASSERT_NE(cell, nullptr);
+    cell->selectAll();
+    QTest::keyClicks(cell, QStringLiteral("Drei"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate ends the edit from the event loop
+    EXPECT_EQ(cellEditor(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"2|Two|20", "3|Drei|30", "4|Four|40"}));
+    // Enter on a cell that cannot be edited posts nothing new and closes nothing.
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(cellEditor(), nullptr);
+}
+
 } // namespace
 } // namespace traxel::test
