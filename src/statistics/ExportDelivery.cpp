@@ -79,8 +79,7 @@ void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& de
         // The box about closing the spreadsheet program only when one has the workbook.
         prompts.messageWithDetail(delivered.opened ? exportSucceededText
                                                    : exportWrittenNotOpenedText,
-                                  fileDetail(delivered), exportSucceededCaption,
-                                  MessageIcon::None);
+                                  fileDetail(delivered), exportSucceededCaption, MessageIcon::None);
         return;
     }
     QStringList sheets;

@@ -28,9 +28,8 @@ protected:
             return false;
         QWidget* focused = window_.focusWidget();
         auto* button = qobject_cast<QAbstractButton*>(focused);
-        if (button == nullptr ||
-            (qobject_cast<QPushButton*>(button) == nullptr &&
-             qobject_cast<QToolButton*>(button) == nullptr))
+        if (button == nullptr || (qobject_cast<QPushButton*>(button) == nullptr &&
+                                  qobject_cast<QToolButton*>(button) == nullptr))
             return false; // the dialog presses its default button
         if (button->isEnabled() && button->isVisible())
             button->click();

@@ -11,13 +11,13 @@
 #include "support/ReportFixture.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QButtonGroup>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -415,10 +415,10 @@ TEST_F(Explorer, EnterPressesTheFocusedButtonElseTheDefaultOne) {
 // "Удалить" does nothing for it; the other levels still can be.
 TEST_F(Explorer, AnEmptyGridOffersNoOutputPeriod) {
     const int job = measIdx(12);
-    execRaw(dbPath(), "DELETE FROM OGData WHERE RecPrdIdx=" +
-                          std::to_string(recPrdIdx(job, "2026-12-01")) +
-                          " AND ObjIdx=(SELECT ObjIdx FROM Objects WHERE MeasIdx=" +
-                          std::to_string(job) + " AND ObjID=101)");
+    execRaw(dbPath(),
+            "DELETE FROM OGData WHERE RecPrdIdx=" + std::to_string(recPrdIdx(job, "2026-12-01")) +
+                " AND ObjIdx=(SELECT ObjIdx FROM Objects WHERE MeasIdx=" + std::to_string(job) +
+                " AND ObjID=101)");
     chooseTkg(0);
     ASSERT_EQ(explorer->DBGrid1->tableModel().rowCount(), 0);
     const std::size_t rowsBefore = count("OGData") + count("INCData");

@@ -270,7 +270,8 @@ TEST_F(MainWindowTest, TheOpenDialogStartsWhereTheLastReportWasOpened) {
         shell_->frmMain().actFileOpen->trigger();
         return prompts_.fileRequests().back().initialDir;
     };
-    EXPECT_EQ(nextStart(), QDir(shell_->frmMain().StartDir()).absoluteFilePath(QStringLiteral("DB")));
+    EXPECT_EQ(nextStart(),
+              QDir(shell_->frmMain().StartDir()).absoluteFilePath(QStringLiteral("DB")));
     const QString report = writeSampleReport();
     openReport(report);
     const QString folder = QFileInfo(report).absolutePath();
@@ -287,7 +288,8 @@ TEST_F(MainWindowTest, TheOpenDialogStartsWhereTheLastReportWasOpened) {
     openReport(gone + QStringLiteral("/r.mea"));
     EXPECT_EQ(nextStart(), gone);
     QDir(gone).removeRecursively();
-    EXPECT_EQ(nextStart(), QDir(shell_->frmMain().StartDir()).absoluteFilePath(QStringLiteral("DB")));
+    EXPECT_EQ(nextStart(),
+              QDir(shell_->frmMain().StartDir()).absoluteFilePath(QStringLiteral("DB")));
 }
 
 TEST_F(MainWindowTest, MenuAndToolBarInTheirOrder) {

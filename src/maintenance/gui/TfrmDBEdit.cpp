@@ -17,9 +17,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -400,8 +400,8 @@ void TfrmDBEdit::btnDBTkgMnemUpdateClick() {
     attachTkgMnemGrid();
     progress_.setStatusText(QString());
     progress_.close();
-    prompts_.message(namesUpdateText(counts), QStringLiteral("ОбновМнем"),
-                     MessageIcon::Information, MessageButtons::Ok);
+    prompts_.message(namesUpdateText(counts), QStringLiteral("ОбновМнем"), MessageIcon::Information,
+                     MessageButtons::Ok);
 }
 
 void TfrmDBEdit::btnHelpClick() {

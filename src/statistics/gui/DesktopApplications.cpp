@@ -192,8 +192,9 @@ std::optional<DesktopApplication> defaultApplicationFor(const QString& mimeType)
             if (removed.contains(id))
                 continue;
             const IniGroups ini = readIni(folder + u'/' + id);
-            if (!takesType(ini.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")),
-                           types))
+            if (!takesType(
+                    ini.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")),
+                    types))
                 continue;
             if (auto entry = installedEntry(id))
                 return entry;

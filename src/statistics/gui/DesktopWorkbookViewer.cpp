@@ -9,7 +9,8 @@
 namespace traxel {
 
 bool DesktopWorkbookViewer::open(const QString& path) {
-    const QString type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    const QString type =
+        QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
     const std::optional<DesktopApplication> application = defaultApplicationFor(type);
     if (!application)
         return false;
