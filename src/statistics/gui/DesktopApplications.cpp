@@ -204,7 +204,7 @@ std::optional<DesktopApplication> defaultApplicationFor(const QString& mimeType)
 }
 
 QStringList openCommand(const DesktopApplication& application, const QString& filePath) {
-    const QString url = QUrl::fromLocalFile(filePath).toString();
+    const QString url = QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded);
     QStringList command;
     bool fileNamed = false;
     for (const QString& argument : splitExec(application.exec)) {

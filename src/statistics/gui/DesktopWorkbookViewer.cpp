@@ -2,16 +2,15 @@
 
 #include "statistics/gui/DesktopApplications.h"
 
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace traxel {
 
 bool DesktopWorkbookViewer::open(const QString& path) {
-    const QString type =
-        QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
-    const std::optional<DesktopApplication> application = defaultApplicationFor(type);
+    // Every workbook of the program is an .xlsx file.
+    const std::optional<DesktopApplication> application = defaultApplicationFor(
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
     if (!application)
         return false;
     const QStringList command = openCommand(*application, path);
