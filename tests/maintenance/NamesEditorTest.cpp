@@ -10,12 +10,15 @@
 #include "support/ReportFixture.h"
 #include "ui/Hints.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace traxel::test {
@@ -351,6 +354,32 @@ TEST_F(NamesEditor, EnterInTheGridEditsAndPostsAndKeepsTheWindowOpen) {
     QTest::keyClick(&grid, Qt::Key_Return);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(cellEditor(), nullptr);
+}
+
+// The window opens larger than its least size, wide enough for its title, and the user
+// may make it larger still: the trunk group grid takes the room, the buttons keep to
+// the bottom right corner.
+TEST_F(NamesEditor, GrowsWithTheGridAndNeverBelowItsOwnSize) {
+    EXPECT_EQ(editor->minimumSize(), QSize(304, 341));
+    EXPECT_GT(editor->maximumWidth(), 304);
+    EXPECT_GT(editor->height(), 341);
+    QFont title = QApplication::font();
+    title.setBold(true);
+    EXPECT_GT(editor->width(), QFontMetrics(title).horizontalAdvance(editor->windowTitle()));
+    std::map<int, int> gridHeights; // by window height
+    for (const QSize size : {QSize(304, 341), QSize(450, 341), QSize(450, 800), QSize(450, 500)}) {
+        editor->resize(size);
+        EXPECT_EQ(editor->btnClose->geometry().right(), size.width() - 5);
+        EXPECT_EQ(editor->btnClose->geometry().bottom(), size.height() - 7);
+        const QWidget& grid = *editor->dbgrTkgMnem;
+        EXPECT_LT(grid.mapTo(editor.get(), QPoint(0, grid.height())).y(),
+                  editor->dbgrExchName->mapTo(editor.get(), QPoint(0, 0)).y());
+        if (size.width() == 450) // the text above the grid takes its lines by the width
+            gridHeights[size.height()] = grid.height();
+    }
+    // All the height the window grows by goes to the trunk group grid.
+    EXPECT_EQ(gridHeights[800] - gridHeights[341], 800 - 341);
+    EXPECT_EQ(gridHeights[500] - gridHeights[341], 500 - 341);
 }
 
 } // namespace
