@@ -5,6 +5,7 @@
 #include "statistics/ExportRequest.h"
 #include "store/DataModule.h"
 #include "store/JobListTexts.h"
+#include "ui/EnterKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
 
@@ -264,6 +265,7 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
                 [this, topic = topic] { runHandler(prompts_, [&] { prompts_.showHelp(topic); }); });
     for (QPushButton* close : {btnDbToTableClose, btnBHForEDClose, btnBHSClose})
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    installEnterKey(*this);
     FormCreate();
 }
 
