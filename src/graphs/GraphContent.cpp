@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
 
 namespace traxel {
@@ -88,10 +89,50 @@ int GraphContent::addEntry(const QString& text, bool isIncoming, M_My_Palette& p
     return entryCount() - 1;
 }
 
+namespace {
+
+// Marks a packed row whose counters are kept whole in GraphEntry::wide.
+constexpr std::int32_t widePacked = std::numeric_limits<std::int32_t>::min();
+
+bool fitsPacked(std::int64_t value) {
+    return value > widePacked && value <= std::numeric_limits<std::int32_t>::max();
+}
+
+} // namespace
+
+GraphCounters GraphEntry::countersAt(std::uint32_t row) const {
+    const PackedCounters& c = counters[row];
+    if (c.AVLB == widePacked) {
+        const auto kept = std::lower_bound(
+            wide.begin(), wide.end(), row,
+            [](const std::pair<std::uint32_t, GraphCounters>& w, std::uint32_t r) {
+                return w.first < r;
+            });
+        if (kept != wide.end() && kept->first == row)
+            return kept->second;
+    }
+    return {c.AVLB, c.OCC, c.COCC, c.SEIZ, c.ANSW, c.THRSW, c.CALLATT, c.CONG, c.OFFDATG};
+}
+
 std::uint32_t GraphContent::addOutputPeriod(int i, const GraphCounters& counters) {
-    auto& rows = entries[static_cast<std::size_t>(i)].counters;
-    rows.push_back(counters);
-    return static_cast<std::uint32_t>(rows.size() - 1);
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    const auto row = static_cast<std::uint32_t>(entry.counters.size());
+    const GraphCounters& c = counters;
+    const bool fits = fitsPacked(c.AVLB) && fitsPacked(c.SEIZ) && fitsPacked(c.ANSW) &&
+                      fitsPacked(c.THRSW) && fitsPacked(c.CALLATT) && fitsPacked(c.CONG) &&
+                      fitsPacked(c.OFFDATG);
+    if (!fits) {
+        entry.counters.push_back({widePacked, c.OCC, c.COCC, 0, 0, 0, 0, 0, 0});
+        entry.wide.emplace_back(row, counters);
+        return row;
+    }
+    entry.counters.push_back({static_cast<std::int32_t>(c.AVLB), c.OCC, c.COCC,
+                              static_cast<std::int32_t>(c.SEIZ), static_cast<std::int32_t>(c.ANSW),
+                              static_cast<std::int32_t>(c.THRSW),
+                              static_cast<std::int32_t>(c.CALLATT),
+                              static_cast<std::int32_t>(c.CONG),
+                              static_cast<std::int32_t>(c.OFFDATG)});
+    return row;
 }
 
 void GraphContent::addPoint(int i, double x, std::uint32_t row) {
@@ -124,7 +165,7 @@ template <class F> void forEachPoint(const GraphEntry& entry, F&& f) {
     const std::size_t n = entry.x.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t at = entry.order.empty() ? k : entry.order[k];
-        f(entry.x[at], entry.counters[entry.sample[at]]);
+        f(entry.x[at], entry.countersAt(entry.sample[at]));
     }
 }
 } // namespace
@@ -178,7 +219,8 @@ std::size_t GraphContent::bytes() const {
         entries.capacity() * sizeof(GraphEntry) + colours.capacity() * sizeof(WindowsColour);
     for (const GraphEntry& e : entries) {
         total += e.x.capacity() * sizeof(double) + e.sample.capacity() * sizeof(std::uint32_t) +
-                 e.counters.capacity() * sizeof(GraphCounters) +
+                 e.counters.capacity() * sizeof(PackedCounters) +
+                 e.wide.capacity() * sizeof(e.wide.front()) +
                  e.order.capacity() * sizeof(std::uint32_t) +
                  static_cast<std::size_t>(e.text.capacity()) * sizeof(QChar);
     }

@@ -16,8 +16,8 @@ constexpr int ogParamCount = 9;
 constexpr int incParamCount = 5;
 const QStringList& paramCaptions();
 
-// Counters of one output period in the widths the tables hold them (incoming trunk groups
-// leave the last four at 0).
+// Counters of one output period as the tables hold them, 64 bits wide (incoming trunk
+// groups leave the last four at 0).
 struct GraphCounters {
     std::int64_t AVLB = 0;
     double OCC = 0;
@@ -32,6 +32,20 @@ struct GraphCounters {
 
 // Value of parameter p: the counter, or OCC or COCC per available trunk (0 when AVLB <= 0).
 double paramValue(const GraphCounters& counters, int p);
+
+// The counters of an output period as an entry keeps them: in 32 bits, which every
+// exchange's counter fits; a row with a counter beyond them is kept whole beside.
+struct PackedCounters {
+    std::int32_t AVLB = 0;
+    double OCC = 0;
+    double COCC = 0;
+    std::int32_t SEIZ = 0;
+    std::int32_t ANSW = 0;
+    std::int32_t THRSW = 0;
+    std::int32_t CALLATT = 0;
+    std::int32_t CONG = 0;
+    std::int32_t OFFDATG = 0;
+};
 
 // A colour as the palette table gives it: 0x00BBGGRR.
 using WindowsColour = std::uint32_t;
@@ -51,8 +65,13 @@ struct GraphEntry {
     bool incoming = false;
     std::vector<double> x;               // the points' times, in the order they were added
     std::vector<std::uint32_t> sample;   // counter row of each point
-    std::vector<GraphCounters> counters; // one row per output period
-    std::vector<std::uint32_t> order;    // point positions by ascending x (stable)
+    std::vector<PackedCounters> counters; // one row per output period
+    // The rows with a counter beyond 32 bits, by ascending row; their packed row is marked.
+    std::vector<std::pair<std::uint32_t, GraphCounters>> wide;
+    std::vector<std::uint32_t> order; // point positions by ascending x (stable)
+
+    // The counters of output period `row`.
+    GraphCounters countersAt(std::uint32_t row) const;
 };
 
 // The chart's content: trunk group entries, outgoing ones first, and their series. Series

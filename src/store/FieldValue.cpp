@@ -315,6 +315,34 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// The digits of `text` from `at` on as a number; -1 when one is not a digit.
+int digitsAt(const std::string& text, std::size_t at, std::size_t count) {
+    int number = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        number = number * 10 + (text[i] - '0');
+    }
+    return number;
+}
+
+// The stored forms "YYYY-MM-DD" and "HH:MM:SS" checked without building a QString.
+bool isStoredDate(const std::string& text) {
+    return text.size() == static_cast<std::size_t>(storedDateLength) && text[4] == '-' &&
+           text[7] == '-' && isValidDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2),
+                                         digitsAt(text, 8, 2));
+}
+
+bool isStoredTime(const std::string& text) {
+    return text.size() == static_cast<std::size_t>(storedTimeLength) && text[2] == ':' &&
+           text[5] == ':' && isValidTime(digitsAt(text, 0, 2), digitsAt(text, 3, 2),
+                                         digitsAt(text, 6, 2));
+}
+
+} // namespace
+
 void checkReadable(const QString& tableName, const FieldDef& field, const StoredValue& value,
                    long long rowid) {
     using Kind = StoredValue::Kind;
@@ -341,11 +369,13 @@ void checkReadable(const QString& tableName, const FieldDef& field, const Stored
             refuse(u"числом");
         break;
     case FT::Date:
-        if (value.kind != Kind::Text || !parseStoredDate(fromUtf8(value.text)))
+        if (value.kind != Kind::Text ||
+            (!isStoredDate(value.text) && !parseStoredDate(fromUtf8(value.text))))
             refuse(u"датой");
         break;
     case FT::Time:
-        if (value.kind != Kind::Text || !parseTimeOfDay(fromUtf8(value.text)))
+        if (value.kind != Kind::Text ||
+            (!isStoredTime(value.text) && !parseTimeOfDay(fromUtf8(value.text))))
             refuse(u"временем");
         break;
     case FT::String:

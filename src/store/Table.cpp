@@ -327,11 +327,14 @@ std::vector<QVariantList> Table::readRows(int offset, int count) const {
     if (count > 0)
         rows.reserve(static_cast<std::size_t>(std::min(count, 4096))); // a grid's page
     const int stored = d->def.storedCount;
-    d->cursor.readRows(offset, count, [&](const std::vector<StoredValue>& values) {
+    d->cursor.readRows(offset, count, [&](const std::vector<StoredValue>& values, long long rowid) {
         QVariantList row;
         row.reserve(static_cast<qsizetype>(values.size()));
-        for (int i = 0; i < stored; ++i)
-            row.push_back(variantOf(d->readAs(i), values[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < stored; ++i) {
+            const StoredValue& value = values[static_cast<std::size_t>(i)];
+            checkReadable(d->def.name, d->def.fields[static_cast<std::size_t>(i)], value, rowid);
+            row.push_back(variantOf(d->readAs(i), value));
+        }
         for (std::size_t i = static_cast<std::size_t>(stored); i < values.size(); ++i)
             row.push_back(QVariant()); // lookup fields are not read here
         rows.push_back(std::move(row));

@@ -604,7 +604,7 @@ void TableCursor::readRows(int offset, int count, const RowReader& row) const {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             rowid = readRow(stmt, values);
             ++read;
-            row(values);
+            row(values, rowid);
         }
         if (rc != SQLITE_DONE)
             db_.raise(rc, QStringLiteral("таблица ") + table_.name);

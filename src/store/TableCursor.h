@@ -96,7 +96,7 @@ public:
     // order to `row`, each as its stored fields (lookup slots empty), without moving the
     // current row or calling the hooks. A read that goes on from where the last one ended
     // seeks from that row's key instead of counting rows from the start.
-    using RowReader = std::function<void(const std::vector<StoredValue>&)>;
+    using RowReader = std::function<void(const std::vector<StoredValue>&, long long rowid)>;
     void readRows(int offset, int count, const RowReader& row) const;
 
 private:

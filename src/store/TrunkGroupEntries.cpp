@@ -100,10 +100,13 @@ std::unordered_map<long long, StoredName> exchangeNames(Database& db, const Stor
         const std::optional<long long> id = idOf(stmt, 1);
         if (!id)
             continue;
-        byId.try_emplace(
-            *id,
-            StoredName{textOf(name, StoredValue::fromColumn(stmt, 2)),
-                       static_cast<int>(integerOf(trunksCfgd, StoredValue::fromColumn(stmt, 3)))});
+        const long long rowid = sqlite3_column_int64(stmt, 0);
+        const StoredValue trunks = StoredValue::fromColumn(stmt, 3);
+        checkReadable(tbl::TKGMNEM, names.fields[static_cast<std::size_t>(selected[2])], trunks,
+                      rowid);
+        byId.try_emplace(*id, StoredName{textOf(name, StoredValue::fromColumn(stmt, 2)),
+                                         int32Of(tbl::TKGMNEM, trunksCfgd,
+                                                 integerOf(trunksCfgd, trunks), rowid)});
     }
     if (rc != SQLITE_DONE)
         db.raise(rc, QStringLiteral("таблица ") + tbl::TKGMNEM);
@@ -129,8 +132,13 @@ std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx,
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         TrunkGroupEntry row;
         row.objIdx = static_cast<int>(sqlite3_column_int64(stmt, 0));
-        row.objId = static_cast<int>(integerOf(objId, StoredValue::fromColumn(stmt, 1)));
-        row.rowIncoming = booleanOf(StoredValue::fromColumn(stmt, 2));
+        const StoredValue storedId = StoredValue::fromColumn(stmt, 1);
+        const StoredValue incoming = StoredValue::fromColumn(stmt, 2);
+        checkReadable(tbl::Objects, objId, storedId, row.objIdx);
+        checkReadable(tbl::Objects, def.fields[static_cast<std::size_t>(selected[1])], incoming,
+                      row.objIdx);
+        row.objId = int32Of(tbl::Objects, objId, integerOf(objId, storedId), row.objIdx);
+        row.rowIncoming = booleanOf(incoming);
         if (const std::optional<long long> id = idOf(stmt, 1)) {
             const auto named = names.find(*id);
             if (named != names.end()) {

@@ -15,12 +15,12 @@ protected:
         MaintenanceFixture::SetUp();
         // Many rows for one table: 700 output periods of one trunk group.
         std::string sql = "INSERT INTO OGData (RecPrdIdx,ObjIdx,StrOutTime,EndOutTime,AVLB,OCC,"
-                          "COCC,SEIZ,ANSW) VALUES ";
+                          "COCC,SEIZ,ANSW,THRSW,CALLATT,CONG,OFFDATG) VALUES ";
         for (int i = 0; i < 700; ++i) {
             char time[16];
             std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 60 % 24, i % 60, i / 1440);
             sql += std::string(i ? "," : "") + "(99,1,'" + time + "','" + time + "',1," +
-                   std::to_string(i) + ".125,0,0,0)";
+                   std::to_string(i) + ".125,0,0,0,0,0,0,0)";
         }
         execRaw(dbPath(), sql);
         table().open();

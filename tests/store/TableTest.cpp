@@ -23,6 +23,14 @@ void addData(Table& t, int recPrdIdx, int objIdx, int hour, int minute, int avlb
                {"AVLB", avlb}});
 }
 
+// addData with every counter, as saving writes a row.
+void addWholeData(Table& t, int recPrdIdx, int objIdx, int hour, int avlb) {
+    addRow(t, {{"RecPrdIdx", recPrdIdx}, {"ObjIdx", objIdx},   {"StrOutTime", encodeTime(hour, 0)},
+               {"EndOutTime", encodeTime(hour, 15)}, {"AVLB", avlb}, {"OCC", 1.5},
+               {"COCC", 1.0}, {"SEIZ", 4}, {"ANSW", 3}, {"THRSW", 2}, {"CALLATT", 5},
+               {"CONG", 0}, {"OFFDATG", 0}});
+}
+
 // Walks the table from its first row and reads one field of every row.
 QStringList walk(Table& t, const char* field) {
     QStringList seen;
@@ -317,7 +325,7 @@ TEST_F(TableTest, PagesFollowTheSelectionWithoutMovingTheCurrentRow) {
     t.open();
     for (int recPrdIdx : {1, 2})
         for (int hour = 0; hour < 5; ++hour)
-            addData(t, recPrdIdx, 1, hour, 0, recPrdIdx * 100 + hour);
+            addWholeData(t, recPrdIdx, 1, hour, recPrdIdx * 100 + hour);
     t.setFilter(FilterCondition::byPeriod(1));
     t.setFiltered(true);
     t.moveBy(1);
