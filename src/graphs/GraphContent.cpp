@@ -20,7 +20,10 @@ const QStringList& paramCaptions() {
     return captions;
 }
 
-double paramValue(const GraphCounters& c, int p) {
+namespace {
+
+// The value of parameter p of counters of either width.
+template <class Counters> double valueOf(const Counters& c, int p) {
     switch (p) {
     case 0:
         return c.AVLB;
@@ -43,6 +46,12 @@ double paramValue(const GraphCounters& c, int p) {
     default:
         return 0;
     }
+}
+
+} // namespace
+
+double paramValue(const GraphCounters& c, int p) {
+    return valueOf(c, p);
 }
 
 WindowsColour nextSeriesColour(M_My_Palette& palette) {
@@ -161,11 +170,14 @@ void GraphContent::finish() {
 }
 
 namespace {
-template <class F> void forEachPoint(const GraphEntry& entry, F&& f) {
+// Calls f(x, y) for every point of parameter p in ascending time.
+template <class F> void forEachPoint(const GraphEntry& entry, int p, F&& f) {
     const std::size_t n = entry.x.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t at = entry.order.empty() ? k : entry.order[k];
-        f(entry.x[at], entry.countersAt(entry.sample[at]));
+        const std::uint32_t row = entry.sample[at];
+        const PackedCounters& c = entry.counters[row];
+        f(entry.x[at], c.AVLB == widePacked ? paramValue(entry.countersAt(row), p) : valueOf(c, p));
     }
 }
 } // namespace
@@ -177,9 +189,7 @@ std::vector<GraphPoint> GraphContent::points(int s) const {
     const GraphEntry& entry = entries[static_cast<std::size_t>(seriesEntry(s))];
     const int p = seriesParam(s);
     result.reserve(entry.x.size());
-    forEachPoint(entry, [&](double x, const GraphCounters& c) {
-        result.push_back({x, paramValue(c, p)});
-    });
+    forEachPoint(entry, p, [&](double x, double y) { result.push_back({x, y}); });
     return result;
 }
 
@@ -195,8 +205,7 @@ GraphContent::Extent GraphContent::extent(int s) const {
         return e;
     const GraphEntry& entry = entries[static_cast<std::size_t>(seriesEntry(s))];
     const int p = seriesParam(s);
-    forEachPoint(entry, [&](double x, const GraphCounters& c) {
-        const double y = paramValue(c, p);
+    forEachPoint(entry, p, [&](double x, double y) {
         if (e.empty) {
             e = {x, x, y, y, false};
             return;

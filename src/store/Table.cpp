@@ -352,7 +352,8 @@ QString Table::asString(const QString& fieldName) const {
 
 int Table::asInteger(const QString& fieldName) const {
     const int field = d->position(fieldName);
-    return int32Of(d->def.name, d->readAs(field), asLargeInteger(fieldName), d->cursor.rowid());
+    const FieldDef& readAs = d->readAs(field);
+    return int32Of(d->def.name, readAs, integerOf(readAs, d->valueAt(field)), d->cursor.rowid());
 }
 
 long long Table::asLargeInteger(const QString& fieldName) const {

@@ -93,6 +93,32 @@ protected:
     std::unique_ptr<TfrmDBDelete> dialog;
 };
 
+// Job 12 of exchange XYZ on the day of MSK's job 12: the list tells the two apart by
+// their exchange, and each shows its own trunk groups.
+TEST(ExplorerJobs, TwoExchangesJobsOfOneNumberAreListedWithTheirExchange) {
+    TempDatabase db;
+    SilentProgress silent;
+    ReportPlan msk = sampleReportPlan();
+    ReportPlan xyz = sampleReportPlan();
+    xyz.jobs[0].MSTID = QByteArrayLiteral("XYZ");
+    SaveReportToDatabase(db.dm(), decodeReport(buildReport(msk)), {{101, QStringLiteral("MSK-1")}},
+                         silent);
+    SaveReportToDatabase(db.dm(), decodeReport(buildReport(xyz)), {{101, QStringLiteral("XYZ-1")}},
+                         silent);
+    ScriptedPrompts prompts;
+    TfrmDBExplorer explorer(db.dm(), prompts);
+    db.dm().tblMeas.open();
+    explorer.show();
+    EXPECT_EQ(itemsOf(*explorer.cbSeqNbr), (QStringList{"12 (MSK)", "12 (XYZ)"}));
+    EXPECT_EQ(explorer.cbTKGMnem->itemText(0), QStringLiteral("MSK-1 (OG)"));
+    explorer.cbSeqNbr->setCurrentIndex(1);
+    explorer.cbSeqNbrChange();
+    EXPECT_EQ(explorer.dbtMSTID->text(), QStringLiteral("XYZ"));
+    EXPECT_EQ(explorer.cbTKGMnem->itemText(0), QStringLiteral("XYZ-1 (OG)"));
+    explorer.close();
+    db.dm().tblMeas.close();
+}
+
 TEST_F(Explorer, ShowsTheFirstJobItsListsAndTheFirstTrunkGroupsRows) {
     EXPECT_EQ(explorer->windowTitle(), QStringLiteral(" База данных... Просмотр/Удаление"));
     EXPECT_EQ(explorer->size(), QSize(619, 452));
