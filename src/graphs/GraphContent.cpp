@@ -104,10 +104,16 @@ namespace {
 constexpr std::int32_t widePacked = std::numeric_limits<std::int32_t>::min();
 
 bool fitsPacked(std::int64_t value) {
-    return value > widePacked && value <= std::numeric_limits<std::int32_t>::max();
+    return value == static_cast<std::int32_t>(value);
 }
 
 } // namespace
+
+std::uint32_t GraphContent::addOutputPeriod(int i, const PackedCounters& counters) {
+    auto& rows = entries[static_cast<std::size_t>(i)].counters;
+    rows.push_back(counters);
+    return static_cast<std::uint32_t>(rows.size() - 1);
+}
 
 GraphCounters GraphEntry::countersAt(std::uint32_t row) const {
     const PackedCounters& c = counters[row];
@@ -127,9 +133,10 @@ std::uint32_t GraphContent::addOutputPeriod(int i, const GraphCounters& counters
     GraphEntry& entry = entries[static_cast<std::size_t>(i)];
     const auto row = static_cast<std::uint32_t>(entry.counters.size());
     const GraphCounters& c = counters;
-    const bool fits = fitsPacked(c.AVLB) && fitsPacked(c.SEIZ) && fitsPacked(c.ANSW) &&
-                      fitsPacked(c.THRSW) && fitsPacked(c.CALLATT) && fitsPacked(c.CONG) &&
-                      fitsPacked(c.OFFDATG);
+    // Tested all at once (no early exit): almost every row fits.
+    const bool fits = fitsPacked(c.AVLB) & fitsPacked(c.SEIZ) & fitsPacked(c.ANSW) &
+                      fitsPacked(c.THRSW) & fitsPacked(c.CALLATT) & fitsPacked(c.CONG) &
+                      fitsPacked(c.OFFDATG) & (c.AVLB != widePacked);
     if (!fits) {
         entry.counters.push_back({widePacked, c.OCC, c.COCC, 0, 0, 0, 0, 0, 0});
         entry.wide.emplace_back(row, counters);

@@ -103,6 +103,7 @@ public:
     // Adds a point of entry i at time x with the counters of output period `row`
     // (returned by addOutputPeriod).
     std::uint32_t addOutputPeriod(int i, const GraphCounters& counters);
+    std::uint32_t addOutputPeriod(int i, const PackedCounters& counters);
     void addPoint(int i, double x, std::uint32_t row);
     // Room for `rows` more output periods of entry i and their points, `starts` of them
     // the first of their trunk group in a recording period.

@@ -24,11 +24,12 @@ QString memoryEntryText(const M_Tkg_Mnem_List& names, std::int32_t id, bool inco
 GraphCounters countersOf(const CounterRow& r) {
     return {r.AVLB, r.OCC, r.COCC, r.SEIZ, r.ANSW, r.THRSW, r.CALLATT, r.CONG, r.OFFDATG};
 }
-GraphCounters countersOf(const M_OG_Value_Block& b) {
+// A report's counters are 32 bits wide.
+PackedCounters countersOf(const M_OG_Value_Block& b) {
     return {b.AVLB, b.OCC, b.COCC, b.SEIZ, b.ANSW, b.THRSW, b.CALLATT, b.CONG, b.OFFDATG};
 }
-GraphCounters countersOf(const M_INC_Value_Block& b) {
-    GraphCounters c;
+PackedCounters countersOf(const M_INC_Value_Block& b) {
+    PackedCounters c;
     c.AVLB = b.AVLB;
     c.OCC = b.OCC;
     c.COCC = b.COCC;
@@ -39,8 +40,9 @@ GraphCounters countersOf(const M_INC_Value_Block& b) {
 
 // Adds one output period of entry i: its start as well when it is the first output
 // period of the trunk group in its recording period.
+template <class Counters>
 void addOutputPeriod(GraphContent& content, int i, TDateTime date, TDateTime start, TDateTime end,
-                     bool first, const GraphCounters& counters) {
+                     bool first, const Counters& counters) {
     const std::uint32_t row = content.addOutputPeriod(i, counters);
     if (first)
         content.addPoint(i, date + start, row);
