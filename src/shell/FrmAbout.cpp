@@ -1,6 +1,6 @@
 #include "shell/FrmAbout.h"
 
-#include "shell/Pictures.h"
+#include "ui/Pictures.h"
 
 #include <QLabel>
 #include <QPushButton>
