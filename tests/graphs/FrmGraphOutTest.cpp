@@ -665,6 +665,15 @@ TEST_F(FrmGraphOutTest, F1OpensTheHelpAndEscClosesTheWindow) {
     press(w_.cklbTkgList, Qt::Key_Space);
     EXPECT_EQ(ticked(w_.cklbTkgList), QStringList{"100 (OG)"});
     EXPECT_TRUE(w_.isVisible());
+    // Esc in the chart's menu closes the menu alone.
+    const PlotRect plot = w_.chart().plotRect();
+    w_.Chart1MouseDown(Qt::RightButton, false, plot.left + 20, plot.top + 20);
+    w_.Chart1MouseUp(Qt::RightButton);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    press(menu, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(w_.isVisible());
     press(w_.cklbTkgList, Qt::Key_Escape);
     EXPECT_FALSE(w_.isVisible());
     EXPECT_EQ(w_.cklbTkgList->count(), 0); // closed as by its close button

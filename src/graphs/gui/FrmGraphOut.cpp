@@ -910,6 +910,9 @@ bool TfrmGraphOut::AppMessage(QObject*, QEvent* e) {
         return false;
     if (QApplication::activeWindow() != this)
         return false;
+    // An open menu or drop-down list takes its keys (Esc closes it, not the window).
+    if (QApplication::activePopupWidget())
+        return false;
     const auto* key = static_cast<QKeyEvent*>(e);
     if (key->modifiers().testFlag(Qt::AltModifier) || key->key() == Qt::Key_Alt)
         return false; // Alt combinations pass

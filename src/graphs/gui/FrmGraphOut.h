@@ -58,7 +58,8 @@ public:
     // The keyboard hook: while this window is active no key press or release reaches any
     // control; Shift presses and releases reach this window's key handlers, F1 opens the
     // help topic of the focused control (the window's by default) and Esc closes the
-    // window. Keys with Alt pass. True marks the event handled.
+    // window. Keys with Alt, and keys while a menu or drop-down list is open, pass. True
+    // marks the event handled.
     bool AppMessage(QObject* receiver, QEvent* event);
 
     // Closing: the content is released first.
