@@ -179,6 +179,10 @@ std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int m
 
 namespace {
 
+LoadSample sampleOf(const LoadRow& row) {
+    return {minuteOfDay(row.StrOutTime), minuteOfDay(row.EndOutTime), row.OCC, row.AVLB};
+}
+
 // One direction's loads of one recording period, each object's samples together.
 class PeriodLoads {
 public:
@@ -190,8 +194,7 @@ public:
         samples_.reserve(rows_.size());
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             const LoadRow& row = rows_[i];
-            samples_.push_back({minuteOfDay(row.StrOutTime), minuteOfDay(row.EndOutTime), row.OCC,
-                                row.AVLB});
+            samples_.push_back(sampleOf(row));
             auto [range, added] = ranges_.try_emplace(row.objIdx, i, i + 1);
             if (!added)
                 range->second.second = i + 1;
@@ -279,6 +282,25 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
         assessLoad(bothwayLoads[b], request.dimensioning, group);
     }
     return result;
+}
+
+std::optional<HourLoad> entryTimeConsistentBusyHour(TDataModule1& dataModule,
+                                                    const TrunkGroupEntry& entry,
+                                                    const std::vector<SpanDay>& days) {
+    CounterRowReader reader(dataModule.database(), entry.incoming);
+    const ReadSnapshot snapshot(dataModule.database());
+    HourlyLoad load;
+    std::vector<LoadRow> rows;
+    std::vector<LoadSample> samples;
+    for (const SpanDay& day : days) {
+        rows.clear();
+        samples.clear();
+        reader.readLoads(day.recPrdIdx, entry.objIdx, rows);
+        for (const LoadRow& row : rows)
+            samples.push_back(sampleOf(row));
+        load.addDay(day.date, samples);
+    }
+    return load.timeConsistentBusyHour();
 }
 
 } // namespace traxel

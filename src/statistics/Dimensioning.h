@@ -115,4 +115,16 @@ std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int m
 Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request,
                           const ExportProgress& progress = {});
 
+// A recording period of a span: its row and date.
+struct SpanDay {
+    int recPrdIdx = 0;
+    TDateTime date = 0;
+};
+
+// The time-consistent busy hour of one entry over `days`, read for that entry alone (the
+// graph window marks it); nothing when it has no whole hour there.
+std::optional<HourLoad> entryTimeConsistentBusyHour(TDataModule1& dataModule,
+                                                    const TrunkGroupEntry& entry,
+                                                    const std::vector<SpanDay>& days);
+
 } // namespace traxel

@@ -50,6 +50,7 @@ struct CounterTable {
     QString rowSql;
     QString periodSql; // ObjIdx and the counters of one period
     QString loadSql;   // ObjIdx, StrOutTime, EndOutTime, AVLB, OCC of one period
+    QString objectLoadSql; // the same of one object in one period
 
     CounterTable(const QString& name, bool isIncoming)
         : def(*findTableDef(name)), incoming(isIncoming) {
@@ -74,6 +75,8 @@ struct CounterTable {
         const int load[] = {def.fieldPosition(col::ObjIdx), counters[0], counters[1], counters[2],
                             counters[3]};
         loadSql = sql.readRows(load, key, order);
+        const int objectKey[] = {def.fieldPosition(col::RecPrdIdx), def.fieldPosition(col::ObjIdx)};
+        objectLoadSql = sql.readRows(load, objectKey, order);
     }
     const FieldDef& field(std::size_t counter) const {
         return def.fields[static_cast<std::size_t>(counters[counter])];
@@ -166,10 +169,21 @@ void CounterRowReader::readPeriod(int recPrdIdx,
 }
 
 void CounterRowReader::readLoads(int recPrdIdx, std::vector<LoadRow>& rows) {
+    readLoads(recPrdIdx, std::nullopt, rows);
+}
+
+void CounterRowReader::readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>& rows) {
+    readLoads(recPrdIdx, std::optional<int>(objIdx), rows);
+}
+
+void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
+                                 std::vector<LoadRow>& rows) {
     const CounterTable& table = counterTable(incoming_);
-    sqlite3_stmt* stmt = database_.statement(table.loadSql);
+    sqlite3_stmt* stmt = database_.statement(objIdx ? table.objectLoadSql : table.loadSql);
     const ResetOnExit reset{stmt};
     sqlite3_bind_int64(stmt, 1, recPrdIdx);
+    if (objIdx)
+        sqlite3_bind_int64(stmt, 2, *objIdx);
     int rc;
     // Columns: the row id, ObjIdx, then the four counters.
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace traxel {
@@ -67,8 +68,12 @@ public:
     // Appends the load of every row of recording period `recPrdIdx` in the order of the key
     // (ObjIdx, then StrOutTime): one pass over the period's keys and four columns.
     void readLoads(int recPrdIdx, std::vector<LoadRow>& rows);
+    // The same for object `objIdx` alone.
+    void readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>& rows);
 
 private:
+    void readLoads(int recPrdIdx, std::optional<int> objIdx, std::vector<LoadRow>& rows);
+
     Database& database_;
     bool incoming_;
 };

@@ -2,6 +2,7 @@
 
 #include "CounterDatabase.h"
 #include "statistics/ErlangB.h"
+#include "statistics/StatisticsLists.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -294,6 +295,26 @@ TEST_F(DimensionJobTest, EntriesInChartOrderAndTheBothwayGroup) {
     EXPECT_EQ(result.bothway[0].name, QStringLiteral("A(BW)"));
     EXPECT_EQ(result.bothway[0].position, 0);
     EXPECT_DOUBLE_EQ(*result.bothway[0].adph, 21);
+}
+
+// The graph window's reading of one entry finds what the whole job's finds.
+TEST_F(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
+    const std::vector<TrunkGroupEntry> entries = dimensioningEntries(db_.dm(), job_);
+    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(db_.dm(), job_);
+    std::vector<SpanDay> days;
+    for (const RecordingPeriod& p : periods)
+        days.push_back({p.recPrdIdx, p.recDate});
+    const Dimensioning all = dimensionJob(db_.dm(), request(0, 1, {0, 1, 2}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<HourLoad> alone =
+            entryTimeConsistentBusyHour(db_.dm(), entries[i], days);
+        ASSERT_EQ(alone.has_value(), all.groups[i].tcbh.has_value());
+        if (alone) {
+            EXPECT_EQ(alone->start, all.groups[i].tcbh->start);
+            EXPECT_EQ(alone->erlangs, all.groups[i].tcbh->erlangs);
+        }
+    }
 }
 
 TEST_F(DimensionJobTest, BadRequestsAreRefused) {
