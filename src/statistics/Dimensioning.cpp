@@ -53,8 +53,11 @@ void HourlyLoad::addDay(TDateTime date, std::span<const LoadSample> samples) {
         double sum = 0;
         bool whole = true;
         for (std::size_t k = 0; k < perHour && whole; ++k) {
-            whole = samples[i + k].start == start + static_cast<int>(k) * length;
-            sum += samples[i + k].erlangs;
+            // A value that cannot be traffic counts as a period not stored.
+            const double erlangs = samples[i + k].erlangs;
+            whole = samples[i + k].start == start + static_cast<int>(k) * length &&
+                    std::isfinite(erlangs) && erlangs >= 0;
+            sum += erlangs;
         }
         if (!whole)
             continue;

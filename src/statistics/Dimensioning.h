@@ -35,7 +35,8 @@ struct DailyPeak {
 
 // Gathers a trunk group's days one by one (each day's samples in ascending start): the
 // hour windows (the 60 / L output periods from each stored start on, all of them stored
-// that day), each day's peak and the sums behind the time-consistent busy hour.
+// that day, none with a negative or non-finite OCC), each day's peak and the sums behind
+// the time-consistent busy hour.
 class HourlyLoad {
 public:
     void addDay(TDateTime date, std::span<const LoadSample> samples);

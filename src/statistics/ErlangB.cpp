@@ -28,7 +28,8 @@ double bisect(F f, double target, double low, double high) {
 
 double erlangB(double erlangs, int trunks) {
     double b = 1;
-    for (int k = 1; k <= trunks; ++k)
+    // Once B has reached 0 it stays there: a group far larger than its traffic ends early.
+    for (int k = 1; k <= trunks && b > 0; ++k)
         b = erlangs * b / (k + erlangs * b);
     return b;
 }
@@ -40,7 +41,7 @@ double carriedTraffic(double erlangs, int trunks) {
 std::optional<double> offeredTraffic(double carried, int trunks) {
     if (!(carried > 0))
         return carried == 0 ? std::optional<double>(0) : std::nullopt;
-    if (!(carried < trunks))
+    if (!(carried < trunks) || carried > greatestOfferedTraffic)
         return std::nullopt;
     const auto carriedOf = [trunks](double a) { return carriedTraffic(a, trunks); };
     double high = 2 * carried;

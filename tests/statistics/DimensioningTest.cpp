@@ -66,6 +66,9 @@ TEST(ErlangB, OfferedTrafficIsTheInverseOfTheCarried) {
     EXPECT_FALSE(offeredTraffic(1, 0));        // traffic on no trunks
     EXPECT_FALSE(offeredTraffic(-1, 10));      // no real traffic
     EXPECT_FALSE(offeredTraffic(NAN, 10));
+    // Counters no real group reaches end quickly: no offered traffic, no endless count.
+    EXPECT_FALSE(offeredTraffic(2e9, 2147483647));
+    EXPECT_NEAR(*offeredTraffic(10, 2147483647), 10, 1e-8);
 }
 
 // Samples of one day from "HH:MM" starts of `minutes` each.
@@ -104,6 +107,9 @@ TEST(HourlyLoad, AGapLeavesOutTheWindowsThatCrossIt) {
     EXPECT_DOUBLE_EQ(load.dailyPeaks()[0].hour.erlangs, 2.5);
     // A day whose samples never make a whole hour has no peak.
     load.addDay(dec(2), day(15, {{h(9), 9}, {h(9, 30), 9}, {h(10), 9}}));
+    EXPECT_EQ(load.dailyPeaks().size(), 1u);
+    // Nor does one whose values cannot be traffic.
+    load.addDay(dec(3), day(30, {{h(9), -1}, {h(9, 30), 9}, {h(10), NAN}, {h(10, 30), 1}}));
     EXPECT_EQ(load.dailyPeaks().size(), 1u);
 }
 
