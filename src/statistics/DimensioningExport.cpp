@@ -3,6 +3,8 @@
 #include "common/TextForms.h"
 #include "statistics/StatisticsLists.h"
 
+#include <exception>
+
 namespace traxel {
 
 const QString dimensioningRunRoutine =
@@ -218,12 +220,22 @@ QString dimensioningTitle(TDataModule1& dataModule, const ExportRequest& request
 ExportOutcome exportDimensioning(TDataModule1& dataModule, const ExportRequest& request,
                                  const ExportProgress& progress) {
     ExportOutcome outcome;
-    // A request the checks refuse throws before the run, as the other exports do.
-    const Dimensioning dimensioning = dimensionJob(dataModule, request, progress);
+    // A request the checks refuse is thrown, as the other exports do; an error of the
+    // reading or the writing stops the run and becomes its fault.
+    std::exception_ptr refused;
     outcome.run(dimensioningRunRoutine, [&] {
+        Dimensioning dimensioning;
+        try {
+            dimensioning = dimensionJob(dataModule, request, progress);
+        } catch (const EExportRequestError&) {
+            refused = std::current_exception();
+            return;
+        }
         writeDimensioningSheets(outcome.workbook, dimensioning,
                                 dimensioningTitle(dataModule, request), progress);
     });
+    if (refused)
+        std::rethrow_exception(refused);
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include "statistics/Dimensioning.h"
 
 #include "CounterDatabase.h"
+#include "statistics/DimensioningExport.h"
 #include "statistics/ErlangB.h"
 #include "statistics/StatisticsLists.h"
 
@@ -321,6 +322,48 @@ TEST_F(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
             EXPECT_EQ(alone->erlangs, all.groups[i].tcbh->erlangs);
         }
     }
+}
+
+// The sheet's rows: entries, then bothway groups; what an entry lacks left empty.
+TEST_F(DimensionJobTest, TheWorkbookHoldsARowPerGroup) {
+    const ExportOutcome outcome = exportDimensioning(db_.dm(), request(0, 1, {0, 1, 2}));
+    ASSERT_TRUE(outcome.complete()) << outcome.runError.toStdString();
+    ASSERT_EQ(outcome.workbook.sheetCount(), 2);
+    const Worksheet& summary = outcome.workbook.sheet(1);
+    EXPECT_EQ(summary.name(), QStringLiteral("Расчёт СЛ"));
+    EXPECT_TRUE(summary.cell(2, 2).text.contains(QStringLiteral("задание 7")));
+    const auto text = [&](int row, int column) { return summary.cell(row, column).text; };
+    EXPECT_EQ(text(5, 2), QStringLiteral("A(OG)"));
+    EXPECT_EQ(text(5, 3), QStringLiteral("Исх."));
+    EXPECT_EQ(summary.cell(5, 7).number, 20); // ADPH
+    EXPECT_EQ(summary.numberFormat(5, 7), QStringLiteral("0.00"));
+    EXPECT_EQ(text(6, 2), QStringLiteral("103(OG)"));
+    EXPECT_EQ(summary.cell(6, 4).kind, CellValue::Kind::Empty); // no rows: no trunks
+    EXPECT_EQ(text(6, 13), QStringLiteral("нет данных"));
+    EXPECT_EQ(text(7, 3), QStringLiteral("Вх."));
+    EXPECT_EQ(text(8, 2), QStringLiteral("A(BW)"));
+    EXPECT_EQ(text(8, 3), QStringLiteral("BW"));
+    EXPECT_EQ(summary.lastRow(), 8);
+    // A group in the norm and one without data are not filled.
+    EXPECT_EQ(text(5, 13), QStringLiteral("в норме"));
+    EXPECT_EQ(summary.style(5, 2).fill, noFill);
+    EXPECT_EQ(summary.style(6, 2).fill, noFill);
+    const Worksheet& peaks = outcome.workbook.sheet(2);
+    EXPECT_EQ(peaks.name(), QStringLiteral("Пики по дням"));
+    EXPECT_EQ(peaks.cell(6, 2).text, QStringLiteral("A(OG)"));
+    EXPECT_EQ(peaks.cell(6, 6).number, 20); // day 2's peak
+    EXPECT_EQ(peaks.cell(7, 3).kind, CellValue::Kind::Empty); // 103(OG): none
+}
+
+TEST_F(DimensionJobTest, AReadingErrorStopsTheRun) {
+    const int incoming = dimensioningEntries(db_.dm(), job_)[2].objIdx;
+    db_.inc(jobRecordingPeriods(db_.dm(), job_)[0].recPrdIdx, incoming,
+            counters(13, 0, 60, 500)); // a value the broken reading fails on
+    db_.breakIncomingReads();
+    const ExportOutcome outcome = exportDimensioning(db_.dm(), request(0, 1, {0}));
+    EXPECT_TRUE(outcome.stopped());
+    EXPECT_EQ(outcome.runFault, dimensioningRunRoutine);
+    EXPECT_THROW(exportDimensioning(db_.dm(), request(1, 0, {0})), EExportRequestError);
 }
 
 TEST_F(DimensionJobTest, BadRequestsAreRefused) {
