@@ -29,8 +29,9 @@ double meanOfHighest(std::vector<double> values, int count) {
            static_cast<double>(taken);
 }
 
+// A stored time in minutes; -1 for a value that is no time of day.
 int minuteOfDay(TDateTime time) {
-    return std::isfinite(time) ? static_cast<int>(std::lround(time * 24 * 60)) : -1;
+    return time >= 0 && time <= 1 ? static_cast<int>(std::lround(time * 24 * 60)) : -1;
 }
 
 } // namespace
