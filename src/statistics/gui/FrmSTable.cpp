@@ -5,6 +5,7 @@
 #include "statistics/Dimensioning.h"
 #include "statistics/ExportRequest.h"
 #include "store/DataModule.h"
+#include "ui/EnterKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
 
@@ -272,6 +273,7 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
                 [this, topic = topic] { runHandler(prompts_, [&] { prompts_.showHelp(topic); }); });
     for (QPushButton* close : {btnDbToTableClose, btnBHForEDClose, btnBHSClose, btnDimClose})
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    installEnterKey(*this);
     FormCreate();
 }
 
