@@ -5,7 +5,7 @@
 //       object key, of both counter tables (each recording period of the span, in key
 //       order), into plain arrays (start minutes, trunks, erlangs);
 //   (c) for information, the "Расчёт СЛ" workbook made of (a) and written.
-// Goal: a/b <= 2. Each figure is the best of three runs.
+// Goal: a/b <= 2. Each figure is the best of five runs, the three taken in turn.
 //
 // bench_dimension [trunk groups, default 1000] [days, default 28] [paired groups, default 100]
 
@@ -72,13 +72,21 @@ double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long 
     return seconds;
 }
 
-template <class Run>
-double bestOfThree(Run run) {
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, secondsSince(start));
+// The best time of each run, the runs taken in turn five times, so that a machine busy
+// with other work slows each of them alike.
+template <class... Run>
+std::vector<double> bestInTurn(Run... runs) {
+    std::vector<double> best(sizeof...(runs), 1e300);
+    for (int round = 0; round < 5; ++round) {
+        std::size_t i = 0;
+        (
+            [&](auto& run) {
+                const auto start = Clock::now();
+                run();
+                best[i] = std::min(best[i], secondsSince(start));
+                ++i;
+            }(runs),
+            ...);
     }
     return best;
 }
@@ -113,25 +121,24 @@ int main(int argc, char** argv) {
         request.trunkGroups.push_back(i);
 
     long long rows = 0;
-    const double sql = bestOfThree(
-        [&] { sqlPass(path, periods.front().recPrdIdx, periods.back().recPrdIdx, rows); });
-    std::printf("baseline SELECT into arrays: %lld rows in %.3f s\n", rows, sql);
-
     std::size_t groups = 0;
     std::size_t bothway = 0;
-    const double dimensioned = bestOfThree([&] {
-        const Dimensioning result = dimensionJob(dm, request);
-        groups = result.groups.size();
-        bothway = result.bothway.size();
-    });
+    const std::vector<double> best = bestInTurn(
+        [&] { sqlPass(path, periods.front().recPrdIdx, periods.back().recPrdIdx, rows); },
+        [&] {
+            const Dimensioning result = dimensionJob(dm, request);
+            groups = result.groups.size();
+            bothway = result.bothway.size();
+        },
+        [&] {
+            const ExportOutcome outcome = exportDimensioning(dm, request);
+            writeWorkbookFile(outcome.workbook, dir.filePath(QStringLiteral("d.xlsx")));
+        });
+    const double sql = best[0];
+    std::printf("baseline SELECT into arrays: %lld rows in %.3f s\n", rows, sql);
     std::printf("dimensioning %zu entries and %zu bothway groups: %.3f s; ratio %.2f (goal <= 2)\n",
-                groups, bothway, dimensioned, dimensioned / sql);
-
-    const double workbook = bestOfThree([&] {
-        const ExportOutcome outcome = exportDimensioning(dm, request);
-        writeWorkbookFile(outcome.workbook, dir.filePath(QStringLiteral("d.xlsx")));
-    });
+                groups, bothway, best[1], best[1] / sql);
     std::printf("with the workbook made and written: %.3f s; ratio %.2f (for information)\n",
-                workbook, workbook / sql);
+                best[2], best[2] / sql);
     return 0;
 }
