@@ -1,5 +1,6 @@
 #include "shell/FrmAbout.h"
 
+#include "ui/EnterKey.h"
 #include "ui/Pictures.h"
 
 #include <QLabel>
@@ -27,6 +28,7 @@ TfrmAbout::TfrmAbout(const VersionTexts& versionTexts, QWidget* parent)
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmAbout::btnOKClick);
+    installEnterKey(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Image1, 0, Qt::AlignHCenter);
