@@ -20,7 +20,8 @@ namespace traxel::cli {
 namespace {
 
 const char* const dimensionUsage =
-    "Usage: traxel-cli dimension [--db FILE] --job SEQ[@YYYY-MM-DD] [--from I] [--to J]\n"
+    "Usage: traxel-cli dimension [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "                            [--from I] [--to J]\n"
     "                            [--tkgs all|I,J,...] [--gos-normal 0.01] [--gos-high 0.07]\n"
     "                            [--spare 0.2] [--out FILE.json|FILE.xlsx]\n"
     "\n"
@@ -33,8 +34,10 @@ const char* const dimensionUsage =
     "\"over\" (more than the spare beyond the need), \"saturated\" or \"no data\".\n"
     "Each bothway group with both directions is also assessed on the sum of both.\n"
     "\n"
-    "  --db FILE          the database file (default: the database of the program)\n"
-    "  --job SEQ[@DATE]   the first job with that number, or the one of that date\n"
+    TRAXEL_CLI_DATABASE_OPTIONS_HELP
+    "  --job SEQ[@DATE][/MSTID]\n"
+    "                     the first job with that number, or the one of that date, of\n"
+    "                     exchange MSTID\n"
     "  --from I, --to J   the span of recording periods, both included\n"
     "  --tkgs LIST        positions of trunk group entries as chart lists them (outgoing\n"
     "                     first): 'all' (default) or positions such as 0,3,5\n"
@@ -150,9 +153,11 @@ int runDimension(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line = parseCommand(
         commandName, args,
-        {QStringLiteral("db"), QStringLiteral("job"), QStringLiteral("from"), QStringLiteral("to"),
-         QStringLiteral("tkgs"), QStringLiteral("gos-normal"), QStringLiteral("gos-high"),
-         QStringLiteral("spare"), QStringLiteral("out")},
+        databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
+                                            QStringLiteral("to"), QStringLiteral("tkgs"),
+                                            QStringLiteral("gos-normal"),
+                                            QStringLiteral("gos-high"), QStringLiteral("spare"),
+                                            QStringLiteral("out")},
         dimensionUsage, exitCode);
     if (!line)
         return exitCode;
@@ -180,7 +185,8 @@ int runDimension(const QStringList& args) {
         !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
 
-    std::unique_ptr<TDataModule1> dm = openDatabaseOption(commandName, *line, exitCode);
+    std::unique_ptr<TDataModule1> dm =
+        openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
     if (!dm)
         return exitCode;
     try {

@@ -205,10 +205,14 @@ void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
         sqlite3_bind_int64(stmt, 2, *objIdx);
     int rc;
     // Columns: the row id, ObjIdx, then the four counters.
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const RowAt at{stmt, table.def.name, sqlite3_column_int64(stmt, 0)};
         rows.push_back({static_cast<int>(sqlite3_column_int64(stmt, 1)),
-                        timeAt(stmt, 2, table.field(0)), timeAt(stmt, 3, table.field(1)),
-                        floatAt(stmt, 5, table.field(3)), integerAt(stmt, 4, table.field(2))});
+                        timeAt(at, 2, table.field(0)), timeAt(at, 3, table.field(1)),
+                        floatAt(at, 5, table.field(3)),
+                        int32Of(at.table, table.field(2), integerAt(at, 4, table.field(2)),
+                                at.rowid)});
+    }
     if (rc != SQLITE_DONE)
         database_.raise(rc, table.def.name);
 }

@@ -45,7 +45,7 @@ struct LoadRow {
     TDateTime StrOutTime = 0;
     TDateTime EndOutTime = 0;
     double OCC = 0;
-    std::int32_t AVLB = 0;
+    std::int32_t AVLB = 0; // a stored value beyond 32 bits is refused naming its row
 };
 
 // Reads the counters of OGData or INCData with prepared statements of the database: the
