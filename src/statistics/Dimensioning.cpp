@@ -175,8 +175,6 @@ std::vector<LoadSample> bothwaySamples(std::span<const LoadSample> outgoing,
 }
 
 std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int measIdx) {
-    dataModule.tblObjects.addIndex(objectIdIndex,
-                                   {QStringLiteral("MeasIdx"), QStringLiteral("ObjID")});
     return jobTrunkGroupEntries(dataModule, measIdx, objectIdIndex,
                                 TrunkGroupEntryOrder::DirectionsApart);
 }
