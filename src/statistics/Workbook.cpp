@@ -655,7 +655,7 @@ namespace {
 constexpr double defaultColumnWidth = 8.43;
 constexpr double largestRowHeight = 409;
 // The spreadsheet's space between a cell's edge and its text, on each side.
-constexpr double cellMarginPoints = 2;
+constexpr double cellMarginPoints = 1;
 constexpr double pointsPerPixel = 0.75;
 
 // The room a border line takes from a cell's text: the line is centred on the cell's edge.
