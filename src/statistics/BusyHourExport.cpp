@@ -67,14 +67,20 @@ public:
     }
 
     // Frames the open section and lays the sheet out: the name column as wide as the
-    // longest name, the first section's header as the sheet's headings, and the second
-    // section on a printed page of its own, under its own header.
+    // longest name, the second section on a printed page of its own under its own header,
+    // and the first section's header as the sheet's headings, repeated on every page and
+    // kept on screen, unless it would stand over incoming rows with other columns.
     void finishSheet() {
         finish();
         sheet_.fitColumnToTexts(nameColumn, firstHeaderRow + 1, row_ - 1, nameColumnWidth);
-        if (incomingHeader_ > 0 && outgoingWritten_)
+        const bool bothSections = outgoingWritten_ && incomingHeader_ > 0;
+        if (bothSections)
             sheet_.pageSetup().pageBreaksAbove.push_back(incomingHeader_);
-        const int headingRow = outgoingWritten_ ? firstHeaderRow : incomingHeader_;
+        const bool sameColumns = std::all_of(parameters_.begin(), parameters_.end(),
+                                             busyHourParameterIncoming);
+        int headingRow = 0;
+        if (!bothSections || sameColumns)
+            headingRow = outgoingWritten_ ? firstHeaderRow : incomingHeader_;
         layOutExportSheet(sheet_, {headingRow, headingRow, nameColumn});
     }
 

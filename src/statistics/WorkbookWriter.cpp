@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -100,6 +101,28 @@ private:
 // The paper codes of the spreadsheet file.
 constexpr std::uint8_t paperA4 = 9;
 
+// A sheet's name as a formula writes it: always quoted, an apostrophe doubled. (The
+// writer's own quoting leaves names such as "01.12.2026" bare, which the spreadsheet
+// programs do not read as a sheet.)
+std::string quotedSheetName(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QChar(u'\''), QStringLiteral("''"));
+    return QString(QChar(u'\'') + quoted + QChar(u'\'')).toStdString();
+}
+
+// The rows printed at the top of every page: the spreadsheet's name "Print_Titles" of the
+// sheet.
+void writeRepeatedRows(const Worksheet& sheet, lxw_workbook* file) {
+    const PageSetup& page = sheet.pageSetup();
+    if (page.repeatedFirstRow < 1 || page.repeatedLastRow < page.repeatedFirstRow)
+        return;
+    const std::string quoted = quotedSheetName(sheet.name());
+    const std::string name = quoted + "!_xlnm.Print_Titles";
+    const std::string rows = "=" + quoted + "!$" + std::to_string(page.repeatedFirstRow) + ":$" +
+                             std::to_string(page.repeatedLastRow);
+    workbook_define_name(file, name.c_str(), rows.c_str());
+}
+
 void writePageSetup(const PageSetup& page, lxw_worksheet* out) {
     if (page.landscape)
         worksheet_set_landscape(out);
@@ -107,9 +130,6 @@ void writePageSetup(const PageSetup& page, lxw_worksheet* out) {
         worksheet_set_paper(out, paperA4);
     if (page.fitToPageWidth)
         worksheet_fit_to_pages(out, 1, 0);
-    if (page.repeatedFirstRow > 0 && page.repeatedLastRow >= page.repeatedFirstRow)
-        worksheet_repeat_rows(out, static_cast<lxw_row_t>(page.repeatedFirstRow - 1),
-                              static_cast<lxw_row_t>(page.repeatedLastRow - 1));
     if (page.frozenRows > 0 || page.frozenColumns > 0)
         worksheet_freeze_panes(out, static_cast<lxw_row_t>(page.frozenRows),
                                static_cast<lxw_col_t>(page.frozenColumns));
@@ -219,6 +239,7 @@ void writeWorkbookFile(const Workbook& book, const QString& path, ExistingFile e
             fail(path, QStringLiteral("лист \"%1\" не принят.").arg(sheet.name()));
         }
         writeSheet(sheet, out, formats);
+        writeRepeatedRows(sheet, file);
     }
     const lxw_error closed = workbook_close(file);
     if (closed != LXW_NO_ERROR) {

@@ -115,21 +115,32 @@ struct PrintCase {
     const char* name;
     ExportKind kind;
     std::vector<int> trunkGroups;
-    int pages;          // one a sheet, two where a sheet has both directions
+    std::vector<int> parameters; // empty: all
+    int pages;          // one a sheet, two where a sheet has both directions; negative: at
+                        // least that many
     const char* titles; // heading rows repeated on every page
     const char* freeze; // first cell of the scrolling panes
     std::vector<int> wrappedRows;
     bool widenedName; // the name column wider than the 13 or 18 the layout gives it
-    const char* lastHeading;
+    const char* lastHeading; // on every page, right of the other headers
 };
 
+// Only the parameters that incoming trunk groups have too: both sections of a busy-hour
+// sheet have the same columns, and the first header serves both.
+const std::vector<int> incomingParameters = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
+
 const PrintCase printCases[] = {
-    {"Table", ExportKind::Table, {0}, 2, "6:6", "D7", {6}, false, "Отказов"},
-    {"BusyHourEveryDay", ExportKind::BusyHourEveryDay, {0, 1, 2}, 4, "4:4", "C5", {4, 9}, true,
-     "Отказов"},
-    {"BusyHourWholePeriod", ExportKind::BusyHourWholePeriod, {0, 1, 2}, 2, "4:4", "C5", {4, 9},
-     true, "Отказов"},
-    {"Bothway", ExportKind::Bothway, {0}, 3, "5:6", "C7", {6}, true, "Кисх+Квх"},
+    // 96 output periods a day: every sheet runs over several pages
+    {"Table", ExportKind::Table, {0}, {}, -4, "6:6", "D7", {6}, false, "Отказов"},
+    // the incoming rows have other columns than the outgoing header: no heading stands over
+    // both, each section starts a page under its own header
+    {"BusyHourEveryDay", ExportKind::BusyHourEveryDay, {0, 1, 2}, {}, 4, "", "C1", {4, 9}, true,
+     "Ответов"},
+    {"BusyHourEveryDaySameColumns", ExportKind::BusyHourEveryDay, {0, 1, 2}, incomingParameters,
+     4, "4:4", "C5", {4, 9}, true, "Ответов"},
+    {"BusyHourWholePeriod", ExportKind::BusyHourWholePeriod, {0, 1, 2}, incomingParameters, 2,
+     "4:4", "C5", {4, 9}, true, "Ответов"},
+    {"Bothway", ExportKind::Bothway, {0}, {}, 3, "5:6", "C7", {6}, true, "Кисх+Квх"},
 };
 
 void PrintTo(const PrintCase& c, std::ostream* out) {
@@ -155,19 +166,23 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
     const int og = db.object(job, 101, false);
     const int other = db.object(job, 102, false);
     const int inc = db.object(job, 201, true);
-    for (const int d : days)
+    for (const int d : days) {
+        for (int quarter = 0; quarter < 96; ++quarter)
+            db.og(d, og,
+                  test::counters(quarter / 4, quarter % 4 * 15, 15, 0.1 * quarter + d, quarter));
         for (int h = 8; h < 12; ++h) {
-            db.og(d, og, test::counters(h, 0, 60, 0.5 * h + d, h));
             db.og(d, other, test::counters(h, 0, 60, 0.25 * h, h + 1));
             db.inc(d, inc, test::counters(h, 0, 60, 12 - h, h + 2));
         }
+    }
 
     ExportRequest request;
     request.measIdx = job;
     request.fromPeriod = 0;
     request.toPeriod = 1;
     request.trunkGroups = c.trunkGroups;
-    request.parameters = test::firstPositions(parameterCount(c.kind));
+    request.parameters =
+        c.parameters.empty() ? test::firstPositions(parameterCount(c.kind)) : c.parameters;
     request.caption = QStringLiteral("Период наибольшей нагрузки");
     const ExportOutcome outcome = exporterOf(c.kind)(db.dm(), request, {});
     ASSERT_TRUE(outcome.complete());
@@ -178,15 +193,21 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
 
     const QString pdf = convertToPdf(xlsx, dir);
     const std::vector<PdfPage> pages = pdfPages(pdf);
-    EXPECT_EQ(static_cast<int>(pages.size()), c.pages);
-    for (const PdfPage& page : pages) { // A4 landscape: 297 x 210 mm
-        EXPECT_NEAR(page.width, 841.9, 1);
-        EXPECT_NEAR(page.height, 595.3, 1);
+    if (c.pages > 0)
+        EXPECT_EQ(static_cast<int>(pages.size()), c.pages);
+    else
+        EXPECT_GE(static_cast<int>(pages.size()), -c.pages);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_NEAR(pages[p].width, 841.9, 1); // A4 landscape: 297 x 210 mm
+        EXPECT_NEAR(pages[p].height, 595.3, 1);
+        // a header on every page with its first and its last column: one page wide
+        const QString text = pdfPageText(pdf, static_cast<int>(p + 1));
+        EXPECT_TRUE(text.contains(QStringLiteral("Сконф-но")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.lastHeading)));
     }
-    // the first and the last columns on the first page
-    const QString first = pdfPageText(pdf, 1);
-    EXPECT_TRUE(first.contains(QString::fromUtf8(c.lastHeading)));
-    EXPECT_TRUE(first.contains(c.kind == ExportKind::Table ? QStringLiteral("с...") : longName));
+    EXPECT_TRUE(pdfPageText(pdf, 1).contains(c.kind == ExportKind::Table ? QStringLiteral("с...")
+                                                                          : longName));
 
     const QJsonArray sheets = readPageSetup(xlsx);
     ASSERT_EQ(sheets.size(), book.sheetCount());
