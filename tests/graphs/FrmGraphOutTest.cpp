@@ -1,5 +1,7 @@
 #include "graphs/gui/FrmGraphOut.h"
 
+#include "graphs/gui/BusyHourBand.h"
+
 #include "GraphFixture.h"
 #include "store/DataModule.h"
 #include "support/ScriptedPrompts.h"
@@ -409,6 +411,54 @@ TEST_F(FrmGraphOutTest, ADatabaseErrorLeavesTheWindowUsable) {
     tick(w_.cklbParamList, 3, true);
     w_.UpDown2Up->click();
     EXPECT_EQ(w_.lbl3D->text(), QStringLiteral("3D: 5%"));
+}
+
+// The chart menu marks the hour busiest on average, on every day shown, in mode A only.
+TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheTimeConsistentBusyHour) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(5);
+    const int values[2][4] = {{1, 5, 2, 1}, {1, 2, 6, 1}};
+    for (int day = 0; day < 2; ++day) {
+        M_Record_Period& period = b.period(job, day + 1);
+        for (int hour = 0; hour < 4; ++hour)
+            b.og(period, 100, 8 + hour, 0, 9 + hour, 0, values[day][hour]);
+    }
+    GraphDatabase stored(b.model);
+    TfrmGraphOut w(stored.dm(), prompts_, hints_, cursors_);
+    stored.dm().tblMeas.open();
+    w.setDatabaseSource(palette_);
+    w.show();
+    w.FormActivate();
+    w.cbDateTo->setCurrentIndex(1);
+    w.btnShowGraph->click();
+    QAction* mark = nullptr;
+    for (QAction* action : w.findChildren<QAction*>())
+        if (action->text() == busyHourBandAction)
+            mark = action;
+    ASSERT_NE(mark, nullptr);
+    const auto bands = [&] {
+        std::vector<std::pair<double, double>> found;
+        for (int i = 0; i < w.Chart1->itemCount(); ++i)
+            if (auto* rect = qobject_cast<QCPItemRect*>(w.Chart1->item(i)))
+                found.emplace_back(GraphChart::toDays(rect->topLeft->coords().x()),
+                                   GraphChart::toDays(rect->bottomRight->coords().x()));
+        return found;
+    };
+    mark->trigger(); // mode B: no band, a word why
+    EXPECT_TRUE(bands().empty());
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    w.cklbParamList->item(2)->setCheckState(Qt::Checked);
+    ASSERT_EQ(w.selection()->mode(), 'A');
+    mark->trigger();
+    mark->trigger(); // again: in place of the first
+    // 10:00 averages 4 E, 9:00 3.5 E.
+    const std::vector<std::pair<double, double>> found = bands();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0].first, at(1, 10, 0), 1e-9);
+    EXPECT_NEAR(found[0].second, at(1, 11, 0), 1e-9);
+    EXPECT_NEAR(found[1].first, at(2, 10, 0), 1e-9);
+    EXPECT_EQ(prompts_.messages().size(), 1u);
+    w.done(0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/Prompts.h"
 #include "common/TextForms.h"
+#include "graphs/gui/BusyHourBand.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Filter.h"
@@ -264,6 +265,16 @@ void TfrmGraphOut::createChart() {
             this, [this] { handle([this] { saveChartAs(false); }); });
     connect(chartMenu_->addAction(QStringLiteral("Сохранить как PDF...")), &QAction::triggered,
             this, [this] { handle([this] { saveChartAs(true); }); });
+    connect(chartMenu_->addAction(busyHourBandAction), &QAction::triggered, this, [this] {
+        handle([this] {
+            markTimeConsistentBusyHour(
+                *Chart1,
+                {DBMode ? &dataModule_ : nullptr, measIdx_,
+                 shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex()),
+                 selection_.get()},
+                prompts_);
+        });
+    });
     connect(Chart1, &QCustomPlot::afterReplot, this, &TfrmGraphOut::Chart1AfterDraw);
 }
 

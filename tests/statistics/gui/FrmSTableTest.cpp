@@ -1,6 +1,7 @@
 #include "statistics/gui/FrmSTable.h"
 
 #include "StatisticsDatabase.h"
+#include "statistics/ExportDelivery.h"
 #include "statistics/WorkbookPlace.h"
 #include "support/RecordingProgress.h"
 #include "support/ScriptedPrompts.h"
@@ -8,6 +9,7 @@
 #include "ui/Hints.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace traxel::test {
@@ -229,11 +232,17 @@ TEST_F(FrmSTableTest, TheTableExportWritesANewWorkbookAndOpensIt) {
     window->btnDbToTableCreateTable->click();
     EXPECT_EQ(workbooks().size(), 2);
     EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("070000-2.xlsx")));
-    EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("Открыть её не удалось")));
+    // Not the box about closing the spreadsheet program: there is none.
+    EXPECT_EQ(prompts.messages().back().text, exportWrittenNotOpenedText);
+    EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("не установлена")));
 }
 
 TEST_F(FrmSTableTest, AFolderThatCannotBeWrittenIsAnErrorNotASuccess) {
+    // A file where the folder should be: it cannot be made.
     QDir(db.workbookFolder()).removeRecursively();
+    QFile blocking(db.workbookFolder());
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
     open();
     window->pgctrlConvertionOption->setCurrentIndex(0);
     window->btnDbToTableCreateTable->click();
@@ -280,9 +289,100 @@ TEST_F(FrmSTableTest, HelpOfEachTab) {
 
 TEST_F(FrmSTableTest, EveryTabShowsItsTextsWhole) {
     open();
-    for (int tab = 0; tab < 3; ++tab) {
+    for (int tab = 0; tab < window->pgctrlConvertionOption->count(); ++tab) {
         window->pgctrlConvertionOption->setCurrentIndex(tab);
         EXPECT_EQ(cutTextsOf(*window), "") << "tab " << tab;
+    }
+}
+
+TEST_F(FrmSTableTest, TheDimensioningTabWritesItsWorkbook) {
+    open();
+    window->pgctrlConvertionOption->setCurrentIndex(3);
+    EXPECT_EQ(window->pgctrlConvertionOption->tabText(3), QStringLiteral("Расчёт СЛ"));
+    // The entries as the graph window lists them: outgoing first, unnamed ones by id.
+    EXPECT_EQ(itemsOf(window->clbDimTkgList),
+              (QStringList{QStringLiteral("A(OG)"), QStringLiteral("22(OG)"),
+                           QStringLiteral("A(INC)"), QStringLiteral("23(INC)")}));
+    EXPECT_TRUE(allTicked(window->clbDimTkgList));
+    window->cbDateTo->setCurrentIndex(2);
+    window->edtDimSpare->setValue(10);
+    const ExportRequest request = window->dimensioningRequest();
+    EXPECT_EQ(request.measIdx, job_);
+    EXPECT_EQ(request.toPeriod, 2);
+    EXPECT_EQ(request.trunkGroups, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_DOUBLE_EQ(request.dimensioning.gosNormal, 0.01);
+    EXPECT_DOUBLE_EQ(request.dimensioning.gosHigh, 0.07);
+    EXPECT_DOUBLE_EQ(request.dimensioning.spare, 0.1);
+
+    window->btnDimCreate->click();
+    ASSERT_EQ(workbooks().size(), 1);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral(" Сообщение "));
+    EXPECT_TRUE(progress.texts().contains(QStringLiteral("Загрузка необходимых данных из БД...")));
+    EXPECT_FALSE(progress.shown());
+
+    // A reversed span is refused as on the other tabs; no entry ticked is allowed.
+    window->cbDateFrom->setCurrentIndex(2);
+    window->cbDateTo->setCurrentIndex(0);
+    window->btnDimCreate->click();
+    ASSERT_EQ(prompts.messages().size(), 2u);
+    EXPECT_EQ(prompts.messages()[1].text, QStringLiteral("Неправильно задан период обработки!"));
+    EXPECT_EQ(workbooks().size(), 1);
+    window->btnDimHelp->click();
+    EXPECT_EQ(prompts.helpShown(), std::vector<int>{115});
+}
+
+// Enter presses the focused button, and " Создать таблицу" (the default button) only
+// from elsewhere on its own tab.
+TEST_F(FrmSTableTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    using W = TfrmSTable;
+    const struct {
+        int tab;
+        QWidget* (*focus)(W&);
+        QPushButton* (*resetFirst)(W&); // pressed before, or nullptr
+        const char* outcome;
+    } cases[] = {
+        {0, [](W& w) -> QWidget* { return w.btnDbToTableCreateTable; }, nullptr, "workbook"},
+        {0, [](W& w) -> QWidget* { return w.btnDbToTableHelp; }, nullptr, "help 100"},
+        {0, [](W& w) -> QWidget* { return w.btnDbToTableClose; }, nullptr, "closed"},
+        {0, [](W& w) -> QWidget* { return w.btnDbToTableAll; },
+         [](W& w) { return w.btnDbToTableReset; }, "all ticked"},
+        {0, [](W& w) -> QWidget* { return w.clbDbToTableParamList; }, nullptr, "workbook"},
+        {1, [](W& w) -> QWidget* { return w.btnBHForED; },
+         [](W& w) { return w.btnBHForEDResetTkg; }, "refused"},
+        {1, [](W& w) -> QWidget* { return w.btnBHForEDHelp; }, nullptr, "help 105"},
+        {1, [](W& w) -> QWidget* { return w.btnBHForEDClose; }, nullptr, "closed"},
+        {1, [](W& w) -> QWidget* { return w.clbBHForEDTkgList; }, nullptr, "nothing"},
+        {2, [](W& w) -> QWidget* { return w.btnBHSCreateTable; },
+         [](W& w) { return w.btnBHSResetPar; }, "refused"},
+        {2, [](W& w) -> QWidget* { return w.btnBHSHelp; }, nullptr, "help 110"},
+        {2, [](W& w) -> QWidget* { return w.btnBHSClose; }, nullptr, "closed"},
+    };
+    for (const auto& c : cases) {
+        open();
+        window->pgctrlConvertionOption->setCurrentIndex(c.tab);
+        if (c.resetFirst)
+            c.resetFirst(*window)->click();
+        const qsizetype books = workbooks().size();
+        const std::size_t boxes = prompts.messages().size();
+        const std::size_t helps = prompts.helpShown().size();
+        QWidget* focus = c.focus(*window);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        std::string outcome = "nothing";
+        if (!window->isVisible())
+            outcome = "closed";
+        else if (prompts.helpShown().size() > helps)
+            outcome = "help " + std::to_string(prompts.helpShown().back());
+        else if (workbooks().size() > books)
+            outcome = "workbook";
+        else if (prompts.messages().size() > boxes)
+            outcome = "refused";
+        else if (c.tab == 0 && allTicked(window->clbDbToTableParamList))
+            outcome = "all ticked";
+        EXPECT_EQ(outcome, c.outcome) << "tab " << c.tab << ", " << c.outcome;
+        if (window->isVisible())
+            window->reject();
     }
 }
 
