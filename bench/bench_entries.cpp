@@ -16,6 +16,7 @@
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/TrunkGroupEntries.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <QTemporaryDir>
 #include <chrono>
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
 
     TDataModule1 dm(folder + QStringLiteral("/bench_entries.sqlite"));
     const auto filling = Clock::now();
-    const int measIdx = fill(dm.database().handle(), objects, periods, outputPeriods);
+    const int measIdx = fill(sqliteHandle(dm.database()), objects, periods, outputPeriods);
     // Filled past the table objects: the rows with both directions are marked afterwards.
     dm.database().marks().rebuild();
     std::printf("filled %d trunk groups x %d periods x %d output periods in %.1f s\n", objects,
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
     }
     const double b = secondsSince(t) / rounds;
 
-    sqlite3* db = dm.database().handle();
+    sqlite3* db = sqliteHandle(dm.database());
     sqlite3_stmt* scan = prepare(db, "SELECT DISTINCT d.ObjIdx FROM RecPrd r JOIN INCData d ON "
                                      "d.RecPrdIdx=r.RecPrdIdx WHERE r.MeasIdx=?");
     sqlite3_step(scan); // warm

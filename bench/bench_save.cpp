@@ -17,6 +17,7 @@
 #include "report/ReportWriter.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
         { TDataModule1 create(path); }
         Database database(path);
         const auto start = std::chrono::steady_clock::now();
-        bareBulkInsert(database.handle(), model, names);
+        bareBulkInsert(sqliteHandle(database), model, names);
         bare = seconds(start);
     }
     malloc_trim(0);

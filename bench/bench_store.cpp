@@ -14,6 +14,7 @@
 #include "common/DateTime.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -189,12 +190,12 @@ int main(int argc, char** argv) {
     {
         TDataModule1 dm(path);
         const Clock::time_point start = Clock::now();
-        rawInsert(dm.database().handle(), tableRows, 1);
+        rawInsert(sqliteHandle(dm.database()), tableRows, 1);
         std::printf("built in %.1f s\n", secondsSince(start));
     }
 
     TDataModule1 dm(path);
-    sqlite3* db = dm.database().handle();
+    sqlite3* db = sqliteHandle(dm.database());
     Clock::time_point start = Clock::now();
     dm.tblOGData.open();
     const double openSeconds = secondsSince(start);

@@ -23,8 +23,8 @@ QString ERecordLengthError::caption() {
     return QStringLiteral("Фигня какая-то !!!!");
 }
 
-EDBEngineError::EDBEngineError(const QString& message, int engineCode)
-    : EDatabaseError(message), engineCode_(engineCode) {}
+EDBEngineError::EDBEngineError(const QString& message, EngineErrorKind kind)
+    : EDatabaseError(message), kind_(kind) {}
 
 QString errorBoxCaption(const std::exception& error) {
     if (typeid(error) == typeid(EDatabaseError))

@@ -45,15 +45,30 @@ public:
     using AppError::AppError;
 };
 
+// What kind of failure a database engine reported, whichever engine it is.
+enum class EngineErrorKind {
+    Other,
+    CantOpen,     // the file cannot be opened (missing, no access)
+    NotADatabase, // not a database of this program
+    Full,         // no room on the disk
+    IoError,
+    Corrupt,
+    Busy,     // another program holds the lock beyond the wait
+    ReadOnly, // writing is not possible here
+    NoMemory,
+    UniqueKey,  // a row with the same unique key exists
+    Constraint, // another rule of the schema refused the write
+};
+
 // What the database engine itself reports (a file that cannot be opened, a key
 // violation, a disk or I/O failure).
 class EDBEngineError : public EDatabaseError {
 public:
-    EDBEngineError(const QString& message, int engineCode);
-    int engineCode() const noexcept { return engineCode_; }
+    EDBEngineError(const QString& message, EngineErrorKind kind);
+    EngineErrorKind kind() const noexcept { return kind_; }
 
 private:
-    int engineCode_;
+    EngineErrorKind kind_;
 };
 
 // Caption of the application's error box for an error escaping an event handler.

@@ -6,7 +6,6 @@
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 
-#include <sqlite3.h>
 
 namespace traxel {
 
@@ -68,17 +67,17 @@ std::vector<QString> BothDirectionMarks::schemaStatements() {
 }
 
 std::unordered_set<int> BothDirectionMarks::ofJob(int measIdx) {
-    sqlite3_stmt* stmt = db_.statement(
+    EngineStatement& stmt = db_.statement(
         QStringLiteral("SELECT ") + q(col::ObjIdx) + QStringLiteral(" FROM ") + q(tableName) +
         QStringLiteral(" WHERE ") + q(col::MeasIdx) + QStringLiteral("=?1"));
     const StatementReset reset(stmt);
-    sqlite3_bind_int64(stmt, 1, measIdx);
+    stmt.bindInteger(1, measIdx);
     std::unordered_set<int> marked;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        marked.insert(sqlite3_column_int(stmt, 0));
-    if (rc != SQLITE_DONE)
-        db_.raise(rc, QStringLiteral("таблица ") + tableName);
+    EngineStatement::Step rc;
+    while ((rc = stmt.step()) == EngineStatement::Step::Row)
+        marked.insert(static_cast<int>(stmt.columnInteger(0)));
+    if (rc != EngineStatement::Step::Done)
+        db_.raise(stmt, QStringLiteral("таблица ") + tableName);
     return marked;
 }
 
@@ -100,20 +99,20 @@ BothDirectionMarks::RowDirection* BothDirectionMarks::rowDirection(long long obj
     const auto known = rowDirections_.find(objIdx);
     if (known != rowDirections_.end())
         return &known->second;
-    sqlite3_stmt* stmt =
+    EngineStatement& stmt =
         db_.statement(QStringLiteral("SELECT ") + q(col::MeasIdx) + QStringLiteral(", ") +
                       q(col::OgOrInc) + QStringLiteral(" FROM ") + q(tbl::Objects) +
                       QStringLiteral(" WHERE ") + q(col::ObjIdx) + QStringLiteral("=?1"));
     const StatementReset reset(stmt);
-    sqlite3_bind_int64(stmt, 1, objIdx);
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE)
+    stmt.bindInteger(1, objIdx);
+    const EngineStatement::Step rc = stmt.step();
+    if (rc == EngineStatement::Step::Done)
         return nullptr;
-    if (rc != SQLITE_ROW)
-        db_.raise(rc, QStringLiteral("таблица ") + tbl::Objects);
+    if (rc != EngineStatement::Step::Row)
+        db_.raise(stmt, QStringLiteral("таблица ") + tbl::Objects);
     RowDirection direction;
-    direction.measIdx = sqlite3_column_int(stmt, 0);
-    direction.incoming = booleanOf(StoredValue::fromColumn(stmt, 1));
+    direction.measIdx = static_cast<int>(stmt.columnInteger(0));
+    direction.incoming = booleanOf(stmt.column(1));
     return &rowDirections_.emplace(objIdx, direction).first->second;
 }
 
@@ -142,29 +141,29 @@ void BothDirectionMarks::rowInserted(const TableDef& table, const std::vector<St
         return;
     }
     // The counters count only in a recording period of the row's own job.
-    sqlite3_stmt* period = db_.statement(
+    EngineStatement& period = db_.statement(
         QStringLiteral("SELECT 1 FROM ") + q(tbl::RecPrd) + QStringLiteral(" WHERE ") +
         q(col::RecPrdIdx) + QStringLiteral("=?1 AND ") + q(col::MeasIdx) + QStringLiteral("=?2"));
     {
         const StatementReset reset(period);
-        sqlite3_bind_int64(period, 1, recPrdIdx.integer);
-        sqlite3_bind_int64(period, 2, direction->measIdx);
-        const int rc = sqlite3_step(period);
-        if (rc == SQLITE_DONE)
+        period.bindInteger(1, recPrdIdx.integer);
+        period.bindInteger(2, direction->measIdx);
+        const EngineStatement::Step rc = period.step();
+        if (rc == EngineStatement::Step::Done)
             return;
-        if (rc != SQLITE_ROW)
-            db_.raise(rc, QStringLiteral("таблица ") + tbl::RecPrd);
+        if (rc != EngineStatement::Step::Row)
+            db_.raise(period, QStringLiteral("таблица ") + tbl::RecPrd);
     }
-    sqlite3_stmt* mark =
+    EngineStatement& mark =
         db_.statement(QStringLiteral("INSERT OR IGNORE INTO ") + q(tableName) +
                       QStringLiteral(" (") + q(col::ObjIdx) + QStringLiteral(", ") +
                       q(col::MeasIdx) + QStringLiteral(") VALUES (?1, ?2)"));
     const StatementReset reset(mark);
-    sqlite3_bind_int64(mark, 1, objIdx.integer);
-    sqlite3_bind_int64(mark, 2, direction->measIdx);
-    const int rc = sqlite3_step(mark);
-    if (rc != SQLITE_DONE)
-        db_.raise(rc, QStringLiteral("таблица ") + tableName);
+    mark.bindInteger(1, objIdx.integer);
+    mark.bindInteger(2, direction->measIdx);
+    const EngineStatement::Step rc = mark.step();
+    if (rc != EngineStatement::Step::Done)
+        db_.raise(mark, QStringLiteral("таблица ") + tableName);
     direction->marked = db_.inWriteTransaction();
 }
 

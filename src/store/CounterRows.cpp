@@ -6,7 +6,6 @@
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 
-#include <sqlite3.h>
 
 namespace traxel {
 
@@ -15,41 +14,41 @@ namespace {
 // Where a counter is read from: the statement's row, the table and the row's key for
 // the message that tells a damaged value.
 struct RowAt {
-    sqlite3_stmt* stmt;
+    EngineStatement& stmt;
     const QString& table;
     long long rowid;
 
     // The value of `column` checked as `field` holds it.
     StoredValue checked(int column, const FieldDef& field) const {
-        StoredValue value = StoredValue::fromColumn(stmt, column);
+        StoredValue value = stmt.column(column);
         checkReadable(table, field, value, rowid);
         return value;
     }
 };
 
 std::int64_t integerAt(const RowAt& at, int column, const FieldDef& field) {
-    if (sqlite3_column_type(at.stmt, column) == SQLITE_INTEGER)
-        return sqlite3_column_int64(at.stmt, column);
+    if (at.stmt.columnKind(column) == EngineStatement::ColumnKind::Integer)
+        return at.stmt.columnInteger(column);
     return integerOf(field, at.checked(column, field));
 }
 
 double floatAt(const RowAt& at, int column, const FieldDef& field) {
-    if (sqlite3_column_type(at.stmt, column) == SQLITE_FLOAT)
-        return sqlite3_column_double(at.stmt, column);
+    if (at.stmt.columnKind(column) == EngineStatement::ColumnKind::Real)
+        return at.stmt.columnReal(column);
     return floatOf(field, at.checked(column, field));
 }
 
 // A stored time "HH:MM:SS" made of the same hours, minutes and seconds as the date-time
 // module makes them, without building a QString; any other value as the tables read it.
 TDateTime timeAt(const RowAt& at, int column, const FieldDef& field) {
-    sqlite3_stmt* stmt = at.stmt;
-    if (sqlite3_column_type(stmt, column) == SQLITE_TEXT &&
-        sqlite3_column_bytes(stmt, column) == storedTimeLength) {
-        const auto* t = sqlite3_column_text(stmt, column);
-        const auto digits = [t](int from) {
+    const std::string_view t = at.stmt.columnKind(column) == EngineStatement::ColumnKind::Text
+                                   ? at.stmt.columnText(column)
+                                   : std::string_view();
+    if (t.size() == storedTimeLength) {
+        const auto digits = [d = t.data()](int from) {
             const bool ok =
-                t[from] >= '0' && t[from] <= '9' && t[from + 1] >= '0' && t[from + 1] <= '9';
-            return ok ? (t[from] - '0') * 10 + (t[from + 1] - '0') : -1;
+                d[from] >= '0' && d[from] <= '9' && d[from + 1] >= '0' && d[from + 1] <= '9';
+            return ok ? (d[from] - '0') * 10 + (d[from + 1] - '0') : -1;
         };
         const int h = digits(0), m = digits(3), sec = digits(6);
         if (t[2] == ':' && t[5] == ':' && h >= 0 && m >= 0 && sec >= 0 && isValidTime(h, m, sec))
@@ -106,15 +105,6 @@ const CounterTable& counterTable(bool incoming) {
     return incoming ? incomingTable : outgoing;
 }
 
-// Resets the statement when it goes out of scope, so that no read stays open.
-struct ResetOnExit {
-    sqlite3_stmt* stmt;
-    ~ResetOnExit() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
 } // namespace
 
 CounterRowReader::CounterRowReader(Database& database, bool incoming)
@@ -123,18 +113,18 @@ CounterRowReader::CounterRowReader(Database& database, bool incoming)
 void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
                                     std::vector<AnalysedValue>& values, std::vector<int>& objIdxs) {
     const CounterTable& table = counterTable(incoming_);
-    sqlite3_stmt* stmt = database_.statement(table.analysedSql[conversation ? 1 : 0]);
-    const ResetOnExit reset{stmt};
-    sqlite3_bind_int64(stmt, 1, recPrdIdx);
+    EngineStatement& stmt = database_.statement(table.analysedSql[conversation ? 1 : 0]);
+    const StatementReset reset(stmt, true);
+    stmt.bindInteger(1, recPrdIdx);
     const FieldDef& analysed = table.field(conversation ? 4 : 3);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const RowAt at{stmt, table.def.name, sqlite3_column_int64(stmt, 0)};
+    EngineStatement::Step rc;
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+        const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
         values.push_back({at.rowid, floatAt(at, 2, analysed)});
-        objIdxs.push_back(static_cast<int>(sqlite3_column_int64(stmt, 1)));
+        objIdxs.push_back(static_cast<int>(stmt.columnInteger(1)));
     }
-    if (rc != SQLITE_DONE)
-        database_.raise(rc, table.def.name);
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, table.def.name);
 }
 
 namespace {
@@ -160,31 +150,31 @@ CounterRow counterRowAt(const RowAt& at, int first, const CounterTable& table) {
 
 CounterRow CounterRowReader::readRow(std::int64_t rowid) {
     const CounterTable& table = counterTable(incoming_);
-    sqlite3_stmt* stmt = database_.statement(table.rowSql);
-    const ResetOnExit reset{stmt};
-    sqlite3_bind_int64(stmt, 1, rowid);
+    EngineStatement& stmt = database_.statement(table.rowSql);
+    const StatementReset reset(stmt, true);
+    stmt.bindInteger(1, rowid);
     CounterRow row;
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
+    const EngineStatement::Step rc = stmt.step();
+    if (rc == EngineStatement::Step::Row)
         row = counterRowAt(RowAt{stmt, table.def.name, rowid}, 0, table);
-    else if (rc != SQLITE_DONE)
-        database_.raise(rc, table.def.name);
+    else if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, table.def.name);
     return row;
 }
 
 void CounterRowReader::readPeriod(int recPrdIdx,
                                   const std::function<void(int objIdx, const CounterRow&)>& row) {
     const CounterTable& table = counterTable(incoming_);
-    sqlite3_stmt* stmt = database_.statement(table.periodSql);
-    const ResetOnExit reset{stmt};
-    sqlite3_bind_int64(stmt, 1, recPrdIdx);
-    int rc;
+    EngineStatement& stmt = database_.statement(table.periodSql);
+    const StatementReset reset(stmt, true);
+    stmt.bindInteger(1, recPrdIdx);
+    EngineStatement::Step rc;
     // Columns: the row id, ObjIdx, then the counters.
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        row(static_cast<int>(sqlite3_column_int64(stmt, 1)),
-            counterRowAt(RowAt{stmt, table.def.name, sqlite3_column_int64(stmt, 0)}, 2, table));
-    if (rc != SQLITE_DONE)
-        database_.raise(rc, table.def.name);
+    while ((rc = stmt.step()) == EngineStatement::Step::Row)
+        row(static_cast<int>(stmt.columnInteger(1)),
+            counterRowAt(RowAt{stmt, table.def.name, stmt.columnInteger(0)}, 2, table));
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, table.def.name);
 }
 
 void CounterRowReader::readLoads(int recPrdIdx, std::vector<LoadRow>& rows) {
@@ -198,35 +188,34 @@ void CounterRowReader::readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>
 void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
                                  std::vector<LoadRow>& rows) {
     const CounterTable& table = counterTable(incoming_);
-    sqlite3_stmt* stmt = database_.statement(objIdx ? table.objectLoadSql : table.loadSql);
-    const ResetOnExit reset{stmt};
-    sqlite3_bind_int64(stmt, 1, recPrdIdx);
+    EngineStatement& stmt = database_.statement(objIdx ? table.objectLoadSql : table.loadSql);
+    const StatementReset reset(stmt, true);
+    stmt.bindInteger(1, recPrdIdx);
     if (objIdx)
-        sqlite3_bind_int64(stmt, 2, *objIdx);
-    int rc;
+        stmt.bindInteger(2, *objIdx);
+    EngineStatement::Step rc;
     // Columns: the row id, ObjIdx, then the four counters.
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const RowAt at{stmt, table.def.name, sqlite3_column_int64(stmt, 0)};
-        rows.push_back({static_cast<int>(sqlite3_column_int64(stmt, 1)),
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+        const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
+        rows.push_back({static_cast<int>(stmt.columnInteger(1)),
                         timeAt(at, 2, table.field(0)), timeAt(at, 3, table.field(1)),
                         floatAt(at, 5, table.field(3)),
                         int32Of(at.table, table.field(2), integerAt(at, 4, table.field(2)),
                                 at.rowid)});
     }
-    if (rc != SQLITE_DONE)
-        database_.raise(rc, table.def.name);
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, table.def.name);
 }
 
 ReadSnapshot::ReadSnapshot(Database& database)
     : database_(database), began_(!database.inTransaction()) {
     if (began_)
-        database_.execute("BEGIN");
+        database_.beginRead();
 }
 
 ReadSnapshot::~ReadSnapshot() {
-    // A read transaction has nothing to keep: ending it cannot lose anything.
-    if (began_ && database_.inTransaction())
-        sqlite3_exec(database_.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    if (began_)
+        database_.endRead();
 }
 
 } // namespace traxel

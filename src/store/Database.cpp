@@ -4,101 +4,63 @@
 #include "store/FieldValue.h"
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
+#include "store/SqlDialect.h"
+#include "store/sqlite/SqliteEngine.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QStringList>
-#include <QUrl>
 #include <exception>
-#include <sqlite3.h>
+#include <optional>
 
 namespace traxel {
 
 namespace {
 
-// Runs a query of one integer result on `db`; the result code when it fails.
-int queryInteger(sqlite3* db, const char* sql, long long& value) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            value = sqlite3_column_int64(stmt, 0);
-            rc = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(stmt);
-    return rc;
-}
-
-// Looks at a file without changing it.
-FileKind inspect(sqlite3* db, int& resultCode) {
-    long long applicationId = 0, userVersion = 0, tables = 0;
-    resultCode = queryInteger(db, "PRAGMA application_id", applicationId);
-    if (resultCode == SQLITE_OK)
-        resultCode = queryInteger(db, "PRAGMA user_version", userVersion);
-    if (resultCode == SQLITE_OK)
-        resultCode = queryInteger(db, "SELECT count(*) FROM sqlite_master", tables);
-    if (resultCode != SQLITE_OK)
-        return FileKind::Foreign;
-    if (applicationId == traxelApplicationId)
-        return userVersion > traxelSchemaVersion ? FileKind::Newer : FileKind::Traxel;
-    return applicationId == 0 && userVersion == 0 && tables == 0 ? FileKind::Empty
-                                                                 : FileKind::Foreign;
-}
-
-// Results of an open or a first read that say the file can be read but not written here.
-bool refusedForWriting(int resultCode) {
-    switch (resultCode & 0xff) {
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return true;
-    default:
-        return false;
-    }
+// Failures of an open or a first read that say the file can be read but not written here.
+bool refusedForWriting(EngineErrorKind kind) {
+    return kind == EngineErrorKind::CantOpen || kind == EngineErrorKind::ReadOnly;
 }
 
 QString noSuchDatabaseText(const QString& path) {
     return QStringLiteral("нет такой базы данных: ") + path;
 }
 
+EngineFailure failureOfKind(EngineErrorKind kind) {
+    return EngineFailure{kind, {}, {}};
+}
+
 } // namespace
 
-QString engineErrorText(int resultCode, const QString& path) {
+QString engineErrorText(const EngineFailure& failure, const QString& path) {
     const QString file = path;
-    switch (resultCode & 0xff) {
-    case SQLITE_CANTOPEN:
+    switch (failure.kind) {
+    case EngineErrorKind::CantOpen:
         return QStringLiteral("Не удаётся открыть файл базы данных ") + file;
-    case SQLITE_NOTADB:
+    case EngineErrorKind::NotADatabase:
         return QStringLiteral("Файл ") + file +
                QStringLiteral(" не является базой данных Traxel. Файл оставлен без изменений.");
-    case SQLITE_FULL:
+    case EngineErrorKind::Full:
         return QStringLiteral("Нет места на диске для базы данных ") + file;
-    case SQLITE_IOERR:
+    case EngineErrorKind::IoError:
         return QStringLiteral("Ошибка чтения или записи файла базы данных ") + file;
-    case SQLITE_CORRUPT:
+    case EngineErrorKind::Corrupt:
         return QStringLiteral("Файл базы данных ") + file + QStringLiteral(" повреждён");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case EngineErrorKind::Busy:
         return QStringLiteral("База данных ") + file + QStringLiteral(" занята другой программой");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
+    case EngineErrorKind::ReadOnly:
         return QStringLiteral("Файл базы данных ") + file +
                QStringLiteral(" доступен только для чтения: запись невозможна");
-    case SQLITE_NOMEM:
+    case EngineErrorKind::NoMemory:
         return QStringLiteral("Не хватает памяти для работы с базой данных ") + file;
     default:
-        return QStringLiteral("Ошибка базы данных ") + file + QStringLiteral(": ") +
-               QString::fromUtf8(sqlite3_errstr(resultCode));
+        return QStringLiteral("Ошибка базы данных ") + file + QStringLiteral(": ") + failure.detail;
     }
 }
 
 Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& busyWait)
-    : path_(path), generations_(traxelTables().size(), 0) {
-    setBusyWait(busyWait);
+    : path_(path), generations_(traxelTables().size(), 0), busyWait_(busyWait) {
     if (mode == OpenMode::Scratch) {
-        openFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+        connect(QString(), EngineAccess::Memory);
         checkOrCreateSchema();
         return;
     }
@@ -106,104 +68,111 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
     const QString file = QFileInfo(path).absoluteFilePath();
     const QFileInfo info(file);
     if (mode == OpenMode::ReadOnly && !info.isFile())
-        throw EDBEngineError(noSuchDatabaseText(path_), SQLITE_CANTOPEN);
+        throw EDBEngineError(noSuchDatabaseText(path_), EngineErrorKind::CantOpen);
     try {
         if (mode == OpenMode::ReadOnly || (info.isFile() && !info.isWritable())) {
             openReadOnly(file);
             checkForReading();
         } else {
             try {
-                openFile(file.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+                connect(file, EngineAccess::ReadWrite);
                 checkOrCreateSchema();
             } catch (const EDBEngineError& error) {
                 // A file on a read-only medium, or in a folder the program may not write
                 // (where the journal cannot be made), can still be read.
-                if (!refusedForWriting(error.engineCode()) || !info.isFile() || info.size() == 0)
+                if (!refusedForWriting(error.kind()) || !info.isFile() || info.size() == 0)
                     throw;
-                closeHandle();
+                connection_.reset();
                 openReadOnly(file);
                 checkForReading();
             }
         }
     } catch (...) {
-        closeHandle();
+        connection_.reset();
         throw;
     }
 }
 
 Database::~Database() {
-    if (db_ != nullptr && !sqlite3_get_autocommit(db_)) {
+    if (connection_ && connection_->inTransaction()) {
         try {
             marks_.settle();
         } catch (...) {
             // Closing: the rows written are committed all the same.
         }
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        try {
+            connection_->commit();
+        } catch (...) {
+            // Closing: nothing is left to tell it to.
+        }
     }
-    closeHandle();
 }
 
-void Database::openFile(const QByteArray& name, int flags) {
-    const int rc = sqlite3_open_v2(name.constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        closeHandle();
-        throw EDBEngineError(engineErrorText(rc, path_), rc);
+void Database::connect(const QString& file, EngineAccess access) {
+    try {
+        connection_ = std::make_unique<SqliteConnection>(file, access);
+    } catch (const EngineException& failed) {
+        throw EDBEngineError(engineErrorText(failed.failure(), path_), failed.failure().kind);
     }
-    sqlite3_extended_result_codes(db_, 1);
-    installBusyWait();
-}
-
-void Database::closeHandle() {
-    for (sqlite3_stmt* stmt : std::as_const(statements_))
-        sqlite3_finalize(stmt);
-    statements_.clear();
-    if (db_ != nullptr)
-        sqlite3_close(db_);
-    db_ = nullptr;
+    setBusyWait(busyWait_);
 }
 
 void Database::openReadOnly(const QString& file) {
     readOnly_ = true;
-    openFile(file.toUtf8(), SQLITE_OPEN_READONLY);
-    // The first read shows whether the journal can be reached.
-    int rc = SQLITE_OK;
-    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        inspect(db_, rc);
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    if (!refusedForWriting(rc))
-        return;
-    // A WAL file where its shared memory cannot be made (a read-only medium or folder):
-    // nobody can write it there, so it is read as a file that does not change.
-    closeHandle();
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(file, "/") + "?immutable=1";
-    openFile(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    connect(file, EngineAccess::ReadOnly);
+}
+
+long long Database::queryInteger(const QString& sql) {
+    EngineStatement& stmt = statement(sql);
+    const StatementReset reset(stmt);
+    if (stmt.step() != EngineStatement::Step::Row)
+        raise(stmt, QString());
+    return stmt.columnInteger(0);
+}
+
+FileKind Database::inspect() {
+    const long long applicationId = queryInteger(dialect().applicationIdQuery());
+    const long long userVersion = queryInteger(dialect().schemaVersionQuery());
+    const long long objects = queryInteger(dialect().objectCountQuery());
+    if (applicationId == traxelApplicationId)
+        return userVersion > traxelSchemaVersion ? FileKind::Newer : FileKind::Traxel;
+    return applicationId == 0 && userVersion == 0 && objects == 0 ? FileKind::Empty
+                                                                  : FileKind::Foreign;
 }
 
 FileKind Database::inspectFile() {
     // In a read transaction of its own, so that a file another process is creating is
     // seen before or after, never halfway; nothing is written.
-    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     FileKind kind = FileKind::Foreign;
-    if (rc == SQLITE_OK) {
-        kind = inspect(db_, rc);
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    try {
+        beginRead();
+        kind = inspect();
+        endRead();
+    } catch (const EDBEngineError& error) {
+        endRead();
+        switch (error.kind()) {
+        case EngineErrorKind::Busy:
+        case EngineErrorKind::IoError:
+        case EngineErrorKind::NoMemory:
+        case EngineErrorKind::CantOpen:
+            throw;
+        default:
+            throw EDBEngineError(engineErrorText(failureOfKind(EngineErrorKind::NotADatabase), path_),
+                                 error.kind());
+        }
     }
-    refuseUnless(kind, rc);
+    refuseUnless(kind);
     return kind;
 }
 
-void Database::refuseUnless(FileKind kind, int rc) {
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || (rc & 0xff) == SQLITE_IOERR ||
-        (rc & 0xff) == SQLITE_NOMEM || (rc & 0xff) == SQLITE_CANTOPEN)
-        raise(rc, QString());
+void Database::refuseUnless(FileKind kind) {
     if (kind == FileKind::Foreign)
-        throw EDBEngineError(engineErrorText(SQLITE_NOTADB, path_),
-                             rc == SQLITE_OK ? SQLITE_NOTADB : rc);
+        throw EDBEngineError(engineErrorText(failureOfKind(EngineErrorKind::NotADatabase), path_),
+                             EngineErrorKind::NotADatabase);
     if (kind == FileKind::Newer)
         throw EDBEngineError(QStringLiteral("База данных ") + path_ +
                                  QStringLiteral(" создана более новой версией программы"),
-                             SQLITE_NOTADB);
+                             EngineErrorKind::NotADatabase);
 }
 
 void Database::checkTables(long long fileVersion) {
@@ -213,42 +182,20 @@ void Database::checkTables(long long fileVersion) {
     // Files of the first version are given the marks when they are opened.
     if (fileVersion >= 2)
         names.push_back(BothDirectionMarks::tableName);
+    EngineStatement& stmt = statement(dialect().tableExistsQuery());
     for (const QString& tableName : names) {
-        sqlite3_stmt* stmt = nullptr;
-        int rc =
-            sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                               -1, &stmt, nullptr);
-        const QByteArray name = tableName.toUtf8();
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()),
-                                   SQLITE_TRANSIENT);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc == SQLITE_DONE)
+        const StatementReset reset(stmt);
+        stmt.bindText(1, tableName.toStdString());
+        const EngineStatement::Step step = stmt.step();
+        if (step == EngineStatement::Step::Done)
             throw EDBEngineError(QStringLiteral("В базе данных ") + path_ +
                                      QStringLiteral(" нет таблицы ") + tableName +
                                      QStringLiteral(". Файл оставлен без изменений."),
-                                 SQLITE_NOTADB);
-        if (rc != SQLITE_ROW)
-            raise(rc, QString());
+                                 EngineErrorKind::NotADatabase);
+        if (step != EngineStatement::Step::Row)
+            raise(stmt, QString());
     }
     checkColumns();
-}
-
-void Database::switchToWal() {
-    // The switch needs the file to itself. When another process that opens it at the same
-    // moment waits for a lock this one holds, the engine refuses at once instead of
-    // waiting (either would wait for the other for ever): let go and try again.
-    constexpr int attempts = 200;
-    for (int attempt = 1;; ++attempt) {
-        const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            return;
-        if ((rc & 0xff) != SQLITE_BUSY || attempt == attempts)
-            raise(rc, QString());
-        sqlite3_sleep(10);
-    }
 }
 
 void Database::checkOrCreateSchema() {
@@ -256,30 +203,26 @@ void Database::checkOrCreateSchema() {
     if (kind == FileKind::Empty) {
         // One exclusive transaction creates the whole schema; a second process opening
         // the new file at the same moment waits here and then finds it made.
-        inOwnTransaction("BEGIN EXCLUSIVE", [this] {
-            int rc = SQLITE_OK;
-            const FileKind found = inspect(db_, rc);
-            refuseUnless(found, rc);
+        inOwnTransaction(TransactionKind::Exclusive, [this] {
+            const FileKind found = inspect();
+            refuseUnless(found);
             if (found == FileKind::Empty) {
                 executeAll(schemaStatements());
                 executeAll(BothDirectionMarks::schemaStatements());
-                execute(
-                    QByteArray("PRAGMA application_id=" + QByteArray::number(traxelApplicationId))
-                        .constData());
+                execute(dialect().setApplicationId(traxelApplicationId));
                 markSchemaVersion();
             }
         });
     }
     // Looked at before anything is changed: a file with our marks but without our tables
     // is left as it was.
-    long long fileVersion = 0;
-    const int rc = queryInteger(db_, "PRAGMA user_version", fileVersion);
-    if (rc != SQLITE_OK)
-        raise(rc, QString());
+    const long long fileVersion = queryInteger(dialect().schemaVersionQuery());
     checkTables(fileVersion);
-    switchToWal();
-    execute("PRAGMA synchronous=NORMAL");
-    readFast();
+    try {
+        connection_->tuneForWriting();
+    } catch (const EngineException& failed) {
+        raise(failed.failure(), QString());
+    }
     if (fileVersion < traxelSchemaVersion)
         upgradeSchema();
 }
@@ -287,49 +230,40 @@ void Database::checkOrCreateSchema() {
 void Database::checkForReading() {
     const FileKind kind = inspectFile();
     if (kind == FileKind::Empty)
-        throw EDBEngineError(noSuchDatabaseText(path_), SQLITE_CANTOPEN);
-    long long fileVersion = 0;
-    const int rc = queryInteger(db_, "PRAGMA user_version", fileVersion);
-    if (rc != SQLITE_OK)
-        raise(rc, QString());
+        throw EDBEngineError(noSuchDatabaseText(path_), EngineErrorKind::CantOpen);
+    const long long fileVersion = queryInteger(dialect().schemaVersionQuery());
     // A file of the second version reads as it is; the first lacks the marks every list
     // of trunk groups is made from.
     if (fileVersion < 2)
         throw EDBEngineError(QStringLiteral("База данных ") + path_ +
                                  QStringLiteral(" создана старой версией программы: откройте её "
                                                 "один раз для записи, чтобы обновить"),
-                             SQLITE_READONLY);
+                             EngineErrorKind::ReadOnly);
     checkTables(fileVersion);
-    readFast();
-}
-
-void Database::readFast() {
-    // Large counter tables are walked and searched by key; a bigger page cache and
-    // reading through a memory map keep that off the system calls.
-    execute("PRAGMA cache_size=-65536");
-    execute("PRAGMA mmap_size=1073741824");
+    try {
+        connection_->tuneForReading();
+    } catch (const EngineException& failed) {
+        raise(failed.failure(), QString());
+    }
 }
 
 void Database::checkColumns() {
+    EngineStatement& stmt = statement(dialect().tableColumnsQuery());
     for (const TableDef& table : traxelTables()) {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?)", -1, &stmt,
-                                    nullptr);
-        const QByteArray name = table.name.toUtf8();
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()),
-                                   SQLITE_TRANSIENT);
         QHash<QString, QString> columns; // name -> declared type
-        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            columns.insert(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)))
-                    .toUpper());
-            rc = SQLITE_OK;
+        {
+            const StatementReset reset(stmt);
+            stmt.bindText(1, table.name.toStdString());
+            EngineStatement::Step step;
+            while ((step = stmt.step()) == EngineStatement::Step::Row) {
+                const std::string_view name = stmt.columnText(0), type = stmt.columnText(1);
+                columns.insert(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                               QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()))
+                                   .toUpper());
+            }
+            if (step != EngineStatement::Step::Done)
+                raise(stmt, QString());
         }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            raise(rc, QString());
         const QString where =
             QStringLiteral("В базе данных ") + path_ + QStringLiteral(" таблица ") + table.name;
         const QString untouched = QStringLiteral(". Файл оставлен без изменений.");
@@ -339,13 +273,13 @@ void Database::checkColumns() {
             if (found == columns.constEnd())
                 throw EDBEngineError(where + QStringLiteral(" не имеет поля ") + field.name +
                                          untouched,
-                                     SQLITE_NOTADB);
+                                     EngineErrorKind::NotADatabase);
             if (found.value() != SqlBuilder::columnType(field))
                 throw EDBEngineError(where + QStringLiteral(": поле ") + field.name +
                                          QStringLiteral(" имеет тип ") + found.value() +
                                          QStringLiteral(" вместо ") +
                                          SqlBuilder::columnType(field) + untouched,
-                                     SQLITE_NOTADB);
+                                     EngineErrorKind::NotADatabase);
             columns.remove(field.name);
         }
         if (!columns.isEmpty()) {
@@ -353,7 +287,7 @@ void Database::checkColumns() {
             extra.sort();
             throw EDBEngineError(where + QStringLiteral(" имеет лишние поля: ") +
                                      extra.join(QStringLiteral(", ")) + untouched,
-                                 SQLITE_NOTADB);
+                                 EngineErrorKind::NotADatabase);
         }
     }
 }
@@ -361,11 +295,8 @@ void Database::checkColumns() {
 void Database::upgradeSchema() {
     // Another process may be upgrading the same file: the second one finds it done. The
     // whole upgrade is one transaction: a file is of one version or the next, never between.
-    inOwnTransaction("BEGIN IMMEDIATE", [this] {
-        long long fileVersion = traxelSchemaVersion;
-        const int rc = queryInteger(db_, "PRAGMA user_version", fileVersion);
-        if (rc != SQLITE_OK)
-            raise(rc, QString());
+    inOwnTransaction(TransactionKind::Write, [this] {
+        const long long fileVersion = queryInteger(dialect().schemaVersionQuery());
         if (fileVersion < 2) {
             executeAll(BothDirectionMarks::schemaStatements());
             marks_.rebuild();
@@ -396,13 +327,20 @@ void Database::settleIndexes() {
     }
 }
 
-void Database::inOwnTransaction(const char* begin, const std::function<void()>& work) {
-    execute(begin);
+void Database::inOwnTransaction(TransactionKind kind, const std::function<void()>& work) {
+    try {
+        connection_->begin(kind);
+    } catch (const EngineException& failed) {
+        raise(failed.failure(), QString());
+    }
     try {
         work();
-        execute("COMMIT");
+        connection_->commit();
+    } catch (const EngineException& failed) {
+        connection_->rollback();
+        raise(failed.failure(), QString());
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
@@ -413,71 +351,59 @@ void Database::executeAll(const std::vector<QString>& statements) {
 }
 
 void Database::markSchemaVersion() {
-    execute(
-        QByteArray("PRAGMA user_version=" + QByteArray::number(traxelSchemaVersion)).constData());
+    execute(dialect().setSchemaVersion(traxelSchemaVersion));
 }
 
-sqlite3_stmt* Database::statement(const QString& sql) {
-    const auto found = statements_.constFind(sql);
-    if (found != statements_.constEnd())
-        return found.value();
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        raise(rc, QString());
-    statements_.insert(sql, stmt);
-    return stmt;
+EngineStatement& Database::statement(const QString& sql) {
+    try {
+        return connection_->prepare(sql);
+    } catch (const EngineException& failed) {
+        raise(failed.failure(), QString());
+    }
 }
 
 void Database::execute(const QString& sql) {
-    execute(sql.toUtf8().constData());
+    try {
+        connection_->execute(sql);
+    } catch (const EngineException& failed) {
+        raise(failed.failure(), QString());
+    }
 }
 
-void Database::execute(const char* sql) {
-    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        raise(rc, QString());
+void Database::beginRead() {
+    try {
+        connection_->begin(TransactionKind::Read);
+    } catch (const EngineException& failed) {
+        raise(failed.failure(), QString());
+    }
+}
+
+void Database::endRead() noexcept {
+    // A read transaction has nothing to keep: ending it cannot lose anything.
+    connection_->rollback();
 }
 
 bool Database::inTransaction() const {
-    return sqlite3_get_autocommit(db_) == 0;
+    return connection_->inTransaction();
 }
 
 void Database::beginWrite() {
     if (readOnly_)
-        raise(SQLITE_READONLY, QString());
+        raise(failureOfKind(EngineErrorKind::ReadOnly), QString());
     marks_.transactionBoundary();
-    execute("BEGIN IMMEDIATE");
+    try {
+        connection_->begin(TransactionKind::Write);
+    } catch (const EngineException& failed) {
+        raise(failed.failure(), QString());
+    }
     writeOpen_ = true;
-    changesAtBegin_ = sqlite3_total_changes64(db_);
+    changesAtBegin_ = connection_->totalChanges();
 }
 
 void Database::setBusyWait(int milliseconds, std::function<void()> waiting) {
-    busyWait_ = std::make_unique<BusyWait>(BusyWait{milliseconds, std::move(waiting), 0});
-    installBusyWait();
-}
-
-void Database::installBusyWait() {
-    if (db_ == nullptr || !busyWait_)
-        return;
-    sqlite3_busy_handler(
-        db_,
-        [](void* context, int attempt) -> int {
-            BusyWait& wait = *static_cast<BusyWait*>(context);
-            const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-            if (attempt == 0) {
-                wait.startedAt = now;
-                if (wait.waiting)
-                    wait.waiting();
-            }
-            if (now - wait.startedAt >= wait.milliseconds)
-                return 0;
-            sqlite3_sleep(attempt < 10 ? 10 : 100);
-            return 1;
-        },
-        busyWait_.get());
+    busyWait_ = BusyWaitSetting{milliseconds, std::move(waiting)};
+    if (connection_)
+        connection_->setBusyWait(busyWait_.milliseconds, busyWait_.waiting);
 }
 
 void Database::commit() {
@@ -497,16 +423,15 @@ void Database::commit() {
         marksError = std::current_exception();
     }
     writeOpen_ = false;
-    const std::int64_t changes = sqlite3_total_changes64(db_) - changesAtBegin_;
-    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        storedChanges_ += changes;
-    if (rc != SQLITE_OK) {
-        if (inTransaction())
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    const std::int64_t changes = connection_->totalChanges() - changesAtBegin_;
+    try {
+        connection_->commit();
+    } catch (const EngineException& failed) {
+        connection_->rollback();
         writeOpen_ = true; // so that raise tells what was lost
-        raise(rc, QString());
+        raise(failed.failure(), QString());
     }
+    storedChanges_ += changes;
     if (marksError)
         std::rethrow_exception(marksError);
 }
@@ -516,15 +441,14 @@ void Database::rollback() {
         return;
     writeOpen_ = false;
     marks_.transactionBoundary();
-    if (inTransaction())
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    connection_->rollback();
     // Counts kept by the table objects may hold rows that are gone again.
     for (std::uint64_t& generation : generations_)
         ++generation;
 }
 
-void Database::raise(int resultCode, const QString& what) {
-    QString message = engineErrorText(resultCode, path_);
+void Database::raise(const EngineFailure& failure, const QString& what) {
+    QString message = engineErrorText(failure, path_);
     if (!what.isEmpty())
         message += QStringLiteral(" (") + what + QStringLiteral(")");
     if (writeOpen_ && !inTransaction()) {
@@ -532,53 +456,44 @@ void Database::raise(int resultCode, const QString& what) {
         marks_.transactionBoundary();
         message += QStringLiteral(". Ничего из этой операции не сохранено в базе данных.");
     }
-    throw EDBEngineError(message, resultCode);
+    throw EDBEngineError(message, failure.kind);
 }
 
-void Database::raiseWriteError(int resultCode, const TableDef& table,
+void Database::raiseWriteError(const EngineFailure& failure, const TableDef& table,
                                const std::vector<StoredValue>& row) {
-    if ((resultCode & 0xff) != SQLITE_CONSTRAINT)
-        raise(resultCode, QStringLiteral("таблица ") + table.name);
-    const QString detail = QString::fromUtf8(sqlite3_errmsg(db_));
-    if (resultCode != SQLITE_CONSTRAINT_UNIQUE && resultCode != SQLITE_CONSTRAINT_PRIMARYKEY)
+    if (failure.kind == EngineErrorKind::Constraint)
         throw EDBEngineError(QStringLiteral("Запись нарушает ограничение таблицы ") + table.name +
-                                 QStringLiteral(": ") + detail,
-                             resultCode);
-    // "RecPrdIdx=1, ObjIdx=2, StrOutTime=08:00:00" from the engine's
-    // "UNIQUE constraint failed: OGData.RecPrdIdx, OGData.ObjIdx, OGData.StrOutTime".
-    const qsizetype colon = detail.indexOf(QStringLiteral(": "));
+                                 QStringLiteral(": ") + failure.detail,
+                             failure.kind);
+    if (failure.kind != EngineErrorKind::UniqueKey)
+        raise(failure, QStringLiteral("таблица ") + table.name);
+    // "RecPrdIdx=1, ObjIdx=2, StrOutTime=08:00:00"
     QStringList parts;
-    const QStringList columns =
-        colon < 0 ? QStringList() : detail.mid(colon + 2).split(QStringLiteral(", "));
-    for (const QString& column : columns) {
+    for (const QString& column : failure.keyColumns) {
         const QString name = column.section(QChar(u'.'), -1);
         const int field = table.fieldPosition(name);
         if (field >= 0 && static_cast<std::size_t>(field) < row.size())
             parts << name + QChar(u'=') + row[static_cast<std::size_t>(field)].display();
     }
-    const QString key = parts.isEmpty() ? detail : parts.join(QStringLiteral(", "));
+    const QString key = parts.isEmpty() ? failure.detail : parts.join(QStringLiteral(", "));
     throw EDBEngineError(QStringLiteral("Запись с таким ключом уже есть в таблице ") + table.name +
                              QStringLiteral(" (") + key + QStringLiteral(")"),
-                         resultCode);
+                         failure.kind);
 }
 
 std::vector<QString> Database::indexColumns(const QString& sqlIndexName) {
-    sqlite3_stmt* stmt = statement(SqlBuilder::indexColumns());
-    const QByteArray name = sqlIndexName.toUtf8();
-    sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_STATIC);
+    EngineStatement& stmt = statement(dialect().indexColumnsQuery());
     const StatementReset reset(stmt);
+    stmt.bindText(1, sqlIndexName.toStdString());
     std::vector<QString> columns;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        columns.push_back(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
-    if (rc != SQLITE_DONE)
-        raise(rc, QString());
+    EngineStatement::Step step;
+    while ((step = stmt.step()) == EngineStatement::Step::Row) {
+        const std::string_view name = stmt.columnText(0);
+        columns.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    if (step != EngineStatement::Step::Done)
+        raise(stmt, QString());
     return columns;
-}
-
-StatementReset::~StatementReset() {
-    sqlite3_reset(stmt_);
 }
 
 std::uint64_t Database::tableGeneration(int tableIndex) const {

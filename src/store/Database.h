@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BothDirectionMarks.h"
+#include "store/Engine.h"
 
 #include <QHash>
 #include <QString>
@@ -9,9 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace traxel {
 
@@ -52,13 +50,18 @@ public:
     const QString& path() const { return path_; }
     // No write can be made: opened ReadOnly, or a file the program may not write.
     bool readOnly() const { return readOnly_; }
-    sqlite3* handle() const { return db_; }
+    // The engine beneath; the store's own code and the engine's tests speak to it.
+    EngineConnection& connection() const { return *connection_; }
+    const SqlDialect& dialect() const { return connection_->dialect(); }
 
-    // Prepared once per text and kept until the database is closed.
-    sqlite3_stmt* statement(const QString& sql);
+    // Prepared once per text and kept until the database is closed; throws EDBEngineError.
+    EngineStatement& statement(const QString& sql);
     // Runs statements without results; throws EDBEngineError.
-    void execute(const char* sql);
     void execute(const QString& sql);
+    // A read transaction, so that a series of reads sees one state of the file; endRead
+    // never throws (a read has nothing to keep).
+    void beginRead();
+    void endRead() noexcept;
 
     bool inTransaction() const;
     // A transaction begun through beginWrite is open.
@@ -78,14 +81,18 @@ public:
         setBusyWait(setting.milliseconds, setting.waiting);
     }
 
-    // Throws the EDBEngineError for an engine result code; `what` names the operation.
+    // Throws the EDBEngineError for an engine failure; `what` names the operation.
     // When the engine rolled back a transaction that was open, the message says that
     // nothing of the operation was stored.
-    [[noreturn]] void raise(int resultCode, const QString& what);
+    [[noreturn]] void raise(const EngineFailure& failure, const QString& what);
+    // The failure of the last step of `failed`.
+    [[noreturn]] void raise(const EngineStatement& failed, const QString& what) {
+        raise(failed.failure(), what);
+    }
 
     // Throws the EDBEngineError for a write of `row` (the stored fields of a row of
     // `table`) that the engine refused; a key violation names the key and its values.
-    [[noreturn]] void raiseWriteError(int resultCode, const TableDef& table,
+    [[noreturn]] void raiseWriteError(const EngineFailure& failure, const TableDef& table,
                                       const std::vector<StoredValue>& row);
 
     // Column names of the index `sqlIndexName` in order; none when there is no such index.
@@ -99,16 +106,17 @@ public:
     BothDirectionMarks& marks() { return marks_; }
 
 private:
-    void openFile(const QByteArray& name, int flags);
+    // Opens the connection; an engine failure becomes EDBEngineError.
+    void connect(const QString& file, EngineAccess access);
     void openReadOnly(const QString& file);
-    void closeHandle();
-    void installBusyWait();
+    // One integer read by `sql`.
+    long long queryInteger(const QString& sql);
     void checkOrCreateSchema();
     void checkForReading();
-    void readFast();
     FileKind inspectFile();
-    // Throws unless `kind` is a file to go on with (empty or ours); `rc` the look's result.
-    void refuseUnless(FileKind kind, int rc);
+    FileKind inspect();
+    // Throws unless `kind` is a file to go on with (empty or ours).
+    void refuseUnless(FileKind kind);
     // Throws, naming the first table of the schema the file lacks; `fileVersion` is the
     // schema version the file was made with.
     void checkTables(long long fileVersion);
@@ -119,42 +127,37 @@ private:
     void upgradeSchema();
     // Makes every index of the schema exist over its fields.
     void settleIndexes();
-    // Runs `work` in a transaction opened by `begin`; rolled back when it throws.
-    void inOwnTransaction(const char* begin, const std::function<void()>& work);
+    // Runs `work` in a transaction of `kind`; rolled back when it throws.
+    void inOwnTransaction(TransactionKind kind, const std::function<void()>& work);
     void executeAll(const std::vector<QString>& statements);
     void markSchemaVersion();
-    void switchToWal();
 
     QString path_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<EngineConnection> connection_;
     bool readOnly_ = false;
-    QHash<QString, sqlite3_stmt*> statements_;
     std::vector<std::uint64_t> generations_;
     bool writeOpen_ = false; // a transaction begun through beginWrite
     std::int64_t changesAtBegin_ = 0;
     std::int64_t storedChanges_ = 0;
-    struct BusyWait {
-        int milliseconds = 0;
-        std::function<void()> waiting;
-        std::int64_t startedAt = 0; // ms of the clock when the current wait began
-    };
-    std::unique_ptr<BusyWait> busyWait_;
+    BusyWaitSetting busyWait_;
     BothDirectionMarks marks_{*this};
 };
 
 // Resets a statement however its step ends, so that no read stays open.
 class StatementReset {
 public:
-    explicit StatementReset(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    ~StatementReset();
+    explicit StatementReset(EngineStatement& stmt, bool clearBindings = false)
+        : stmt_(stmt), clearBindings_(clearBindings) {}
+    ~StatementReset() { stmt_.reset(clearBindings_); }
     StatementReset(const StatementReset&) = delete;
     StatementReset& operator=(const StatementReset&) = delete;
 
 private:
-    sqlite3_stmt* stmt_;
+    EngineStatement& stmt_;
+    bool clearBindings_;
 };
 
-// The text of a result code as this program tells it to the user.
-QString engineErrorText(int resultCode, const QString& path);
+// The text of an engine failure as this program tells it to the user.
+QString engineErrorText(const EngineFailure& failure, const QString& path);
 
 } // namespace traxel

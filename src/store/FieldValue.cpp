@@ -11,7 +11,6 @@
 #include <QTime>
 #include <cmath>
 #include <limits>
-#include <sqlite3.h>
 
 namespace traxel {
 
@@ -226,44 +225,6 @@ std::string storedTimeText(TDateTime value) {
     std::string text(storedTimeLength, '0');
     writeStoredTime(value, text.data());
     return text;
-}
-
-StoredValue StoredValue::fromColumn(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return ofInteger(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT: {
-        StoredValue v;
-        v.kind = Kind::Real;
-        v.real = sqlite3_column_double(stmt, column);
-        return v;
-    }
-    case SQLITE_NULL:
-        return {};
-    default: {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return ofText(
-            std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
-    }
-    }
-}
-
-void StoredValue::bind(sqlite3_stmt* stmt, int parameter) const {
-    switch (kind) {
-    case Kind::Null:
-        sqlite3_bind_null(stmt, parameter);
-        break;
-    case Kind::Integer:
-        sqlite3_bind_int64(stmt, parameter, integer);
-        break;
-    case Kind::Real:
-        sqlite3_bind_double(stmt, parameter, real);
-        break;
-    case Kind::Text:
-        sqlite3_bind_text(stmt, parameter, text.data(), static_cast<int>(text.size()),
-                          SQLITE_STATIC);
-        break;
-    }
 }
 
 QString StoredValue::display() const {

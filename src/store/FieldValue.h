@@ -7,8 +7,6 @@
 #include <QVariant>
 #include <string>
 
-struct sqlite3_stmt;
-
 namespace traxel {
 
 // A field's value as the database file holds it: integers for Integer, Smallint, AutoInc
@@ -25,9 +23,6 @@ struct StoredValue {
     static StoredValue ofText(std::string value) { return {Kind::Text, 0, 0, std::move(value)}; }
     bool isNull() const { return kind == Kind::Null; }
 
-    static StoredValue fromColumn(sqlite3_stmt* stmt, int column);
-    // The text stays owned by this value: it must outlive the statement's step.
-    void bind(sqlite3_stmt* stmt, int parameter) const;
     // The key as the user reads it in messages.
     QString display() const;
 

@@ -4,7 +4,6 @@
 #include "store/Database.h"
 #include "store/TableCursor.h"
 
-#include <sqlite3.h>
 
 namespace traxel {
 
@@ -23,10 +22,10 @@ LookupField::LookupField(Database& database, const LookupDef& lookup)
     : db_(database), lookup_(lookup), sql_(sourceTable(lookup)),
       sourceKey_(sql_.table().fieldPosition(lookup.sourceKey)) {}
 
-sqlite3_stmt* LookupField::statement(const TableCursor* source) const {
+EngineStatement& LookupField::statement(const TableCursor* source) const {
     const std::uint64_t shape = source != nullptr ? source->shape() : 0;
     if (stmt_ != nullptr && shape_ == shape)
-        return stmt_;
+        return *stmt_;
     const TableDef& table = sql_.table();
     std::vector<int> equal;
     if (source != nullptr) {
@@ -37,27 +36,27 @@ sqlite3_stmt* LookupField::statement(const TableCursor* source) const {
     const std::vector<int>& order = source != nullptr && !source->orderKeys().empty()
                                         ? source->orderKeys()
                                         : table.primaryOrder.keys;
-    stmt_ = db_.statement(sql_.readValue(lookup_.resultField, equal, order));
+    stmt_ = &db_.statement(sql_.readValue(lookup_.resultField, equal, order));
     shape_ = shape;
-    return stmt_;
+    return *stmt_;
 }
 
 StoredValue LookupField::read(const StoredValue& key, const TableCursor* source) const {
     if (key.isNull())
         return {};
-    sqlite3_stmt* stmt = statement(source);
+    EngineStatement& stmt = statement(source);
     int next = 1;
     if (source != nullptr) {
         for (const FilterTerm& term : source->filter().terms())
-            term.value.bind(stmt, next++);
+            stmt.bind(next++, term.value);
     }
-    key.bind(stmt, next);
+    stmt.bind(next, key);
     const StatementReset reset(stmt);
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        return StoredValue::fromColumn(stmt, 0);
-    if (rc != SQLITE_DONE)
-        db_.raise(rc, QStringLiteral("таблица ") + sql_.table().name);
+    const EngineStatement::Step rc = stmt.step();
+    if (rc == EngineStatement::Step::Row)
+        return stmt.column(0);
+    if (rc != EngineStatement::Step::Done)
+        db_.raise(stmt, QStringLiteral("таблица ") + sql_.table().name);
     return {};
 }
 

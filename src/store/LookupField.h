@@ -1,12 +1,12 @@
 #pragma once
 
+#include "store/Engine.h"
 #include "store/FieldValue.h"
 #include "store/SqlBuilder.h"
 
 #include <cstdint>
 #include <optional>
 
-struct sqlite3_stmt;
 
 namespace traxel {
 
@@ -29,13 +29,13 @@ public:
     StoredValue read(const StoredValue& key, const TableCursor* source) const;
 
 private:
-    sqlite3_stmt* statement(const TableCursor* source) const;
+    EngineStatement& statement(const TableCursor* source) const;
 
     Database& db_;
     const LookupDef& lookup_;
     const SqlBuilder sql_;
     const int sourceKey_;
-    mutable sqlite3_stmt* stmt_ = nullptr;
+    mutable EngineStatement* stmt_ = nullptr;
     mutable std::optional<std::uint64_t> shape_; // of the source when prepared; 0: no source
 };
 

@@ -231,10 +231,6 @@ QString SqlBuilder::dropIndex(const QString& sqlName) {
     return QStringLiteral("DROP INDEX IF EXISTS ") + quoted(sqlName);
 }
 
-QString SqlBuilder::indexColumns() {
-    return QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno");
-}
-
 std::vector<QString> schemaStatements() {
     std::vector<QString> statements;
     for (const TableDef& table : traxelTables()) {

@@ -83,8 +83,6 @@ public:
     static QString dropIndex(const QString& sqlName);
     // The declared type of a stored field's column: INTEGER, REAL or TEXT.
     static QString columnType(const FieldDef& field);
-    // Placeholder: the index name in the file. Rows: the indexed column names in order.
-    static QString indexColumns();
 
     // A table or field name as the engine reads a name.
     static QString quoted(const QString& identifier);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <sqlite3.h>
 
 namespace traxel {
 
@@ -47,22 +46,22 @@ void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
     stored_.clear();
     taken_ = 0;
     next_ = 0;
-    sqlite3_stmt* stmt = database_.statement(sql_);
+    EngineStatement& stmt = database_.statement(sql_);
     const StatementReset reset(stmt);
-    sqlite3_bind_int64(stmt, 1, recPrdIdx);
-    sqlite3_bind_int64(stmt, 2, objIdx);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    stmt.bindInteger(1, recPrdIdx);
+    stmt.bindInteger(2, objIdx);
+    EngineStatement::Step rc;
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         // Only a text of a time's length can equal the text a time is stored as.
-        if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT)
+        if (stmt.columnKind(1) != EngineStatement::ColumnKind::Text)
             continue;
-        const auto* text = sqlite3_column_text(stmt, 1);
-        if (sqlite3_column_bytes(stmt, 1) != storedTimeLength)
+        const std::string_view text = stmt.columnText(1);
+        if (text.size() != storedTimeLength)
             continue;
-        stored_.push_back(packed(text));
+        stored_.push_back(packed(text.data()));
     }
-    if (rc != SQLITE_DONE)
-        database_.raise(rc, QStringLiteral("таблица ") + table_);
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, QStringLiteral("таблица ") + table_);
     std::sort(stored_.begin(), stored_.end());
 }
 

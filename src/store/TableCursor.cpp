@@ -4,7 +4,6 @@
 #include "store/Database.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace traxel {
 
@@ -72,98 +71,98 @@ void TableCursor::refreshKeys() {
 
 // --- statements -------------------------------------------------------------------------
 
-sqlite3_stmt* TableCursor::readStatement(SqlBuilder::Read read) const {
+EngineStatement& TableCursor::readStatement(SqlBuilder::Read read) const {
     for (const Prepared& prepared : prepared_) {
         if (prepared.read == read && prepared.fields.empty())
-            return prepared.stmt;
+            return *prepared.stmt;
     }
-    sqlite3_stmt* stmt = db_.statement(sql_.read(read, filterFields_, keys_));
-    prepared_.push_back({read, {}, stmt});
+    EngineStatement& stmt = db_.statement(sql_.read(read, filterFields_, keys_));
+    prepared_.push_back({read, {}, &stmt});
     return stmt;
 }
 
 // A locate is a read of the first row with more fields to match.
-sqlite3_stmt* TableCursor::locateStatement(std::span<const int> fields) {
+EngineStatement& TableCursor::locateStatement(std::span<const int> fields) {
     for (const Prepared& prepared : prepared_) {
         if (!prepared.fields.empty() && std::equal(prepared.fields.begin(), prepared.fields.end(),
                                                    fields.begin(), fields.end()))
-            return prepared.stmt;
+            return *prepared.stmt;
     }
     std::vector<int> equal = filterFields_;
     equal.insert(equal.end(), fields.begin(), fields.end());
-    sqlite3_stmt* stmt = db_.statement(sql_.read(SqlBuilder::Read::First, equal, keys_));
-    prepared_.push_back({SqlBuilder::Read::First, {fields.begin(), fields.end()}, stmt});
+    EngineStatement& stmt = db_.statement(sql_.read(SqlBuilder::Read::First, equal, keys_));
+    prepared_.push_back({SqlBuilder::Read::First, {fields.begin(), fields.end()}, &stmt});
     return stmt;
 }
 
-sqlite3_stmt* TableCursor::writeStatement(Write write) {
+EngineStatement& TableCursor::writeStatement(Write write) {
     switch (write) {
     case Write::Insert:
         if (insert_ == nullptr)
-            insert_ = db_.statement(sql_.insertRow());
-        return insert_;
+            insert_ = &db_.statement(sql_.insertRow());
+        return *insert_;
     case Write::Update:
         if (update_ == nullptr)
-            update_ = db_.statement(sql_.updateRow());
-        return update_;
+            update_ = &db_.statement(sql_.updateRow());
+        return *update_;
     case Write::Delete:
         if (delete_ == nullptr)
-            delete_ = db_.statement(sql_.deleteRow());
-        return delete_;
+            delete_ = &db_.statement(sql_.deleteRow());
+        return *delete_;
     }
-    return nullptr;
+    return *insert_;
 }
 
 // Binds the filter's values; returns the next free placeholder.
-int TableCursor::bindFilter(sqlite3_stmt* stmt) const {
+int TableCursor::bindFilter(EngineStatement& stmt) const {
     int next = 1;
     for (const FilterTerm& term : filter_.terms())
-        term.value.bind(stmt, next++);
+        stmt.bind(next++, term.value);
     return next;
 }
 
 // Binds the filter's values, then the current row's order key.
-int TableCursor::bindFilterAndKey(sqlite3_stmt* stmt) const {
+int TableCursor::bindFilterAndKey(EngineStatement& stmt) const {
     return bindFilterAndKeyOf(stmt, row_, rowid_);
 }
 
 // Binds the filter's values, then the order key of `keyRow`.
-int TableCursor::bindFilterAndKeyOf(sqlite3_stmt* stmt, const std::vector<StoredValue>& keyRow,
+int TableCursor::bindFilterAndKeyOf(EngineStatement& stmt, const std::vector<StoredValue>& keyRow,
                                     long long keyRowid) const {
     int next = bindFilter(stmt);
     for (int key : keys_)
-        keyRow[static_cast<std::size_t>(key)].bind(stmt, next++);
-    sqlite3_bind_int64(stmt, next++, keyRowid);
+        stmt.bind(next++, keyRow[static_cast<std::size_t>(key)]);
+    stmt.bindInteger(next++, keyRowid);
     return next;
 }
 
 // The stored fields of the row a read stands on go into `into`; returns its row id.
-long long TableCursor::readRow(sqlite3_stmt* stmt, std::vector<StoredValue>& into) const {
+long long TableCursor::readRow(EngineStatement& stmt, std::vector<StoredValue>& into) const {
     for (int i = 0; i < table_.storedCount; ++i)
-        into[static_cast<std::size_t>(i)] = StoredValue::fromColumn(stmt, i);
-    return sqlite3_column_int64(stmt, table_.storedCount);
+        into[static_cast<std::size_t>(i)] = stmt.column(i);
+    return stmt.columnInteger(table_.storedCount);
 }
 
 // Steps a bound read of rows once; makes its row current when there is one.
-bool TableCursor::fetch(sqlite3_stmt* stmt) {
+bool TableCursor::fetch(EngineStatement& stmt) {
     const StatementReset reset(stmt);
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    const EngineStatement::Step rc = stmt.step();
+    if (rc == EngineStatement::Step::Row) {
         rowid_ = readRow(stmt, row_);
         hasRow_ = true;
         return true;
     }
-    if (rc != SQLITE_DONE)
-        db_.raise(rc, QStringLiteral("таблица ") + table_.name);
+    if (rc != EngineStatement::Step::Done)
+        db_.raise(stmt, QStringLiteral("таблица ") + table_.name);
     return false;
 }
 
-int TableCursor::countOf(sqlite3_stmt* stmt) const {
+int TableCursor::countOf(EngineStatement& stmt) const {
     const StatementReset reset(stmt);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW)
-        db_.raise(rc, QStringLiteral("таблица ") + table_.name);
-    return static_cast<int>(sqlite3_column_int64(stmt, 0));
+    const EngineStatement::Step rc = stmt.step();
+    if (rc != EngineStatement::Step::Row)
+        db_.raise(stmt, QStringLiteral("таблица ") + table_.name);
+    return static_cast<int>(stmt.columnInteger(0));
 }
 
 // --- hooks ------------------------------------------------------------------------------
@@ -250,7 +249,7 @@ int TableCursor::currentRecNoIfKnown() const {
 }
 
 void TableCursor::loadFirst() {
-    sqlite3_stmt* stmt = readStatement(SqlBuilder::Read::First);
+    EngineStatement& stmt = readStatement(SqlBuilder::Read::First);
     bindFilter(stmt);
     if (!fetch(stmt))
         clearRow();
@@ -260,7 +259,7 @@ void TableCursor::loadFirst() {
 }
 
 void TableCursor::loadLast() {
-    sqlite3_stmt* stmt = readStatement(SqlBuilder::Read::Last);
+    EngineStatement& stmt = readStatement(SqlBuilder::Read::Last);
     bindFilter(stmt);
     if (!fetch(stmt))
         clearRow();
@@ -273,7 +272,7 @@ void TableCursor::loadLast() {
 bool TableCursor::step(bool forward) {
     if (!hasRow_)
         return false;
-    sqlite3_stmt* stmt = readStatement(forward ? SqlBuilder::Read::Next : SqlBuilder::Read::Prior);
+    EngineStatement& stmt = readStatement(forward ? SqlBuilder::Read::Next : SqlBuilder::Read::Prior);
     bindFilterAndKey(stmt);
     return fetch(stmt);
 }
@@ -292,13 +291,13 @@ int TableCursor::move(int rows) {
         if (step(forward))
             moved = 1;
     } else {
-        sqlite3_stmt* stmt = readStatement(forward ? Read::Forward : Read::Backward);
+        EngineStatement& stmt = readStatement(forward ? Read::Forward : Read::Backward);
         const int next = bindFilterAndKey(stmt);
-        sqlite3_bind_int64(stmt, next, distance - 1);
+        stmt.bindInteger(next, distance - 1);
         if (fetch(stmt)) {
             moved = static_cast<int>(distance);
         } else {
-            sqlite3_stmt* counter = readStatement(forward ? Read::CountAfter : Read::CountBefore);
+            EngineStatement& counter = readStatement(forward ? Read::CountAfter : Read::CountBefore);
             bindFilterAndKey(counter);
             moved = countOf(counter);
             if (moved > 0) {
@@ -326,7 +325,7 @@ int TableCursor::recordCount() const {
     checkActive();
     const std::uint64_t generation = db_.tableGeneration(tableIndex_);
     if (countCache_ < 0 || countGeneration_ != generation) {
-        sqlite3_stmt* stmt = readStatement(SqlBuilder::Read::Count);
+        EngineStatement& stmt = readStatement(SqlBuilder::Read::Count);
         bindFilter(stmt);
         countCache_ = countOf(stmt);
         countGeneration_ = generation;
@@ -341,7 +340,7 @@ int TableCursor::recNo() const {
     const int known = currentRecNoIfKnown();
     if (known >= 0)
         return known;
-    sqlite3_stmt* stmt = readStatement(SqlBuilder::Read::CountBefore);
+    EngineStatement& stmt = readStatement(SqlBuilder::Read::CountBefore);
     bindFilterAndKey(stmt);
     const int recNo = countOf(stmt) + 1;
     setRecNo(recNo);
@@ -350,10 +349,10 @@ int TableCursor::recNo() const {
 
 bool TableCursor::locate(std::span<const int> fields, std::span<const StoredValue> keys) {
     leaveEditing();
-    sqlite3_stmt* stmt = locateStatement(fields);
+    EngineStatement& stmt = locateStatement(fields);
     int parameter = bindFilter(stmt);
     for (const StoredValue& key : keys)
-        key.bind(stmt, parameter++);
+        stmt.bind(parameter++, key);
     if (!fetch(stmt))
         return false;
     bof_ = eof_ = false;
@@ -429,23 +428,23 @@ void TableCursor::post() {
     }
     const bool inserting = state_ == State::Insert;
     if (inserting || modified_) {
-        sqlite3_stmt* stmt = writeStatement(inserting ? Write::Insert : Write::Update);
+        EngineStatement& stmt = writeStatement(inserting ? Write::Insert : Write::Update);
         int parameter = 1;
         for (int i = 0; i < table_.storedCount; ++i) {
             if (i != table_.autoIncField)
-                row_[static_cast<std::size_t>(i)].bind(stmt, parameter++);
+                stmt.bind(parameter++, row_[static_cast<std::size_t>(i)]);
         }
         if (!inserting)
-            sqlite3_bind_int64(stmt, parameter, rowid_);
-        int rc;
+            stmt.bindInteger(parameter, rowid_);
+        EngineStatement::Step rc;
         {
             const StatementReset reset(stmt);
-            rc = sqlite3_step(stmt);
+            rc = stmt.step();
         }
-        if (rc != SQLITE_DONE)
-            db_.raiseWriteError(rc, table_, row_);
+        if (rc != EngineStatement::Step::Done)
+            db_.raiseWriteError(stmt.failure(), table_, row_);
         if (inserting) {
-            rowid_ = sqlite3_last_insert_rowid(db_.handle());
+            rowid_ = db_.connection().lastInsertId();
             if (table_.autoIncField >= 0)
                 row_[static_cast<std::size_t>(table_.autoIncField)] =
                     StoredValue::ofInteger(rowid_);
@@ -485,15 +484,15 @@ void TableCursor::cancel() {
 
 // Deletes the stored row `rowid`; the caller tells the database the table changed.
 void TableCursor::deleteStored(long long rowid) {
-    sqlite3_stmt* stmt = writeStatement(Write::Delete);
-    sqlite3_bind_int64(stmt, 1, rowid);
-    int rc;
+    EngineStatement& stmt = writeStatement(Write::Delete);
+    stmt.bindInteger(1, rowid);
+    EngineStatement::Step rc;
     {
         const StatementReset reset(stmt);
-        rc = sqlite3_step(stmt);
+        rc = stmt.step();
     }
-    if (rc != SQLITE_DONE)
-        db_.raiseWriteError(rc, table_, row_);
+    if (rc != EngineStatement::Step::Done)
+        db_.raiseWriteError(stmt.failure(), table_, row_);
 }
 
 void TableCursor::deleteRecord() {
@@ -537,14 +536,14 @@ int TableCursor::deleteAll(const std::function<void()>& afterEach) {
     // The row ids first: no read stays open while the rows go.
     std::vector<long long> rowids;
     {
-        sqlite3_stmt* stmt = readStatement(SqlBuilder::Read::RowIds);
+        EngineStatement& stmt = readStatement(SqlBuilder::Read::RowIds);
         bindFilter(stmt);
         const StatementReset reset(stmt);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            rowids.push_back(sqlite3_column_int64(stmt, 0));
-        if (rc != SQLITE_DONE)
-            db_.raise(rc, QStringLiteral("таблица ") + table_.name);
+        EngineStatement::Step rc;
+        while ((rc = stmt.step()) == EngineStatement::Step::Row)
+            rowids.push_back(stmt.columnInteger(0));
+        if (rc != EngineStatement::Step::Done)
+            db_.raise(stmt, QStringLiteral("таблица ") + table_.name);
     }
     std::size_t deleted = 0;
     try {
@@ -590,24 +589,24 @@ void TableCursor::readRows(int offset, int count, const RowReader& row) const {
     using Read = SqlBuilder::Read;
     const std::uint64_t generation = db_.tableGeneration(tableIndex_);
     const bool seek = offset > 0 && pageEnd_.offset == offset && pageEnd_.generation == generation;
-    sqlite3_stmt* stmt = readStatement(seek ? Read::PageAfter : Read::PageAt);
+    EngineStatement& stmt = readStatement(seek ? Read::PageAfter : Read::PageAt);
     int next = seek ? bindFilterAndKeyOf(stmt, pageEnd_.row, pageEnd_.rowid) : bindFilter(stmt);
-    sqlite3_bind_int(stmt, next++, count);
+    stmt.bindInteger(next++, count);
     if (!seek)
-        sqlite3_bind_int(stmt, next, offset);
+        stmt.bindInteger(next, offset);
     std::vector<StoredValue> values(table_.fields.size());
     long long rowid = 0;
     int read = 0;
     {
         const StatementReset reset(stmt);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        EngineStatement::Step rc;
+        while ((rc = stmt.step()) == EngineStatement::Step::Row) {
             rowid = readRow(stmt, values);
             ++read;
             row(values, rowid);
         }
-        if (rc != SQLITE_DONE)
-            db_.raise(rc, QStringLiteral("таблица ") + table_.name);
+        if (rc != EngineStatement::Step::Done)
+            db_.raise(stmt, QStringLiteral("таблица ") + table_.name);
     }
     if (read == 0) {
         pageEnd_.offset = -1;

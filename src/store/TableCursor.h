@@ -2,6 +2,7 @@
 
 #include "store/FieldValue.h"
 #include "store/Filter.h"
+#include "store/Engine.h"
 #include "store/SqlBuilder.h"
 #include "store/Table.h"
 
@@ -10,7 +11,6 @@
 #include <span>
 #include <vector>
 
-struct sqlite3_stmt;
 
 namespace traxel {
 
@@ -104,22 +104,22 @@ private:
     struct Prepared {
         SqlBuilder::Read read;
         std::vector<int> fields; // of a locate
-        sqlite3_stmt* stmt;
+        EngineStatement* stmt;
     };
 
-    sqlite3_stmt* readStatement(SqlBuilder::Read read) const;
-    sqlite3_stmt* locateStatement(std::span<const int> fields);
-    sqlite3_stmt* writeStatement(Write write);
+    EngineStatement& readStatement(SqlBuilder::Read read) const;
+    EngineStatement& locateStatement(std::span<const int> fields);
+    EngineStatement& writeStatement(Write write);
     void refreshKeys();
 
-    int bindFilter(sqlite3_stmt* stmt) const;
-    int bindFilterAndKey(sqlite3_stmt* stmt) const;
-    int bindFilterAndKeyOf(sqlite3_stmt* stmt, const std::vector<StoredValue>& keyRow,
+    int bindFilter(EngineStatement& stmt) const;
+    int bindFilterAndKey(EngineStatement& stmt) const;
+    int bindFilterAndKeyOf(EngineStatement& stmt, const std::vector<StoredValue>& keyRow,
                            long long keyRowid) const;
-    long long readRow(sqlite3_stmt* stmt, std::vector<StoredValue>& into) const;
-    bool fetch(sqlite3_stmt* stmt);
+    long long readRow(EngineStatement& stmt, std::vector<StoredValue>& into) const;
+    bool fetch(EngineStatement& stmt);
     void deleteStored(long long rowid);
-    int countOf(sqlite3_stmt* stmt) const;
+    int countOf(EngineStatement& stmt) const;
     void clearRow();
     void loadFirst();
     void loadLast();
@@ -147,9 +147,9 @@ private:
     std::uint64_t shape_;
     std::vector<int> shapeOrder_;            // the read order of the shape
     mutable std::vector<Prepared> prepared_; // for the current shape
-    sqlite3_stmt* insert_ = nullptr;
-    sqlite3_stmt* update_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
+    EngineStatement* insert_ = nullptr;
+    EngineStatement* update_ = nullptr;
+    EngineStatement* delete_ = nullptr;
 
     // The current row.
     bool hasRow_ = false;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <sqlite3.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -27,16 +26,16 @@ QString jobExchange(Database& db, int measIdx) {
     const TableDef& meas = tableDef(tbl::Meas);
     const int key[] = {meas.fieldPosition(col::MeasIdx)};
     // The key is unique: no order needed.
-    sqlite3_stmt* stmt = db.statement(SqlBuilder(meas).readValue(col::MSTID, key, {}));
+    EngineStatement& stmt = db.statement(SqlBuilder(meas).readValue(col::MSTID, key, {}));
     const StatementReset reset(stmt);
-    sqlite3_bind_int64(stmt, 1, measIdx);
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE)
+    stmt.bindInteger(1, measIdx);
+    const EngineStatement::Step rc = stmt.step();
+    if (rc == EngineStatement::Step::Done)
         return QString();
-    if (rc != SQLITE_ROW)
-        db.raise(rc, QStringLiteral("таблица ") + tbl::Meas);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, 0));
+    if (rc != EngineStatement::Step::Row)
+        db.raise(stmt, QStringLiteral("таблица ") + tbl::Meas);
+    const std::string_view text = stmt.columnText(0);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Filters an open or closed table and opens it when closed. A table open on that
@@ -59,12 +58,12 @@ FieldDef readAs(const TableDef& objects, const QString& name) {
 }
 
 // The integer an id column holds; nullopt for a value no integer id equals.
-std::optional<long long> idOf(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(stmt, column);
-    case SQLITE_FLOAT: {
-        const double value = sqlite3_column_double(stmt, column);
+std::optional<long long> idOf(EngineStatement& stmt, int column) {
+    switch (stmt.columnKind(column)) {
+    case EngineStatement::ColumnKind::Integer:
+        return stmt.columnInteger(column);
+    case EngineStatement::ColumnKind::Real: {
+        const double value = stmt.columnReal(column);
         const auto integer = static_cast<long long>(value);
         if (static_cast<double>(integer) == value)
             return integer;
@@ -90,26 +89,26 @@ std::unordered_map<long long, StoredName> exchangeNames(Database& db, const Stor
     const int equal[] = {names.fieldPosition(col::MSTID)};
     const int selected[] = {names.fieldPosition(col::TkgID), names.fieldPosition(col::TkgMnem),
                             names.fieldPosition(col::TrunksCfgd)};
-    sqlite3_stmt* stmt =
+    EngineStatement& stmt =
         db.statement(SqlBuilder(names).readRows(selected, equal, names.primaryOrder.keys));
     const StatementReset reset(stmt);
-    exchange.bind(stmt, 1);
+    stmt.bind(1, exchange);
     std::unordered_map<long long, StoredName> byId;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    EngineStatement::Step rc;
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         const std::optional<long long> id = idOf(stmt, 1);
         if (!id)
             continue;
-        const long long rowid = sqlite3_column_int64(stmt, 0);
-        const StoredValue trunks = StoredValue::fromColumn(stmt, 3);
+        const long long rowid = stmt.columnInteger(0);
+        const StoredValue trunks = stmt.column(3);
         checkReadable(tbl::TKGMNEM, names.fields[static_cast<std::size_t>(selected[2])], trunks,
                       rowid);
-        byId.try_emplace(*id, StoredName{textOf(name, StoredValue::fromColumn(stmt, 2)),
+        byId.try_emplace(*id, StoredName{textOf(name, stmt.column(2)),
                                          int32Of(tbl::TKGMNEM, trunksCfgd,
                                                  integerOf(trunksCfgd, trunks), rowid)});
     }
-    if (rc != SQLITE_DONE)
-        db.raise(rc, QStringLiteral("таблица ") + tbl::TKGMNEM);
+    if (rc != EngineStatement::Step::Done)
+        db.raise(stmt, QStringLiteral("таблица ") + tbl::TKGMNEM);
     return byId;
 }
 
@@ -123,17 +122,17 @@ std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx,
     const FieldDef objId = readAs(def, col::ObjID);
     const int equal[] = {def.fieldPosition(col::MeasIdx)};
     const int selected[] = {def.fieldPosition(col::ObjID), def.fieldPosition(col::OgOrInc)};
-    sqlite3_stmt* stmt =
+    EngineStatement& stmt =
         db.statement(SqlBuilder(def).readRows(selected, equal, objects.readOrder()));
     const StatementReset reset(stmt);
-    sqlite3_bind_int64(stmt, 1, measIdx);
+    stmt.bindInteger(1, measIdx);
     std::vector<TrunkGroupEntry> rows;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    EngineStatement::Step rc;
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         TrunkGroupEntry row;
-        row.objIdx = static_cast<int>(sqlite3_column_int64(stmt, 0));
-        const StoredValue storedId = StoredValue::fromColumn(stmt, 1);
-        const StoredValue incoming = StoredValue::fromColumn(stmt, 2);
+        row.objIdx = static_cast<int>(stmt.columnInteger(0));
+        const StoredValue storedId = stmt.column(1);
+        const StoredValue incoming = stmt.column(2);
         checkReadable(tbl::Objects, objId, storedId, row.objIdx);
         checkReadable(tbl::Objects, def.fields[static_cast<std::size_t>(selected[1])], incoming,
                       row.objIdx);
@@ -149,8 +148,8 @@ std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx,
         row.rowPosition = static_cast<int>(rows.size());
         rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE)
-        db.raise(rc, QStringLiteral("таблица ") + tbl::Objects);
+    if (rc != EngineStatement::Step::Done)
+        db.raise(stmt, QStringLiteral("таблица ") + tbl::Objects);
     return rows;
 }
 

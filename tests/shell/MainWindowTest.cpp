@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
         QCoreApplication::sendEvent(&target, &event);
     };
     raise(EDatabaseError(QStringLiteral("Поле не найдено")));
-    raise(EDBEngineError(QStringLiteral("Файл занят"), 5));
+    raise(EDBEngineError(QStringLiteral("Файл занят"), EngineErrorKind::Busy));
     raise(EReadError());
     raise(std::runtime_error("plain"));
     const std::vector<std::pair<QString, QString>> expected = {

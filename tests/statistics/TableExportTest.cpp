@@ -1,4 +1,5 @@
 #include "statistics/TableExport.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include "StatisticsDatabase.h"
 #include "statistics/StatisticsLists.h"
@@ -185,7 +186,7 @@ TEST_F(TableExportTest, TwoPeriodsOnOneDateAndAGroupWithoutNames) {
 // From the second period on every statement of the engine fails.
 TEST_F(TableExportTest, AFailingSheetIsKeptAndTheRunGoesOn) {
     buildJob(3);
-    sqlite3* handle = db.dm().database().handle();
+    sqlite3* handle = sqliteHandle(db.dm().database());
     const ExportOutcome outcome = run(0, 2, 0, {0}, [handle](const QString&, int position, int) {
         if (position == 1)
             sqlite3_progress_handler(

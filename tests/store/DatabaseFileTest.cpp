@@ -2,6 +2,7 @@
 #include "common/DateTime.h"
 #include "common/Errors.h"
 #include "store/Schema.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,7 +196,7 @@ TEST_F(DatabaseFileTest, AFileOfTheFirstVersionGetsTheMarksOfItsRows) {
 
     TDataModule1 dm(file);
 
-    sqlite3* db = dm.database().handle();
+    sqlite3* db = sqliteHandle(dm.database());
     EXPECT_EQ(queryText(db, "PRAGMA user_version"), QString::number(traxelSchemaVersion));
     EXPECT_EQ(queryText(db, "SELECT group_concat(ObjIdx || '@' || MeasIdx, ' ') FROM "
                             "(SELECT * FROM BothDirections ORDER BY ObjIdx)"),
@@ -232,9 +233,9 @@ TEST_F(DatabaseFileTest, NewAndEmptyFilesGetTheSchema) {
             TDataModule1 dm(path(name));
             dm.tblMeas.open();
             addRow(dm.tblMeas, {{"SeqNbr", 1}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
-            EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA journal_mode"),
+            EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA journal_mode"),
                       QStringLiteral("wal"));
-            EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA synchronous"), QStringLiteral("1"));
+            EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA synchronous"), QStringLiteral("1"));
         }
         // Opened again as it is.
         TDataModule1 dm(path(name));
@@ -304,9 +305,9 @@ TEST_F(DatabaseFileTest, WhenTheDiskIsFullTheErrorTellsWhatWasKept) {
         data.open();
         for (int minute = 0; minute < 10; ++minute)
             addData(data, 1, 1, minute);
-        const QString pages = queryText(dm.database().handle(), "PRAGMA page_count");
+        const QString pages = queryText(sqliteHandle(dm.database()), "PRAGMA page_count");
         const QByteArray limit = "PRAGMA max_page_count=" + QByteArray::number(pages.toInt() + 3);
-        sqlite3_exec(dm.database().handle(), limit.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(sqliteHandle(dm.database()), limit.constData(), nullptr, nullptr, nullptr);
         try {
             const WriteTransaction transaction(dm.database());
             for (int objIdx = 2;; ++objIdx) {
@@ -315,7 +316,7 @@ TEST_F(DatabaseFileTest, WhenTheDiskIsFullTheErrorTellsWhatWasKept) {
                 stored += 100;
             }
         } catch (const EDBEngineError& e) {
-            EXPECT_EQ(e.engineCode() & 0xff, SQLITE_FULL);
+            EXPECT_EQ(e.kind(), EngineErrorKind::Full);
             message = e.message();
         }
         data.close();
@@ -327,7 +328,7 @@ TEST_F(DatabaseFileTest, WhenTheDiskIsFullTheErrorTellsWhatWasKept) {
         EXPECT_EQ(rows, 10);
     else
         EXPECT_GE(rows, 10 + stored);
-    EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 // A process killed in the middle of a long write leaves a sound file with what it had
@@ -373,7 +374,7 @@ TEST_F(DatabaseFileTest, AKilledWriterLeavesASoundFileWithWhatItCommitted) {
     EXPECT_TRUE(WIFSIGNALED(status));
 
     TDataModule1 dm(file);
-    EXPECT_EQ(queryText(dm.database().handle(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA integrity_check"), QStringLiteral("ok"));
     dm.tblOGData.open();
     EXPECT_EQ(dm.tblOGData.recordCount(), committedRows);
     dm.tblOGData.last();

@@ -3,6 +3,7 @@
 
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <sqlite3.h>
 
@@ -18,7 +19,7 @@ TDateTime slotTime(int slot) {
 
 // `periods` recording periods of counters, with the engine alone.
 void fill(TDataModule1& dm, int periods) {
-    sqlite3* db = dm.database().handle();
+    sqlite3* db = sqliteHandle(dm.database());
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO OGData (RecPrdIdx,ObjIdx,StrOutTime,AVLB) VALUES (?,?,?,1)",
@@ -39,7 +40,7 @@ void fill(TDataModule1& dm, int periods) {
 
 // Engine steps of every statement of the connection while `operation` runs.
 long long stepsOf(TDataModule1& dm, const std::function<void(Table&)>& operation) {
-    sqlite3* db = dm.database().handle();
+    sqlite3* db = sqliteHandle(dm.database());
     for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
         sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
     operation(dm.tblOGData);

@@ -1,4 +1,6 @@
 #include "store/SqlBuilder.h"
+#include "store/sqlite/SqliteDialect.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
@@ -157,7 +159,7 @@ using SqlBuilderEngineTest = StoreTest;
 
 // Whatever shape the builder is asked for, the engine takes the statement.
 TEST_F(SqlBuilderEngineTest, EveryStatementPreparesOnTheEngine) {
-    sqlite3* db = dm().database().handle();
+    sqlite3* db = sqliteHandle(dm().database());
     auto prepares = [db](const QString& sql) {
         sqlite3_stmt* stmt = nullptr;
         const QByteArray text = sql.toUtf8();
@@ -184,14 +186,14 @@ TEST_F(SqlBuilderEngineTest, EveryStatementPreparesOnTheEngine) {
         prepares(sql.updateRow());
         prepares(sql.deleteRow());
     }
-    prepares(SqlBuilder::indexColumns());
+    prepares(SqliteDialect().indexColumnsQuery());
     prepares(SqlBuilder::dropIndex(QStringLiteral("Objects_ObjectId")));
 }
 
 // The job's rows and their names are found through indexes: no statement of the trunk
 // group entries reads a whole table.
 TEST_F(SqlBuilderEngineTest, TheEntriesStatementsSearchByIndex) {
-    sqlite3* db = dm().database().handle();
+    sqlite3* db = sqliteHandle(dm().database());
     const TableDef& objects = def(tbl::Objects);
     const TableDef& names = def(tbl::TKGMNEM);
     const int job[] = {at(tbl::Objects, col::MeasIdx)};

@@ -2,6 +2,7 @@
 #include "common/DateTime.h"
 #include "common/Errors.h"
 #include "store/FieldValue.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <sqlite3.h>
 #include <typeinfo>
@@ -87,7 +88,7 @@ TEST_F(ValueTest, ARefusedValueStoresNothing) {
     names.cancel();
     EXPECT_EQ(names.recordCount(), 0);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(dm().database().handle(), "SELECT count(*) FROM TKGMNEM", -1, &stmt,
+    sqlite3_prepare_v2(sqliteHandle(dm().database()), "SELECT count(*) FROM TKGMNEM", -1, &stmt,
                        nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(stmt, 0), 0);
@@ -127,7 +128,7 @@ TEST_F(ValueTest, StoredFormsAreReadableByAnyTool) {
              {"SELECT typeof(AVLB) FROM OGData", "null"},
          }) {
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(dm().database().handle(), c.sql, -1, &stmt, nullptr),
+        ASSERT_EQ(sqlite3_prepare_v2(sqliteHandle(dm().database()), c.sql, -1, &stmt, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
         EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), c.expected)

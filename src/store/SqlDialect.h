@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace traxel {
+
+// The SQL texts in which engines differ: how a file tells what it is, the catalogue of
+// its tables and indexes, the check of its integrity. Placeholders are "?1", "?2"...
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    // One integer: the number the file is marked with as this program's.
+    virtual QString applicationIdQuery() const = 0;
+    virtual QString setApplicationId(long long id) const = 0;
+    // One integer: the schema version the file was made with (0: none).
+    virtual QString schemaVersionQuery() const = 0;
+    virtual QString setSchemaVersion(long long version) const = 0;
+    // One integer: how many tables, indexes, views and triggers the file holds.
+    virtual QString objectCountQuery() const = 0;
+    // Placeholder: a table name. A row when the table exists.
+    virtual QString tableExistsQuery() const = 0;
+    // Placeholder: a table name. Rows: each column's name and declared type.
+    virtual QString tableColumnsQuery() const = 0;
+    // Placeholder: an index name. Rows: the indexed column names in order.
+    virtual QString indexColumnsQuery() const = 0;
+    // Rows: one text each; a single "ok" when the file's structure is sound.
+    virtual QString integrityCheck() const = 0;
+    // The SQL condition that a stored value `expression` of a Boolean field is true, as
+    // the program reads such a field (NULL is false).
+    virtual QString isTrue(const QString& expression) const = 0;
+};
+
+} // namespace traxel
