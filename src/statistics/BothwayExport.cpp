@@ -350,8 +350,8 @@ ExportOutcome exportBothwayBusyHour(TDataModule1& dataModule, const ExportReques
                 CounterRowReader& cReader = s == 0 ? incomingReader : outgoingReader;
                 rows[s].push_back(BothwayRow{
                     t.entry, t.position, span[static_cast<std::size_t>(candidate->day)].recDate,
-                    aReader.readRow(candidate->a.rowid),
-                    candidate->c ? std::optional(cReader.readRow(candidate->c->rowid))
+                    aReader.readRow(candidate->a.row),
+                    candidate->c ? std::optional(cReader.readRow(candidate->c->row))
                                  : std::nullopt});
             }
 

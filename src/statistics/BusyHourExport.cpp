@@ -150,7 +150,7 @@ public:
         return (entry.incoming ? incoming_ : outgoing_).of(entry.objIdx);
     }
     CounterRow row(const TrunkGroupEntry& entry, const AnalysedValue& value) {
-        return (entry.incoming ? incomingReader_ : outgoingReader_).readRow(value.rowid);
+        return (entry.incoming ? incomingReader_ : outgoingReader_).readRow(value.row);
     }
 
 private:

@@ -120,7 +120,7 @@ void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
     EngineStatement::Step rc;
     while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
-        values.push_back({at.rowid, floatAt(at, 2, analysed)});
+        values.push_back({RowId(at.rowid), floatAt(at, 2, analysed)});
         objIdxs.push_back(static_cast<int>(stmt.columnInteger(1)));
     }
     if (rc != EngineStatement::Step::Done)
@@ -148,7 +148,8 @@ CounterRow counterRowAt(const RowAt& at, int first, const CounterTable& table) {
 }
 } // namespace
 
-CounterRow CounterRowReader::readRow(std::int64_t rowid) {
+CounterRow CounterRowReader::readRow(RowId stored) {
+    const std::int64_t rowid = stored.engineValue();
     const CounterTable& table = counterTable(incoming_);
     EngineStatement& stmt = database_.statement(table.rowSql);
     const StatementReset reset(stmt, true);

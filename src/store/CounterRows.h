@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DateTime.h"
+#include "store/RowId.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +35,7 @@ struct CounterRow {
 // An output period as the busy-hour search reads it: its row and the analysed counter
 // (OCC or COCC) as the tables read it.
 struct AnalysedValue {
-    std::int64_t rowid = 0;
+    RowId row;
     double value = 0;
 };
 
@@ -61,7 +62,7 @@ public:
     void readAnalysed(int recPrdIdx, bool conversation, std::vector<AnalysedValue>& values,
                       std::vector<int>& objIdxs);
     // Every counter of the row an AnalysedValue names.
-    CounterRow readRow(std::int64_t rowid);
+    CounterRow readRow(RowId row);
     // Every row of recording period `recPrdIdx` with its ObjIdx, in the order of the key
     // (ObjIdx, then StrOutTime), in one pass: the rows a walk through the period's objects
     // with the filter "(RecPrdIdx=" r ") and (ObjIdx=" o ")" visits, for readers of a job.

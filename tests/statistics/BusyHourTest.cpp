@@ -18,11 +18,11 @@ using test::dec;
 
 DayValues dayValues(const std::vector<std::vector<double>>& days) {
     DayValues values;
-    std::int64_t rowid = 0;
+    std::int64_t lastRow = 0;
     for (const auto& day : days) {
         values.beginDay();
         for (const double value : day)
-            values.add({++rowid, value});
+            values.add({RowId(++lastRow), value});
     }
     return values;
 }
@@ -230,16 +230,16 @@ TEST(BusyHourReading, EqualsTheFilterPerDayWalk) {
                 const std::span<const AnalysedValue> found = period.of(object.objIdx);
                 const CounterRow expected = tableBusyHour(table, day, object.objIdx, parameter);
                 const std::optional<int> busy = busyHourOfDay(found);
-                EXPECT_EQ(busy ? reader.readRow(found[static_cast<std::size_t>(*busy)].rowid)
+                EXPECT_EQ(busy ? reader.readRow(found[static_cast<std::size_t>(*busy)].row)
                                : CounterRow{},
                           expected);
                 // every output period in ascending StrOutTime, with its analysed value
                 for (std::size_t i = 0; i < found.size(); ++i) {
-                    const CounterRow row = reader.readRow(found[i].rowid);
+                    const CounterRow row = reader.readRow(found[i].row);
                     EXPECT_EQ(found[i].value,
                               parameter == AnalysedParameter::Occupancy ? row.OCC : row.COCC);
                     if (i > 0) {
-                        EXPECT_LT(reader.readRow(found[i - 1].rowid).StrOutTime, row.StrOutTime);
+                        EXPECT_LT(reader.readRow(found[i - 1].row).StrOutTime, row.StrOutTime);
                     }
                 }
             }
