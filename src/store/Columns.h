@@ -20,6 +20,9 @@ inline const QString OGData = QStringLiteral("OGData");
 inline const QString INCData = QStringLiteral("INCData");
 inline const QString TKGMNEM = QStringLiteral("TKGMNEM");
 inline const QString ExchName = QStringLiteral("ExchName");
+// Not one of the seven: the marks of the Objects rows with counters of both directions,
+// which the schema keeps beside them.
+inline const QString BothDirections = QStringLiteral("BothDirections");
 } // namespace tbl
 
 namespace col {

@@ -96,11 +96,6 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
 Database::~Database() {
     if (connection_ && connection_->inTransaction()) {
         try {
-            marks_.settle();
-        } catch (...) {
-            // Closing: the rows written are committed all the same.
-        }
-        try {
             connection_->commit();
         } catch (...) {
             // Closing: nothing is left to tell it to.
@@ -208,7 +203,7 @@ void Database::checkOrCreateSchema() {
             refuseUnless(found);
             if (found == FileKind::Empty) {
                 executeAll(schemaStatements());
-                executeAll(BothDirectionMarks::schemaStatements());
+                executeAll(BothDirectionMarks::schemaStatements(dialect()));
                 execute(dialect().setApplicationId(traxelApplicationId));
                 markSchemaVersion();
             }
@@ -297,14 +292,16 @@ void Database::upgradeSchema() {
     // whole upgrade is one transaction: a file is of one version or the next, never between.
     inOwnTransaction(TransactionKind::Write, [this] {
         const long long fileVersion = queryInteger(dialect().schemaVersionQuery());
-        if (fileVersion < 2) {
-            executeAll(BothDirectionMarks::schemaStatements());
-            marks_.rebuild();
-        }
         if (fileVersion < 3) {
             // A job's key was its number and date alone; the rows keep their keys.
             execute(SqlBuilder::dropIndex(QStringLiteral("Meas_SeqNbr_Date")));
             settleIndexes();
+        }
+        if (fileVersion < 4) {
+            // The marks were kept by the program's own writes alone (and are missing
+            // before the second version): the schema keeps them from now on.
+            executeAll(BothDirectionMarks::schemaStatements(dialect()));
+            marks_.rebuild();
         }
         if (fileVersion < traxelSchemaVersion)
             markSchemaVersion();
@@ -390,7 +387,6 @@ bool Database::inTransaction() const {
 void Database::beginWrite() {
     if (readOnly_)
         raise(failureOfKind(EngineErrorKind::ReadOnly), QString());
-    marks_.transactionBoundary();
     try {
         connection_->begin(TransactionKind::Write);
     } catch (const EngineException& failed) {
@@ -409,18 +405,9 @@ void Database::setBusyWait(int milliseconds, std::function<void()> waiting) {
 void Database::commit() {
     if (!writeOpen_)
         return;
-    marks_.transactionBoundary();
     if (!inTransaction()) {
         writeOpen_ = false;
         return; // the engine rolled back already and said so
-    }
-    // The rows written are committed even when the marks cannot be settled; that error
-    // is told after the commit.
-    std::exception_ptr marksError;
-    try {
-        marks_.settle();
-    } catch (...) {
-        marksError = std::current_exception();
     }
     writeOpen_ = false;
     const std::int64_t changes = connection_->totalChanges() - changesAtBegin_;
@@ -432,15 +419,12 @@ void Database::commit() {
         raise(failed.failure(), QString());
     }
     storedChanges_ += changes;
-    if (marksError)
-        std::rethrow_exception(marksError);
 }
 
 void Database::rollback() {
     if (!writeOpen_)
         return;
     writeOpen_ = false;
-    marks_.transactionBoundary();
     connection_->rollback();
     // Counts kept by the table objects may hold rows that are gone again.
     for (std::uint64_t& generation : generations_)
@@ -453,7 +437,6 @@ void Database::raise(const EngineFailure& failure, const QString& what) {
         message += QStringLiteral(" (") + what + QStringLiteral(")");
     if (writeOpen_ && !inTransaction()) {
         writeOpen_ = false;
-        marks_.transactionBoundary();
         message += QStringLiteral(". Ничего из этой операции не сохранено в базе данных.");
     }
     throw EDBEngineError(message, failure.kind);

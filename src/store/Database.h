@@ -102,7 +102,7 @@ public:
     std::uint64_t tableGeneration(int tableIndex) const;
     void tableChanged(int tableIndex);
 
-    // The marks of rows with counters of both directions, kept by every write.
+    // The marks of rows with counters of both directions, kept by the schema.
     BothDirectionMarks& marks() { return marks_; }
 
 private:

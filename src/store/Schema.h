@@ -47,8 +47,9 @@ const TableDef* findTableDef(const QString& tableName);
 // Marks of a Traxel database file.
 constexpr int traxelApplicationId = 0x54727831; // "Trx1"
 // Version 2 added the marks of rows with counters of both directions; version 3 made the
-// exchange part of a job's key and the index "ObjectId" part of the schema.
-constexpr int traxelSchemaVersion = 3;
+// exchange part of a job's key and the index "ObjectId" part of the schema; version 4 let
+// the schema keep the marks (triggers) whoever writes the file.
+constexpr int traxelSchemaVersion = 4;
 
 // Name of a secondary index of `table` in the database file.
 QString sqlIndexName(const QString& table, const QString& indexName);

@@ -2,6 +2,7 @@
 
 #include "store/Columns.h"
 #include "store/Filter.h"
+#include "store/SqlDialect.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -229,6 +230,193 @@ QString SqlBuilder::createIndex(const QString& sqlName, FieldList fields) const 
 
 QString SqlBuilder::dropIndex(const QString& sqlName) {
     return QStringLiteral("DROP INDEX IF EXISTS ") + quoted(sqlName);
+}
+
+QString SqlBuilder::duplicateKeys(const IndexDef& index) const {
+    const QString keys = columns(index.keys);
+    return QStringLiteral("SELECT ") + keys + QStringLiteral(", count(*) FROM ") +
+           quoted(table_.name) + QStringLiteral(" GROUP BY ") + keys +
+           QStringLiteral(" HAVING count(*) > 1");
+}
+
+namespace {
+
+QString q(const QString& identifier) {
+    return SqlBuilder::quoted(identifier);
+}
+
+// `alias`.`column`
+QString of(const char* alias, const QString& column) {
+    return QString::fromLatin1(alias) + QChar(u'.') + q(column);
+}
+
+// Whether the Objects row `o` is incoming, read as its field reads (NULL is outgoing).
+QString incoming(const SqlDialect& dialect) {
+    return dialect.isTrue(of("o", col::OgOrInc));
+}
+
+// Whether `o` has rows in the counter table `counters` in a recording period of its job.
+QString hasCounters(const QString& counters) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM ") + q(tbl::RecPrd) + QStringLiteral(" r JOIN ") +
+           q(counters) + QStringLiteral(" d ON ") + of("d", col::RecPrdIdx) + QChar(u'=') +
+           of("r", col::RecPrdIdx) + QStringLiteral(" AND ") + of("d", col::ObjIdx) +
+           QChar(u'=') + of("o", col::ObjIdx) + QStringLiteral(" WHERE ") +
+           of("r", col::MeasIdx) + QChar(u'=') + of("o", col::MeasIdx) + QChar(u')');
+}
+
+// Whether the Objects row `o` deserves its mark.
+QString deservesMark(const SqlDialect& dialect) {
+    const QString in = incoming(dialect);
+    return QStringLiteral("((") + in + QStringLiteral(" AND ") + hasCounters(tbl::OGData) +
+           QStringLiteral(") OR (NOT ") + in + QStringLiteral(" AND ") +
+           hasCounters(tbl::INCData) + QStringLiteral("))");
+}
+
+QString markColumns() {
+    return q(col::ObjIdx) + QStringLiteral(", ") + q(col::MeasIdx);
+}
+
+QString objectsMarked() {
+    return QStringLiteral("SELECT ") + of("o", col::ObjIdx) + QStringLiteral(", ") +
+           of("o", col::MeasIdx) + QStringLiteral(" FROM ") + q(tbl::Objects) +
+           QStringLiteral(" o");
+}
+
+// Marks the Objects rows `where` names that deserve it.
+QString markWhereDeserved(const SqlDialect& dialect, const QString& where) {
+    return dialect.insertLeavingOutDuplicates(
+        tbl::BothDirections, markColumns(),
+        objectsMarked() + QStringLiteral(" WHERE ") + where + QStringLiteral(" AND ") +
+            deservesMark(dialect));
+}
+
+// Drops the marks `where` names that no longer hold.
+QString dropStaleMarks(const SqlDialect& dialect, const QString& where) {
+    return QStringLiteral("DELETE FROM ") + q(tbl::BothDirections) + QStringLiteral(" WHERE ") +
+           where + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + q(tbl::Objects) +
+           QStringLiteral(" o WHERE ") + of("o", col::ObjIdx) + QChar(u'=') +
+           q(tbl::BothDirections) + QChar(u'.') + q(col::ObjIdx) + QStringLiteral(" AND ") +
+           deservesMark(dialect) + QChar(u')');
+}
+
+// Marks the Objects row of the counter row NEW of `counters` when the counters are of
+// the row's other direction and of a recording period of its job.
+QString markOfNewCounters(const SqlDialect& dialect, const QString& counters) {
+    const QString otherDirection = counters == tbl::OGData ? incoming(dialect)
+                                                           : QStringLiteral("NOT ") +
+                                                                 incoming(dialect);
+    return dialect.insertLeavingOutDuplicates(
+        tbl::BothDirections, markColumns(),
+        objectsMarked() + QStringLiteral(" JOIN ") + q(tbl::RecPrd) + QStringLiteral(" r ON ") +
+            of("r", col::RecPrdIdx) + QStringLiteral("=NEW.") + q(col::RecPrdIdx) +
+            QStringLiteral(" AND ") + of("r", col::MeasIdx) + QChar(u'=') +
+            of("o", col::MeasIdx) + QStringLiteral(" WHERE ") + of("o", col::ObjIdx) +
+            QStringLiteral("=NEW.") + q(col::ObjIdx) + QStringLiteral(" AND ") + otherDirection);
+}
+
+QString markOfRow(const char* row) {
+    return q(col::ObjIdx) + QChar(u'=') + QString::fromLatin1(row) + QChar(u'.') + q(col::ObjIdx);
+}
+
+// "OLD.a IS NOT NEW.a OR ..." for `columns`.
+QString anyChanged(const QStringList& columns) {
+    QStringList changed;
+    for (const QString& column : columns)
+        changed << QStringLiteral("OLD.") + q(column) + QStringLiteral(" IS NOT NEW.") + q(column);
+    return changed.join(QStringLiteral(" OR "));
+}
+
+QString triggerName(const QString& table, const char* event) {
+    return tbl::BothDirections + QChar(u'_') + table + QChar(u'_') + QString::fromLatin1(event);
+}
+
+} // namespace
+
+QStringList SqlBuilder::bothDirectionsTriggers() {
+    QStringList names;
+    for (const QString& table : {tbl::OGData, tbl::INCData, tbl::Objects, tbl::RecPrd})
+        for (const char* event : {"insert", "delete", "update"})
+            names << triggerName(table, event);
+    names.sort();
+    return names;
+}
+
+std::vector<QString> SqlBuilder::bothDirectionsSchema(const SqlDialect& dialect) {
+    using Event = SqlDialect::RowEvent;
+    const QString table = q(tbl::BothDirections);
+    std::vector<QString> statements = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
+            q(col::ObjIdx) + QStringLiteral(" INTEGER PRIMARY KEY, ") + q(col::MeasIdx) +
+            QStringLiteral(" INTEGER NOT NULL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
+            q(tbl::BothDirections + QStringLiteral("_") + col::MeasIdx) + QStringLiteral(" ON ") +
+            table + QStringLiteral(" (") + q(col::MeasIdx) + QStringLiteral(")")};
+    const auto add = [&](const QString& on, const char* name, Event event,
+                         const QStringList& columns, const QStringList& body) {
+        const QString when = columns.isEmpty() ? QString() : anyChanged(columns);
+        for (const QString& sql :
+             dialect.rowTrigger(triggerName(on, name), event, on, columns, when, body))
+            statements.push_back(sql);
+    };
+    for (const QString& counters : {tbl::OGData, tbl::INCData}) {
+        const QString markNew = markOfNewCounters(dialect, counters);
+        const QString dropOld = dropStaleMarks(dialect, markOfRow("OLD"));
+        add(counters, "insert", Event::Insert, {}, {markNew});
+        add(counters, "delete", Event::Delete, {}, {dropOld});
+        add(counters, "update", Event::Update, {col::RecPrdIdx, col::ObjIdx}, {dropOld, markNew});
+    }
+    const QString dropOldObject =
+        QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + markOfRow("OLD");
+    const QString markNewObject =
+        markWhereDeserved(dialect, of("o", col::ObjIdx) + QStringLiteral("=NEW.") + q(col::ObjIdx));
+    add(tbl::Objects, "insert", Event::Insert, {}, {markNewObject});
+    add(tbl::Objects, "delete", Event::Delete, {}, {dropOldObject});
+    add(tbl::Objects, "update", Event::Update, {col::ObjIdx, col::MeasIdx, col::OgOrInc},
+        {dropOldObject, markNewObject});
+    // Counters stored before their recording period count once it comes.
+    const QString in = incoming(dialect);
+    const auto ofNewPeriod = [](const QString& counters) -> QString {
+        return of("o", col::ObjIdx) + QStringLiteral(" IN (SELECT ") + q(col::ObjIdx) +
+               QStringLiteral(" FROM ") + q(counters) + QStringLiteral(" WHERE ") +
+               q(col::RecPrdIdx) + QStringLiteral("=NEW.") + q(col::RecPrdIdx) + QChar(u')');
+    };
+    const QString markNewPeriod = dialect.insertLeavingOutDuplicates(
+        tbl::BothDirections, markColumns(),
+        objectsMarked() + QStringLiteral(" WHERE ") + of("o", col::MeasIdx) +
+            QStringLiteral("=NEW.") + q(col::MeasIdx) + QStringLiteral(" AND ((") + in +
+            QStringLiteral(" AND ") + ofNewPeriod(tbl::OGData) + QStringLiteral(") OR (NOT ") +
+            in + QStringLiteral(" AND ") + ofNewPeriod(tbl::INCData) + QStringLiteral("))"));
+    const QString dropOldPeriod = dropStaleMarks(
+        dialect, q(col::MeasIdx) + QStringLiteral("=OLD.") + q(col::MeasIdx));
+    add(tbl::RecPrd, "insert", Event::Insert, {}, {markNewPeriod});
+    add(tbl::RecPrd, "delete", Event::Delete, {}, {dropOldPeriod});
+    add(tbl::RecPrd, "update", Event::Update, {col::RecPrdIdx, col::MeasIdx},
+        {dropOldPeriod, markWhereDeserved(dialect, of("o", col::MeasIdx) + QStringLiteral("=NEW.") +
+                                                       q(col::MeasIdx))});
+    return statements;
+}
+
+QString SqlBuilder::marksOfJob() {
+    return QStringLiteral("SELECT ") + q(col::ObjIdx) + QStringLiteral(" FROM ") +
+           q(tbl::BothDirections) + QStringLiteral(" WHERE ") + q(col::MeasIdx) +
+           QStringLiteral("=?1");
+}
+
+QString SqlBuilder::storedMarks() {
+    return QStringLiteral("SELECT ") + markColumns() + QStringLiteral(" FROM ") +
+           q(tbl::BothDirections) + QStringLiteral(" ORDER BY ") + q(col::ObjIdx);
+}
+
+QString SqlBuilder::deservedMarks(const SqlDialect& dialect) {
+    return objectsMarked() + QStringLiteral(" WHERE ") + deservesMark(dialect) +
+           QStringLiteral(" ORDER BY ") + of("o", col::ObjIdx);
+}
+
+std::vector<QString> SqlBuilder::rebuildMarks(const SqlDialect& dialect) {
+    return {QStringLiteral("DELETE FROM ") + q(tbl::BothDirections),
+            dialect.insertLeavingOutDuplicates(tbl::BothDirections, markColumns(),
+                                               objectsMarked() + QStringLiteral(" WHERE ") +
+                                                   deservesMark(dialect))};
 }
 
 std::vector<QString> schemaStatements() {

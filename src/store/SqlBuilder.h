@@ -10,6 +10,7 @@
 namespace traxel {
 
 class FilterCondition;
+class SqlDialect;
 
 // Field positions of a table that a statement names, in order.
 using FieldList = std::span<const int>;
@@ -86,6 +87,25 @@ public:
 
     // A table or field name as the engine reads a name.
     static QString quoted(const QString& identifier);
+
+    // Rows: the values of the key `index` that more than one row holds, with how many
+    // rows hold them (the last column). No placeholders.
+    QString duplicateKeys(const IndexDef& index) const;
+
+    // The marks of the Objects rows that have counter rows of the other direction (INCData
+    // for an outgoing row, OGData for an incoming one) in a recording period of their job.
+    // The table, its index and the triggers that keep it true on every write.
+    static std::vector<QString> bothDirectionsSchema(const SqlDialect& dialect);
+    // The names of those triggers.
+    static QStringList bothDirectionsTriggers();
+    // Placeholder: a MeasIdx. Rows: ObjIdx of the marked rows of that job.
+    static QString marksOfJob();
+    // Rows: ObjIdx and MeasIdx of every mark, by ObjIdx.
+    static QString storedMarks();
+    // Rows: ObjIdx and MeasIdx of every Objects row that deserves a mark, by ObjIdx.
+    static QString deservedMarks(const SqlDialect& dialect);
+    // Statements that mark everything again from the stored rows.
+    static std::vector<QString> rebuildMarks(const SqlDialect& dialect);
 
 private:
     QString columns(FieldList fields) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace traxel {
 
@@ -29,6 +30,21 @@ public:
     // The SQL condition that a stored value `expression` of a Boolean field is true, as
     // the program reads such a field (NULL is false).
     virtual QString isTrue(const QString& expression) const = 0;
+
+    // Statements that make a trigger `name` run `statements` after each row of `table`
+    // is inserted, deleted or updated (an update of any of `columns`), when `when` holds
+    // (empty: always). The statements see the row as NEW and OLD.
+    enum class RowEvent { Insert, Delete, Update };
+    virtual QStringList rowTrigger(const QString& name, RowEvent event, const QString& table,
+                                   const QStringList& columns, const QString& when,
+                                   const QStringList& statements) const = 0;
+    // Every trigger of the file.
+    virtual QString triggerNamesQuery() const = 0;
+    virtual QString dropTrigger(const QString& name) const = 0;
+    // Inserts the rows of `select` into `columns` of `table`; a row whose key is there
+    // already is left out.
+    virtual QString insertLeavingOutDuplicates(const QString& table, const QString& columns,
+                                               const QString& select) const = 0;
 };
 
 } // namespace traxel

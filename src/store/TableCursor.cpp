@@ -448,9 +448,6 @@ void TableCursor::post() {
             if (table_.autoIncField >= 0)
                 row_[static_cast<std::size_t>(table_.autoIncField)] =
                     StoredValue::ofInteger(rowid_);
-            db_.marks().rowInserted(table_, row_);
-        } else {
-            db_.marks().rowsChanged(table_);
         }
         db_.tableChanged(tableIndex_);
     }
@@ -509,7 +506,6 @@ void TableCursor::deleteRecord() {
     const int knownRecNo = currentRecNoIfKnown();
     deleteStored(rowid_);
     db_.tableChanged(tableIndex_);
-    db_.marks().rowsDeleted(table_);
     // The following row becomes current, or the one before when the last row went; the
     // deleted row's key stays in the buffer until then.
     if (step(true)) {
@@ -557,11 +553,6 @@ int TableCursor::deleteAll(const std::function<void()>& afterEach) {
         // The rows deleted so far are gone: the selection is read again as it is now.
         if (deleted > 0) {
             db_.tableChanged(tableIndex_);
-            try {
-                db_.marks().rowsDeleted(table_);
-            } catch (...) {
-                // The error already on its way is the one the user hears of.
-            }
             countCache_ = -1;
             try {
                 loadFirst();
@@ -574,8 +565,6 @@ int TableCursor::deleteAll(const std::function<void()>& afterEach) {
         throw;
     }
     db_.tableChanged(tableIndex_);
-    if (deleted > 0)
-        db_.marks().rowsDeleted(table_);
     countCache_ = -1;
     loadFirst();
     scrolled(true);

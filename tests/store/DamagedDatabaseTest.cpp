@@ -9,11 +9,13 @@
 #include "store/CounterRows.h"
 #include "store/JobListTexts.h"
 #include "store/Schema.h"
+#include "store/SqlBuilder.h"
 
 #include <QFile>
 #include <functional>
 #include <sqlite3.h>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace traxel::test {
@@ -155,6 +157,37 @@ TEST_F(DamagedDatabase, AnUpgradeStoppedPartWayLeavesTheFileOfTheSecondVersion) 
     EXPECT_EQ(rawQuery(databasePath(), "SELECT name FROM sqlite_master WHERE name LIKE "
                                        "'Meas_SeqNbr%' ORDER BY name"),
               "Meas_SeqNbr_Date;");
+}
+
+// The file as the third version made it: the marks kept by the program's own writes, no
+// triggers; a counter row written past the program left its row without its mark.
+std::string thirdVersion() {
+    std::string sql;
+    for (const QString& trigger : SqlBuilder::bothDirectionsTriggers())
+        sql += "DROP TRIGGER " + trigger.toStdString() + ";";
+    return sql + "INSERT INTO INCData (RecPrdIdx, ObjIdx, StrOutTime) VALUES (1, 1, '08:00:00');"
+                 "PRAGMA user_version=3;";
+}
+
+TEST_F(DamagedDatabase, AFileOfTheThirdVersionIsReadAsItIsAndGetsTheMarksKeptByItsSchema) {
+    reopenWith(thirdVersion());
+    const QByteArray before = fileBytes(databasePath());
+    {
+        const auto reader = open(OpenMode::ReadOnly);
+        EXPECT_TRUE(reader->database().marks().ofJob(1).empty());
+    }
+    EXPECT_EQ(fileBytes(databasePath()), before);
+
+    {
+        const auto writer = open();
+        EXPECT_EQ(writer->database().marks().ofJob(1), std::unordered_set<int>{1});
+    }
+    EXPECT_EQ(rawQuery(databasePath(), "PRAGMA user_version"),
+              std::to_string(traxelSchemaVersion) + ";");
+    EXPECT_EQ(rawQuery(databasePath(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"),
+              std::to_string(SqlBuilder::bothDirectionsTriggers().size()) + ";");
+    reopenWith("DELETE FROM INCData;");
+    EXPECT_EQ(rawQuery(databasePath(), "SELECT count(*) FROM BothDirections"), "0;");
 }
 
 struct DamageCase {

@@ -261,19 +261,40 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
 }
 
 // Rows written with the engine's own statements are marked by marking everything again.
-TEST_F(TrunkGroupEntriesTest, RowsWrittenPastTheTablesAreMarkedByARebuild) {
-    const int job = addJob(1, QStringLiteral("MSK"), {{10, false, firstPeriod, 0}});
-    const QByteArray insert = "INSERT INTO INCData (RecPrdIdx, ObjIdx, StrOutTime) VALUES (" +
-                              QByteArray::number(periods_[job][1]) + ", " +
-                              QByteArray::number(objIdxOf(job, 10)) + ", '08:00:00')";
-    dm().database().execute(insert.constData());
-    EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
-              QStringList{"10 OG"});
-
-    dm().database().marks().rebuild();
-
-    EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
-              (QStringList{"10 OG", "10 INC*"}));
+// The schema keeps the marks: rows written past the table objects (the sqlite3 shell, a
+// script) mark and unmark the rows as the program's own writes do.
+TEST_F(TrunkGroupEntriesTest, RowsWrittenPastTheTablesKeepTheMarksTrue) {
+    struct Case {
+        const char* sql; // %1, %2: ObjIdx of 10 and 20; %3, %4: the two periods; %5: the job
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO INCData (RecPrdIdx, ObjIdx, StrOutTime) VALUES (%3, %1, '08:00:00')",
+         {"10 OG", "10 INC*", "20 OG*", "20 INC"}},
+        {"DELETE FROM OGData WHERE ObjIdx = %2", {"10 OG", "20 INC"}},
+        {"UPDATE Objects SET OgOrInc = 1 WHERE ObjIdx = %1",
+         {"10 OG*", "10 INC", "20 OG*", "20 INC"}},
+        {"DELETE FROM RecPrd WHERE RecPrdIdx = %4", {"10 OG", "20 INC"}},
+        {"UPDATE OGData SET ObjIdx = %1 WHERE ObjIdx = %2", {"10 OG", "20 INC"}},
+        {"UPDATE Objects SET MeasIdx = %5 + 1000 WHERE ObjIdx = %2", {"10 OG"}},
+        {"DELETE FROM Objects WHERE ObjIdx = %2", {"10 OG"}},
+    };
+    int seqNbr = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        // 10: outgoing; 20: incoming with outgoing counters in the second period.
+        const int job = addJob(++seqNbr, QStringLiteral("MSK"),
+                               {{10, false, firstPeriod, 0}, {20, true, secondPeriod, firstPeriod}});
+        QString sql = QString::fromUtf8(c.sql);
+        const int values[] = {objIdxOf(job, 10), objIdxOf(job, 20), periods_[job][0],
+                              periods_[job][1], job};
+        for (int i = 0; i < 5; ++i)
+            sql.replace(QChar(u'%') + QString::number(i + 1), QString::number(values[i]));
+        dm().database().execute(sql);
+        EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
+                  c.expected);
+        EXPECT_TRUE(dm().database().marks().compareWithStoredRows().empty());
+    }
 }
 
 // Names come from the job's exchange only; both entries of a row carry the same row.

@@ -1,5 +1,7 @@
 #include "store/sqlite/SqliteDialect.h"
 
+#include "store/SqlBuilder.h"
+
 namespace traxel {
 
 QString SqliteDialect::applicationIdQuery() const {
@@ -42,6 +44,49 @@ QString SqliteDialect::isTrue(const QString& e) const {
     return QStringLiteral("(CASE typeof(") + e + QStringLiteral(") WHEN 'integer' THEN ") + e +
            QStringLiteral("<>0 WHEN 'real' THEN ") + e + QStringLiteral("<>0 WHEN 'text' THEN ") +
            e + QStringLiteral("='1' OR lower(") + e + QStringLiteral(")='true' ELSE 0 END)");
+}
+
+QStringList SqliteDialect::rowTrigger(const QString& name, RowEvent event, const QString& table,
+                                      const QStringList& columns, const QString& when,
+                                      const QStringList& statements) const {
+    QString sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + SqlBuilder::quoted(name) +
+                  QStringLiteral(" AFTER ");
+    switch (event) {
+    case RowEvent::Insert:
+        sql += QStringLiteral("INSERT");
+        break;
+    case RowEvent::Delete:
+        sql += QStringLiteral("DELETE");
+        break;
+    case RowEvent::Update: {
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted << SqlBuilder::quoted(column);
+        sql += QStringLiteral("UPDATE OF ") + quoted.join(QStringLiteral(", "));
+        break;
+    }
+    }
+    sql += QStringLiteral(" ON ") + SqlBuilder::quoted(table) + QStringLiteral(" FOR EACH ROW");
+    if (!when.isEmpty())
+        sql += QStringLiteral(" WHEN ") + when;
+    sql += QStringLiteral(" BEGIN ");
+    for (const QString& statement : statements)
+        sql += statement + QStringLiteral("; ");
+    return {sql + QStringLiteral("END")};
+}
+
+QString SqliteDialect::triggerNamesQuery() const {
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+}
+
+QString SqliteDialect::dropTrigger(const QString& name) const {
+    return QStringLiteral("DROP TRIGGER IF EXISTS ") + SqlBuilder::quoted(name);
+}
+
+QString SqliteDialect::insertLeavingOutDuplicates(const QString& table, const QString& columns,
+                                                  const QString& select) const {
+    return QStringLiteral("INSERT OR IGNORE INTO ") + SqlBuilder::quoted(table) +
+           QStringLiteral(" (") + columns + QStringLiteral(") ") + select;
 }
 
 } // namespace traxel

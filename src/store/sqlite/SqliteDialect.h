@@ -16,6 +16,13 @@ public:
     QString indexColumnsQuery() const override;
     QString integrityCheck() const override;
     QString isTrue(const QString& expression) const override;
+    QStringList rowTrigger(const QString& name, RowEvent event, const QString& table,
+                           const QStringList& columns, const QString& when,
+                           const QStringList& statements) const override;
+    QString triggerNamesQuery() const override;
+    QString dropTrigger(const QString& name) const override;
+    QString insertLeavingOutDuplicates(const QString& table, const QString& columns,
+                                       const QString& select) const override;
 };
 
 } // namespace traxel
