@@ -23,6 +23,7 @@ const std::vector<Command>& commands() {
         {"jobs", "print the stored jobs and their statistics lists as JSON", runJobs},
         {"export", "write a statistics workbook of a stored job", runExport},
         {"dimension", "the circuits each trunk group of a job needs, by Erlang B", runDimension},
+        {"check", "check a database: its structure, unique keys and marks", runCheck},
     };
     return table;
 }

@@ -220,6 +220,7 @@ void Database::checkOrCreateSchema() {
     }
     if (fileVersion < traxelSchemaVersion)
         upgradeSchema();
+    fileSchemaVersion_ = traxelSchemaVersion;
 }
 
 void Database::checkForReading() {
@@ -235,6 +236,7 @@ void Database::checkForReading() {
                                                 "один раз для записи, чтобы обновить"),
                              EngineErrorKind::ReadOnly);
     checkTables(fileVersion);
+    fileSchemaVersion_ = fileVersion;
     try {
         connection_->tuneForReading();
     } catch (const EngineException& failed) {

@@ -50,6 +50,8 @@ public:
     const QString& path() const { return path_; }
     // No write can be made: opened ReadOnly, or a file the program may not write.
     bool readOnly() const { return readOnly_; }
+    // The schema version of the file as it is now (an older one when opened for reading).
+    long long fileSchemaVersion() const { return fileSchemaVersion_; }
     // The engine beneath; the store's own code and the engine's tests speak to it.
     EngineConnection& connection() const { return *connection_; }
     const SqlDialect& dialect() const { return connection_->dialect(); }
@@ -135,6 +137,7 @@ private:
     QString path_;
     std::unique_ptr<EngineConnection> connection_;
     bool readOnly_ = false;
+    long long fileSchemaVersion_ = 0;
     std::vector<std::uint64_t> generations_;
     bool writeOpen_ = false; // a transaction begun through beginWrite
     std::int64_t changesAtBegin_ = 0;

@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <set>
+#include <sqlite3.h>
+#include <string>
 
 namespace traxel::test {
 namespace {
@@ -569,6 +572,85 @@ print(json.dumps({"sheets": book.sheetnames,
         EXPECT_TRUE(bad.out.isEmpty());
     }
     EXPECT_TRUE(runCli(strings({"dimension", "--help"})).out.startsWith("Usage: traxel-cli dimension"));
+}
+
+// Damages a copy of a database through the engine alone.
+void rawExecute(const QString& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+long long rawInteger(const QString& file, const char* sql) {
+    sqlite3* db = nullptr;
+    long long value = -1;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+// The index's entries are lost: its root page becomes an empty leaf.
+void emptyIndex(const QString& file, const char* index) {
+    const long long pageSize = rawInteger(file, "PRAGMA page_size");
+    const long long root = rawInteger(
+        file, (std::string("SELECT rootpage FROM sqlite_master WHERE name = '") + index + "'")
+                  .c_str());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((root - 1) * pageSize));
+    const char emptyLeaf[] = {0x0a, 0, 0, 0, 0, static_cast<char>(pageSize >> 8), 0, 0};
+    f.write(emptyLeaf, sizeof emptyLeaf);
+}
+
+TEST_F(Cli, CheckTellsASoundDatabaseAndEachKindOfDamage) {
+    const QString db = importGenerated(dir_.path());
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> damage;
+        const char* told; // "ok" for a sound file
+    } cases[] = {
+        {"sound", [](const QString&) {}, "ok\n"},
+        {"mark lost", [](const QString& f) { rawExecute(f, "DELETE FROM BothDirections"); },
+         "but no mark"},
+        {"mark that does not hold",
+         [](const QString& f) {
+             rawExecute(f, "INSERT OR REPLACE INTO BothDirections SELECT ObjIdx, MeasIdx "
+                           "FROM Objects");
+         },
+         "does not hold"},
+        {"trigger dropped",
+         [](const QString& f) { rawExecute(f, "DROP TRIGGER BothDirections_INCData_delete"); },
+         "marks: trigger BothDirections_INCData_delete is missing"},
+        {"duplicate key",
+         [](const QString& f) {
+             rawExecute(f, "DROP INDEX OGData_Primary; "
+                           "INSERT INTO OGData SELECT * FROM OGData LIMIT 1");
+         },
+         "unique key OGData (RecPrdIdx, ObjIdx, StrOutTime): 2 rows hold"},
+        {"index emptied", [](const QString& f) { emptyIndex(f, "Objects_MeasIdx_ObjID"); },
+         "structure: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = dir_.filePath(QString::fromUtf8(c.name) + QStringLiteral(".sqlite"));
+        ASSERT_TRUE(QFile::copy(db, copy));
+        c.damage(copy);
+        const QByteArray before = readAll(copy);
+        const CliRun run = runCli({QStringLiteral("check"), QStringLiteral("--db"), copy});
+        const bool sound = std::string(c.told) == "ok\n";
+        EXPECT_EQ(run.exitCode, sound ? 0 : 1) << run.err.toStdString();
+        if (sound)
+            EXPECT_EQ(run.out, QByteArray(c.told));
+        else
+            EXPECT_TRUE(run.out.contains(c.told)) << run.out.toStdString();
+        EXPECT_EQ(readAll(copy), before);
+    }
 }
 
 } // namespace

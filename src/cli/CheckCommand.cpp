@@ -1,0 +1,57 @@
+// traxel-cli check: whether a database is sound.
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/DatabaseOption.h"
+#include "common/Errors.h"
+#include "store/DataModule.h"
+#include "store/DatabaseCheck.h"
+
+namespace traxel::cli {
+
+namespace {
+
+const char* const checkUsage =
+    "Usage: traxel-cli check [--db FILE] [--wait SECONDS]\n"
+    "\n"
+    "Checks a database without changing it: the structure of the file, the unique keys of\n"
+    "every table and the marks of trunk groups with counters of both directions against\n"
+    "the stored rows. Prints \"ok\" and exits 0 when it is sound; otherwise prints each\n"
+    "fault on a line of its own and exits 1.\n"
+    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --help            this text\n";
+
+const QString commandName = QStringLiteral("check");
+
+} // namespace
+
+int runCheck(const QStringList& args) {
+    int exitCode = 0;
+    const std::optional<CommandLine> line =
+        parseCommand(commandName, args, databaseOptionNames(), checkUsage, exitCode);
+    if (!line)
+        return exitCode;
+    if (!line->positional.isEmpty())
+        return usageFailure(
+            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+    std::unique_ptr<TDataModule1> dm =
+        openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
+    if (!dm)
+        return exitCode;
+    std::vector<QString> faults;
+    try {
+        faults = checkDatabase(dm->database());
+    } catch (const std::exception& error) {
+        return failure(commandName, errorBoxText(error));
+    }
+    if (faults.empty()) {
+        writeOut("ok\n");
+        return 0;
+    }
+    QByteArray text;
+    for (const QString& fault : faults)
+        text += fault.toUtf8() + '\n';
+    writeOut(text);
+    return 1;
+}
+
+} // namespace traxel::cli
