@@ -109,7 +109,7 @@ void tableInsert(TDataModule1& dm, long long rows, int firstRecPrdIdx) {
     Table& t = dm.tblOGData;
     const QString* const counters[] = {&col::SEIZ,    &col::ANSW, &col::THRSW,
                                        &col::CALLATT, &col::CONG, &col::OFFDATG};
-    const WriteTransaction transaction(dm.database());
+    const WriteTransaction transaction(dm.database(), OnError::KeepWritten);
     for (long long row = 0; row < rows; ++row) {
         const Key k = keyOf(row, firstRecPrdIdx);
         const TDateTime start = startOf(k.slot);

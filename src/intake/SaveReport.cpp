@@ -218,7 +218,7 @@ private:
 
 SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
                              const M_Tkg_Mnem_List& TkgMnemList, Progress& progress) {
-    WriteTransaction transaction(dm.database());
+    WriteTransaction transaction(dm.database(), OnError::KeepWritten);
     SaveTables tables(dm);
     tables.open(progress);
 

@@ -78,7 +78,7 @@ public:
         : dm_(dm), target_(target), progress_(progress), goingUp_(goingUp) {}
 
     DeletionOutcome run(DeletionLevel level) {
-        AllOrNothingWrite whole(dm_.database());
+        WriteTransaction whole(dm_.database(), OnError::UndoAll);
         DeletionOutcome outcome;
         outcome.reached = level;
         bool goOn = true;
@@ -110,7 +110,6 @@ private:
     // True when the recording period is left without counters and goes too.
     bool outputPeriod() {
         {
-            WriteTransaction transaction(dm_.database());
             ProgressShown shown(progress_);
             if (target_.strOutTime) {
                 const FilterCondition filter =
@@ -140,7 +139,6 @@ private:
             !recPrd.locate({col::RecPrdIdx}, {QVariant(target_.recPrdIdx)}))
             return false;
         {
-            WriteTransaction transaction(dm_.database());
             ProgressShown shown(progress_);
             const FilterCondition period = FilterCondition::byPeriod(target_.recPrdIdx);
             selectBy(dm_.tblOGData, period);
@@ -161,7 +159,6 @@ private:
         if (!meas.locate({col::MeasIdx}, {QVariant(target_.measIdx)}))
             return;
         const QString mstid = meas.asString(col::MSTID);
-        WriteTransaction transaction(dm_.database());
         {
             ProgressShown shown(progress_);
             progress_.show();

@@ -35,7 +35,7 @@ NamesUpdateCounts UpdateTkgMnemonics(TDataModule1& dataModule, const QString& ms
     if (tkgMnem.filter() != exchange.text())
         tkgMnem.setFilter(exchange);
     NamesUpdateCounts counts;
-    WriteTransaction transaction(dataModule.database());
+    WriteTransaction transaction(dataModule.database(), OnError::KeepWritten);
 
     progress.setRange(static_cast<int>(names.size()));
     progress.setPosition(0);

@@ -76,8 +76,8 @@ public:
         const bool bothSections = outgoingWritten_ && incomingHeader_ > 0;
         if (bothSections)
             sheet_.pageSetup().pageBreaksAbove.push_back(incomingHeader_);
-        const bool sameColumns = std::all_of(parameters_.begin(), parameters_.end(),
-                                             busyHourParameterIncoming);
+        const bool sameColumns =
+            std::all_of(parameters_.begin(), parameters_.end(), busyHourParameterIncoming);
         int headingRow = 0;
         if (!bothSections || sameColumns)
             headingRow = outgoingWritten_ ? firstHeaderRow : incomingHeader_;

@@ -6,7 +6,6 @@
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 
-
 namespace traxel {
 
 namespace {
@@ -64,8 +63,8 @@ struct CounterTable {
     std::vector<int> counters; // StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, ...
     QString analysedSql[2];    // OCC, COCC
     QString rowSql;
-    QString periodSql; // ObjIdx and the counters of one period
-    QString loadSql;   // ObjIdx, StrOutTime, EndOutTime, AVLB, OCC of one period
+    QString periodSql;     // ObjIdx and the counters of one period
+    QString loadSql;       // ObjIdx, StrOutTime, EndOutTime, AVLB, OCC of one period
     QString objectLoadSql; // the same of one object in one period
 
     CounterTable(const QString& name, bool isIncoming)
@@ -198,11 +197,10 @@ void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
     // Columns: the row id, ObjIdx, then the four counters.
     while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
-        rows.push_back({static_cast<int>(stmt.columnInteger(1)),
-                        timeAt(at, 2, table.field(0)), timeAt(at, 3, table.field(1)),
-                        floatAt(at, 5, table.field(3)),
-                        int32Of(at.table, table.field(2), integerAt(at, 4, table.field(2)),
-                                at.rowid)});
+        rows.push_back(
+            {static_cast<int>(stmt.columnInteger(1)), timeAt(at, 2, table.field(0)),
+             timeAt(at, 3, table.field(1)), floatAt(at, 5, table.field(3)),
+             int32Of(at.table, table.field(2), integerAt(at, 4, table.field(2)), at.rowid)});
     }
     if (rc != EngineStatement::Step::Done)
         database_.raise(stmt, table.def.name);

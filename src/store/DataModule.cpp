@@ -49,16 +49,21 @@ Database& TDataModule1::database() {
     return *database_;
 }
 
-WriteTransaction::WriteTransaction(Database& database)
-    : database_(database), began_(!database.inTransaction()),
+WriteTransaction::WriteTransaction(Database& database, OnError onError)
+    : database_(database), onError_(onError), began_(!database.inTransaction()),
       uncaughtAtStart_(std::uncaught_exceptions()) {
     if (began_)
-        database_.beginWrite();
+        database_.beginWrite(onError);
 }
 
 WriteTransaction::~WriteTransaction() noexcept(false) {
     if (!began_)
         return;
+    if (onError_ == OnError::UndoAll) {
+        began_ = false;
+        database_.rollback();
+        return;
+    }
     if (std::uncaught_exceptions() > uncaughtAtStart_) {
         try {
             commit();
@@ -68,24 +73,6 @@ WriteTransaction::~WriteTransaction() noexcept(false) {
         return;
     }
     commit();
-}
-
-AllOrNothingWrite::AllOrNothingWrite(Database& database)
-    : database_(database), began_(!database.inTransaction()) {
-    if (began_)
-        database_.beginWrite();
-}
-
-AllOrNothingWrite::~AllOrNothingWrite() {
-    if (began_)
-        database_.rollback();
-}
-
-void AllOrNothingWrite::commit() {
-    if (!began_)
-        return;
-    began_ = false;
-    database_.commit();
 }
 
 void WriteTransaction::commit() {

@@ -44,15 +44,16 @@ public:
     std::function<void(Table&)> tblExchNameAfterPost;
 };
 
-// Runs a long write in one transaction that is committed also when an error stops it,
-// so that what was stored before the error stays. Inside another transaction it does
-// nothing. When the engine itself rolled the transaction back (disk full, I/O error),
-// the error raised says that nothing of the operation was stored.
+// Runs a write in one transaction. Ended by commit(), or else as its rule `onError` says
+// (an error stopped it, or the program ended it some other way): KeepWritten commits what
+// was written before, UndoAll rolls it all back. Inside another transaction it does
+// nothing: the outer one decides. When the engine itself rolled the transaction back
+// (disk full, I/O error), the error raised says that nothing of the operation was stored.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(Database& database);
-    // Commits; throws EDBEngineError when the commit fails and no other error is on its
-    // way already.
+    WriteTransaction(Database& database, OnError onError);
+    // Without commit(): as `onError` says. A commit that fails throws EDBEngineError
+    // unless another error is on its way already.
     ~WriteTransaction() noexcept(false);
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -62,25 +63,9 @@ public:
 
 private:
     Database& database_;
+    const OnError onError_;
     bool began_;
     int uncaughtAtStart_;
-};
-
-// Runs a write that must be whole or not at all (a deletion and what it takes with it) in
-// one transaction: committed by commit(), rolled back when it ends without (an error, or
-// the program stopped). Inside another transaction it does nothing.
-class AllOrNothingWrite {
-public:
-    explicit AllOrNothingWrite(Database& database);
-    ~AllOrNothingWrite();
-    AllOrNothingWrite(const AllOrNothingWrite&) = delete;
-    AllOrNothingWrite& operator=(const AllOrNothingWrite&) = delete;
-
-    void commit();
-
-private:
-    Database& database_;
-    bool began_;
 };
 
 } // namespace traxel

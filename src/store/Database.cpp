@@ -94,12 +94,17 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
 }
 
 Database::~Database() {
-    if (connection_ && connection_->inTransaction()) {
-        try {
-            connection_->commit();
-        } catch (...) {
-            // Closing: nothing is left to tell it to.
-        }
+    // A write transaction still open ends by its rule; a read has nothing to keep.
+    if (!connection_ || !connection_->inTransaction())
+        return;
+    if (writeOpen_ && writeOnError_ == OnError::UndoAll) {
+        connection_->rollback();
+        return;
+    }
+    try {
+        connection_->commit();
+    } catch (...) {
+        // Closing: nobody is left to tell it to.
     }
 }
 
@@ -152,8 +157,8 @@ FileKind Database::inspectFile() {
         case EngineErrorKind::CantOpen:
             throw;
         default:
-            throw EDBEngineError(engineErrorText(failureOfKind(EngineErrorKind::NotADatabase), path_),
-                                 error.kind());
+            throw EDBEngineError(
+                engineErrorText(failureOfKind(EngineErrorKind::NotADatabase), path_), error.kind());
         }
     }
     refuseUnless(kind);
@@ -254,9 +259,9 @@ void Database::checkColumns() {
             EngineStatement::Step step;
             while ((step = stmt.step()) == EngineStatement::Step::Row) {
                 const std::string_view name = stmt.columnText(0), type = stmt.columnText(1);
-                columns.insert(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                               QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()))
-                                   .toUpper());
+                columns.insert(
+                    QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                    QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())).toUpper());
             }
             if (step != EngineStatement::Step::Done)
                 raise(stmt, QString());
@@ -386,7 +391,7 @@ bool Database::inTransaction() const {
     return connection_->inTransaction();
 }
 
-void Database::beginWrite() {
+void Database::beginWrite(OnError onError) {
     if (readOnly_)
         raise(failureOfKind(EngineErrorKind::ReadOnly), QString());
     try {
@@ -395,6 +400,7 @@ void Database::beginWrite() {
         raise(failed.failure(), QString());
     }
     writeOpen_ = true;
+    writeOnError_ = onError;
     changesAtBegin_ = connection_->totalChanges();
 }
 

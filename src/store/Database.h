@@ -27,6 +27,16 @@ enum class FileKind { Empty, Traxel, Newer, Foreign };
 // memory, for reading a report where no database is stored.
 enum class OpenMode { ReadWrite, ReadOnly, Scratch };
 
+// What a write transaction does with what it wrote when it ends without a commit (an error
+// stopped it, or the program or the database closed first).
+enum class OnError {
+    // Commits what was written before: a long save keeps the rows it stored, and saving
+    // the same report again finds them and goes on.
+    KeepWritten,
+    // Rolls it all back: a deletion and what it takes along is whole or not at all.
+    UndoAll,
+};
+
 // How long a statement waits for another program's write before it fails as busy;
 // `waiting` is called once each time a wait begins.
 struct BusyWaitSetting {
@@ -68,7 +78,9 @@ public:
     bool inTransaction() const;
     // A transaction begun through beginWrite is open.
     bool inWriteTransaction() const { return writeOpen_ && inTransaction(); }
-    void beginWrite();
+    // Begins a write transaction whose rule `onError` the database also follows when it
+    // is closed with the transaction open.
+    void beginWrite(OnError onError);
     void commit();
     // Undoes the write transaction begun through beginWrite, if one is open.
     void rollback();
@@ -140,6 +152,7 @@ private:
     long long fileSchemaVersion_ = 0;
     std::vector<std::uint64_t> generations_;
     bool writeOpen_ = false; // a transaction begun through beginWrite
+    OnError writeOnError_ = OnError::KeepWritten;
     std::int64_t changesAtBegin_ = 0;
     std::int64_t storedChanges_ = 0;
     BusyWaitSetting busyWait_;

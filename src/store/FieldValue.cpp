@@ -292,14 +292,14 @@ int digitsAt(const std::string& text, std::size_t at, std::size_t count) {
 // The stored forms "YYYY-MM-DD" and "HH:MM:SS" checked without building a QString.
 bool isStoredDate(const std::string& text) {
     return text.size() == static_cast<std::size_t>(storedDateLength) && text[4] == '-' &&
-           text[7] == '-' && isValidDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2),
-                                         digitsAt(text, 8, 2));
+           text[7] == '-' &&
+           isValidDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
 }
 
 bool isStoredTime(const std::string& text) {
     return text.size() == static_cast<std::size_t>(storedTimeLength) && text[2] == ':' &&
-           text[5] == ':' && isValidTime(digitsAt(text, 0, 2), digitsAt(text, 3, 2),
-                                         digitsAt(text, 6, 2));
+           text[5] == ':' &&
+           isValidTime(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2));
 }
 
 } // namespace

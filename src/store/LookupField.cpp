@@ -4,7 +4,6 @@
 #include "store/Database.h"
 #include "store/TableCursor.h"
 
-
 namespace traxel {
 
 namespace {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 
-
 namespace traxel {
 
 class Database;

@@ -259,17 +259,17 @@ QString incoming(const SqlDialect& dialect) {
 QString hasCounters(const QString& counters) {
     return QStringLiteral("EXISTS (SELECT 1 FROM ") + q(tbl::RecPrd) + QStringLiteral(" r JOIN ") +
            q(counters) + QStringLiteral(" d ON ") + of("d", col::RecPrdIdx) + QChar(u'=') +
-           of("r", col::RecPrdIdx) + QStringLiteral(" AND ") + of("d", col::ObjIdx) +
-           QChar(u'=') + of("o", col::ObjIdx) + QStringLiteral(" WHERE ") +
-           of("r", col::MeasIdx) + QChar(u'=') + of("o", col::MeasIdx) + QChar(u')');
+           of("r", col::RecPrdIdx) + QStringLiteral(" AND ") + of("d", col::ObjIdx) + QChar(u'=') +
+           of("o", col::ObjIdx) + QStringLiteral(" WHERE ") + of("r", col::MeasIdx) + QChar(u'=') +
+           of("o", col::MeasIdx) + QChar(u')');
 }
 
 // Whether the Objects row `o` deserves its mark.
 QString deservesMark(const SqlDialect& dialect) {
     const QString in = incoming(dialect);
     return QStringLiteral("((") + in + QStringLiteral(" AND ") + hasCounters(tbl::OGData) +
-           QStringLiteral(") OR (NOT ") + in + QStringLiteral(" AND ") +
-           hasCounters(tbl::INCData) + QStringLiteral("))");
+           QStringLiteral(") OR (NOT ") + in + QStringLiteral(" AND ") + hasCounters(tbl::INCData) +
+           QStringLiteral("))");
 }
 
 QString markColumns() {
@@ -284,10 +284,9 @@ QString objectsMarked() {
 
 // Marks the Objects rows `where` names that deserve it.
 QString markWhereDeserved(const SqlDialect& dialect, const QString& where) {
-    return dialect.insertLeavingOutDuplicates(
-        tbl::BothDirections, markColumns(),
-        objectsMarked() + QStringLiteral(" WHERE ") + where + QStringLiteral(" AND ") +
-            deservesMark(dialect));
+    return dialect.insertLeavingOutDuplicates(tbl::BothDirections, markColumns(),
+                                              objectsMarked() + QStringLiteral(" WHERE ") + where +
+                                                  QStringLiteral(" AND ") + deservesMark(dialect));
 }
 
 // Drops the marks `where` names that no longer hold.
@@ -302,16 +301,15 @@ QString dropStaleMarks(const SqlDialect& dialect, const QString& where) {
 // Marks the Objects row of the counter row NEW of `counters` when the counters are of
 // the row's other direction and of a recording period of its job.
 QString markOfNewCounters(const SqlDialect& dialect, const QString& counters) {
-    const QString otherDirection = counters == tbl::OGData ? incoming(dialect)
-                                                           : QStringLiteral("NOT ") +
-                                                                 incoming(dialect);
+    const QString otherDirection =
+        counters == tbl::OGData ? incoming(dialect) : QStringLiteral("NOT ") + incoming(dialect);
     return dialect.insertLeavingOutDuplicates(
         tbl::BothDirections, markColumns(),
         objectsMarked() + QStringLiteral(" JOIN ") + q(tbl::RecPrd) + QStringLiteral(" r ON ") +
             of("r", col::RecPrdIdx) + QStringLiteral("=NEW.") + q(col::RecPrdIdx) +
-            QStringLiteral(" AND ") + of("r", col::MeasIdx) + QChar(u'=') +
-            of("o", col::MeasIdx) + QStringLiteral(" WHERE ") + of("o", col::ObjIdx) +
-            QStringLiteral("=NEW.") + q(col::ObjIdx) + QStringLiteral(" AND ") + otherDirection);
+            QStringLiteral(" AND ") + of("r", col::MeasIdx) + QChar(u'=') + of("o", col::MeasIdx) +
+            QStringLiteral(" WHERE ") + of("o", col::ObjIdx) + QStringLiteral("=NEW.") +
+            q(col::ObjIdx) + QStringLiteral(" AND ") + otherDirection);
 }
 
 QString markOfRow(const char* row) {
@@ -384,10 +382,10 @@ std::vector<QString> SqlBuilder::bothDirectionsSchema(const SqlDialect& dialect)
         tbl::BothDirections, markColumns(),
         objectsMarked() + QStringLiteral(" WHERE ") + of("o", col::MeasIdx) +
             QStringLiteral("=NEW.") + q(col::MeasIdx) + QStringLiteral(" AND ((") + in +
-            QStringLiteral(" AND ") + ofNewPeriod(tbl::OGData) + QStringLiteral(") OR (NOT ") +
-            in + QStringLiteral(" AND ") + ofNewPeriod(tbl::INCData) + QStringLiteral("))"));
-    const QString dropOldPeriod = dropStaleMarks(
-        dialect, q(col::MeasIdx) + QStringLiteral("=OLD.") + q(col::MeasIdx));
+            QStringLiteral(" AND ") + ofNewPeriod(tbl::OGData) + QStringLiteral(") OR (NOT ") + in +
+            QStringLiteral(" AND ") + ofNewPeriod(tbl::INCData) + QStringLiteral("))"));
+    const QString dropOldPeriod =
+        dropStaleMarks(dialect, q(col::MeasIdx) + QStringLiteral("=OLD.") + q(col::MeasIdx));
     add(tbl::RecPrd, "insert", Event::Insert, {}, {markNewPeriod});
     add(tbl::RecPrd, "delete", Event::Delete, {}, {dropOldPeriod});
     add(tbl::RecPrd, "update", Event::Update, {col::RecPrdIdx, col::MeasIdx},

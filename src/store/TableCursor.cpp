@@ -272,7 +272,8 @@ void TableCursor::loadLast() {
 bool TableCursor::step(bool forward) {
     if (!hasRow_)
         return false;
-    EngineStatement& stmt = readStatement(forward ? SqlBuilder::Read::Next : SqlBuilder::Read::Prior);
+    EngineStatement& stmt =
+        readStatement(forward ? SqlBuilder::Read::Next : SqlBuilder::Read::Prior);
     bindFilterAndKey(stmt);
     return fetch(stmt);
 }
@@ -297,7 +298,8 @@ int TableCursor::move(int rows) {
         if (fetch(stmt)) {
             moved = static_cast<int>(distance);
         } else {
-            EngineStatement& counter = readStatement(forward ? Read::CountAfter : Read::CountBefore);
+            EngineStatement& counter =
+                readStatement(forward ? Read::CountAfter : Read::CountBefore);
             bindFilterAndKey(counter);
             moved = countOf(counter);
             if (moved > 0) {

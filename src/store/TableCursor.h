@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/Engine.h"
 #include "store/FieldValue.h"
 #include "store/Filter.h"
-#include "store/Engine.h"
 #include "store/SqlBuilder.h"
 #include "store/Table.h"
 
@@ -10,7 +10,6 @@
 #include <functional>
 #include <span>
 #include <vector>
-
 
 namespace traxel {
 

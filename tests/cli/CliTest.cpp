@@ -7,8 +7,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <sqlite3.h>
 #include <string>
@@ -435,7 +435,8 @@ TEST_F(Cli, DimensionOfAGeneratedDatabase) {
     const QJsonArray groups = result[u"groups"].toArray();
     // The entries as chart lists them, outgoing first.
     const CliRun chart = runCli(QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
-                                strings({"--job", "100", "--out"}) << path("c.json"));
+                                    strings({"--job", "100", "--out"})
+                                << path("c.json"));
     ASSERT_EQ(chart.exitCode, 0) << chart.err.toStdString();
     const QJsonArray entries =
         QJsonDocument::fromJson(readAll(path("c.json"))).object()[u"entries"].toArray();
@@ -506,8 +507,8 @@ print(json.dumps({"sheets": book.sheetnames,
         ASSERT_TRUE(python.waitForFinished(60000));
         ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-        EXPECT_EQ(read[u"sheets"].toArray(), QJsonArray({QStringLiteral("Расчёт СЛ"),
-                                                          QStringLiteral("Пики по дням")}));
+        EXPECT_EQ(read[u"sheets"].toArray(),
+                  QJsonArray({QStringLiteral("Расчёт СЛ"), QStringLiteral("Пики по дням")}));
         const QJsonArray rows = read[u"rows"].toArray();
         ASSERT_EQ(rows.size(), 1 + groups.size() + bothway.size());
         EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Транкгруппа"));
@@ -525,18 +526,18 @@ print(json.dumps({"sheets": book.sheetnames,
             const QJsonArray row = rows[i + 1].toArray();
             SCOPED_TRACE(g[u"name"].toString().toStdString());
             EXPECT_EQ(row[0], g[u"name"]);
-            EXPECT_EQ(row[1].toString(), i >= groups.size()          ? u"BW"
+            EXPECT_EQ(row[1].toString(), i >= groups.size()                     ? u"BW"
                                          : g[u"direction"].toString() == u"INC" ? u"Вх."
-                                                                     : u"Исх.");
+                                                                                : u"Исх.");
             EXPECT_EQ(row[2].toInt(), g[u"trunks"].toInt());
             EXPECT_EQ(row[3].toString(), g[u"tcbh"][u"start"].toString());
             EXPECT_DOUBLE_EQ(row[5].toDouble(), g[u"adph"].toDouble());
             EXPECT_EQ(row[11].toString(), words(g[u"verdict"].toString()));
             const QString verdict = g[u"verdict"].toString();
-            EXPECT_EQ(read[u"fills"][i].toString(),
-                      verdict == u"under" || verdict == u"saturated" ? u"FFFFC7CE"
-                      : verdict == u"over"                          ? u"FFFFF2AB"
-                                                                    : u"00000000");
+            EXPECT_EQ(read[u"fills"][i].toString(), verdict == u"under" || verdict == u"saturated"
+                                                        ? u"FFFFC7CE"
+                                                    : verdict == u"over" ? u"FFFFF2AB"
+                                                                         : u"00000000");
         }
         const QJsonArray peaks = read[u"peaks"].toArray();
         EXPECT_EQ(peaks[0][1].toString(), QStringLiteral("01.12.2026"));
@@ -571,7 +572,8 @@ print(json.dumps({"sheets": book.sheetnames,
         EXPECT_TRUE(bad.err.contains(fault.message)) << bad.err.toStdString();
         EXPECT_TRUE(bad.out.isEmpty());
     }
-    EXPECT_TRUE(runCli(strings({"dimension", "--help"})).out.startsWith("Usage: traxel-cli dimension"));
+    EXPECT_TRUE(
+        runCli(strings({"dimension", "--help"})).out.startsWith("Usage: traxel-cli dimension"));
 }
 
 // Damages a copy of a database through the engine alone.
@@ -599,8 +601,8 @@ long long rawInteger(const QString& file, const char* sql) {
 void emptyIndex(const QString& file, const char* index) {
     const long long pageSize = rawInteger(file, "PRAGMA page_size");
     const long long root = rawInteger(
-        file, (std::string("SELECT rootpage FROM sqlite_master WHERE name = '") + index + "'")
-                  .c_str());
+        file,
+        (std::string("SELECT rootpage FROM sqlite_master WHERE name = '") + index + "'").c_str());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek((root - 1) * pageSize));

@@ -1,8 +1,8 @@
 #include "statistics/TableExport.h"
-#include "store/sqlite/SqliteEngine.h"
 
 #include "StatisticsDatabase.h"
 #include "statistics/StatisticsLists.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -235,7 +235,8 @@ TEST_F(DatabaseFileTest, NewAndEmptyFilesGetTheSchema) {
             addRow(dm.tblMeas, {{"SeqNbr", 1}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
             EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA journal_mode"),
                       QStringLiteral("wal"));
-            EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA synchronous"), QStringLiteral("1"));
+            EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA synchronous"),
+                      QStringLiteral("1"));
         }
         // Opened again as it is.
         TDataModule1 dm(path(name));
@@ -269,30 +270,54 @@ TEST_F(DatabaseFileTest, TheDefaultFileLiesInTheFolderOfTheAlias) {
     EXPECT_TRUE(QDir(file.section(QChar(u'/'), 0, -2)).exists());
 }
 
-TEST_F(DatabaseFileTest, ATransactionKeepsWhatWasStoredBeforeAnError) {
-    const QString file = path("t.sqlite");
-    {
-        TDataModule1 dm(file);
-        Table& data = dm.tblOGData;
-        data.open();
-        try {
-            const WriteTransaction outer(dm.database());
-            addData(data, 1, 1, 0);
-            {
-                const WriteTransaction inner(dm.database()); // does nothing of its own
-                addData(data, 1, 1, 1);
+// The rule of a write transaction decides what an error leaves: KeepWritten the rows
+// written before it, UndoAll nothing; an inner transaction follows the outer one's rule,
+// and so does closing the database with the transaction open.
+TEST_F(DatabaseFileTest, AnErrorLeavesWhatTheRuleOfTheTransactionSays) {
+    const struct {
+        OnError outerRule;
+        OnError innerRule;
+        bool closedOpen; // the database closes with the transaction open instead of an error
+        int rowsLeft;
+    } cases[] = {
+        {OnError::KeepWritten, OnError::UndoAll, false, 3},
+        {OnError::UndoAll, OnError::KeepWritten, false, 0},
+        {OnError::KeepWritten, OnError::KeepWritten, true, 1},
+        {OnError::UndoAll, OnError::UndoAll, true, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const QString file = path(("t" + std::to_string(++n) + ".sqlite").c_str());
+        {
+            TDataModule1 dm(file);
+            Table& data = dm.tblOGData;
+            data.open();
+            if (c.closedOpen) {
+                dm.database().beginWrite(c.outerRule);
+                addData(data, 1, 1, 0);
+            } else {
+                try {
+                    const WriteTransaction outer(dm.database(), c.outerRule);
+                    addData(data, 1, 1, 0);
+                    {
+                        // Nothing of its own.
+                        const WriteTransaction inner(dm.database(), c.innerRule);
+                        addData(data, 1, 1, 1);
+                    }
+                    addData(data, 1, 1, 2);
+                    addData(data, 1, 1, 2); // key violation ends the operation
+                    ADD_FAILURE() << "a key was stored twice";
+                } catch (const EDBEngineError& e) {
+                    EXPECT_FALSE(e.message().contains(QStringLiteral("Ничего")));
+                }
             }
-            addData(data, 1, 1, 2);
-            addData(data, 1, 1, 2); // key violation ends the operation
-            ADD_FAILURE() << "a key was stored twice";
-        } catch (const EDBEngineError& e) {
-            EXPECT_FALSE(e.message().contains(QStringLiteral("Ничего")));
+            data.close();
         }
-        data.close();
+        TDataModule1 dm(file);
+        dm.tblOGData.open();
+        EXPECT_EQ(dm.tblOGData.recordCount(), c.rowsLeft);
     }
-    TDataModule1 dm(file);
-    dm.tblOGData.open();
-    EXPECT_EQ(dm.tblOGData.recordCount(), 3);
 }
 
 TEST_F(DatabaseFileTest, WhenTheDiskIsFullTheErrorTellsWhatWasKept) {
@@ -309,7 +334,7 @@ TEST_F(DatabaseFileTest, WhenTheDiskIsFullTheErrorTellsWhatWasKept) {
         const QByteArray limit = "PRAGMA max_page_count=" + QByteArray::number(pages.toInt() + 3);
         sqlite3_exec(sqliteHandle(dm.database()), limit.constData(), nullptr, nullptr, nullptr);
         try {
-            const WriteTransaction transaction(dm.database());
+            const WriteTransaction transaction(dm.database(), OnError::KeepWritten);
             for (int objIdx = 2;; ++objIdx) {
                 for (int minute = 0; minute < 100; ++minute)
                     addData(data, 1, objIdx, minute);
@@ -328,7 +353,8 @@ TEST_F(DatabaseFileTest, WhenTheDiskIsFullTheErrorTellsWhatWasKept) {
         EXPECT_EQ(rows, 10);
     else
         EXPECT_GE(rows, 10 + stored);
-    EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA integrity_check"),
+              QStringLiteral("ok"));
 }
 
 // A process killed in the middle of a long write leaves a sound file with what it had
@@ -347,11 +373,11 @@ TEST_F(DatabaseFileTest, AKilledWriterLeavesASoundFileWithWhatItCommitted) {
             TDataModule1 dm(file);
             dm.tblOGData.open();
             {
-                const WriteTransaction committed(dm.database());
+                const WriteTransaction committed(dm.database(), OnError::KeepWritten);
                 for (int minute = 0; minute < committedRows; ++minute)
                     addData(dm.tblOGData, 1, 1, minute);
             }
-            const WriteTransaction longOne(dm.database());
+            const WriteTransaction longOne(dm.database(), OnError::KeepWritten);
             for (int objIdx = 2;; ++objIdx) {
                 for (int minute = 0; minute < 1440; ++minute)
                     addData(dm.tblOGData, 1, objIdx, minute);
@@ -374,7 +400,8 @@ TEST_F(DatabaseFileTest, AKilledWriterLeavesASoundFileWithWhatItCommitted) {
     EXPECT_TRUE(WIFSIGNALED(status));
 
     TDataModule1 dm(file);
-    EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA integrity_check"),
+              QStringLiteral("ok"));
     dm.tblOGData.open();
     EXPECT_EQ(dm.tblOGData.recordCount(), committedRows);
     dm.tblOGData.last();

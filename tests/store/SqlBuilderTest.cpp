@@ -1,12 +1,12 @@
 #include "store/SqlBuilder.h"
-#include "store/sqlite/SqliteDialect.h"
-#include "store/sqlite/SqliteEngine.h"
 
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
 #include "store/Columns.h"
 #include "store/Filter.h"
 #include "store/Schema.h"
+#include "store/sqlite/SqliteDialect.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <sqlite3.h>
 

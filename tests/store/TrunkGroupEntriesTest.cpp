@@ -239,7 +239,7 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
             ASSERT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
                       (QStringList{"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG"}));
             if (inTransaction) {
-                WriteTransaction transaction(dm().database());
+                WriteTransaction transaction(dm().database(), OnError::KeepWritten);
                 c.write(job);
                 transaction.commit();
             } else {
@@ -283,8 +283,9 @@ TEST_F(TrunkGroupEntriesTest, RowsWrittenPastTheTablesKeepTheMarksTrue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         // 10: outgoing; 20: incoming with outgoing counters in the second period.
-        const int job = addJob(++seqNbr, QStringLiteral("MSK"),
-                               {{10, false, firstPeriod, 0}, {20, true, secondPeriod, firstPeriod}});
+        const int job =
+            addJob(++seqNbr, QStringLiteral("MSK"),
+                   {{10, false, firstPeriod, 0}, {20, true, secondPeriod, firstPeriod}});
         QString sql = QString::fromUtf8(c.sql);
         const int values[] = {objIdxOf(job, 10), objIdxOf(job, 20), periods_[job][0],
                               periods_[job][1], job};
