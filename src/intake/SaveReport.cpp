@@ -3,6 +3,7 @@
 #include "common/Progress.h"
 #include "common/Prompts.h"
 #include "intake/SaveSummary.h"
+#include "store/BothDirectionMarks.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/StoredOutputPeriods.h"
@@ -106,7 +107,8 @@ void setCounters(Table& table, const M_OG_Value_Block& block) {
 
 class ReportSaver {
 public:
-    ReportSaver(TDataModule1& dm, Progress& progress) : dm_(dm), progress_(progress) {}
+    ReportSaver(TDataModule1& dm, Progress& progress, MarksOfJobsMadeAtEnd& marks)
+        : dm_(dm), progress_(progress), marks_(marks) {}
 
     void saveJob(const M_ORJ& job, const M_Tkg_Mnem_List& TkgMnemList) {
         Table& tblMeas = dm_.tblMeas;
@@ -122,6 +124,7 @@ public:
                 t.setFieldValue(col::ExchName, job.MSTID);
             });
         const int measIdx = tblMeas.asInteger(col::MeasIdx);
+        marks_.addJob(measIdx);
         objectRows_.clear();
         for (const M_Record_Period& period : job.RecPeriods)
             savePeriod(measIdx, period);
@@ -211,6 +214,7 @@ private:
 
     TDataModule1& dm_;
     Progress& progress_;
+    MarksOfJobsMadeAtEnd& marks_;
     std::unordered_map<std::int32_t, int> objectRows_;
     StoredOutputPeriods storedOG_{dm_.database(), tbl::OGData};
     StoredOutputPeriods storedINC_{dm_.database(), tbl::INCData};
@@ -233,10 +237,14 @@ SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
     }
     progress.setPosition(0);
 
-    ReportSaver saver(dm, progress);
+    // Made after the transaction and so ended before it: the marks are made also when an
+    // error stops the save and what was written is kept.
+    MarksOfJobsMadeAtEnd marks(dm.database());
+    ReportSaver saver(dm, progress, marks);
     for (const M_ORJ& job : ORJList)
         saver.saveJob(job, TkgMnemList);
     tables.close(progress);
+    marks.finish();
     transaction.commit();
     return saver.counts;
 }

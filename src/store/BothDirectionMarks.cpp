@@ -49,6 +49,55 @@ void BothDirectionMarks::rebuild() {
         db_.execute(sql);
 }
 
+void BothDirectionMarks::rebuildJob(int measIdx) {
+    for (const QString& sql : SqlBuilder::rebuildMarksOfJob(db_.dialect())) {
+        EngineStatement& stmt = db_.statement(sql);
+        const StatementReset reset(stmt);
+        stmt.bindInteger(1, measIdx);
+        if (stmt.step() != EngineStatement::Step::Done)
+            db_.raise(stmt, QStringLiteral("таблица ") + tableName);
+    }
+}
+
+MarksOfJobsMadeAtEnd::MarksOfJobsMadeAtEnd(Database& database) : db_(database) {
+    try {
+        db_.connection().pauseTriggers(true);
+    } catch (const EngineException& failed) {
+        db_.raise(failed.failure(), QString());
+    }
+    paused_ = true;
+}
+
+MarksOfJobsMadeAtEnd::~MarksOfJobsMadeAtEnd() {
+    if (!paused_)
+        return;
+    try {
+        finish();
+    } catch (...) {
+        // The error already on its way (the one that ended the write) is told.
+        paused_ = false;
+        try {
+            db_.connection().pauseTriggers(false);
+        } catch (...) {
+            // Nothing more can be done here.
+        }
+    }
+}
+
+void MarksOfJobsMadeAtEnd::finish() {
+    if (!paused_)
+        return;
+    for (int measIdx : jobs_)
+        db_.marks().rebuildJob(measIdx);
+    jobs_.clear();
+    paused_ = false;
+    try {
+        db_.connection().pauseTriggers(false);
+    } catch (const EngineException& failed) {
+        db_.raise(failed.failure(), QString());
+    }
+}
+
 BothDirectionMarks::Difference BothDirectionMarks::compareWithStoredRows() {
     const std::map<long long, long long> stored = readMarks(db_, SqlBuilder::storedMarks());
     const std::map<long long, long long> deserved =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -43,8 +44,33 @@ public:
     };
     Difference compareWithStoredRows();
 
+    // Makes the marks of job `measIdx` again from its stored rows.
+    void rebuildJob(int measIdx);
+
 private:
     Database& db_;
+};
+
+// For a bulk write of whole jobs (saving a report), where a trigger run for every counter
+// row would cost more than the write: while it lives the schema's triggers stay idle on
+// this connection, and when it ends (finish, or an error on its way) the marks of the jobs
+// it was told of are made again, a few statements each, in the write transaction that must
+// still be open then. Only rows of those jobs may be written meanwhile.
+class MarksOfJobsMadeAtEnd {
+public:
+    explicit MarksOfJobsMadeAtEnd(Database& database);
+    ~MarksOfJobsMadeAtEnd();
+    MarksOfJobsMadeAtEnd(const MarksOfJobsMadeAtEnd&) = delete;
+    MarksOfJobsMadeAtEnd& operator=(const MarksOfJobsMadeAtEnd&) = delete;
+
+    void addJob(int measIdx) { jobs_.insert(measIdx); }
+    // Makes the marks now and lets the triggers run again.
+    void finish();
+
+private:
+    Database& db_;
+    std::set<int> jobs_;
+    bool paused_ = false;
 };
 
 } // namespace traxel

@@ -107,6 +107,10 @@ public:
     // begins.
     virtual void setBusyWait(int milliseconds, std::function<void()> waiting) = 0;
 
+    // While paused, the schema's triggers do not run for this connection's writes (other
+    // connections' writes run them as ever).
+    virtual void pauseTriggers(bool paused) = 0;
+
     // Settings of the session once the file is known to be ours: for writing (which also
     // reads), or for reading alone.
     virtual void tuneForWriting() = 0;

@@ -410,6 +410,12 @@ QString SqlBuilder::deservedMarks(const SqlDialect& dialect) {
            QStringLiteral(" ORDER BY ") + of("o", col::ObjIdx);
 }
 
+std::vector<QString> SqlBuilder::rebuildMarksOfJob(const SqlDialect& dialect) {
+    return {QStringLiteral("DELETE FROM ") + q(tbl::BothDirections) + QStringLiteral(" WHERE ") +
+                q(col::MeasIdx) + QStringLiteral("=?1"),
+            markWhereDeserved(dialect, of("o", col::MeasIdx) + QStringLiteral("=?1"))};
+}
+
 std::vector<QString> SqlBuilder::rebuildMarks(const SqlDialect& dialect) {
     return {QStringLiteral("DELETE FROM ") + q(tbl::BothDirections),
             dialect.insertLeavingOutDuplicates(tbl::BothDirections, markColumns(),

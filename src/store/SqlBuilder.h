@@ -104,6 +104,8 @@ public:
     static QString storedMarks();
     // Rows: ObjIdx and MeasIdx of every Objects row that deserves a mark, by ObjIdx.
     static QString deservedMarks(const SqlDialect& dialect);
+    // Statements that mark the rows of one job again. Placeholder ?1: its MeasIdx.
+    static std::vector<QString> rebuildMarksOfJob(const SqlDialect& dialect);
     // Statements that mark everything again from the stored rows.
     static std::vector<QString> rebuildMarks(const SqlDialect& dialect);
 

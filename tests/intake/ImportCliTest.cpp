@@ -123,8 +123,9 @@ TEST_F(ImportCli, WithoutDbItStoresInTheDatabaseTheProgramUses) {
 TEST_F(ImportCli, AnErrorPartWayIsToldAndTheNextImportCompletes) {
     ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, withoutNames}).exitCode,
               0);
-    execRaw(db, "CREATE TRIGGER refuse BEFORE INSERT ON INCData WHEN NEW.ObjIdx > 4 "
-                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    // An index whose value cannot be computed for such a row (an integer overflow).
+    execRaw(db, "CREATE INDEX refuse ON INCData "
+                "(CASE WHEN ObjIdx > 4 THEN abs(-9223372036854775807 - 1) END)");
 
     const CliRun stopped = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
 
@@ -133,7 +134,7 @@ TEST_F(ImportCli, AnErrorPartWayIsToldAndTheNextImportCompletes) {
     // The first recording period's outgoing rows went in before the first incoming one.
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"36"});
 
-    execRaw(db, "DROP TRIGGER refuse");
+    execRaw(db, "DROP INDEX refuse");
     const CliRun completed = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
     EXPECT_EQ(completed.exitCode, 0) << completed.err.toStdString();
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"48"});

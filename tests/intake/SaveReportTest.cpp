@@ -2,6 +2,8 @@
 
 #include "common/Errors.h"
 #include "intake/SaveTestSupport.h"
+#include "store/BothDirectionMarks.h"
+#include "store/Database.h"
 #include "support/RecordingProgress.h"
 #include "support/ReportFixture.h"
 #include "support/ScriptedPrompts.h"
@@ -381,13 +383,14 @@ TEST(SaveReport, ErrorPartWayKeepsEarlierRowsAndASecondSaveCompletes) {
         {"the engine refuses a counter row of the first job",
          [](TempDatabase& db, M_ORJ_List&) {
              db.closeModule();
-             execRaw(db.path(), "CREATE TRIGGER refuse BEFORE INSERT ON OGData "
-                                "WHEN NEW.SEIZ = 201 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+             // An index whose value cannot be computed for that row (an integer overflow).
+             execRaw(db.path(), "CREATE INDEX refuse ON OGData "
+                                "(CASE WHEN SEIZ = 201 THEN abs(-9223372036854775807 - 1) END)");
              db.reopenModule();
          },
          [](TempDatabase& db, M_ORJ_List&) {
              db.closeModule();
-             execRaw(db.path(), "DROP TRIGGER refuse");
+             execRaw(db.path(), "DROP INDEX refuse");
              db.reopenModule();
          },
          {"1|2|5|0"}},
@@ -425,6 +428,41 @@ TEST(SaveReport, ErrorPartWayKeepsEarlierRowsAndASecondSaveCompletes) {
         TempDatabase clean;
         save(clean, model, names);
         EXPECT_EQ(dumpTables(db.path()), dumpTables(clean.path()));
+    }
+}
+
+// Saving leaves the marks of rows with both directions as the stored rows deserve them,
+// also when an error stops it part-way and what was written stays.
+TEST(SaveReport, TheMarksHoldAfterASaveAndAfterOneStoppedPartWay) {
+    M_ORJ_List model;
+    ModelBuilder(model)
+        .job(1, day(5), QStringLiteral("ABC"))
+        .period(day(5), hm(8), hm(9))
+        .og(1, 8, 4)
+        .inc(1, 8, 4)
+        .og(2, 8, 4)
+        .job(2, day(5), QStringLiteral("DEF"))
+        .period(day(5), hm(8), hm(9))
+        .inc(3, 8, 4)
+        .og(3, 8, 4, 15, 1000);
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        TempDatabase db;
+        if (stopped) {
+            db.closeModule();
+            // The engine refuses a counter row of the second job.
+            execRaw(db.path(), "CREATE INDEX refuse ON OGData "
+                               "(CASE WHEN SEIZ = 1301 THEN abs(-9223372036854775807 - 1) END)");
+            db.reopenModule();
+            RecordingProgress progress;
+            EXPECT_THROW(SaveReportToDatabase(db.dm(), model, {}, progress), EDatabaseError);
+        } else {
+            save(db, model, {});
+        }
+        BothDirectionMarks& marks = db.dm().database().marks();
+        EXPECT_TRUE(marks.compareWithStoredRows().empty());
+        EXPECT_EQ(marks.ofJob(1).size(), 1U);
+        EXPECT_EQ(marks.ofJob(2).size(), stopped ? 0U : 1U);
     }
 }
 

@@ -290,6 +290,13 @@ void SqliteConnection::installBusyWait() {
         busyWait_.get());
 }
 
+void SqliteConnection::pauseTriggers(bool paused) {
+    // The engine prepares its statements again with or without the triggers.
+    const int rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, paused ? 0 : 1, nullptr);
+    if (rc != SQLITE_OK)
+        throw EngineException(failureOf(rc));
+}
+
 void SqliteConnection::tuneForWriting() {
     // The switch needs the file to itself. When another process that opens it at the same
     // moment waits for a lock this one holds, the engine refuses at once instead of

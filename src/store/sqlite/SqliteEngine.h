@@ -36,6 +36,7 @@ public:
     bool inTransaction() const override;
     void setBusyWait(int milliseconds, std::function<void()> waiting) override;
 
+    void pauseTriggers(bool paused) override;
     // Written through a write-ahead log, then as readers.
     void tuneForWriting() override;
     // Large counter tables are walked and searched by key: a bigger page cache and reads
