@@ -129,13 +129,8 @@ int main(int argc, char** argv) {
         SilentProgress progress;
         SaveReportToDatabase(dm, model, {}, progress);
     }
-    dm.tblMeas.open();
-    const int measIdx = dm.tblMeas.asInteger(QStringLiteral("MeasIdx"));
-    ensureObjectIdIndex(dm.tblObjects);
-    dm.tblRecPrd.open();
-    dm.tblRecPrd.setFilter(QStringLiteral("MeasIdx=") + QString::number(measIdx));
-    dm.tblRecPrd.setFiltered(true);
-    const std::vector<GraphPeriod> periods = readGraphPeriods(dm.tblRecPrd);
+    const int measIdx = dm.catalogue().jobs().front().measIdx;
+    const std::vector<GraphPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
 
     // (a) the database load.
     sqlite3* raw = nullptr;

@@ -122,16 +122,12 @@ QByteArray chartJson(const GraphSelection& s) {
 // The stored job's content; an error text when the job or a position does not exist.
 QString loadJob(TDataModule1& dm, const JobChoice& job, const CommandLine& line,
                 GraphContent& content, M_My_Palette& palette) {
-    dm.tblMeas.open();
-    const std::optional<int> jobKey = findJobKey(dm.tblMeas, job);
-    if (!jobKey)
+    const std::vector<StoredJob> jobs = dm.catalogue().jobs();
+    const StoredJob* chosen = findJob(jobs, job);
+    if (!chosen)
         return QStringLiteral("no job %1").arg(line.value(QStringLiteral("job")));
-    const int measIdx = *jobKey;
-    ensureObjectIdIndex(dm.tblObjects);
-    dm.tblRecPrd.open();
-    dm.tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
-    dm.tblRecPrd.setFiltered(true);
-    const std::vector<GraphPeriod> periods = readGraphPeriods(dm.tblRecPrd);
+    const int measIdx = chosen->measIdx;
+    const std::vector<GraphPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
     QString error;
     const auto from = integerOption(line, QStringLiteral("from"), 0, 0, 1 << 30, error);
     const auto to = integerOption(line, QStringLiteral("to"), 0, 0, 1 << 30, error);

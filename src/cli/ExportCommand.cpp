@@ -147,8 +147,8 @@ int runExport(const QStringList& args) {
     if (!dm)
         return exitCode;
     try {
-        const std::vector<StatisticsJob> jobs = statisticsJobs(*dm);
-        const StatisticsJob* job = findJob(jobs, *jobChoice);
+        const std::vector<StoredJob> jobs = dm->catalogue().jobs();
+        const StoredJob* job = findJob(jobs, *jobChoice);
         if (!job)
             return failure(commandName,
                            QStringLiteral("no stored job ") + line->value(QStringLiteral("job")));

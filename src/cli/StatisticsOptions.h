@@ -17,9 +17,6 @@ namespace traxel::cli {
 // An export's progress callback that moves `progress` (the bar on stderr).
 ExportProgress progressShownBy(Progress& progress);
 
-// The job `--job` chose among the statistics window's jobs.
-const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice);
-
 // A list option: `all` (every position below `count`) or comma-separated positions; an
 // empty value ticks none. Nothing and `error` set for a text of another form; positions
 // beyond the list are left for the export's checks.
@@ -27,7 +24,7 @@ std::optional<std::vector<int>> positionListOption(const QString& text, int coun
 
 // The lists of one job as the statistics window shows them.
 struct JobLists {
-    std::vector<RecordingPeriod> periods;
+    std::vector<StoredRecordingPeriod> periods;
     std::vector<TrunkGroupEntry> trunkGroups;
     MTkgList bothway;
 };

@@ -141,21 +141,6 @@ GraphContent loadGraphContent(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& 
     return content;
 }
 
-std::vector<GraphPeriod> readGraphPeriods(Table& tblRecPrd) {
-    std::vector<GraphPeriod> periods;
-    for (tblRecPrd.first(); !tblRecPrd.eof(); tblRecPrd.next())
-        periods.push_back(
-            {tblRecPrd.asInteger(col::RecPrdIdx), tblRecPrd.asDateTime(col::RecDate)});
-    tblRecPrd.first();
-    return periods;
-}
-
-void ensureObjectIdIndex(Table& tblObjects) {
-    if (!tblObjects.active())
-        tblObjects.open();
-    tblObjects.setIndexName(idx::ObjectId);
-}
-
 GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
                               const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
                               M_My_Palette& palette) {

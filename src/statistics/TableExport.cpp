@@ -39,7 +39,7 @@ enum DataField {
 };
 
 struct SheetInput {
-    const RecordingPeriod& period;
+    const StoredRecordingPeriod& period;
     const TrunkGroupEntry& entry;
     const std::vector<int>& parameters; // exported, in list order
     const QString& caption;
@@ -145,7 +145,8 @@ void generateTable(Worksheet& sheet, Table& data, const SheetInput& in) {
 
 ExportOutcome exportTrunkGroupTable(TDataModule1& dataModule, const ExportRequest& request,
                                     const ExportProgress& progress) {
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(dataModule, request.measIdx);
+    const std::vector<StoredRecordingPeriod> periods =
+        dataModule.catalogue().recordingPeriods(request.measIdx);
     const std::vector<TrunkGroupEntry> entries = statisticsTrunkGroups(dataModule, request.measIdx);
     if (const auto fault =
             checkExportRequest(ExportKind::Table, request, static_cast<int>(periods.size()),
@@ -175,7 +176,7 @@ ExportOutcome exportTrunkGroupTable(TDataModule1& dataModule, const ExportReques
                 book.addSheet();
             Worksheet& sheet = book.sheet(k + 1);
             sheet.setLandscape();
-            const RecordingPeriod& period =
+            const StoredRecordingPeriod& period =
                 periods[static_cast<std::size_t>(request.fromPeriod + k)];
             outcome.generateSheet(k + 1, entry.incoming ? incTableRoutine : ogTableRoutine, [&] {
                 generateTable(sheet, data, {period, entry, parameters, request.caption});

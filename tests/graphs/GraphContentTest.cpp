@@ -186,11 +186,7 @@ TEST(GraphDatabaseTest, AStoredReportChartsAsInMemory) {
     GraphDatabase db(model);
     M_My_Palette palette;
     const int measIdx = db.measIdx(1);
-    ensureObjectIdIndex(db.dm().tblObjects);
-    db.dm().tblRecPrd.open();
-    db.dm().tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
-    db.dm().tblRecPrd.setFiltered(true);
-    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(measIdx);
     ASSERT_EQ(periods.size(), 1u);
     const GraphContent c = loadGraphContent(db.dm(), measIdx, periods, periods[0].recDate,
                                             periods[0].recDate, palette);
@@ -222,9 +218,7 @@ TEST(GraphDatabaseTest, BothDirectionsUnderOneIdAndAlternatingIds) {
     GraphDatabase db(b.model, {{30, "BW"}});
     M_My_Palette palette;
     const int measIdx = db.measIdx();
-    ensureObjectIdIndex(db.dm().tblObjects);
-    db.dm().tblRecPrd.open();
-    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(measIdx);
     const GraphContent c = loadGraphContent(db.dm(), measIdx, periods, periods.front().recDate,
                                             periods.back().recDate, palette);
     EXPECT_EQ(texts(c), (QStringList{"20(OG)", "BW(OG)", "10(INC)", "BW(INC)", "40(INC)"}));
@@ -241,9 +235,7 @@ TEST(GraphDatabaseTest, TheTimeStepComesFromTheFirstOutputPeriodLoaded) {
     b.inc(b.period(b.job(1), 1), 10, 8, 0, 9, 0, 1);
     GraphDatabase db(b.model);
     M_My_Palette palette;
-    ensureObjectIdIndex(db.dm().tblObjects);
-    db.dm().tblRecPrd.open();
-    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(db.measIdx());
     const GraphContent c = loadGraphContent(db.dm(), db.measIdx(), periods, periods[0].recDate,
                                             periods[0].recDate, palette);
     EXPECT_EQ(c.OgTkgCount, 0);

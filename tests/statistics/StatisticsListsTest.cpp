@@ -97,14 +97,14 @@ TEST(StatisticsLists, JobsPeriodsAndTrunkGroupsAsTheWindowListsThem) {
     db.object(job, 10, true);
     db.name(10, QStringLiteral("ВХОД"), 5);
 
-    const std::vector<StatisticsJob> jobs = statisticsJobs(db.dm());
+    const std::vector<StoredJob> jobs = db.dm().catalogue().jobs();
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].seqNbr, 7);
     EXPECT_EQ(jobs[1].MSTID, QStringLiteral("SPB"));
-    EXPECT_EQ(exchangeNameOf(db.dm(), QStringLiteral("MSK")), QStringLiteral("Москва-1"));
-    EXPECT_EQ(exchangeNameOf(db.dm(), QStringLiteral("SPB")), QString());
+    EXPECT_EQ(db.dm().catalogue().exchangeName(QStringLiteral("MSK")), QStringLiteral("Москва-1"));
+    EXPECT_EQ(db.dm().catalogue().exchangeName(QStringLiteral("SPB")), QString());
 
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(db.dm(), job);
+    const std::vector<StoredRecordingPeriod> periods = db.dm().catalogue().recordingPeriods(job);
     ASSERT_EQ(periods.size(), 2u); // by date
     EXPECT_EQ(periodFromText(periods[0]), QStringLiteral("01.12.2026  0:00:00"));
     EXPECT_EQ(periodToText(periods[0]), QStringLiteral("01.12.2026  12:00:00"));

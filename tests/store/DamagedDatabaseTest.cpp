@@ -260,7 +260,7 @@ TEST_F(DamagedDatabase, CountersBeyond32BitsAreReadAsThemselves) {
 TEST(JobListTexts, TheExchangeTellsApartJobsOfOneNumber) {
     EXPECT_EQ(jobListTexts({{12, "MSK"}, {13, "MSK"}, {12, "XYZ"}, {14, "XYZ"}, {14, "XYZ"}}),
               (QStringList{"12 (MSK)", "13", "12 (XYZ)", "14", "14"}));
-    EXPECT_EQ(jobListTexts({}), QStringList());
+    EXPECT_EQ(jobListTexts(std::vector<JobListItem>{}), QStringList());
 }
 
 } // namespace

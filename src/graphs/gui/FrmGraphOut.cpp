@@ -3,9 +3,7 @@
 #include "common/Prompts.h"
 #include "common/TextForms.h"
 #include "graphs/gui/BusyHourBand.h"
-#include "store/Columns.h"
 #include "store/DataModule.h"
-#include "store/Filter.h"
 #include "store/JobListTexts.h"
 #include "ui/Cursors.h"
 #include "ui/ErrorBox.h"
@@ -404,9 +402,8 @@ void TfrmGraphOut::done(int result) {
 void TfrmGraphOut::FormClose() {
     contentReset();
     if (DBMode) {
-        for (Table* table :
-             {&dataModule_.tblRecPrd, &dataModule_.tblObjects, &dataModule_.tblOGData,
-              &dataModule_.tblINCData, &dataModule_.tblTKGMnem, &dataModule_.tblExchName}) {
+        // The trunk group entries of the charted job were read through these.
+        for (Table* table : {&dataModule_.tblObjects, &dataModule_.tblTKGMnem}) {
             table->close();
             table->setFiltered(false);
         }
@@ -416,6 +413,7 @@ void TfrmGraphOut::FormClose() {
         cbDateTo->clear();
         updating_ = false;
         periods_.clear();
+        jobs_.clear();
     }
     pendingActivation_ = false;
     orjList_ = nullptr;
@@ -637,42 +635,27 @@ int TfrmGraphOut::helpContextOfFocus() const {
 
 void TfrmGraphOut::databasePreparation() {
     grbDateFilter->show();
-    TDataModule1& dm = dataModule_;
-    ensureObjectIdIndex(dm.tblObjects);
-    for (Table* table :
-         {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData, &dm.tblTKGMnem, &dm.tblExchName}) {
-        if (!table->active())
-            table->open();
-    }
-    for (Table* table : {&dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
-                         &dm.tblTKGMnem, &dm.tblExchName})
-        table->setFiltered(true);
-    Table& meas = dm.tblMeas;
-    if (!meas.active())
-        meas.open();
+    jobs_ = dataModule_.catalogue().jobs();
     updating_ = true;
     cbORJ->clear();
-    cbORJ->addItems(jobListTexts(meas));
+    cbORJ->addItems(jobListTexts(jobs_));
     cbORJ->setCurrentIndex(cbORJ->count() > 0 ? 0 : -1);
     updating_ = false;
-    applyJob();
+    if (!jobs_.empty()) {
+        applyJob(jobs_.front());
+    } else {
+        measIdx_ = 0;
+        exchName_.clear();
+        periods_.clear();
+    }
     btnShowGraphClick();
     setOrjHint();
 }
 
-void TfrmGraphOut::applyJob() {
-    TDataModule1& dm = dataModule_;
-    Table& meas = dm.tblMeas;
-    measIdx_ = meas.asInteger(col::MeasIdx);
-    const FilterCondition job = FilterCondition::byJob(measIdx_);
-    const FilterCondition exchange = FilterCondition::byExchange(meas.asString(col::MSTID));
-    dm.tblRecPrd.setFilter(job);
-    dm.tblObjects.setFilter(job);
-    dm.tblTKGMnem.setFilter(exchange);
-    dm.tblExchName.setFilter(exchange);
-    dm.tblExchName.first();
-    exchName_ = dm.tblExchName.asString(col::ExchName);
-    periods_ = readGraphPeriods(dm.tblRecPrd);
+void TfrmGraphOut::applyJob(const StoredJob& job) {
+    measIdx_ = job.measIdx;
+    exchName_ = dataModule_.catalogue().exchangeName(job.MSTID);
+    periods_ = dataModule_.catalogue().recordingPeriods(measIdx_);
     updating_ = true;
     cbDateFrom->clear();
     cbDateTo->clear();
@@ -691,12 +674,9 @@ void TfrmGraphOut::setOrjHint() {
 
 void TfrmGraphOut::cbORJChange(int index) {
     handle([&] {
-        Table& meas = dataModule_.tblMeas;
-        if (!meas.active() || meas.recordCount() == 0 || index < 0)
+        if (index < 0 || static_cast<std::size_t>(index) >= jobs_.size())
             return;
-        meas.first();
-        meas.moveBy(index);
-        applyJob();
+        applyJob(jobs_[static_cast<std::size_t>(index)]);
         setOrjHint();
     });
 }

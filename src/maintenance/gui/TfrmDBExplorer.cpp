@@ -301,9 +301,8 @@ bool TfrmDBExplorer::FrmDBExplAppEventsActionExecute(QAction*) {
 }
 
 void TfrmDBExplorer::fillSeqNbr() {
-    Table& meas = dm_.tblMeas;
     cbSeqNbr->clear();
-    cbSeqNbr->addItems(jobListTexts(meas));
+    cbSeqNbr->addItems(jobListTexts(dm_.catalogue().jobs()));
     cbSeqNbr->setCurrentIndex(cbSeqNbr->count() > 0 ? 0 : -1);
 }
 

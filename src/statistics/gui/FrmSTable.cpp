@@ -2,6 +2,7 @@
 
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "common/TextForms.h"
 #include "statistics/Dimensioning.h"
 #include "statistics/ExportRequest.h"
 #include "store/DataModule.h"
@@ -264,11 +265,10 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     connectTicks(btnBHSAllPar, btnBHSResetPar, clbBHSParamList);
     connectTicks(btnBHSAllTkg, btnBHSResetTkg, clbBHSTkgList);
     connectTicks(btnDimAllTkg, btnDimResetTkg, clbDimTkgList);
-    const std::pair<QPushButton*, int> helpButtons[] = {
-        {btnDbToTableHelp, tabHelp[0]},
-        {btnBHForEDHelp, tabHelp[1]},
-        {btnBHSHelp, tabHelp[2]},
-        {btnDimHelp, tabHelp[3]}};
+    const std::pair<QPushButton*, int> helpButtons[] = {{btnDbToTableHelp, tabHelp[0]},
+                                                        {btnBHForEDHelp, tabHelp[1]},
+                                                        {btnBHSHelp, tabHelp[2]},
+                                                        {btnDimHelp, tabHelp[3]}};
     for (const auto& [help, topic] : helpButtons)
         connect(help, &QPushButton::clicked, this,
                 [this, topic = topic] { runHandler(prompts_, [&] { prompts_.showHelp(topic); }); });
@@ -539,12 +539,9 @@ void TfrmSTable::FormActivate() {
     for (Table* table : {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData})
         table->setFiltered(true);
 
-    jobs_ = statisticsJobs(dm);
+    jobs_ = dm.catalogue().jobs();
     cbSeqNbr->clear();
-    std::vector<JobListItem> items;
-    for (const StatisticsJob& job : jobs_)
-        items.push_back({job.seqNbr, job.MSTID});
-    cbSeqNbr->addItems(jobListTexts(items));
+    cbSeqNbr->addItems(jobListTexts(jobs_));
     BwTkgList_.clear();
     if (!jobs_.empty()) {
         cbSeqNbr->setCurrentIndex(0);
@@ -588,15 +585,11 @@ void TfrmSTable::cbSeqNbrChange() {
     const int index = cbSeqNbr->currentIndex();
     if (index < 0 || index >= static_cast<int>(jobs_.size()))
         return;
-    const StatisticsJob& job = jobs_[static_cast<std::size_t>(index)];
-    Table& meas = dataModule_.tblMeas;
-    meas.first();
-    meas.moveBy(index);
-
-    periods_ = jobRecordingPeriods(dataModule_, job.measIdx);
+    const StoredJob& job = jobs_[static_cast<std::size_t>(index)];
+    periods_ = dataModule_.catalogue().recordingPeriods(job.measIdx);
     cbDateFrom->clear();
     cbDateTo->clear();
-    for (const RecordingPeriod& period : periods_) {
+    for (const StoredRecordingPeriod& period : periods_) {
         cbDateFrom->addItem(periodFromText(period));
         cbDateTo->addItem(periodToText(period));
     }
@@ -604,9 +597,9 @@ void TfrmSTable::cbSeqNbrChange() {
     cbDateTo->setCurrentIndex(periods_.empty() ? -1 : 0);
 
     entries_ = statisticsTrunkGroups(dataModule_, job.measIdx);
-    dbtMeasData->setText(meas.asString(QStringLiteral("Date")));
+    dbtMeasData->setText(shortDateText(job.date));
     dbtMSTID->setText(job.MSTID);
-    dbtExchName->setText(exchangeNameOf(dataModule_, job.MSTID));
+    dbtExchName->setText(dataModule_.catalogue().exchangeName(job.MSTID));
     pgctrlConvertionOptionChange();
 }
 
