@@ -42,21 +42,6 @@ private:
     std::vector<Table*> opened_;
 };
 
-// Closes the progress window however a level ends.
-class ProgressShown {
-public:
-    explicit ProgressShown(Progress& progress) : progress_(progress) {}
-    ~ProgressShown() {
-        progress_.setStatusText(QString());
-        progress_.close();
-    }
-    ProgressShown(const ProgressShown&) = delete;
-    ProgressShown& operator=(const ProgressShown&) = delete;
-
-private:
-    Progress& progress_;
-};
-
 void selectBy(Table& table, const FilterCondition& filter) {
     table.setFiltered(true);
     table.setFilter(filter);
@@ -111,7 +96,7 @@ private:
     bool outputPeriod() {
         {
             WriteTransaction transaction(dm_.database());
-            ProgressShown shown(progress_);
+            const ProgressScope shown(progress_); // however the level ends
             if (target_.strOutTime) {
                 const FilterCondition filter =
                     FilterCondition::byPeriodAndStartTime(target_.recPrdIdx, *target_.strOutTime);
@@ -141,7 +126,7 @@ private:
             return false;
         {
             WriteTransaction transaction(dm_.database());
-            ProgressShown shown(progress_);
+            const ProgressScope shown(progress_); // however the level ends
             const FilterCondition period = FilterCondition::byPeriod(target_.recPrdIdx);
             selectBy(dm_.tblOGData, period);
             removed_.ogData += deleteRows(dm_.tblOGData, progress_,
@@ -163,7 +148,7 @@ private:
         const QString mstid = meas.asString(col::MSTID);
         WriteTransaction transaction(dm_.database());
         {
-            ProgressShown shown(progress_);
+            const ProgressScope shown(progress_); // however the level ends
             progress_.show();
             Table& recPrd = dm_.tblRecPrd;
             selectBy(recPrd, FilterCondition::byJob(target_.measIdx));

@@ -171,12 +171,12 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     for (QPushButton* button : {btnDelete, btnHelp, btnClose})
         button->setAutoDefault(false);
 
-    const auto guarded = [this](void (TfrmDBExplorer::*handler)()) {
-        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
-    };
-    connect(btnDelete, &QPushButton::clicked, this, guarded(&TfrmDBExplorer::btnDeleteClick));
-    connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmDBExplorer::btnHelpClick));
-    connect(btnClose, &QPushButton::clicked, this, guarded(&TfrmDBExplorer::btnCloseClick));
+    connect(btnDelete, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmDBExplorer::btnDeleteClick));
+    connect(btnHelp, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmDBExplorer::btnHelpClick));
+    connect(btnClose, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmDBExplorer::btnCloseClick));
     connectHandler(cbSeqNbr, &TfrmDBExplorer::cbSeqNbrChange);
     connectHandler(cbTKGMnem, &TfrmDBExplorer::cbTKGMnemChange);
     connectHandler(cbRecPrd, &TfrmDBExplorer::cbRecPrdChange);
@@ -206,8 +206,7 @@ TfrmDBExplorer::~TfrmDBExplorer() {
 }
 
 void TfrmDBExplorer::connectHandler(QComboBox* box, void (TfrmDBExplorer::*handler)()) {
-    connect(box, &QComboBox::activated, this,
-            [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); });
+    connect(box, &QComboBox::activated, this, guardedHandler(prompts_, this, handler));
 }
 
 void TfrmDBExplorer::showEvent(QShowEvent* e) {

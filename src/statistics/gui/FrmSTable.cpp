@@ -247,14 +247,12 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     layout->addWidget(pgctrlConvertionOption, 1);
     setFixedSize(513, 360);
 
-    const auto guarded = [this](void (TfrmSTable::*handler)()) {
-        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
-    };
-    connect(cbSeqNbr, &QComboBox::activated, this, guarded(&TfrmSTable::cbSeqNbrChange));
+    connect(cbSeqNbr, &QComboBox::activated, this,
+            guardedHandler(prompts_, this, &TfrmSTable::cbSeqNbrChange));
     connect(pgctrlConvertionOption, &QTabWidget::currentChanged, this,
-            guarded(&TfrmSTable::pgctrlConvertionOptionChange));
+            guardedHandler(prompts_, this, &TfrmSTable::pgctrlConvertionOptionChange));
     connect(cbDbToTableTkgList, &QComboBox::activated, this,
-            guarded(&TfrmSTable::cbDbToTableTkgListChange));
+            guardedHandler(prompts_, this, &TfrmSTable::cbDbToTableTkgListChange));
     connectHandler(btnDbToTableCreateTable, &TfrmSTable::btnDbToTableCreateTableClick);
     connectHandler(btnBHForED, &TfrmSTable::btnBHForEDClick);
     connectHandler(btnBHSCreateTable, &TfrmSTable::btnBHSCreateTableClick);
@@ -281,8 +279,7 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
 TfrmSTable::~TfrmSTable() = default;
 
 void TfrmSTable::connectHandler(QPushButton* source, void (TfrmSTable::*handler)()) {
-    connect(source, &QPushButton::clicked, this,
-            [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); });
+    connect(source, &QPushButton::clicked, this, guardedHandler(prompts_, this, handler));
 }
 
 void TfrmSTable::connectTicks(QPushButton* all, QPushButton* reset, QListWidget* list) {
