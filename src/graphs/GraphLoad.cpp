@@ -11,14 +11,10 @@ namespace traxel {
 
 namespace {
 
-QString suffix(bool incoming) {
-    return incoming ? QStringLiteral("(INC)") : QStringLiteral("(OG)");
-}
-
 QString memoryEntryText(const M_Tkg_Mnem_List& names, std::int32_t id, bool incoming) {
     if (names.empty())
-        return QString::number(id) + QChar(u' ') + suffix(incoming);
-    return FindTkgMnem(names, id) + suffix(incoming);
+        return QString::number(id) + QChar(u' ') + directionMark(incoming);
+    return FindTkgMnem(names, id) + directionMark(incoming);
 }
 
 GraphCounters countersOf(const CounterRow& r) {

@@ -25,7 +25,7 @@ std::vector<TrunkGroupEntry> statisticsTrunkGroups(TDataModule1& dataModule, int
 }
 
 QString trunkGroupText(const TrunkGroupEntry& entry) {
-    return entry.name + (entry.incoming ? QStringLiteral("(INC)") : QStringLiteral("(OG)"));
+    return trunkGroupLabel(entry, UnnamedLabel::Blank);
 }
 
 MTkgList bothwayTrunkGroups(const std::vector<TrunkGroupEntry>& entries) {
@@ -64,9 +64,9 @@ MTkgList bothwayTrunkGroups(const std::vector<TrunkGroupEntry>& entries) {
         }
     }
     for (MTkg& tkg : list)
-        tkg.TkgName = tkg.name + (tkg.ogObjIdx != 0 && tkg.incObjIdx != 0 ? QStringLiteral("(BW)")
-                                  : tkg.incObjIdx != 0                    ? QStringLiteral("(INC)")
-                                                                          : QStringLiteral("(OG)"));
+        tkg.TkgName = tkg.name + (tkg.ogObjIdx != 0 && tkg.incObjIdx != 0
+                                      ? QStringLiteral("(BW)")
+                                      : directionMark(tkg.incObjIdx != 0));
     return list;
 }
 

@@ -91,8 +91,7 @@ QString recPrdItemText(double recDate, double startRecTime, double endRecTime) {
 }
 
 QString tkgItemText(const TrunkGroupEntry& entry) {
-    const QString name = entry.name.isEmpty() ? QString::number(entry.objId) : entry.name;
-    return name + (entry.incoming ? QStringLiteral(" (INC)") : QStringLiteral(" (OG)"));
+    return trunkGroupLabel(entry, UnnamedLabel::Id, QStringLiteral(" "));
 }
 
 TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidget* parent)

@@ -251,8 +251,6 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
             guardedHandler(prompts_, this, &TfrmSTable::cbSeqNbrChange));
     connect(pgctrlConvertionOption, &QTabWidget::currentChanged, this,
             guardedHandler(prompts_, this, &TfrmSTable::pgctrlConvertionOptionChange));
-    connect(cbDbToTableTkgList, &QComboBox::activated, this,
-            guardedHandler(prompts_, this, &TfrmSTable::cbDbToTableTkgListChange));
     connectHandler(btnDbToTableCreateTable, &TfrmSTable::btnDbToTableCreateTableClick);
     connectHandler(btnBHForED, &TfrmSTable::btnBHForEDClick);
     connectHandler(btnBHSCreateTable, &TfrmSTable::btnBHSCreateTableClick);
@@ -528,15 +526,10 @@ void TfrmSTable::FormActivate() {
         return;
     firstActivation_ = false;
 
-    TDataModule1& dm = dataModule_;
-    dm.tblObjects.setIndexName(objectIdIndex);
-    for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
-                         &dm.tblTKGMnem, &dm.tblExchName})
-        table->open();
-    for (Table* table : {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData})
-        table->setFiltered(true);
-
-    jobs_ = dm.catalogue().jobs();
+    // The lists come from the catalogue; the trunk group entries and the table export open
+    // what they read through, and closing the window closes every table.
+    dataModule_.tblObjects.setIndexName(objectIdIndex);
+    jobs_ = dataModule_.catalogue().jobs();
     cbSeqNbr->clear();
     cbSeqNbr->addItems(jobListTexts(jobs_));
     BwTkgList_.clear();
@@ -609,7 +602,6 @@ void TfrmSTable::pgctrlConvertionOptionChange() {
         cbDbToTableTkgList->clear();
         cbDbToTableTkgList->addItems(textsOf(entries_));
         cbDbToTableTkgList->setCurrentIndex(entries_.empty() ? -1 : 0);
-        cbDbToTableTkgListChange();
         tickEvery(clbDbToTableParamList, true);
         break;
     case 1:
@@ -643,15 +635,6 @@ void TfrmSTable::pgctrlConvertionOptionChange() {
     default:
         break;
     }
-}
-
-void TfrmSTable::cbDbToTableTkgListChange() {
-    const int index = cbDbToTableTkgList->currentIndex();
-    Table& objects = dataModule_.tblObjects;
-    if (!objects.active() || index < 0 || index >= static_cast<int>(entries_.size()))
-        return;
-    objects.first();
-    objects.moveBy(entries_[static_cast<std::size_t>(index)].rowPosition);
 }
 
 ExportRequest TfrmSTable::requestFrom(const QListWidget* trunkGroups, const QListWidget* parameters,

@@ -119,7 +119,6 @@ public slots:
     void FormClose();
     void cbSeqNbrChange();
     void pgctrlConvertionOptionChange();
-    void cbDbToTableTkgListChange();
     void btnDbToTableCreateTableClick();
     void btnBHForEDClick();
     void btnBHSCreateTableClick();
