@@ -28,7 +28,8 @@ constexpr int sumColumnWidth = 10;
 // Parameters of a direction's component: 5 to 14 of an outgoing block, 5, 6, 7, 9 and 10
 // of an incoming one.
 bool componentParameter(int parameter, bool incoming) {
-    return parameter >= 5 && parameter < busyHourParameterCount &&
+    return parameter >= static_cast<int>(BusyHourParameter::Traffic) &&
+           parameter < busyHourParameterCount &&
            (!incoming || busyHourParameterIncoming(parameter));
 }
 

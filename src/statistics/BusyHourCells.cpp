@@ -66,24 +66,24 @@ void writeBusyHourParameter(Worksheet& sheet, int row, int column, int position,
     const CounterRow& p = source.period ? *source.period : none;
     const auto number = [&](double value) { sheet.setNumber(row, column, value); };
     const auto typed = [&](const QString& text) { sheet.setCell(row, column, text); };
-    switch (position) {
-    case 0:
+    switch (static_cast<BusyHourParameter>(position)) {
+    case BusyHourParameter::TrunksConfigured:
         return number(source.trunksCfgd);
-    case 1:
+    case BusyHourParameter::TrunksAvailable:
         return number(p.AVLB);
-    case 2:
+    case BusyHourParameter::BusyHour:
         return typed(busyHourText(source.period));
-    case 3:
+    case BusyHourParameter::Weekday:
         return typed(weekdayText(source.day));
-    case 4:
+    case BusyHourParameter::Date:
         if (flavour == BusyHourFlavour::Bothway)
             return sheet.setDate(row, column, source.day);
         return typed(shortDateText(source.day));
-    case 5:
+    case BusyHourParameter::Traffic:
         return typed(numberText(p.OCC));
-    case 6:
+    case BusyHourParameter::ConversationTraffic:
         return typed(numberText(p.COCC));
-    case 7:
+    case BusyHourParameter::Utilisation:
         if (flavour == BusyHourFlavour::Bothway) {
             const std::optional<float> k = utilisationCoefficient(source.period);
             return typed(k ? numberText(*k) : QStringLiteral(" - "));
@@ -91,24 +91,24 @@ void writeBusyHourParameter(Worksheet& sheet, int row, int column, int position,
         if (p.AVLB > 0)
             typed(numberText(p.OCC / p.AVLB));
         return;
-    case 8:
+    case BusyHourParameter::CallAttempts:
         return number(p.CALLATT);
-    case 9:
+    case BusyHourParameter::Seizures:
         return number(p.SEIZ);
-    case 10:
+    case BusyHourParameter::Answers:
         return number(p.ANSW);
-    case 11:
+    case BusyHourParameter::LossPercent:
         // the difference in integers, then the share in floating point; a negative share
         // (more seizures than attempts) is shown as it comes out
         if (p.CALLATT < 1)
             return typed(QStringLiteral(" - "));
         return typed(numberText(static_cast<double>(static_cast<long long>(p.CALLATT) - p.SEIZ) *
                                 100.0 / p.CALLATT));
-    case 12:
+    case BusyHourParameter::ThroughSwitched:
         return number(p.THRSW);
-    case 13:
+    case BusyHourParameter::Congestion:
         return number(p.CONG);
-    case 14:
+    case BusyHourParameter::Overflow:
         return number(p.OFFDATG);
     default:
         return;

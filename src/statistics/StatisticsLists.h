@@ -57,7 +57,22 @@ MTkgList bothwayTrunkGroups(const std::vector<TrunkGroupEntry>& entries);
 namespace traxel {
 
 // The fixed parameter lists of the three tabs; the exports take their items by position.
-const QStringList& tableParameterNames();    // 11 items of "БД -> Таблица"
+const QStringList& tableParameterNames(); // 11 items of "БД -> Таблица"
+// The items of tableParameterNames() by position; an incoming trunk group has the first
+// seven alone.
+enum class TableParameter {
+    TrunksConfigured,
+    TrunksAvailable,
+    Traffic,
+    ConversationTraffic,
+    Seizures,
+    Answers,
+    AnswerPercent,
+    ThroughSwitched,
+    CallAttempts,
+    Congestion,
+    Overflow,
+};
 const QStringList& busyHourParameterNames(); // 15 items of "Определение ЧНН"
 const QStringList& bothwayParameterNames();  // the 15 and "Kвх+Kисх" of "ЧНН для BW TKG"
 

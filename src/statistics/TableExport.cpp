@@ -21,7 +21,7 @@ namespace {
 // Column widths of the parameters, in list order.
 constexpr double parameterWidths[] = {10, 9, 10, 10, 8, 8, 8, 8, 9, 8, 8};
 // An incoming group has the parameters up to "% Ответов" only.
-constexpr int lastIncomingParameter = 6;
+constexpr int lastIncomingParameter = static_cast<int>(TableParameter::AnswerPercent);
 
 // Field positions of OGData and INCData.
 enum DataField {
@@ -47,26 +47,26 @@ struct SheetInput {
 
 void writeValue(Worksheet& sheet, int row, int column, int parameter, const Table& data,
                 const TrunkGroupEntry& entry) {
-    switch (parameter) {
-    case 0:
+    switch (static_cast<TableParameter>(parameter)) {
+    case TableParameter::TrunksConfigured:
         sheet.setNumber(row, column, entry.trunksCfgd);
         break;
-    case 1:
+    case TableParameter::TrunksAvailable:
         sheet.setCell(row, column, data.asString(AVLB));
         break;
-    case 2:
+    case TableParameter::Traffic:
         sheet.setCell(row, column, numberText(data.value(OCC).toDouble()));
         break;
-    case 3:
+    case TableParameter::ConversationTraffic:
         sheet.setCell(row, column, numberText(data.value(COCC).toDouble()));
         break;
-    case 4:
+    case TableParameter::Seizures:
         sheet.setCell(row, column, data.asString(SEIZ));
         break;
-    case 5:
+    case TableParameter::Answers:
         sheet.setCell(row, column, data.asString(ANSW));
         break;
-    case 6: {
+    case TableParameter::AnswerPercent: {
         const long long seizures = data.value(SEIZ).toLongLong();
         sheet.setCell(row, column,
                       seizures > 0 ? numberText(static_cast<double>(data.value(ANSW).toLongLong()) *
@@ -74,16 +74,16 @@ void writeValue(Worksheet& sheet, int row, int column, int parameter, const Tabl
                                    : QStringLiteral(" - "));
         break;
     }
-    case 7:
+    case TableParameter::ThroughSwitched:
         sheet.setCell(row, column, data.asString(THRSW));
         break;
-    case 8:
+    case TableParameter::CallAttempts:
         sheet.setCell(row, column, data.asString(CALLATT));
         break;
-    case 9:
+    case TableParameter::Congestion:
         sheet.setCell(row, column, data.asString(CONG));
         break;
-    case 10:
+    case TableParameter::Overflow:
         sheet.setCell(row, column, data.asString(OFFDATG));
         break;
     }

@@ -142,8 +142,8 @@ TEST(GraphContentTest, NoTrunkGroupGivesAnEmptyContent) {
     GraphSelection selection(c);
     EXPECT_TRUE(selection.activeSeries().empty());
     EXPECT_EQ(RescaleValueAxis(c, selection.activeSeries()), (AxisRange{0, 1}));
-    selection.cklbParamListClickCheck(3, true);
-    selection.cklbParamListClickCheck(1, false);
+    selection.tickParameter(3, true);
+    selection.tickParameter(1, false);
     EXPECT_TRUE(selection.activeSeries().empty());
 }
 
@@ -155,25 +155,25 @@ TEST(GraphSelectionTest, ValueLabelsOfSingleSeries) {
     const GraphContent c = loadGraphContent(model, {}, palette);
     bool box = false; // "Показывать значения"
     GraphSelection s(c, [&box] { return box; });
-    EXPECT_FALSE(s.cklbParamListDblClick(3)); // not ticked
-    EXPECT_TRUE(s.cklbParamListDblClick(1));
+    EXPECT_FALSE(s.switchParameterMarks(3)); // not ticked
+    EXPECT_TRUE(s.switchParameterMarks(1));
     EXPECT_TRUE(s.marks[1]);
-    s.cklbTkgListClickCheck(6, true); // mode C with an incoming entry
-    s.rgParamListClick(7);            // which has no such parameter
-    EXPECT_FALSE(s.cklbTkgListDblClick(6));
+    s.tickTrunkGroup(6, true); // mode C with an incoming entry
+    s.chooseParameter(7);            // which has no such parameter
+    EXPECT_FALSE(s.switchTrunkGroupMarks(6));
     EXPECT_FALSE(s.marks[1]); // hidden: back to the unticked box
     box = true;
-    s.cbShowMarksClick();
-    s.rgParamListClick(1);
+    s.followShowMarks();
+    s.chooseParameter(1);
     EXPECT_TRUE(s.marks[c.seriesIndex(6, 1)]);
-    EXPECT_TRUE(s.cklbTkgListDblClick(6));
+    EXPECT_TRUE(s.switchTrunkGroupMarks(6));
     EXPECT_FALSE(s.marks[c.seriesIndex(6, 1)]);
     EXPECT_EQ(s.activeSeries(), (std::vector<int>{1, c.seriesIndex(6, 1)}));
     // A selection made while the box is ticked (a reload) labels every series it shows,
     // also those ticked later.
     GraphSelection reloaded(c, [&box] { return box; });
-    reloaded.cklbTkgListClickCheck(1, true);
-    reloaded.cklbTkgListClickCheck(2, true);
+    reloaded.tickTrunkGroup(1, true);
+    reloaded.tickTrunkGroup(2, true);
     for (int s1 : reloaded.activeSeries())
         EXPECT_TRUE(reloaded.marks[static_cast<std::size_t>(s1)]) << s1;
     EXPECT_EQ(reloaded.activeSeries().size(), 3u);

@@ -483,21 +483,21 @@ void TfrmGraphOut::showSelection() {
         setChecked(cklbParamList->item(p), s.paramTicked[static_cast<std::size_t>(p)]);
     for (int i = 0; i < cklbTkgList->count(); ++i)
         setChecked(cklbTkgList->item(i), s.tkgTicked[static_cast<std::size_t>(i)]);
-    if (s.lbTkgSelected >= 0 && s.lbTkgSelected < lbTkgList->count())
-        lbTkgList->setCurrentRow(s.lbTkgSelected);
-    if (s.cklbTkgCurrent >= 0 && s.cklbTkgCurrent < cklbTkgList->count())
-        cklbTkgList->setCurrentRow(s.cklbTkgCurrent, QItemSelectionModel::NoUpdate);
-    cklbParamList->setCurrentRow(s.cklbParamCurrent, QItemSelectionModel::NoUpdate);
-    if (QAbstractButton* radio = rgParamButtons->button(s.rgParamSelected))
+    if (s.chosenTrunkGroup >= 0 && s.chosenTrunkGroup < lbTkgList->count())
+        lbTkgList->setCurrentRow(s.chosenTrunkGroup);
+    if (s.currentTrunkGroup >= 0 && s.currentTrunkGroup < cklbTkgList->count())
+        cklbTkgList->setCurrentRow(s.currentTrunkGroup, QItemSelectionModel::NoUpdate);
+    cklbParamList->setCurrentRow(s.currentParameter, QItemSelectionModel::NoUpdate);
+    if (QAbstractButton* radio = rgParamButtons->button(s.chosenParameter))
         radio->setChecked(true);
-    lbTkgList->setVisible(s.lbTkgShown);
-    lbTkgList->setEnabled(s.lbTkgShown);
-    cklbTkgList->setVisible(!s.lbTkgShown);
-    cklbTkgList->setEnabled(!s.lbTkgShown && s.cklbTkgEnabled);
-    rgParamList->setVisible(s.rgParamShown);
-    rgParamList->setEnabled(s.rgParamShown);
-    cklbParamList->setVisible(!s.rgParamShown);
-    cklbParamList->setEnabled(!s.rgParamShown && s.cklbParamEnabled);
+    lbTkgList->setVisible(s.trunkGroupChoiceShown);
+    lbTkgList->setEnabled(s.trunkGroupChoiceShown);
+    cklbTkgList->setVisible(!s.trunkGroupChoiceShown);
+    cklbTkgList->setEnabled(!s.trunkGroupChoiceShown && s.trunkGroupTicksEnabled);
+    rgParamList->setVisible(s.parameterChoiceShown);
+    rgParamList->setEnabled(s.parameterChoiceShown);
+    cklbParamList->setVisible(!s.parameterChoiceShown);
+    cklbParamList->setEnabled(!s.parameterChoiceShown && s.parameterTicksEnabled);
     updating_ = false;
     chart_->show(s, look());
 }
@@ -510,7 +510,7 @@ void TfrmGraphOut::rescale() {
 
 void TfrmGraphOut::cklbParamListClickCheck(int p) {
     handle([&] {
-        selection_->cklbParamListClickCheck(p, cklbParamList->item(p)->checkState() == Qt::Checked);
+        selection_->tickParameter(p, cklbParamList->item(p)->checkState() == Qt::Checked);
         rescale();
         showSelection();
     });
@@ -518,7 +518,7 @@ void TfrmGraphOut::cklbParamListClickCheck(int p) {
 
 void TfrmGraphOut::cklbTkgListClickCheck(int i) {
     handle([&] {
-        selection_->cklbTkgListClickCheck(i, cklbTkgList->item(i)->checkState() == Qt::Checked);
+        selection_->tickTrunkGroup(i, cklbTkgList->item(i)->checkState() == Qt::Checked);
         rescale();
         showSelection();
     });
@@ -526,7 +526,7 @@ void TfrmGraphOut::cklbTkgListClickCheck(int i) {
 
 void TfrmGraphOut::rgParamListClick(int p) {
     handle([&] {
-        selection_->rgParamListClick(p);
+        selection_->chooseParameter(p);
         rescale();
         showSelection();
     });
@@ -534,7 +534,7 @@ void TfrmGraphOut::rgParamListClick(int p) {
 
 void TfrmGraphOut::lbTkgListClick(int i) {
     handle([&] {
-        selection_->lbTkgListClick(i);
+        selection_->chooseTrunkGroup(i);
         rescale();
         showSelection();
     });
@@ -542,14 +542,14 @@ void TfrmGraphOut::lbTkgListClick(int i) {
 
 void TfrmGraphOut::cklbParamListDblClick() {
     handle([&] {
-        if (selection_->cklbParamListDblClick(cklbParamList->currentRow()))
+        if (selection_->switchParameterMarks(cklbParamList->currentRow()))
             chart_->redraw();
     });
 }
 
 void TfrmGraphOut::cklbTkgListDblClick() {
     handle([&] {
-        if (selection_->cklbTkgListDblClick(cklbTkgList->currentRow()))
+        if (selection_->switchTrunkGroupMarks(cklbTkgList->currentRow()))
             chart_->redraw();
     });
 }
@@ -558,7 +558,7 @@ void TfrmGraphOut::cklbTkgListDblClick() {
 
 void TfrmGraphOut::cbShowMarksClick() {
     handle([&] {
-        selection_->cbShowMarksClick();
+        selection_->followShowMarks();
         chart_->redraw();
     });
 }
