@@ -182,27 +182,19 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     installHelpKey(this, prompts_, helpTopic::dbExplorer);
     installEnterKey(*this);
 
-    // The status text follows the current row of the data table shown. A save moves
-    // through the same tables row by row, so the hooks do nothing while this window is
-    // not shown.
-    dm_.tblOGDataAfterScroll = [this](Table& table) {
-        if (shown_ && statusFollows_ && DBGrid1->tableModel().table() == &table) {
-            statusFor(table, OGFirstRecNo);
-            DBGrid1->syncFromTable();
-        }
-    };
-    dm_.tblINCDataAfterScroll = [this](Table& table) {
-        if (shown_ && statusFollows_ && DBGrid1->tableModel().table() == &table) {
-            statusFor(table, INCFirstRecNo);
-            DBGrid1->syncFromTable();
-        }
-    };
+    // The status text follows the current row of the data table shown, while the window
+    // is shown: a save moves through the same tables row by row.
+    TableModel& grid = DBGrid1->tableModel();
+    connect(&grid, &TableModel::currentRowMoved, this, [this] {
+        Table* table = DBGrid1->tableModel().table();
+        if (!shown_ || !statusFollows_ || table == nullptr)
+            return;
+        statusFor(*table, table == &dm_.tblINCData ? INCFirstRecNo : OGFirstRecNo);
+        DBGrid1->syncFromTable();
+    });
 }
 
-TfrmDBExplorer::~TfrmDBExplorer() {
-    dm_.tblOGDataAfterScroll = nullptr;
-    dm_.tblINCDataAfterScroll = nullptr;
-}
+TfrmDBExplorer::~TfrmDBExplorer() = default;
 
 void TfrmDBExplorer::connectHandler(QComboBox* box, void (TfrmDBExplorer::*handler)()) {
     connect(box, &QComboBox::activated, this, guardedHandler(prompts_, this, handler));
@@ -231,6 +223,7 @@ void TfrmDBExplorer::FormShow() {
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     shown_ = true;
+    DBGrid1->tableModel().setFollowsCurrentRow(true);
     // The status hooks start once the selection is shown: before, the data tables hold
     // every stored row, and the status the selection writes replaces theirs anyway.
     statusFollows_ = false;
@@ -270,6 +263,7 @@ void TfrmDBExplorer::FormClose() {
     if (!shown_)
         return;
     shown_ = false;
+    DBGrid1->tableModel().setFollowsCurrentRow(false);
     for (Table* table : {&dm_.tblRecPrd, &dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
                          &dm_.tblTKGMnem, &dm_.tblExchName}) {
         table->setFiltered(false);
