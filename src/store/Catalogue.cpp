@@ -125,10 +125,14 @@ std::vector<StoredRecordingPeriod> Catalogue::recordingPeriods(int measIdx) cons
 }
 
 QString Catalogue::exchangeName(const QString& MSTID) const {
+    return exchangeNameEntry(MSTID).value_or(QString());
+}
+
+std::optional<QString> Catalogue::exchangeNameEntry(const QString& MSTID) const {
     const TableDef& exchName = tableDef(tbl::ExchName);
     const int key[] = {exchName.fieldPosition(col::MSTID)};
     const int selected[] = {exchName.fieldPosition(col::ExchName)};
-    QString name;
+    std::optional<QString> name;
     forEachRow(database_, exchName, selected, key, {StoredValue::ofText(MSTID.toStdString())},
                exchName.primaryOrder.keys, [&](const RowValues& row) {
                    name = row.text(0);

@@ -44,6 +44,8 @@ public:
     std::vector<StoredRecordingPeriod> recordingPeriods(int measIdx) const;
     // The name of exchange `MSTID`; empty when it has none.
     QString exchangeName(const QString& MSTID) const;
+    // The same; nothing when the exchange has no names row at all.
+    std::optional<QString> exchangeNameEntry(const QString& MSTID) const;
     // Whether recording period `recPrdIdx` holds an output period that starts at
     // `strOutTime`, in either direction.
     bool hasOutputPeriod(int recPrdIdx, TDateTime strOutTime) const;
