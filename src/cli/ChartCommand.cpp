@@ -136,9 +136,7 @@ QString loadJob(TDataModule1& dm, const JobChoice& job, const CommandLine& line,
     const auto size = static_cast<long long>(periods.size());
     if (*from >= size || *to >= size)
         return QStringLiteral("no recording date at position %1").arg(*from >= size ? *from : *to);
-    content =
-        loadGraphContent(dm, measIdx, periods, periods[static_cast<std::size_t>(*from)].recDate,
-                         periods[static_cast<std::size_t>(*to)].recDate, palette);
+    content = loadStoredJobContent(dm, measIdx, periods, *from, *to, palette);
     return QString();
 }
 

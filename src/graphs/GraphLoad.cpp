@@ -196,4 +196,17 @@ GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
     return content;
 }
 
+GraphContent loadStoredJobContent(TDataModule1& dataModule, int measIdx,
+                                  const std::vector<GraphPeriod>& periods, long long fromPosition,
+                                  long long toPosition, M_My_Palette& palette) {
+    const auto size = static_cast<long long>(periods.size());
+    const bool dated =
+        fromPosition >= 0 && toPosition >= 0 && fromPosition < size && toPosition < size;
+    if (!dated)
+        return loadGraphContent(dataModule, measIdx, {}, 0, 0, palette);
+    return loadGraphContent(dataModule, measIdx, periods,
+                            periods[static_cast<std::size_t>(fromPosition)].recDate,
+                            periods[static_cast<std::size_t>(toPosition)].recDate, palette);
+}
+
 } // namespace traxel

@@ -28,5 +28,10 @@ using GraphPeriod = StoredRecordingPeriod;
 GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
                               const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
                               M_My_Palette& palette);
+// The same over the dates of `periods` at positions `fromPosition` to `toPosition` (the
+// date lists' items); a position outside the list loads the entries without points.
+GraphContent loadStoredJobContent(TDataModule1& dataModule, int measIdx,
+                                  const std::vector<GraphPeriod>& periods, long long fromPosition,
+                                  long long toPosition, M_My_Palette& palette);
 
 } // namespace traxel

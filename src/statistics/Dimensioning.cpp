@@ -3,6 +3,7 @@
 #include "statistics/BusyHourExport.h"
 #include "statistics/ErlangB.h"
 #include "statistics/StatisticsLists.h"
+#include "store/Columns.h"
 #include "store/CounterRows.h"
 #include "store/DataModule.h"
 
@@ -176,7 +177,7 @@ std::vector<LoadSample> bothwaySamples(std::span<const LoadSample> outgoing,
 }
 
 std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int measIdx) {
-    return jobTrunkGroupEntries(dataModule, measIdx, objectIdIndex,
+    return jobTrunkGroupEntries(dataModule, measIdx, idx::ObjectId,
                                 TrunkGroupEntryOrder::DirectionsApart);
 }
 

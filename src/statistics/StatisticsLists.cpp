@@ -1,6 +1,7 @@
 #include "statistics/StatisticsLists.h"
 
 #include "common/TextForms.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 
 #include <QStringList>
@@ -8,8 +9,6 @@
 #include <map>
 
 namespace traxel {
-
-const QString objectIdIndex = QStringLiteral("ObjectId");
 
 QString periodFromText(const StoredRecordingPeriod& period) {
     return shortDateText(period.recDate) + QStringLiteral("  ") + longTimeText(period.startRecTime);
@@ -20,7 +19,7 @@ QString periodToText(const StoredRecordingPeriod& period) {
 }
 
 std::vector<TrunkGroupEntry> statisticsTrunkGroups(TDataModule1& dataModule, int measIdx) {
-    return jobTrunkGroupEntries(dataModule, measIdx, objectIdIndex,
+    return jobTrunkGroupEntries(dataModule, measIdx, idx::ObjectId,
                                 TrunkGroupEntryOrder::RowsTogether);
 }
 

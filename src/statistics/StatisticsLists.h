@@ -22,9 +22,6 @@ class TDataModule1;
 QString periodFromText(const StoredRecordingPeriod& period);
 QString periodToText(const StoredRecordingPeriod& period);
 
-// The index "ObjectId" of Objects over "MeasIdx;ObjID".
-extern const QString objectIdIndex;
-
 // The job's trunk group entries as the statistics lists hold them: Objects in the order
 // of "ObjectId", a row stored for both directions giving its two entries together.
 std::vector<TrunkGroupEntry> statisticsTrunkGroups(TDataModule1& dataModule, int measIdx);

@@ -4,6 +4,7 @@
 #include "statistics/SheetLayout.h"
 #include "statistics/StatisticsLists.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 
 #include <algorithm>
 
@@ -123,9 +124,7 @@ void generateTable(Worksheet& sheet, Table& data, const SheetInput& in) {
     sheet.range(QStringLiteral("B6"), last + QStringLiteral("6"))
         .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlNone);
 
-    data.setFilter(QStringLiteral("(RecPrdIdx=%1) and (ObjIdx=%2)")
-                       .arg(in.period.recPrdIdx)
-                       .arg(in.entry.objIdx));
+    data.setFilter(FilterCondition::byPeriodAndObject(in.period.recPrdIdx, in.entry.objIdx));
     int row = 7;
     for (data.first(); !data.eof(); data.next(), ++row) {
         sheet.setCell(row, 2, data.asString(StrOutTime));

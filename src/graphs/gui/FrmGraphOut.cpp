@@ -696,14 +696,9 @@ void TfrmGraphOut::btnShowGraphClick() {
             w.repaint();
         }
     } const restore{*this};
-    const int from = cbDateFrom->currentIndex();
-    const int to = cbDateTo->currentIndex();
-    const bool dated = from >= 0 && to >= 0 && static_cast<std::size_t>(from) < periods_.size() &&
-                       static_cast<std::size_t>(to) < periods_.size();
     GraphContent content =
-        loadGraphContent(dataModule_, measIdx_, dated ? periods_ : std::vector<GraphPeriod>{},
-                         dated ? periods_[static_cast<std::size_t>(from)].recDate : 0,
-                         dated ? periods_[static_cast<std::size_t>(to)].recDate : 0, *palette_);
+        loadStoredJobContent(dataModule_, measIdx_, periods_, cbDateFrom->currentIndex(),
+                             cbDateTo->currentIndex(), *palette_);
     takeContent(std::move(content));
     showSelection();
 }

@@ -5,6 +5,7 @@
 #include "common/TextForms.h"
 #include "statistics/Dimensioning.h"
 #include "statistics/ExportRequest.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/JobListTexts.h"
 #include "ui/EnterKey.h"
@@ -528,7 +529,7 @@ void TfrmSTable::FormActivate() {
 
     // The lists come from the catalogue; the trunk group entries and the table export open
     // what they read through, and closing the window closes every table.
-    dataModule_.tblObjects.setIndexName(objectIdIndex);
+    dataModule_.tblObjects.setIndexName(idx::ObjectId);
     jobs_ = dataModule_.catalogue().jobs();
     cbSeqNbr->clear();
     cbSeqNbr->addItems(jobListTexts(jobs_));
