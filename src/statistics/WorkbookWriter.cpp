@@ -3,12 +3,12 @@
 #include "statistics/Workbook.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <xlsxwriter.h>
 
 namespace traxel {
@@ -144,60 +144,134 @@ void writeSheet(const Worksheet& sheet, lxw_worksheet* out, Formats& formats) {
     }
 }
 
-QString partName(const QString& path) {
-    static std::atomic<unsigned> counter{0};
-    const QFileInfo info(path);
-    return info.absoluteDir().filePath(QStringLiteral(".%1.%2-%3.part")
-                                           .arg(info.fileName())
-                                           .arg(::getpid())
-                                           .arg(counter.fetch_add(1)));
+// libxlsxwriter (1.1.4, as Debian 12 ships it) writes its zip only to a named file: it
+// gets the name of an anonymous file in memory, whose bytes then go out through an
+// OutputFile.
+class MemoryFile {
+public:
+    MemoryFile() : fd_(::memfd_create("traxel-workbook", MFD_CLOEXEC)) {}
+    ~MemoryFile() {
+        if (data_ != MAP_FAILED)
+            ::munmap(data_, size_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    QByteArray name() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
+    // Maps what was written; false with errno set when that fails.
+    bool map() {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0)
+            return false;
+        size_ = static_cast<std::size_t>(status.st_size);
+        if (size_ == 0) {
+            errno = ENODATA;
+            return false;
+        }
+        data_ = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
+        return data_ != MAP_FAILED;
+    }
+    const char* data() const { return static_cast<const char*>(data_); }
+    std::size_t size() const { return size_; }
+
+private:
+    int fd_;
+    void* data_ = MAP_FAILED;
+    std::size_t size_ = 0;
+};
+
+// libxlsxwriter tells its faults on stderr besides its result ("[ERROR] workbook_close():
+// ..."); the user is told by our own message, so its lines go nowhere while it works.
+// Standard error is the process's own: what another thread writes meanwhile goes too.
+class LibraryLinesSilenced {
+public:
+    LibraryLinesSilenced() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && sink >= 0)
+            ::dup2(sink, STDERR_FILENO);
+        if (sink >= 0)
+            ::close(sink);
+    }
+    ~LibraryLinesSilenced() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    LibraryLinesSilenced(const LibraryLinesSilenced&) = delete;
+    LibraryLinesSilenced& operator=(const LibraryLinesSilenced&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// What a failed workbook_close() means, with the system's error number of that moment.
+QString closeFault(lxw_error closed, int errorNumber) {
+    switch (closed) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("Недостаточно памяти.");
+    case LXW_ERROR_CREATING_TMPFILE:
+        return QStringLiteral("Временные файлы книги не созданы. ") + fileWriteReason(errorNumber);
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+        if (errorNumber != 0)
+            return fileWriteReason(errorNumber);
+        break;
+    default:
+        break;
+    }
+    return QString::fromUtf8(lxw_strerror(closed));
 }
 
-[[noreturn]] void fail(const QString& path, const QString& reason) {
-    throw EWorkbookWriteError(QStringLiteral("Не удалось записать книгу в файл \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(path), reason));
-}
-
-} // namespace
-
-void writeWorkbookFile(const Workbook& book, const QString& path, ExistingFile existing) {
-    const QFileInfo target(path);
-    if (!target.absoluteDir().exists())
-        fail(path, QStringLiteral("папка не существует."));
-    if (existing == ExistingFile::Keep && target.exists())
-        fail(path, QStringLiteral("такой файл уже есть."));
-
-    const QString part = partName(target.absoluteFilePath());
-    const QByteArray partPath = QFile::encodeName(part);
+// The .xlsx bytes of `book` in `memory`; a sentence saying why when they could not be made.
+QString makeXlsx(const Workbook& book, const MemoryFile& memory) {
+    const LibraryLinesSilenced silenced;
+    const QByteArray name = memory.name();
     lxw_workbook_options options{};
-    lxw_workbook* file = workbook_new_opt(partPath.constData(), &options);
+    lxw_workbook* file = workbook_new_opt(name.constData(), &options);
     if (!file)
-        fail(path, QStringLiteral("недостаточно памяти."));
+        return QStringLiteral("Недостаточно памяти.");
     Formats formats(book, file);
     for (int position = 1; position <= book.sheetCount(); ++position) {
         const Worksheet& sheet = book.sheet(position);
         lxw_worksheet* out = workbook_add_worksheet(file, sheet.name().toUtf8().constData());
         if (!out) {
             workbook_close(file);
-            QFile::remove(part);
-            fail(path, QStringLiteral("лист \"%1\" не принят.").arg(sheet.name()));
+            return QStringLiteral("Лист \"%1\" не принят.").arg(sheet.name());
         }
         writeSheet(sheet, out, formats);
     }
+    errno = 0;
     const lxw_error closed = workbook_close(file);
-    if (closed != LXW_NO_ERROR) {
-        QFile::remove(part);
-        fail(path, QString::fromUtf8(lxw_strerror(closed)));
-    }
-    if (existing == ExistingFile::Replace) {
-        if (::rename(partPath.constData(),
-                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-            QFile::remove(part);
-            fail(path, QStringLiteral("файл не удалось заменить."));
-        }
-    } else if (!QFile::rename(part, target.absoluteFilePath())) {
-        QFile::remove(part);
-        fail(path, QStringLiteral("такой файл уже есть."));
+    return closed == LXW_NO_ERROR ? QString() : closeFault(closed, errno);
+}
+
+} // namespace
+
+void writeWorkbookFile(const Workbook& book, const QString& path, ExistingFile existing) {
+    try {
+        // The target is looked at before the book is made: a folder or a link there is
+        // refused at once.
+        OutputFile file(path, existing);
+        MemoryFile memory;
+        if (!memory.valid())
+            throw EFileWriteError(path, fileWriteReason(errno));
+        const QString fault = makeXlsx(book, memory);
+        if (!fault.isEmpty())
+            throw EFileWriteError(path, fault);
+        if (!memory.map())
+            throw EFileWriteError(path, fileWriteReason(errno));
+        file.write(memory.data(), memory.size());
+        file.commit();
+    } catch (const EFileWriteError& fault) {
+        throw EWorkbookWriteError(fault, QStringLiteral("Не удалось записать книгу в файл \"%1\".")
+                                             .arg(QDir::toNativeSeparators(path)));
     }
 }
 
