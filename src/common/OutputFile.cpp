@@ -23,22 +23,6 @@ const QString linkText =
 const QString folderText = QStringLiteral("Это папка, а не файл.");
 const QString existsText = QStringLiteral("Такой файл уже есть.");
 
-// A name in the target's folder for a file of our own; nobody can guess it beforehand.
-QByteArray randomName() {
-    std::random_device device;
-    const auto high = static_cast<unsigned long long>(device());
-    const auto low = static_cast<unsigned long long>(device());
-    return ".traxel-" + QByteArray::number((high << 32) | low, 16).rightJustified(16, '0') +
-           ".part";
-}
-
-ssize_t systemWrite(int fd, const void* data, std::size_t size) {
-    return ::write(fd, data, size);
-}
-int systemFsync(int fd) {
-    return ::fsync(fd);
-}
-
 } // namespace
 
 EFileWriteError::EFileWriteError(const QString& path, const QString& reason, bool targetExists)
@@ -78,8 +62,28 @@ QString fileWriteReason(int errorNumber) {
     }
 }
 
+ssize_t FileWriteCalls::write(int fd, const void* data, std::size_t size) const {
+    return ::write(fd, data, size);
+}
+
+int FileWriteCalls::fsync(int fd) const {
+    return ::fsync(fd);
+}
+
+int FileWriteCalls::openUnnamed(int folderFd) const {
+    return ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+QByteArray FileWriteCalls::temporaryName() const {
+    std::random_device device;
+    const auto high = static_cast<unsigned long long>(device());
+    const auto low = static_cast<unsigned long long>(device());
+    return ".traxel-" + QByteArray::number((high << 32) | low, 16).rightJustified(16, '0') +
+           ".part";
+}
+
 const FileWriteCalls& systemFileWriteCalls() {
-    static const FileWriteCalls calls{systemWrite, systemFsync};
+    static const FileWriteCalls calls;
     return calls;
 }
 
@@ -104,12 +108,12 @@ OutputFile::OutputFile(const QString& target, ExistingFile existing, const FileW
         failWith(error);
     }
     checkTarget(true);
-    fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = calls_.openUnnamed(folderFd_);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a random name, created only if it is new.
         int error = EEXIST;
         for (int attempt = 0; fd_ < 0 && error == EEXIST && attempt < 100; ++attempt) {
-            temporaryName_ = randomName();
+            temporaryName_ = calls_.temporaryName();
             fd_ = ::openat(folderFd_, temporaryName_.constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             error = errno;
@@ -201,7 +205,7 @@ void OutputFile::linkUnnamedFile() {
     // A link cannot replace a file: the file gets a name of its own first, then that name
     // is renamed over the target.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = randomName();
+        const QByteArray name = calls_.temporaryName();
         if (!linkAs(name)) {
             if (errno == EEXIST)
                 continue;

@@ -33,11 +33,19 @@ QString fileWriteReason(int errorNumber);
 
 enum class ExistingFile { Keep, Replace };
 
-// The system calls by which an OutputFile hands over its bytes and makes them durable;
-// tests put short or failing ones in their place.
-struct FileWriteCalls {
-    ssize_t (*write)(int fd, const void* data, std::size_t size);
-    int (*fsync)(int fd);
+// The system calls by which an OutputFile makes its file, hands over its bytes and makes
+// them durable, and the names it gives its own files; tests put short or failing ones and
+// foreseeable names in their place.
+class FileWriteCalls {
+public:
+    virtual ~FileWriteCalls() = default;
+    virtual ssize_t write(int fd, const void* data, std::size_t size) const;
+    virtual int fsync(int fd) const;
+    // A file without a name in the folder, or -1 and errno (EOPNOTSUPP and the like where
+    // the file system has no such files).
+    virtual int openUnnamed(int folderFd) const;
+    // A new name for a file of our own in the target's folder, one nobody can guess.
+    virtual QByteArray temporaryName() const;
 };
 const FileWriteCalls& systemFileWriteCalls();
 

@@ -10,7 +10,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace traxel {
 namespace {
@@ -167,6 +173,65 @@ TEST(WorkbookFile, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
         EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot));
     }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The workbook library's own lines about a failure never reach the terminal: the error
+// tells it in our words, and the old file stays. A limit on the size of a file makes the
+// library fail while it writes the zip (each sheet alone stays under the limit).
+TEST(WorkbookFile, ALibraryFailureIsToldInOurWordsAlone) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("book.xlsx"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    Workbook book;
+    std::mt19937_64 random(7);
+    for (int sheet = 1; sheet <= 10; ++sheet) {
+        Worksheet& out = sheet == 1 ? book.sheet(1) : book.addSheet();
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 30; ++column)
+                out.setNumber(row, column,
+                              static_cast<double>(random() >> 11) / 9007199254740992.0);
+    }
+    const QString errors = QDir(dir.path()).filePath(QStringLiteral("stderr"));
+    std::fflush(stderr);
+    const int terminal = ::dup(STDERR_FILENO);
+    const int capture = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(capture, 0);
+    ::dup2(capture, STDERR_FILENO);
+    ::close(capture);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 40000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    QString message;
+    try {
+        writeWorkbookFile(book, path);
+    } catch (const EWorkbookWriteError& error) {
+        message = error.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
+    std::fflush(stderr);
+    ::dup2(terminal, STDERR_FILENO);
+    ::close(terminal);
+
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Не удалось записать книгу в файл \"%1\". ")
+                                       .arg(QDir::toNativeSeparators(path))))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("ZIP"))) << message.toStdString();
+    QFile captured(errors);
+    ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
+    EXPECT_EQ(captured.readAll(), QByteArray());
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 } // namespace
