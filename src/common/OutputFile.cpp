@@ -99,6 +99,8 @@ OutputFile::OutputFile(const QString& target, ExistingFile existing, const FileW
     if (name_.isEmpty() || name_ == "." || name_ == "..")
         fail(folderText);
     folderFd_ = ::open(folderName_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0 && errno == EACCES) // a folder one may write in but not list
+        folderFd_ = ::open(folderName_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd_ < 0) {
         const int error = errno;
         if (error == ENOENT)

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -530,6 +531,70 @@ TEST_F(Cli, OutputTargetsThatAreNoRegularFileAreRefused) {
             .contains(QStringLiteral("traxel-cli chart: Неправильно задан период обработки!")))
         << backwards.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/c.json")));
+}
+
+// A small file system of its own, mounted where the test may (as root), unmounted after.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& folder) : folder_(folder) {
+        QDir().mkpath(folder);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=48k"), QStringLiteral("tmpfs"), folder});
+        mounted_ = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+                   mount.exitCode() == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {folder_});
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+// On a full disk every command says so, and the file that was there stays whole.
+TEST_F(Cli, AFullDiskIsToldAndTheOldFileStays) {
+    const QString db = importGenerated(dir_.path());
+    const SmallFileSystem small(path("small"));
+    if (!small.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const struct {
+        QStringList args;
+        const char* target; // in the small file system
+    } runs[] = {
+        {QStringList{QStringLiteral("export"), QStringLiteral("--db"), db} +
+             strings({"--job", "100", "--from", "0", "--to", "1", "--kind", "table", "--tkg", "0",
+                      "--out", "small/book.xlsx"}),
+         "book.xlsx"},
+        {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
+             strings({"--job", "100", "--tkgs", "all", "--to", "1", "--out", "small/c.json"}),
+         "c.json"},
+        {strings({"gen", "--tkgs", "200", "--days", "3", "--out", "small"}), "report.mea"},
+    };
+    const QByteArray filler(11 * 4096, 'f'); // with the old file: all 12 pages taken
+    for (const auto& run : runs) {
+        QStringList args = run.args;
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^small")), path("small"));
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const QString target = path("small") + QChar(u'/') + QString::fromUtf8(run.target);
+        writeFile(target, "old");
+        writeFile(path("small/filler"), filler); // leaves too little room for any of them
+        const CliRun result = runCli(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(result.err).contains(QStringLiteral("Нет места на диске.")))
+            << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("ZIP")) << result.err.toStdString();
+        EXPECT_EQ(readAll(target), "old");
+        QStringList expected{QStringLiteral("filler"), QString::fromUtf8(run.target)};
+        expected.sort();
+        EXPECT_EQ(QDir(path("small")).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QFile::remove(target);
+        QFile::remove(path("small/filler"));
+    }
 }
 
 } // namespace
