@@ -1,6 +1,7 @@
 #include "shell/FrmAbout.h"
 
 #include "shell/Pictures.h"
+#include "ui/EnterKey.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +28,7 @@ TfrmAbout::TfrmAbout(const VersionTexts& versionTexts, QWidget* parent)
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmAbout::btnOKClick);
+    installEnterKey(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Image1, 0, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "common/Prompts.h"
 #include "intake/OpenedReport.h"
 #include "intake/SaveReport.h"
+#include "ui/EnterKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
@@ -106,6 +107,7 @@ TfrmGetMeaFromFile::TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompt
     setTabOrder(btnSaveToDB, btnHelp);
     setTabOrder(btnHelp, btnClose);
     installHelpKey(this, prompts_, helpTopic::getMeaFromFile);
+    installEnterKey(*this);
     FormCreate();
 }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -30,6 +31,13 @@ namespace traxel {
 namespace {
 constexpr int clientWidth = 333;
 constexpr int clientHeight = 86;
+
+// The folder of the last report opened, kept between runs in the user's settings.
+const QString lastReportFolderKey = QStringLiteral("OpenReport/LastFolder");
+
+QSettings userSettings() {
+    return QSettings(QStringLiteral("Traxel"), QStringLiteral("Traxel"));
+}
 } // namespace
 
 TfrmMain::TfrmMain(Prompts& prompts, HintRouter& hints, const VersionTexts& versionTexts,
@@ -211,12 +219,29 @@ void TfrmMain::createClientArea() {
     statusLabel_ =
         new QLabel(QStringLiteral("Добро пожаловать в программу обработки измерений !"), this);
     statusLabel_->setObjectName(QStringLiteral("StatusBar"));
+    // A long hint is cut with "…" where the bar ends; the label never widens the window.
+    statusLabel_->setMinimumWidth(1);
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLabel_->installEventFilter(this);
+    statusFull_ = statusLabel_->text();
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(statusLabel_, 1);
 }
 
 QString TfrmMain::statusText() const {
-    return statusLabel_->text();
+    return statusFull_;
+}
+
+void TfrmMain::showStatus(const QString& text) {
+    statusFull_ = text;
+    elideStatus();
+}
+
+void TfrmMain::elideStatus() {
+    const int room = statusLabel_->contentsRect().width() - 2 * statusLabel_->margin();
+    const QString shown = statusLabel_->fontMetrics().elidedText(statusFull_, Qt::ElideRight, room);
+    statusLabel_->setText(shown);
+    statusLabel_->setToolTip(shown == statusFull_ ? QString() : statusFull_);
 }
 
 bool TfrmMain::event(QEvent* e) {
@@ -228,6 +253,8 @@ bool TfrmMain::event(QEvent* e) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Panel1 && e->type() == QEvent::MouseMove)
         Panel1MouseMove();
+    if (watched == statusLabel_ && e->type() == QEvent::Resize)
+        elideStatus();
     return QMainWindow::eventFilter(watched, e);
 }
 
@@ -237,11 +264,11 @@ void TfrmMain::FormActivate() {
 }
 
 void TfrmMain::FrmMainAppEventsHint(const QString& hint) {
-    statusLabel_->setText(hint);
+    showStatus(hint);
 }
 
 void TfrmMain::Panel1MouseMove() {
-    statusLabel_->setText(QStringLiteral("Для получения помощи нажмите 'Справка'"));
+    showStatus(QStringLiteral("Для получения помощи нажмите 'Справка'"));
 }
 
 bool TfrmMain::AppMessage(QObject* receiver, QEvent* event) {
@@ -251,7 +278,9 @@ bool TfrmMain::AppMessage(QObject* receiver, QEvent* event) {
 void TfrmMain::actFileOpenExecute() {
     if (!links_.dataModule || !links_.frmGauge || !links_.frmGetMeaFromFile)
         return;
-    const std::optional<QString> chosen = prompts_.openFile(dlgOpenTkgRepFile());
+    OpenFileRequest request = dlgOpenTkgRepFile();
+    request.initialDir = reportDialogFolder();
+    const std::optional<QString> chosen = prompts_.openFile(request);
     if (!chosen)
         return;
     openReportFile(*chosen);
@@ -263,12 +292,20 @@ void TfrmMain::openReportFile(const QString& fileName) {
     // What the what-next dialog offers lives as long as this action: the report and the
     // colour counter of the graph window that may show it.
     OpenedReport report(QFileInfo(fileName).absoluteFilePath());
+    userSettings().setValue(lastReportFolderKey, QFileInfo(fileName).absolutePath());
     M_My_Palette SeriesColourIndex(-1);
     if (!OpenReportAndTell(report, OpenReportServices{*links_.dataModule, *links_.frmGauge,
                                                       prompts_, tkgMnemFile_}))
         return;
     QDir::setCurrent(startDir_);
     links_.frmGetMeaFromFile->showReport(report, SeriesColourIndex);
+}
+
+QString TfrmMain::reportDialogFolder() const {
+    const QString last = userSettings().value(lastReportFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QDir(startDir_).absoluteFilePath(dlgOpenTkgRepFile().initialDir);
 }
 
 void TfrmMain::actExitExecute() {

@@ -50,7 +50,12 @@ public:
     void setLinks(TfrmMainLinks links);
     const TfrmMainLinks& links() const { return links_; }
 
+    // The whole text of the status bar; the bar shows it cut with "…" when it is longer.
     QString statusText() const;
+    QLabel* statusLabel() const { return statusLabel_; }
+    // Where the open dialog starts: the folder of the last report opened, in this run or
+    // an earlier one, while it exists; "DB" in the start-up folder otherwise.
+    QString reportDialogFolder() const;
     const QString& StartDir() const { return startDir_; }
     TkgMnemFileState& tkgMnemFileState() { return tkgMnemFile_; }
 
@@ -105,6 +110,8 @@ private:
     // Opens Meas, refuses with a box when it has no row, shows the window and closes
     // Meas again.
     void showWithStoredData(const std::function<void()>& showWindow);
+    void showStatus(const QString& text);
+    void elideStatus();
 
     Prompts& prompts_;
     HintRouter& hints_;
@@ -113,6 +120,7 @@ private:
     QString startDir_;
     TkgMnemFileState tkgMnemFile_;
     QLabel* statusLabel_;
+    QString statusFull_;
 };
 
 } // namespace traxel

@@ -14,6 +14,7 @@ namespace traxel {
 const QString exportSucceededText = QStringLiteral(
     "Данные успешно экспортированы. Пожалуйста, прежде чем закрыть MS Excel, закройте Traxel.");
 const QString exportSucceededCaption = QStringLiteral(" Сообщение ");
+const QString exportWrittenNotOpenedText = QStringLiteral("Данные успешно экспортированы.");
 
 namespace {
 
@@ -21,9 +22,18 @@ QString fileDetail(const DeliveredWorkbook& delivered) {
     const QString path = QDir::toNativeSeparators(delivered.path);
     if (delivered.opened)
         return QStringLiteral("Файл: %1").arg(path);
-    return QStringLiteral("Книга сохранена в файле %1. Открыть её не удалось: нет программы для "
-                          "таблиц. Откройте этот файл сами.")
+    return QStringLiteral("Книга сохранена в файле %1. Программа для работы с таблицами не "
+                          "установлена, поэтому книга не открыта.")
         .arg(path);
+}
+
+// Where the windows put their workbooks may not exist yet on a new account (no documents
+// folder): it is made, parents included.
+QString madeFolderError(const QString& folder) {
+    if (folder.isEmpty() || QDir().mkpath(folder))
+        return {};
+    return QStringLiteral("Не удалось создать папку %1 для книги.")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 } // namespace
@@ -33,6 +43,9 @@ DeliveredWorkbook deliverWorkbook(const Workbook& book, const WorkbookDestinatio
     DeliveredWorkbook delivered;
     if (progress)
         progress(formingStatusText, 0, 1);
+    delivered.writeError = madeFolderError(destination.folder);
+    if (!delivered.writeError.isEmpty())
+        return delivered;
     try {
         const QDateTime now = destination.now ? destination.now() : QDateTime::currentDateTime();
         delivered.path = writeNewWorkbook(book, destination.folder, now);
@@ -63,8 +76,10 @@ void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& de
         return;
     }
     if (outcome.complete()) {
-        prompts.messageWithDetail(exportSucceededText, fileDetail(delivered),
-                                  exportSucceededCaption, MessageIcon::None);
+        // The box about closing the spreadsheet program only when one has the workbook.
+        prompts.messageWithDetail(delivered.opened ? exportSucceededText
+                                                   : exportWrittenNotOpenedText,
+                                  fileDetail(delivered), exportSucceededCaption, MessageIcon::None);
         return;
     }
     QStringList sheets;

@@ -21,9 +21,11 @@ struct WorkbookDestination {
     std::function<QDateTime()> now; // the moment that names the file; empty: the clock
 };
 
-// The box at the end of an export whose every sheet was written.
+// The box at the end of an export whose every sheet was written; without a program
+// that opened the workbook, its text says only that, and its detail where the file lies.
 extern const QString exportSucceededText;
 extern const QString exportSucceededCaption;
+extern const QString exportWrittenNotOpenedText;
 
 // What became of a workbook: its file, or why it could not be written.
 struct DeliveredWorkbook {
@@ -32,7 +34,8 @@ struct DeliveredWorkbook {
     bool opened = false;
 };
 
-// Writes the workbook as a new file of `destination` and opens it there.
+// Writes the workbook as a new file of `destination` (its folder made when missing) and
+// opens it there.
 DeliveredWorkbook deliverWorkbook(const Workbook& book, const WorkbookDestination& destination,
                                   const ExportProgress& progress = {});
 

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -99,8 +101,14 @@ MessageAnswer WidgetPrompts::show(const QString& text, const QString& detail,
 }
 
 std::optional<QString> WidgetPrompts::openFile(const OpenFileRequest& request) {
-    QFileDialog dialog(dialogParent(), request.title, request.initialDir,
-                       toQtFileFilter(request.filter));
+    QFileDialog dialog(dialogParent(), request.title, QString(), toQtFileFilter(request.filter));
+    // The folder by itself: given to the constructor, a folder that is missing lands in
+    // the name field instead. Without it the dialog starts in the working folder.
+    if (!request.initialDir.isEmpty()) {
+        const QFileInfo initialDir(request.initialDir);
+        dialog.setDirectory(initialDir.isDir() ? initialDir.absoluteFilePath()
+                                               : QDir::currentPath());
+    }
     // The toolkit's own dialog, so that it can carry a help button.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

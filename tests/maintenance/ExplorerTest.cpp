@@ -11,10 +11,12 @@
 #include "support/ReportFixture.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -331,6 +333,118 @@ TEST_F(Explorer, GridDetachedAndNavigatorOffWhileDeleting) {
     EXPECT_EQ(explorer->DBGrid1->tableModel().table(), &dm().tblOGData);
     EXPECT_TRUE(explorer->DBNavigator1->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Enter presses the focused button of the explorer (it has no default button) and of the
+// deletion dialog, and "Удалить" from anywhere else in the dialog.
+TEST_F(Explorer, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    using E = TfrmDBExplorer;
+    const struct {
+        QWidget* (*focus)(E&);
+        const char* outcome;
+    } inTheExplorer[] = {
+        {[](E& e) -> QWidget* { return e.btnDelete; }, "deletion dialog"},
+        {[](E& e) -> QWidget* { return e.btnHelp; }, "help 85"},
+        {[](E& e) -> QWidget* { return e.btnClose; }, "closed"},
+        {[](E& e) -> QWidget* { return e.DBNavigator1->nbLast; }, "Запись 4 из 4"},
+        {[](E& e) -> QWidget* { return e.cbTKGMnem; }, "nothing"},
+    };
+    for (const auto& c : inTheExplorer) {
+        if (!explorer->isVisible())
+            explorer->show();
+        explorer->DBNavigator1->nbFirst->click();
+        bool deletionShown = false;
+        // The deletion dialog is modal: it is closed once it shows.
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (dialog->isVisible()) {
+                deletionShown = true;
+                dialog->reject();
+            }
+        });
+        watcher.start(5);
+        const std::size_t helps = prompts_.helpShown().size();
+        QWidget* focus = c.focus(*explorer);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        std::string outcome = "nothing";
+        if (deletionShown)
+            outcome = "deletion dialog";
+        else if (!explorer->isVisible())
+            outcome = "closed";
+        else if (prompts_.helpShown().size() > helps)
+            outcome = "help " + std::to_string(prompts_.helpShown().back());
+        else if (explorer->lblStatus->text() != QStringLiteral("Запись 1 из 4"))
+            outcome = explorer->lblStatus->text().toStdString();
+        EXPECT_EQ(outcome, c.outcome);
+    }
+
+    using D = TfrmDBDelete;
+    const struct {
+        QWidget* (*focus)(D&);
+        const char* outcome;
+    } inTheDialog[] = {
+        {[](D& d) -> QWidget* { return d.btnDelete; }, "asked"},
+        {[](D& d) -> QWidget* { return d.btnHelp; }, "help 85"},
+        {[](D& d) -> QWidget* { return d.btnCancel; }, "closed"},
+        {[](D& d) -> QWidget* { return d.rgDeleteOptionsItems->button(1); }, "asked"},
+    };
+    for (const auto& c : inTheDialog) {
+        dialog->show();
+        const std::size_t boxes = prompts_.messages().size();
+        const std::size_t helps = prompts_.helpShown().size();
+        QWidget* focus = c.focus(*dialog);
+        focus->setFocus();
+        if (std::string(c.outcome) == "asked")
+            prompts_.answerNext(MessageAnswer::No); // an unexpected question fails the test
+        QTest::keyClick(focus, Qt::Key_Return);
+        std::string outcome = "nothing";
+        if (prompts_.messages().size() > boxes)
+            outcome = "asked";
+        else if (!dialog->isVisible())
+            outcome = "closed";
+        else if (prompts_.helpShown().size() > helps)
+            outcome = "help " + std::to_string(prompts_.helpShown().back());
+        EXPECT_EQ(outcome, c.outcome);
+        dialog->reject();
+    }
+    EXPECT_EQ(count("OGData"), 27u);
+}
+
+// With no row in the grid there is no output period: that level cannot be chosen and
+// "Удалить" does nothing for it; the other levels still can be.
+TEST_F(Explorer, AnEmptyGridOffersNoOutputPeriod) {
+    const int job = measIdx(12);
+    execRaw(dbPath(),
+            "DELETE FROM OGData WHERE RecPrdIdx=" + std::to_string(recPrdIdx(job, "2026-12-01")) +
+                " AND ObjIdx=(SELECT ObjIdx FROM Objects WHERE MeasIdx=" + std::to_string(job) +
+                " AND ObjID=101)");
+    chooseTkg(0);
+    ASSERT_EQ(explorer->DBGrid1->tableModel().rowCount(), 0);
+    const std::size_t rowsBefore = count("OGData") + count("INCData");
+    dialog->setItemIndex(0);
+    dialog->show();
+    EXPECT_FALSE(dialog->rgDeleteOptionsItems->button(0)->isEnabled());
+    EXPECT_FALSE(dialog->btnDelete->isEnabled());
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    dialog->btnDeleteClick();
+    EXPECT_TRUE(prompts_.messages().empty());
+    dialog->setItemIndex(1);
+    EXPECT_TRUE(dialog->btnDelete->isEnabled());
+    prompts_.answerNext(MessageAnswer::No);
+    dialog->btnDeleteClick();
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(prompts_.messages()[0].text.contains(QStringLiteral("c 0:00:00 по 23:59:00")));
+    dialog->reject();
+    EXPECT_EQ(count("OGData") + count("INCData"), rowsBefore);
+
+    // With rows again the level is there again.
+    chooseTkg(1);
+    dialog->setItemIndex(0);
+    dialog->show();
+    EXPECT_TRUE(dialog->rgDeleteOptionsItems->button(0)->isEnabled());
+    EXPECT_TRUE(dialog->btnDelete->isEnabled());
+    dialog->reject();
 }
 
 } // namespace

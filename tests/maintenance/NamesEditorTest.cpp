@@ -3,18 +3,22 @@
 #include "intake/TkgMnemLookup.h"
 #include "maintenance/Deletion.h"
 #include "maintenance/MaintenanceFixture.h"
+#include "maintenance/NamesUpdate.h"
 #include "maintenance/gui/DBGrid.h"
 #include "maintenance/gui/TfrmDBEdit.h"
 #include "store/DataModule.h"
 #include "support/ReportFixture.h"
 #include "ui/Hints.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace traxel::test {
@@ -87,7 +91,9 @@ TEST_F(NamesEditor, UpdateAddsDeletesAndKeepsStoredNames) {
     updateFrom(fileOneTwoThree);
     EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"1|F-One|-", "2|Two|20", "3|Three|30"}));
     EXPECT_EQ(namesOf("XYZ"), xyz);
-    EXPECT_TRUE(prompts_.messages().empty());
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].text, namesUpdateText({1, 1}));
+    EXPECT_TRUE(prompts_.messages()[0].text.contains(QStringLiteral("добавлено 1, удалено 1")));
     EXPECT_FALSE(progress_.shown());
     EXPECT_EQ(editor->dbgrTkgMnem->tableModel().rowCount(), 3);
     EXPECT_EQ(mnemonicFile.TkgMnemFileName, fileOneTwoThree);
@@ -285,6 +291,95 @@ TEST_F(NamesEditor, EveryShowingListsTheExchangesAsTheyAreNow) {
     EXPECT_EQ(editor->dbgrTkgMnem->tableModel().text(0, 1), QStringLiteral("XYZ-OUT"));
     // The skipped change of the showing lowered the flag, as before.
     EXPECT_FALSE(editor->SkipNextPost);
+}
+
+// Enter presses the focused button, and "Закрыть" (the default button) from a control
+// that does not take Enter itself.
+TEST_F(NamesEditor, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    using W = TfrmDBEdit;
+    const struct {
+        QWidget* (*focus)(W&);
+        const char* outcome;
+    } cases[] = {
+        {[](W& w) -> QWidget* { return w.btnDBTkgMnemUpdate; }, "file dialog"},
+        {[](W& w) -> QWidget* { return w.btnHelp; }, "help 90"},
+        {[](W& w) -> QWidget* { return w.btnClose; }, "closed"},
+        {[](W& w) -> QWidget* { return w.cbExchName; }, "closed"},
+    };
+    for (const auto& c : cases) {
+        if (!editor->isVisible())
+            editor->show();
+        const std::size_t files = prompts_.fileRequests().size();
+        const std::size_t helps = prompts_.helpShown().size();
+        if (std::string(c.outcome) == "file dialog")
+            prompts_.chooseFileNext(QString()); // cancelled
+        QWidget* focus = c.focus(*editor);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        std::string outcome = "nothing";
+        if (!editor->isVisible())
+            outcome = "closed";
+        else if (prompts_.fileRequests().size() > files)
+            outcome = "file dialog";
+        else if (prompts_.helpShown().size() > helps)
+            outcome = "help " + std::to_string(prompts_.helpShown().back());
+        EXPECT_EQ(outcome, c.outcome);
+    }
+}
+
+// In a grid the first Enter opens the cell's editor, the second ends the edit and posts
+// the row; neither reaches the window's buttons.
+TEST_F(NamesEditor, EnterInTheGridEditsAndPostsAndKeepsTheWindowOpen) {
+    TDBGrid& grid = *editor->dbgrTkgMnem;
+    const auto cellEditor = [&grid]() -> QLineEdit* {
+        for (QLineEdit* shown : grid.findChildren<QLineEdit*>())
+            if (shown->isVisible())
+                return shown;
+        return nullptr;
+    };
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(1, 1)); // "Three"
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QLineEdit* cell = cellEditor();
+    ASSERT_NE(cell, nullptr);
+    cell->selectAll();
+    QTest::keyClicks(cell, QStringLiteral("Drei"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate ends the edit from the event loop
+    EXPECT_EQ(cellEditor(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"2|Two|20", "3|Drei|30", "4|Four|40"}));
+    // Enter on a cell that cannot be edited posts nothing new and closes nothing.
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(cellEditor(), nullptr);
+}
+
+// The window opens larger than its least size, wide enough for its title, and the user
+// may make it larger still: the trunk group grid takes the room, the buttons keep to
+// the bottom right corner.
+TEST_F(NamesEditor, GrowsWithTheGridAndNeverBelowItsOwnSize) {
+    EXPECT_EQ(editor->minimumSize(), QSize(304, 341));
+    EXPECT_GT(editor->maximumWidth(), 304);
+    EXPECT_GT(editor->height(), 341);
+    QFont title = QApplication::font();
+    title.setBold(true);
+    EXPECT_GT(editor->width(), QFontMetrics(title).horizontalAdvance(editor->windowTitle()));
+    std::map<int, int> gridHeights; // by window height
+    for (const QSize size : {QSize(304, 341), QSize(450, 341), QSize(450, 800), QSize(450, 500)}) {
+        editor->resize(size);
+        EXPECT_EQ(editor->btnClose->geometry().right(), size.width() - 5);
+        EXPECT_EQ(editor->btnClose->geometry().bottom(), size.height() - 7);
+        const QWidget& grid = *editor->dbgrTkgMnem;
+        EXPECT_LT(grid.mapTo(editor.get(), QPoint(0, grid.height())).y(),
+                  editor->dbgrExchName->mapTo(editor.get(), QPoint(0, 0)).y());
+        if (size.width() == 450) // the text above the grid takes its lines by the width
+            gridHeights[size.height()] = grid.height();
+    }
+    // All the height the window grows by goes to the trunk group grid.
+    EXPECT_EQ(gridHeights[800] - gridHeights[341], 800 - 341);
+    EXPECT_EQ(gridHeights[500] - gridHeights[341], 500 - 341);
 }
 
 } // namespace

@@ -39,7 +39,9 @@ TEST_F(TextsFit, NamesEditor) {
     HintRouter hints;
     TfrmDBEdit editor(dm(), prompts_, progress_, hints, mnemonicFile);
     editor.show();
-    EXPECT_EQ(editor.size(), QSize(304, 341));
+    EXPECT_EQ(editor.minimumSize(), QSize(304, 341));
+    EXPECT_EQ(cutTextsOf(editor), "");
+    editor.resize(editor.minimumSize());
     EXPECT_EQ(cutTextsOf(editor), "");
     // The text under the group's caption and the row below it do not overlap.
     EXPECT_LE(editor.StaticText1->geometry().bottom(), editor.cbExchName->geometry().top());

@@ -13,6 +13,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -228,6 +231,65 @@ TEST_F(MainWindowTest, StatusBarShowsTheLongHintAndThePanelsHelpText) {
                      Qt::NoModifier);
     QApplication::sendEvent(main.Panel1, &move);
     EXPECT_EQ(main.statusText(), QStringLiteral("Для получения помощи нажмите 'Справка'"));
+}
+
+// Every text the status bar shows fits it, whole or cut with "…".
+TEST_F(MainWindowTest, StatusTextsFitTheBarOrEndInAnEllipsis) {
+    TfrmMain& main = shell_->frmMain();
+    main.show();
+    QStringList texts;
+    for (QAction* action : {main.actFileOpen, main.actExit, main.actDBView, main.actDBDifferent,
+                            main.actStatistics, main.actGraphics, main.actHelp})
+        texts << action->statusTip();
+    texts << QStringLiteral("Для получения помощи нажмите 'Справка'");
+    bool someCut = false;
+    for (const QString& text : texts) {
+        QStatusTipEvent tip(text);
+        QApplication::sendEvent(&main, &tip);
+        const QLabel& bar = *main.statusLabel();
+        const QString shown = bar.text();
+        EXPECT_EQ(main.statusText(), text);
+        EXPECT_LE(bar.fontMetrics().horizontalAdvance(shown), bar.contentsRect().width())
+            << text.toStdString();
+        if (shown != text) {
+            someCut = true;
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_EQ(bar.toolTip(), text);
+        }
+    }
+    EXPECT_TRUE(someCut); // the statistics hint is longer than the small window
+    main.close();
+}
+
+// The open dialog starts in "DB" the first time, then in the folder of the last report
+// opened, in this run and the next.
+TEST_F(MainWindowTest, TheOpenDialogStartsWhereTheLastReportWasOpened) {
+    const auto nextStart = [this] {
+        prompts_.chooseFileNext(QString()); // cancelled
+        shell_->frmMain().actFileOpen->trigger();
+        return prompts_.fileRequests().back().initialDir;
+    };
+    EXPECT_EQ(nextStart(),
+              QDir(shell_->frmMain().StartDir()).absoluteFilePath(QStringLiteral("DB")));
+    const QString report = writeSampleReport();
+    openReport(report);
+    const QString folder = QFileInfo(report).absolutePath();
+    EXPECT_EQ(nextStart(), folder);
+    shell_.reset(); // the next run
+    shell_ = std::make_unique<TraxelShell>(prompts_, path(QStringLiteral("traxel.sqlite")),
+                                           programVersionTexts());
+    EXPECT_EQ(nextStart(), folder);
+    // A folder that has gone since: "DB" again.
+    const QString gone = path(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    QFile::copy(report, gone + QStringLiteral("/r.mea"));
+    QFile::copy(path(QStringLiteral("160.s12")), gone + QStringLiteral("/160.s12"));
+    openReport(gone + QStringLiteral("/r.mea"));
+    EXPECT_EQ(nextStart(), gone);
+    QDir(gone).removeRecursively();
+    EXPECT_EQ(nextStart(),
+              QDir(shell_->frmMain().StartDir()).absoluteFilePath(QStringLiteral("DB")));
 }
 
 TEST_F(MainWindowTest, MenuAndToolBarInTheirOrder) {

@@ -145,7 +145,9 @@ TEST_F(OpenReportTest, TheReportDialogIsTheOneOfTheReportFiles) {
     EXPECT_EQ(asked.filter, QStringLiteral("Traxel Files from S-12 (*.mea)|*.mea|.fil - "
                                            "files|*.fil|All files (*.*)|*.*"));
     EXPECT_EQ(asked.defaultExtension, QStringLiteral("s12"));
-    EXPECT_EQ(asked.initialDir, QStringLiteral("DB"));
+    // The first time: "DB" in the start-up folder.
+    EXPECT_EQ(asked.initialDir,
+              QDir(shell_->frmMain().StartDir()).absoluteFilePath(QStringLiteral("DB")));
     EXPECT_TRUE(asked.fileMustExist);
     EXPECT_TRUE(asked.hideReadOnly);
     EXPECT_TRUE(asked.showHelp);

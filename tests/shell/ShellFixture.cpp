@@ -9,12 +9,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
 namespace traxel::test {
 
 void ShellFixture::SetUp() {
     ASSERT_TRUE(dir_.isValid());
+    // Every test starts as the first run: no report opened before.
+    QSettings(QStringLiteral("Traxel"), QStringLiteral("Traxel")).clear();
     if (auto* app = qobject_cast<TraxelApplication*>(QCoreApplication::instance()))
         app->setErrorPrompts(&prompts_);
     shell_ = std::make_unique<TraxelShell>(prompts_, path(QStringLiteral("traxel.sqlite")),

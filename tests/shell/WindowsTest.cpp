@@ -174,12 +174,31 @@ TEST_F(WindowsTest, WhatNextDialogTextsAndButtons) {
     dialog.setShowGraphsFromMemory({});
 }
 
-TEST_F(WindowsTest, EnterPressesTheFocusedButtonOfTheWhatNextDialog) {
-    TfrmGetMeaFromFile& dialog = shell_->frmGetMeaFromFile();
-    dialog.show();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(dialog.btnClose, &enter);
-    EXPECT_FALSE(dialog.isVisible());
+TEST_F(WindowsTest, EnterPressesTheFocusedButtonOfTheMainWindowsDialogs) {
+    TfrmGetMeaFromFile& whatNext = shell_->frmGetMeaFromFile();
+    TfrmAbout& about = shell_->frmAbout();
+    const struct {
+        QDialog* dialog;
+        QPushButton* button;
+        const char* outcome;
+    } cases[] = {
+        {&whatNext, whatNext.btnHelp, "help 70"},
+        {&whatNext, whatNext.btnClose, "closed"},
+        {&about, about.btnOK, "closed"},
+    };
+    for (const auto& c : cases) {
+        c.dialog->show();
+        const std::size_t helps = prompts_.helpShown().size();
+        c.button->setFocus();
+        QTest::keyClick(c.button, Qt::Key_Return);
+        std::string outcome = "nothing";
+        if (!c.dialog->isVisible())
+            outcome = "closed";
+        else if (prompts_.helpShown().size() > helps)
+            outcome = "help " + std::to_string(prompts_.helpShown().back());
+        EXPECT_EQ(outcome, c.outcome) << c.button->text().toStdString();
+        c.dialog->hide();
+    }
 }
 
 TEST_F(WindowsTest, FileNameTooltipOnlyWhenTheNameDoesNotFit) {

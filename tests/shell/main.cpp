@@ -1,6 +1,8 @@
 #include "shell/Application.h"
 #include "shell/Startup.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The windows need the program's own application object: its error handling is under test.
@@ -11,5 +13,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     traxel::TraxelApplication app(argc, argv);
     traxel::setUpApplication();
+    // The user's settings of this run lie in a folder of its own, never in the real ones.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     return RUN_ALL_TESTS();
 }

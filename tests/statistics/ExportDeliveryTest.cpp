@@ -4,6 +4,7 @@
 #include "support/ScriptedPrompts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,32 @@ TEST_F(ExportDeliveryTest, AWholeExportEndsWithTheSuccessBox) {
     EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral(" Сообщение "));
     EXPECT_EQ(prompts.messages()[0].detail,
               QStringLiteral("Файл: ") + QDir::toNativeSeparators(delivered.path));
+}
+
+// A new account has no documents folder: it is made, with its parents.
+TEST_F(ExportDeliveryTest, AMissingFolderIsMade) {
+    const QString folder = dir.filePath(QStringLiteral("home/Documents"));
+    const DeliveredWorkbook delivered =
+        deliverWorkbook(outcomeWithTwoSheets().workbook, {folder, nullptr, {}});
+    EXPECT_TRUE(delivered.writeError.isEmpty()) << delivered.writeError.toStdString();
+    EXPECT_EQ(QFileInfo(delivered.path).absolutePath(), QDir(folder).absolutePath());
+    EXPECT_TRUE(QFileInfo(delivered.path).isFile());
+}
+
+// Without a program that opened it, the box says where the workbook lies and that no
+// spreadsheet program is there, not how to close one.
+TEST_F(ExportDeliveryTest, AWorkbookNoProgramOpenedIsNamedWithItsFolder) {
+    const ExportOutcome outcome = outcomeWithTwoSheets();
+    const DeliveredWorkbook delivered = deliver(outcome);
+    ASSERT_FALSE(delivered.opened);
+    tellExportOutcome(outcome, delivered, prompts);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    const auto& box = prompts.messages()[0];
+    EXPECT_EQ(box.text, exportWrittenNotOpenedText);
+    EXPECT_FALSE(box.text.contains(QStringLiteral("Excel")));
+    EXPECT_TRUE(box.detail.contains(QDir::toNativeSeparators(delivered.path)));
+    EXPECT_TRUE(
+        box.detail.contains(QStringLiteral("Программа для работы с таблицами не установлена")));
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -149,6 +151,39 @@ TEST(WidgetPrompts, FileDialogAsRequestedWithAHelpButton) {
             EXPECT_FALSE(chosen.has_value());
         }
     }
+}
+
+// The dialog starts in the folder asked for, a name from the working folder ("DB") as
+// well, and in the working folder when that folder is missing; the name field is empty.
+TEST(WidgetPrompts, FileDialogStartsInItsFolderWithNothingTyped) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DB")));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString db = QDir(dir.path()).absoluteFilePath(QStringLiteral("DB"));
+    const struct {
+        QString initialDir;
+        QString folder;
+    } cases[] = {{QStringLiteral("DB"), db},
+                 {db, db},
+                 {QStringLiteral("missing"), QDir(dir.path()).absolutePath()}};
+    WidgetPrompts prompts([](int) {});
+    for (const auto& c : cases) {
+        QString folder;
+        QString nameField = QStringLiteral("(none)");
+        onModal<QFileDialog>([&](QFileDialog& dialog) {
+            folder = dialog.directory().absolutePath();
+            if (const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nameField = name->text();
+            dialog.reject();
+        });
+        OpenFileRequest request;
+        request.initialDir = c.initialDir;
+        EXPECT_FALSE(prompts.openFile(request).has_value());
+        EXPECT_EQ(folder, c.folder) << c.initialDir.toStdString();
+        EXPECT_EQ(nameField, QString()) << c.initialDir.toStdString();
+    }
+    QDir::setCurrent(before);
 }
 
 // Runs `act` once `dialog` is the modal window on top.

@@ -84,7 +84,9 @@ void TDBGrid::setEditable(bool editable) {
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    changingRow_ = true;
     QTableView::currentChanged(current, previous);
+    changingRow_ = false;
     if (syncing_ || !current.isValid() || (previous.isValid() && current.row() == previous.row()))
         return;
     const int before = model_.rowCount();
@@ -142,6 +144,12 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
             deleteCurrentRow();
             return;
         }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            // The first Enter opens the cell's editor; one in a read-only cell posts.
+            if (!currentIndex().isValid() || !edit(currentIndex(), EditKeyPressed, event))
+                model_.postPending();
+            return;
+        }
         if (event->key() == Qt::Key_Escape) {
             if (Table* table = model_.table(); table != nullptr && table->active()) {
                 table->cancel();
@@ -151,7 +159,21 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
             }
         }
     }
+    if (model_.editable() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // From the editor: its delegate ends the edit and posts it (closeEditor).
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // The delegate asks for the row to be submitted when Enter ends an edit; a move to
+    // another row posts by itself.
+    const bool post = hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_;
+    QTableView::closeEditor(editor, post ? QAbstractItemDelegate::NoHint : hint);
+    if (post)
+        model_.postPending();
 }
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {

@@ -26,7 +26,9 @@ public:
     void syncFromTable();
 
     // Editing: rows can be changed, appended (Down on the last row, Insert) and deleted
-    // (Ctrl+Delete, after `confirmDelete` says yes when set).
+    // (Ctrl+Delete, after `confirmDelete` says yes when set). Enter opens the current
+    // cell's editor, and in the editor ends the edit and posts the row; the window's
+    // buttons never see it.
     void setEditable(bool editable);
     std::function<bool()> confirmDelete;
     // Sees every key typed in the grid or its editor first; true discards it.
@@ -44,12 +46,14 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void report(const std::exception& error);
     TableModel model_;
     bool syncing_ = false;
+    bool changingRow_ = false; // the view closes an editor because the current row moves
 };
 
 } // namespace traxel

@@ -8,6 +8,7 @@
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "ui/EnterKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -116,7 +118,9 @@ TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, P
     connect(btnHelp, &QPushButton::clicked, this,
             [this] { runHandler(prompts_, [this] { btnHelpClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(rgDeleteOptionsItems, &QButtonGroup::idToggled, this, [this] { updateChoices(); });
     installHelpKey(this, prompts_, helpTopic::dbExplorer);
+    installEnterKey(*this);
 }
 
 int TfrmDBDelete::itemIndex() const {
@@ -126,6 +130,25 @@ int TfrmDBDelete::itemIndex() const {
 void TfrmDBDelete::setItemIndex(int index) {
     if (QAbstractButton* item = rgDeleteOptionsItems->button(index))
         item->setChecked(true);
+}
+
+bool TfrmDBDelete::hasOutputPeriod() const {
+    if (!explorer_.hasSelection())
+        return false;
+    const Table& shown = explorer_.shownTable();
+    return shown.active() && shown.recordCount() > 0;
+}
+
+void TfrmDBDelete::showEvent(QShowEvent* event) {
+    updateChoices();
+    QDialog::showEvent(event);
+}
+
+void TfrmDBDelete::updateChoices() {
+    const bool outputPeriod = hasOutputPeriod();
+    if (QAbstractButton* item = rgDeleteOptionsItems->button(0))
+        item->setEnabled(outputPeriod);
+    btnDelete->setEnabled(outputPeriod || itemIndex() != 0);
 }
 
 QString TfrmDBDelete::confirmationText() const {
@@ -147,7 +170,7 @@ QString TfrmDBDelete::confirmationText() const {
 }
 
 void TfrmDBDelete::btnDeleteClick() {
-    if (progress_ == nullptr)
+    if (progress_ == nullptr || (itemIndex() == 0 && !hasOutputPeriod()))
         return;
     if (!prompts_.askYesNo(confirmationText(), deletionQuestionCaption(), MessageIcon::Exclamation))
         return;

@@ -34,12 +34,20 @@ public:
     void setItemIndex(int index);
     // The confirmation for the chosen level and the explorer's selection.
     QString confirmationText() const;
+    // The output period is the grid's current row: an empty grid has none to delete, so
+    // that level cannot be chosen and "Удалить" stays off while it is the choice.
+    bool hasOutputPeriod() const;
 
 public slots:
     void btnDeleteClick();
     void btnHelpClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void updateChoices();
+
     TDataModule1& dm_;
     TfrmDBExplorer& explorer_;
     Prompts& prompts_;

@@ -10,6 +10,7 @@
 #include "store/DataModule.h"
 #include "store/Filter.h"
 #include "store/Table.h"
+#include "ui/EnterKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
@@ -18,17 +19,37 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace traxel {
 
 namespace {
+
+// The size the window was laid out for, and the least it may be made.
+constexpr int leastWidth = 304;
+constexpr int leastHeight = 341;
+
+// What a title bar needs for `title` and its buttons: the toolkit does not know the
+// window manager's font, so the title is measured bold and a quarter larger than ours.
+int titleBarWidth(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 5 / 4);
+    else
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+    constexpr int buttonsAndMargins = 3 * 32 + 2 * 16;
+    return QFontMetrics(font).horizontalAdvance(title) + buttonsAndMargins;
+}
 
 const QString updateProcedure = QStringLiteral("(процедура TfrmDBEdit::btnDBTkgMnemUpdateClick)");
 
@@ -64,6 +85,13 @@ std::vector<GridColumn> exchNameColumns() {
 
 } // namespace
 
+QString namesUpdateText(const NamesUpdateCounts& counts) {
+    return QStringLiteral("Мнемоники транкгрупп обновлены из файла: добавлено %1, удалено %2. "
+                          "Имена транкгрупп, уже записанные в БД, сохранены.")
+        .arg(counts.added)
+        .arg(counts.deleted);
+}
+
 TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& progress,
                        HintRouter& hints, TkgMnemFileState& tkgMnemFile, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -74,52 +102,41 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     setObjectName(QStringLiteral("frmDBEdit"));
     setWindowTitle(QStringLiteral("База данных. Всякие разности."));
     setModal(true);
-    setFixedSize(304, 341);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" Редактирование параметров транкгрупп "), this);
-    GroupBox1->setGeometry(4, 2, 296, 206);
     StaticText1 = new QLabel(QStringLiteral("Выберите АТС из выпадающего списка и делайте что "
                                             "хотите с мнемнокиками транкгрупп для этой АТС"),
                              GroupBox1);
     StaticText1->setAlignment(Qt::AlignCenter);
     StaticText1->setWordWrap(true);
-    // The text starts below the group's caption and takes as many lines as the desktop's
-    // font needs; the row of the exchange list and the grid follow it.
-    const int textTop = GroupBox1->contentsRect().top();
-    const int textHeight = StaticText1->heightForWidth(284);
-    StaticText1->setGeometry(6, textTop, 284, textHeight);
-    const int rowTop = textTop + textHeight + 2;
     Label1 = new QLabel(QStringLiteral("АТС: "), GroupBox1);
-    Label1->setGeometry(8, rowTop, 32, 22);
     cbExchName = new QComboBox(GroupBox1);
     cbExchName->setObjectName(QStringLiteral("cbExchName"));
     cbExchName->setEditable(false);
-    cbExchName->setGeometry(40, rowTop, 150, 22);
     setHint(cbExchName, QStringLiteral("Выбор АТС для редактирования названий транкгрупп"));
     btnDBTkgMnemUpdate = new QPushButton(QStringLiteral("ОбновМнем"), GroupBox1);
-    btnDBTkgMnemUpdate->setGeometry(196, rowTop - 1, 92, 24);
     btnDBTkgMnemUpdate->setAutoDefault(false);
     setHint(btnDBTkgMnemUpdate,
             QStringLiteral("Обновление в БД мнемоник транкгрупп из файла мнемоник"));
     dbgrTkgMnem = new TDBGrid(GroupBox1);
     dbgrTkgMnem->setObjectName(QStringLiteral("dbgrTkgMnem"));
-    const int gridTop = rowTop + 28;
-    dbgrTkgMnem->setGeometry(8, gridTop, 280, 198 - gridTop);
     setHint(dbgrTkgMnem, QStringLiteral("Название транкгруппы и количество сконфигурированных СЛ"));
 
     grbExchNameEdit = new QGroupBox(QStringLiteral(" Редактирование названий АТС "), this);
-    grbExchNameEdit->setGeometry(4, 210, 296, 96);
     dbgrExchName = new TDBGrid(grbExchNameEdit);
     dbgrExchName->setObjectName(QStringLiteral("dbgrExchName"));
-    dbgrExchName->setGeometry(8, 18, 280, 70);
     setHint(dbgrExchName, QStringLiteral("Редактирование названий АТС"));
 
     btnHelp = new QPushButton(QStringLiteral("Справка"), this);
-    btnHelp->setGeometry(136, 310, 80, 25);
     btnHelp->setAutoDefault(false);
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setGeometry(220, 310, 80, 25);
     btnClose->setDefault(true);
+
+    // The window grows as the user likes, never below its own size; it opens wide enough
+    // for its whole title and tall enough for a screenful of trunk groups.
+    setMinimumSize(leastWidth, leastHeight);
+    resize(std::max(leastWidth, titleBarWidth(windowTitle())), leastHeight + 220);
+    placeControls();
 
     for (TDBGrid* grid : {dbgrTkgMnem, dbgrExchName}) {
         grid->setEditable(true);
@@ -155,6 +172,7 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     connect(btnClose, &QPushButton::clicked, this, guarded(&TfrmDBEdit::btnCloseClick));
     connect(cbExchName, &QComboBox::activated, this, guarded(&TfrmDBEdit::cbExchNameChange));
     installHelpKey(this, prompts_, helpTopic::dbEdit);
+    installEnterKey(*this);
 
     dm_.dsExchNameDataChange = [this](Table& table) { dsExchNameDataChange(table); };
     dm_.tblExchNameAfterPost = [this](Table& table) { tblExchNameAfterPost(table); };
@@ -164,6 +182,35 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
 TfrmDBEdit::~TfrmDBEdit() {
     dm_.dsExchNameDataChange = nullptr;
     dm_.tblExchNameAfterPost = nullptr;
+}
+
+void TfrmDBEdit::placeControls() {
+    // The trunk group grid takes what the window grows by; the exchange group keeps its
+    // height at the bottom and the buttons their bottom right corner.
+    const int w = width();
+    const int h = height();
+    GroupBox1->setGeometry(4, 2, w - 8, h - 135);
+    const int inner = GroupBox1->width() - 12;
+    // The text starts below the group's caption and takes as many lines as the desktop's
+    // font needs; the row of the exchange list and the grid follow it.
+    const int textTop = GroupBox1->contentsRect().top();
+    const int textHeight = StaticText1->heightForWidth(inner);
+    StaticText1->setGeometry(6, textTop, inner, textHeight);
+    const int rowTop = textTop + textHeight + 2;
+    Label1->setGeometry(8, rowTop, 32, 22);
+    btnDBTkgMnemUpdate->setGeometry(GroupBox1->width() - 100, rowTop - 1, 92, 24);
+    cbExchName->setGeometry(40, rowTop, btnDBTkgMnemUpdate->x() - 46, 22);
+    const int gridTop = rowTop + 28;
+    dbgrTkgMnem->setGeometry(8, gridTop, inner - 4, GroupBox1->height() - 8 - gridTop);
+    grbExchNameEdit->setGeometry(4, h - 131, w - 8, 96);
+    dbgrExchName->setGeometry(8, 18, grbExchNameEdit->width() - 16, 70);
+    btnHelp->setGeometry(w - 168, h - 31, 80, 25);
+    btnClose->setGeometry(w - 84, h - 31, 80, 25);
+}
+
+void TfrmDBEdit::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    placeControls();
 }
 
 void TfrmDBEdit::attachTkgMnemGrid() {
@@ -349,8 +396,13 @@ void TfrmDBEdit::btnDBTkgMnemUpdateClick() {
         return;
     selectExchange(cbExchName->currentIndex());
     dbgrTkgMnem->detach();
-    UpdateTkgMnemonics(dm_, exch.asString(col::MSTID), *names, progress_);
+    const NamesUpdateCounts counts =
+        UpdateTkgMnemonics(dm_, exch.asString(col::MSTID), *names, progress_);
     attachTkgMnemGrid();
+    progress_.setStatusText(QString());
+    progress_.close();
+    prompts_.message(namesUpdateText(counts), QStringLiteral("ОбновМнем"), MessageIcon::Information,
+                     MessageButtons::Ok);
 }
 
 void TfrmDBEdit::btnHelpClick() {

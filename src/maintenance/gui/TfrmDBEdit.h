@@ -16,7 +16,11 @@ class Prompts;
 class TDataModule1;
 class TDBGrid;
 class Table;
+struct NamesUpdateCounts;
 struct TkgMnemFileState;
+
+// The box after an update from a mnemonic file: how many trunk groups came and went.
+QString namesUpdateText(const NamesUpdateCounts& counts);
 
 // Edits the names the program shows: exchange names, and per exchange the trunk group
 // names and configured trunk counts; brings an exchange's trunk group names in line with
@@ -64,11 +68,13 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
+    void placeControls();
     // cbExchName from the rows of ExchName, its first entry selected and the trunk
     // groups filtered to that exchange.
     void fillExchNames();

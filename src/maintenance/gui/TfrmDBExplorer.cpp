@@ -9,6 +9,7 @@
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Filter.h"
+#include "ui/EnterKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
@@ -179,6 +180,7 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     connectHandler(cbTKGMnem, &TfrmDBExplorer::cbTKGMnemChange);
     connectHandler(cbRecPrd, &TfrmDBExplorer::cbRecPrdChange);
     installHelpKey(this, prompts_, helpTopic::dbExplorer);
+    installEnterKey(*this);
 
     // The status text follows the current row of the data table shown. A save moves
     // through the same tables row by row, so the hooks do nothing while this window is

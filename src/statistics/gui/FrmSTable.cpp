@@ -4,6 +4,7 @@
 #include "common/Prompts.h"
 #include "statistics/ExportRequest.h"
 #include "store/DataModule.h"
+#include "ui/EnterKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
 
@@ -263,6 +264,7 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
                 [this, topic = topic] { runHandler(prompts_, [&] { prompts_.showHelp(topic); }); });
     for (QPushButton* close : {btnDbToTableClose, btnBHForEDClose, btnBHSClose})
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    installEnterKey(*this);
     FormCreate();
 }
 

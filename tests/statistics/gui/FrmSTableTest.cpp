@@ -1,6 +1,7 @@
 #include "statistics/gui/FrmSTable.h"
 
 #include "StatisticsDatabase.h"
+#include "statistics/ExportDelivery.h"
 #include "statistics/WorkbookPlace.h"
 #include "support/RecordingProgress.h"
 #include "support/ScriptedPrompts.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace traxel::test {
@@ -229,11 +231,17 @@ TEST_F(FrmSTableTest, TheTableExportWritesANewWorkbookAndOpensIt) {
     window->btnDbToTableCreateTable->click();
     EXPECT_EQ(workbooks().size(), 2);
     EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("070000-2.xlsx")));
-    EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("Открыть её не удалось")));
+    // Not the box about closing the spreadsheet program: there is none.
+    EXPECT_EQ(prompts.messages().back().text, exportWrittenNotOpenedText);
+    EXPECT_TRUE(prompts.messages().back().detail.contains(QStringLiteral("не установлена")));
 }
 
 TEST_F(FrmSTableTest, AFolderThatCannotBeWrittenIsAnErrorNotASuccess) {
+    // A file where the folder should be: it cannot be made.
     QDir(db.workbookFolder()).removeRecursively();
+    QFile blocking(db.workbookFolder());
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
     open();
     window->pgctrlConvertionOption->setCurrentIndex(0);
     window->btnDbToTableCreateTable->click();
@@ -283,6 +291,60 @@ TEST_F(FrmSTableTest, EveryTabShowsItsTextsWhole) {
     for (int tab = 0; tab < 3; ++tab) {
         window->pgctrlConvertionOption->setCurrentIndex(tab);
         EXPECT_EQ(cutTextsOf(*window), "") << "tab " << tab;
+    }
+}
+
+// Enter presses the focused button, and " Создать таблицу" (the default button) only
+// from elsewhere on its own tab.
+TEST_F(FrmSTableTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    using W = TfrmSTable;
+    const struct {
+        int tab;
+        QWidget* (*focus)(W&);
+        QPushButton* (*resetFirst)(W&); // pressed before, or nullptr
+        const char* outcome;
+    } cases[] = {
+        {0, [](W& w) -> QWidget* { return w.btnDbToTableCreateTable; }, nullptr, "workbook"},
+        {0, [](W& w) -> QWidget* { return w.btnDbToTableHelp; }, nullptr, "help 100"},
+        {0, [](W& w) -> QWidget* { return w.btnDbToTableClose; }, nullptr, "closed"},
+        {0, [](W& w) -> QWidget* { return w.btnDbToTableAll; },
+         [](W& w) { return w.btnDbToTableReset; }, "all ticked"},
+        {0, [](W& w) -> QWidget* { return w.clbDbToTableParamList; }, nullptr, "workbook"},
+        {1, [](W& w) -> QWidget* { return w.btnBHForED; },
+         [](W& w) { return w.btnBHForEDResetTkg; }, "refused"},
+        {1, [](W& w) -> QWidget* { return w.btnBHForEDHelp; }, nullptr, "help 105"},
+        {1, [](W& w) -> QWidget* { return w.btnBHForEDClose; }, nullptr, "closed"},
+        {1, [](W& w) -> QWidget* { return w.clbBHForEDTkgList; }, nullptr, "nothing"},
+        {2, [](W& w) -> QWidget* { return w.btnBHSCreateTable; },
+         [](W& w) { return w.btnBHSResetPar; }, "refused"},
+        {2, [](W& w) -> QWidget* { return w.btnBHSHelp; }, nullptr, "help 110"},
+        {2, [](W& w) -> QWidget* { return w.btnBHSClose; }, nullptr, "closed"},
+    };
+    for (const auto& c : cases) {
+        open();
+        window->pgctrlConvertionOption->setCurrentIndex(c.tab);
+        if (c.resetFirst)
+            c.resetFirst(*window)->click();
+        const qsizetype books = workbooks().size();
+        const std::size_t boxes = prompts.messages().size();
+        const std::size_t helps = prompts.helpShown().size();
+        QWidget* focus = c.focus(*window);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        std::string outcome = "nothing";
+        if (!window->isVisible())
+            outcome = "closed";
+        else if (prompts.helpShown().size() > helps)
+            outcome = "help " + std::to_string(prompts.helpShown().back());
+        else if (workbooks().size() > books)
+            outcome = "workbook";
+        else if (prompts.messages().size() > boxes)
+            outcome = "refused";
+        else if (c.tab == 0 && allTicked(window->clbDbToTableParamList))
+            outcome = "all ticked";
+        EXPECT_EQ(outcome, c.outcome) << "tab " << c.tab << ", " << c.outcome;
+        if (window->isVisible())
+            window->reject();
     }
 }
 
