@@ -162,9 +162,8 @@ void OutputFile::commit() {
         linkUnnamedFile();
     else
         placeNamedFile();
-    // The file is in its place: a failure to make the folder durable would leave it there
-    // all the same, so it is no reason to call the write failed.
-    (void)::fsync(folderFd_);
+    // The folder is not synced: after a crash right now the old name may come back, but
+    // either file is whole, and that sync would cost as much again as the file's own.
     discard();
 }
 

@@ -65,6 +65,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
+    // Each call goes to the system as it is: hand over large pieces.
     void write(const char* data, std::size_t size);
     void write(const QByteArray& bytes) {
         write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
