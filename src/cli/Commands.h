@@ -22,6 +22,7 @@ int runChart(const QStringList& args);
 int runDelete(const QStringList& args);
 int runJobs(const QStringList& args);
 int runExport(const QStringList& args);
+int runDimension(const QStringList& args);
 
 // Every command, in the order `traxel-cli --help` lists them.
 const std::vector<Command>& commands();

@@ -172,12 +172,8 @@ int runExport(const QStringList& args) {
         progress->setPosition(0);
         progress->setStatusText(loadingStatusText);
         progress->show();
-        const ExportOutcome outcome = exporterOf(kind->kind)(
-            *dm, request, [&progress](const QString& status, int position, int maximum) {
-                progress->setRange(maximum);
-                progress->setPosition(position);
-                progress->setStatusText(status);
-            });
+        const ExportOutcome outcome =
+            exporterOf(kind->kind)(*dm, request, progressShownBy(*progress));
         progress->setStatusText(formingStatusText);
         try {
             writeWorkbookFile(outcome.workbook, out, ExistingFile::Replace);

@@ -1,5 +1,7 @@
 #include "cli/StatisticsOptions.h"
 
+#include "common/Progress.h"
+
 #include <QStringList>
 
 namespace traxel::cli {
@@ -31,6 +33,14 @@ std::optional<std::vector<int>> positionListOption(const QString& text, int coun
         positions.push_back(position);
     }
     return positions;
+}
+
+ExportProgress progressShownBy(Progress& progress) {
+    return [&progress](const QString& status, int position, int maximum) {
+        progress.setRange(maximum);
+        progress.setPosition(position);
+        progress.setStatusText(status);
+    };
 }
 
 JobLists jobLists(TDataModule1& dataModule, int measIdx) {

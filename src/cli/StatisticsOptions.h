@@ -2,12 +2,20 @@
 
 #include "cli/CommandLine.h"
 #include "cli/JobOption.h"
+#include "statistics/ExportRequest.h"
 #include "statistics/StatisticsLists.h"
 
 #include <optional>
 #include <vector>
 
+namespace traxel {
+class Progress;
+}
+
 namespace traxel::cli {
+
+// An export's progress callback that moves `progress` (the bar on stderr).
+ExportProgress progressShownBy(Progress& progress);
 
 // The job `--job` chose among the statistics window's jobs.
 const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice);

@@ -22,6 +22,7 @@ const std::vector<Command>& commands() {
         {"delete", "delete a stored job, recording period or output period", runDelete},
         {"jobs", "print the stored jobs and their statistics lists as JSON", runJobs},
         {"export", "write a statistics workbook of a stored job", runExport},
+        {"dimension", "the circuits each trunk group of a job needs, by Erlang B", runDimension},
     };
     return table;
 }

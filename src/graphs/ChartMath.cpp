@@ -119,6 +119,37 @@ QString readoutBlank() {
     return QString(16, QChar(u' '));
 }
 
+double timeLabelStep(double periodDays, double rangeDays, double axisPixels, double labelPixels) {
+    constexpr long long minutesADay = 1440;
+    const long long period = std::llround(periodDays * minutesADay);
+    if (period <= 0)
+        return 0;
+    // A step fits when the labels it gives stand apart.
+    const auto fits = [&](long long stepMinutes) {
+        return rangeDays <= 0 || axisPixels <= 0 ||
+               static_cast<double>(stepMinutes) / minutesADay / rangeDays * axisPixels >=
+                   labelPixels;
+    };
+    // No usual step wider than the range (a day at least) is taken: it would show one label.
+    const long long widest = std::max(minutesADay, std::llround(rangeDays * minutesADay));
+    static constexpr long long usualSteps[] = {
+        1, 2, 3, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 720, 1440, 2880, 4320, 10080, 20160};
+    for (const long long step : usualSteps) {
+        if (step > widest)
+            break;
+        if (step % period == 0 && fits(step))
+            return static_cast<double>(step) / minutesADay;
+    }
+    for (long long step = 2 * 20160; step <= widest; step *= 2) {
+        if (step % period == 0 && fits(step))
+            return static_cast<double>(step) / minutesADay;
+    }
+    long long multiple = period;
+    while (!fits(multiple) && multiple < widest)
+        multiple += period;
+    return static_cast<double>(multiple) / minutesADay;
+}
+
 int lineWidthAfter(int width, bool up) {
     if (up)
         return width < 5 ? width + 1 : width;

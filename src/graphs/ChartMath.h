@@ -56,6 +56,14 @@ QString readoutTimeText(TDateTime x);
 QString readoutValueText(double y, const QLocale& locale = QLocale());
 QString readoutBlank(); // sixteen blanks
 
+// The step of the time axis labels in days: the smallest of the usual steps (1, 2, 3, 5,
+// 10, 15, 20 and 30 minutes; 1, 2, 3, 4, 6 and 12 hours; 1, 2, 3, 7 and 14 days and
+// doublings of 14 days), no wider than the range or a day, that is a whole multiple of the
+// output period and leaves each label `labelPixels` along an axis of `axisPixels` showing
+// `rangeDays`. When no usual step does, the smallest multiple of the period that leaves
+// the room. 0 when the period is unknown.
+double timeLabelStep(double periodDays, double rangeDays, double axisPixels, double labelPixels);
+
 // The arrows: line width 1 … 5; 3D depth 0 (two-dimensional) or 5 … 50 %.
 int lineWidthAfter(int width, bool up);
 int depthAfter(int depth, bool up);

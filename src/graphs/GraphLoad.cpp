@@ -164,8 +164,7 @@ GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
     // Entry of each Objects row, per direction.
     std::unordered_map<int, int> entryOf[2];
     for (const TrunkGroupEntry& entry : entries) {
-        const QString name = entry.name.isEmpty() ? QString::number(entry.objId) : entry.name;
-        const int i = content.addEntry(name + suffix(entry.incoming), entry.incoming, palette);
+        const int i = content.addEntry(chartEntryText(entry), entry.incoming, palette);
         entryOf[entry.incoming ? 1 : 0].emplace(entry.objIdx, i);
     }
 

@@ -1,14 +1,16 @@
 #include "graphs/GraphSelection.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace traxel {
 
-GraphSelection::GraphSelection(const GraphContent& content)
+GraphSelection::GraphSelection(const GraphContent& content, MarksState marksState)
     : paramTicked(ogParamCount, false),
       tkgTicked(static_cast<std::size_t>(content.entryCount()), false),
-      active(static_cast<std::size_t>(content.seriesCount()), false),
-      marks(static_cast<std::size_t>(content.seriesCount()), false), content_(&content) {
+      active(static_cast<std::size_t>(content.seriesCount()), false), content_(&content),
+      showMarks_(std::move(marksState)) {
+    marks.assign(static_cast<std::size_t>(content.seriesCount()), showMarks());
     paramTicked[1] = true;
     if (content.entryCount() > 0) {
         tkgTicked[0] = true;
@@ -35,7 +37,7 @@ QString GraphSelection::entryText(int i) const {
 void GraphSelection::setActive(int s, bool on) {
     active[static_cast<std::size_t>(s)] = on;
     if (!on)
-        marks[static_cast<std::size_t>(s)] = showMarks;
+        marks[static_cast<std::size_t>(s)] = showMarks();
 }
 
 void GraphSelection::cklbParamListClickCheck(int p, bool ticked) {
@@ -158,9 +160,8 @@ bool GraphSelection::cklbTkgListDblClick(int i) {
     return true;
 }
 
-void GraphSelection::cbShowMarksClick(bool checked) {
-    showMarks = checked;
-    std::fill(marks.begin(), marks.end(), checked);
+void GraphSelection::cbShowMarksClick() {
+    std::fill(marks.begin(), marks.end(), showMarks());
 }
 
 AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries) {

@@ -4,6 +4,7 @@
 #include "graphs/GraphContent.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace traxel {
@@ -16,8 +17,11 @@ namespace traxel {
 // is disabled while the other one has no tick. The window mirrors this state.
 class GraphSelection {
 public:
-    // The state after a load: mode B, entry 0 and parameter 1 ticked, series 1 active.
-    explicit GraphSelection(const GraphContent& content);
+    // Where the state of "Показывать значения" is read: the selection keeps no copy of it.
+    using MarksState = std::function<bool()>;
+    // The state after a load: mode B, entry 0 and parameter 1 ticked, series 1 active,
+    // every series' value labels as the tick box stands (hidden without one).
+    explicit GraphSelection(const GraphContent& content, MarksState marksState = {});
 
     const GraphContent& content() const { return *content_; }
 
@@ -39,7 +43,6 @@ public:
 
     TitleMode titles = TitleMode::Params;
     QString chartTitle;
-    bool showMarks = false; // cbShowMarks
 
     std::vector<bool> active; // per series
     std::vector<bool> marks;  // value labels per series
@@ -58,7 +61,9 @@ public:
     // Switches the value labels of one series; false when nothing happens.
     bool cklbParamListDblClick(int p);
     bool cklbTkgListDblClick(int i);
-    void cbShowMarksClick(bool checked);
+    // Every series' value labels take the tick box's state.
+    void cbShowMarksClick();
+    bool showMarks() const { return showMarks_ && showMarks_(); }
 
 private:
     int seriesOf(int i, int p) const { return content_->seriesIndex(i, p); }
@@ -67,6 +72,7 @@ private:
     void toggleMarks(int i, int p);
 
     const GraphContent* content_;
+    MarksState showMarks_;
 };
 
 // The value axis range: 0 … 1.03 × the largest value of the active series; 0 … 1 when

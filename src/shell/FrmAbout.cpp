@@ -1,7 +1,7 @@
 #include "shell/FrmAbout.h"
 
-#include "shell/Pictures.h"
 #include "ui/EnterKey.h"
+#include "ui/Pictures.h"
 
 #include <QLabel>
 #include <QPushButton>

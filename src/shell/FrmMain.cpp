@@ -7,11 +7,11 @@
 #include "shell/Application.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
-#include "shell/Pictures.h"
 #include "store/DataModule.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
+#include "ui/Pictures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -59,6 +59,8 @@ int parameterCount(ExportKind kind) {
         return 15;
     case ExportKind::Bothway:
         return 16;
+    case ExportKind::Dimensioning:
+        return 0;
     }
     return 0;
 }
@@ -85,6 +87,19 @@ std::optional<RequestFault> checkExportRequest(ExportKind kind, const ExportRequ
         if (selectionEmpty)
             return selectionFault();
         break;
+    case ExportKind::Dimensioning: {
+        if (periodWrong)
+            return periodFault();
+        const DimensioningOptions& o = request.dimensioning;
+        for (const double grade : {o.gosNormal, o.gosHigh})
+            if (!(grade > 0 && grade < 1))
+                return dataFault(QStringLiteral("Допустимые потери должны лежать между 0 и 1 "
+                                                "(например, 0,01 — это 1 %)."));
+        if (!(o.spare >= 0 && o.spare < 1))
+            return dataFault(QStringLiteral("Запас должен лежать от 0 до 1 (например, 0,2 — "
+                                            "это 20 %)."));
+        break;
+    }
     }
     if (periodCount == 0)
         return dataFault(QStringLiteral("У задания нет ни одного периода записи: "

@@ -17,6 +17,15 @@ enum class ExportKind {
     BusyHourEveryDay, // "Определение ЧНН", "За каждые сутки периода"
     BusyHourWholePeriod, // "Определение ЧНН", "За весь период"
     Bothway,             // "ЧНН для BW TKG"
+    Dimensioning,        // "Расчёт СЛ": circuits needed by Erlang B
+};
+
+// The targets of dimensioning: the losses allowed at the normal and at the high load, and
+// the share of spare circuits beyond which a group has too many.
+struct DimensioningOptions {
+    double gosNormal = 0.01;
+    double gosHigh = 0.07;
+    double spare = 0.2;
 };
 
 // What an export is asked for, as plain values: the window builds it from its controls,
@@ -31,6 +40,7 @@ struct ExportRequest {
     std::vector<int> parameters; // ticked positions of the tab's parameter list
     int analysedParameter = 0;   // 0 occupancy (OCC), 1 conversation occupancy (COCC)
     QString caption;             // the caption memo's lines joined without separators
+    DimensioningOptions dimensioning;
 };
 
 // Called while an export runs: a status text and a position out of a maximum.
@@ -89,7 +99,8 @@ int parameterCount(ExportKind kind);
 // the busy hour of every day or of the period: the selection, then the period; the
 // bothway export: the period, then the selection), then those no list of the window
 // lets through but a script may: a job without periods or trunk groups and positions
-// beyond the lists. Nothing when the request can be exported.
+// beyond the lists. Dimensioning: the period, then its options; no entry ticked is
+// allowed (the bothway groups are assessed all the same). Nothing when the request can be exported.
 std::optional<RequestFault> checkExportRequest(ExportKind kind, const ExportRequest& request,
                                                int periodCount, int trunkGroupCount);
 

@@ -2,6 +2,7 @@
 
 #include "statistics/BothwayExport.h"
 #include "statistics/BusyHourExport.h"
+#include "statistics/DimensioningExport.h"
 #include "statistics/TableExport.h"
 
 namespace traxel {
@@ -28,6 +29,11 @@ Exporter exporterOf(ExportKind kind) {
         return exportBusyHourWholePeriod;
     case ExportKind::Bothway:
         return exportBothwayOfJob;
+    case ExportKind::Dimensioning:
+        return [](TDataModule1& dataModule, const ExportRequest& request,
+                  const ExportProgress& progress) {
+            return exportDimensioning(dataModule, request, progress);
+        };
     }
     return {};
 }

@@ -311,6 +311,10 @@ Range& Range::setWrapText(bool on) {
     return restyle([on](CellStyle& s, int, int) { s.wrap = on; });
 }
 
+Range& Range::setFill(std::uint32_t rgb) {
+    return restyle([rgb](CellStyle& s, int, int) { s.fill = rgb; });
+}
+
 Range& Range::setColumnWidth(double characters) {
     if (!(characters >= 0 && characters <= 255) || kind_ == Kind::Rows)
         return *this;
@@ -673,6 +677,7 @@ std::size_t Workbook::StyleHash::operator()(const CellStyle& s) const {
         (static_cast<int>(s.vertical) << 4);
     h = h * 31 + static_cast<int>(s.left) + (static_cast<int>(s.top) << 3) +
         (static_cast<int>(s.bottom) << 6) + (static_cast<int>(s.right) << 9);
+    h = h * 31 + s.fill;
     return h;
 }
 

@@ -37,6 +37,8 @@ enum class BorderLine : std::uint8_t { None, Hairline, Thin, Medium, Thick };
 enum class HorizontalAlignment : std::uint8_t { General, Left, Center, Right };
 enum class VerticalAlignment : std::uint8_t { Bottom, Center, Top };
 
+constexpr std::uint32_t noFill = 0xFFFFFFFF;
+
 // The look of one cell. Number formats are held by the workbook; 0 is "General".
 struct CellStyle {
     bool bold = false;
@@ -45,6 +47,7 @@ struct CellStyle {
     VerticalAlignment vertical = VerticalAlignment::Bottom;
     std::uint16_t fontSize = 0; // points; 0: the workbook's default font size
     std::uint16_t numberFormat = 0;
+    std::uint32_t fill = noFill; // solid background 0xRRGGBB
     BorderLine left = BorderLine::None;
     BorderLine top = BorderLine::None;
     BorderLine bottom = BorderLine::None;
@@ -109,6 +112,8 @@ public:
     Range& setHorizontalAlignment(int xlAlignment);
     Range& setVerticalAlignment(int xlAlignment);
     Range& setWrapText(bool on = true);
+    // A solid background 0xRRGGBB, or noFill.
+    Range& setFill(std::uint32_t rgb);
     // Characters of the default font, 0 to 255; every column of the range.
     Range& setColumnWidth(double characters);
     // A format code ("h:mm", "0.00"); the codes a Russian spreadsheet shows ("ч:мм",

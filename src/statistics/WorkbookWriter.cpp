@@ -88,6 +88,10 @@ private:
         if (style.numberFormat != 0)
             format_set_num_format(format,
                                   book_.numberFormatAt(style.numberFormat).toUtf8().constData());
+        if (style.fill != noFill) {
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, static_cast<lxw_color_t>(style.fill));
+        }
         format_set_left(format, lxwBorder(style.left));
         format_set_top(format, lxwBorder(style.top));
         format_set_bottom(format, lxwBorder(style.bottom));

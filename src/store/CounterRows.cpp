@@ -49,6 +49,8 @@ struct CounterTable {
     QString analysedSql[2];    // OCC, COCC
     QString rowSql;
     QString periodSql; // ObjIdx and the counters of one period
+    QString loadSql;   // ObjIdx, StrOutTime, EndOutTime, AVLB, OCC of one period
+    QString objectLoadSql; // the same of one object in one period
 
     CounterTable(const QString& name, bool isIncoming)
         : def(*findTableDef(name)), incoming(isIncoming) {
@@ -70,6 +72,11 @@ struct CounterTable {
         std::vector<int> period{def.fieldPosition(col::ObjIdx)};
         period.insert(period.end(), counters.begin(), counters.end());
         periodSql = sql.readRows(period, key, order);
+        const int load[] = {def.fieldPosition(col::ObjIdx), counters[0], counters[1], counters[2],
+                            counters[3]};
+        loadSql = sql.readRows(load, key, order);
+        const int objectKey[] = {def.fieldPosition(col::RecPrdIdx), def.fieldPosition(col::ObjIdx)};
+        objectLoadSql = sql.readRows(load, objectKey, order);
     }
     const FieldDef& field(std::size_t counter) const {
         return def.fields[static_cast<std::size_t>(counters[counter])];
@@ -157,6 +164,32 @@ void CounterRowReader::readPeriod(int recPrdIdx,
     // Columns: the row id, ObjIdx, then the counters.
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         row(static_cast<int>(sqlite3_column_int64(stmt, 1)), counterRowAt(stmt, 2, table));
+    if (rc != SQLITE_DONE)
+        database_.raise(rc, table.def.name);
+}
+
+void CounterRowReader::readLoads(int recPrdIdx, std::vector<LoadRow>& rows) {
+    readLoads(recPrdIdx, std::nullopt, rows);
+}
+
+void CounterRowReader::readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>& rows) {
+    readLoads(recPrdIdx, std::optional<int>(objIdx), rows);
+}
+
+void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
+                                 std::vector<LoadRow>& rows) {
+    const CounterTable& table = counterTable(incoming_);
+    sqlite3_stmt* stmt = database_.statement(objIdx ? table.objectLoadSql : table.loadSql);
+    const ResetOnExit reset{stmt};
+    sqlite3_bind_int64(stmt, 1, recPrdIdx);
+    if (objIdx)
+        sqlite3_bind_int64(stmt, 2, *objIdx);
+    int rc;
+    // Columns: the row id, ObjIdx, then the four counters.
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rows.push_back({static_cast<int>(sqlite3_column_int64(stmt, 1)),
+                        timeAt(stmt, 2, table.field(0)), timeAt(stmt, 3, table.field(1)),
+                        floatAt(stmt, 5, table.field(3)), integerAt(stmt, 4, table.field(2))});
     if (rc != SQLITE_DONE)
         database_.raise(rc, table.def.name);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace traxel {
@@ -36,6 +37,16 @@ struct AnalysedValue {
     double value = 0;
 };
 
+// An output period as dimensioning reads it: its object, times, carried traffic and
+// available trunks, as the tables read them.
+struct LoadRow {
+    int objIdx = 0;
+    TDateTime StrOutTime = 0;
+    TDateTime EndOutTime = 0;
+    double OCC = 0;
+    std::int32_t AVLB = 0;
+};
+
 // Reads the counters of OGData or INCData with prepared statements of the database: the
 // values equal what the table objects read of the same rows. Errors of the engine are
 // raised as EDBEngineError.
@@ -54,8 +65,15 @@ public:
     // (ObjIdx, then StrOutTime), in one pass: the rows a walk through the period's objects
     // with the filter "(RecPrdIdx=" r ") and (ObjIdx=" o ")" visits, for readers of a job.
     void readPeriod(int recPrdIdx, const std::function<void(int objIdx, const CounterRow&)>& row);
+    // Appends the load of every row of recording period `recPrdIdx` in the order of the key
+    // (ObjIdx, then StrOutTime): one pass over the period's keys and four columns.
+    void readLoads(int recPrdIdx, std::vector<LoadRow>& rows);
+    // The same for object `objIdx` alone.
+    void readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>& rows);
 
 private:
+    void readLoads(int recPrdIdx, std::optional<int> objIdx, std::vector<LoadRow>& rows);
+
     Database& database_;
     bool incoming_;
 };

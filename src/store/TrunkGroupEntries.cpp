@@ -186,4 +186,9 @@ std::vector<TrunkGroupEntry> jobTrunkGroupEntries(TDataModule1& dataModule, int 
     return entries;
 }
 
+QString chartEntryText(const TrunkGroupEntry& entry) {
+    return (entry.name.isEmpty() ? QString::number(entry.objId) : entry.name) +
+           (entry.incoming ? QStringLiteral("(INC)") : QStringLiteral("(OG)"));
+}
+
 } // namespace traxel

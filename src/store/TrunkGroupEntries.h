@@ -25,6 +25,10 @@ struct TrunkGroupEntry {
     friend bool operator==(const TrunkGroupEntry&, const TrunkGroupEntry&) = default;
 };
 
+// The entry's text in the graph window's lists: the name, or the id when unnamed,
+// followed by "(OG)" or "(INC)".
+QString chartEntryText(const TrunkGroupEntry& entry);
+
 enum class TrunkGroupEntryOrder {
     // Outgoing entries first, then incoming ones, each in the order the rows were read
     // (the graph window's parameter and trunk group lists).

@@ -466,6 +466,12 @@ TEST_F(Cli, OutputTargetsThatAreNoRegularFileAreRefused) {
         {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".pdf"},
+        {QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
+             strings({"--job", "100"}),
+         ".json"},
+        {QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
+             strings({"--job", "100"}),
+         ".xlsx"},
     };
     const struct {
         const char* name;
@@ -595,6 +601,165 @@ TEST_F(Cli, AFullDiskIsToldAndTheOldFileStays) {
         QFile::remove(target);
         QFile::remove(path("small/filler"));
     }
+}
+
+// A generated job of two days in quarter hours: every entry and both bothway groups
+// dimensioned, as JSON and as the workbook, read back with openpyxl.
+TEST_F(Cli, DimensionOfAGeneratedDatabase) {
+    ASSERT_EQ(runCli(strings({"gen", "--tkgs", "3", "--paired", "1", "--days", "2", "--out"})
+                     << path("g"))
+                  .exitCode,
+              0);
+    const QString db = path("db.sqlite");
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db,
+                      path("g") + QStringLiteral("/report.mea")})
+                  .exitCode,
+              0);
+    const QStringList base = QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
+                             strings({"--job", "100", "--to", "1"});
+    const CliRun run = runCli(base);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(run.out).object();
+    const QJsonArray groups = result[u"groups"].toArray();
+    // The entries as chart lists them, outgoing first.
+    const CliRun chart = runCli(QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
+                                strings({"--job", "100", "--out"}) << path("c.json"));
+    ASSERT_EQ(chart.exitCode, 0) << chart.err.toStdString();
+    const QJsonArray entries =
+        QJsonDocument::fromJson(readAll(path("c.json"))).object()[u"entries"].toArray();
+    ASSERT_EQ(groups.size(), entries.size());
+    const QStringList verdicts = strings({"fits", "under", "over", "saturated"});
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QJsonObject g = groups[i].toObject();
+        SCOPED_TRACE(g[u"name"].toString().toStdString());
+        EXPECT_EQ(g[u"entry"].toInt(), i);
+        EXPECT_EQ(g[u"name"], entries[i]);
+        EXPECT_EQ(g[u"direction"].toString(),
+                  g[u"name"].toString().endsWith(u"(INC)") ? u"INC" : u"OG");
+        EXPECT_EQ(g[u"period_minutes"].toInt(), 15);
+        EXPECT_EQ(g[u"daily_peaks"].toArray().size(), 2);
+        EXPECT_EQ(g[u"daily_peaks"][1][u"date"].toString(), QStringLiteral("2026-12-02"));
+        EXPECT_EQ(g[u"tcbh"][u"start"].toString().size(), 5); // "HH:MM"
+        // The hour busiest on average never beats the mean of the daily peaks.
+        EXPECT_LE(g[u"tcbh"][u"erlangs"].toDouble(), g[u"adph"].toDouble());
+        EXPECT_GE(g[u"high"].toDouble(), g[u"normal"].toDouble());
+        EXPECT_TRUE(verdicts.contains(g[u"verdict"].toString()));
+        if (g[u"verdict"].toString() != u"saturated") {
+            EXPECT_GE(g[u"offered_normal"].toDouble(), g[u"normal"].toDouble());
+            EXPECT_GT(g[u"trunks_needed"].toInt(), 0);
+        } else {
+            EXPECT_TRUE(g[u"trunks_needed"].isNull());
+        }
+    }
+    const QJsonArray bothway = result[u"bothway"].toArray();
+    ASSERT_EQ(bothway.size(), 2);
+    EXPECT_EQ(bothway[0][u"position"].toInt(), 2);
+    EXPECT_EQ(bothway[0][u"name"].toString(), QStringLiteral("SPB-KIRO-01(BW)"));
+    EXPECT_EQ(bothway[1][u"name"].toString(), QStringLiteral("MSK-PUSH-P01(BW)"));
+    EXPECT_FALSE(bothway[0].toObject().contains(u"direction"));
+    // The sum of both directions carries more than either.
+    EXPECT_GT(bothway[0][u"adph"].toDouble(), groups[1][u"adph"].toDouble());
+
+    const CliRun some = runCli(base + strings({"--tkgs", "3,1", "--out"}) << path("d.json"));
+    ASSERT_EQ(some.exitCode, 0) << some.err.toStdString();
+    const QJsonArray chosen =
+        QJsonDocument::fromJson(readAll(path("d.json"))).object()[u"groups"].toArray();
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen[0][u"entry"].toInt(), 1);
+    EXPECT_EQ(chosen[1], groups[3]);
+
+    const CliRun book = runCli(base + strings({"--out"}) << path("d.xlsx"));
+    ASSERT_EQ(book.exitCode, 0) << book.err.toStdString();
+    EXPECT_TRUE(book.out.contains(": wrote sheets 2"));
+    if (QFile::exists(QStringLiteral("/usr/bin/python3"))) {
+        const char* const script = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+rows = []
+for ws in book.worksheets:
+    rows.append([[str(c.value) if c.value is not None else None, c.fill.fgColor.rgb,
+                  c.number_format] for c in ws[5]] if ws.title == "Расчёт СЛ" else [])
+summary = book["Расчёт СЛ"]
+print(json.dumps({"sheets": book.sheetnames,
+                  "rows": [[c.value if not hasattr(c.value, "hour") else c.value.strftime("%H:%M")
+                            for c in row] for row in summary.iter_rows(min_row=4, min_col=2)],
+                  "fills": [summary.cell(r, 2).fill.fgColor.rgb for r in range(5, summary.max_row + 1)],
+                  "format": summary.cell(5, 7).number_format,
+                  "peaks": [[c.value if not hasattr(c.value, "hour") else c.value.strftime("%H:%M")
+                             for c in row] for row in book["Пики по дням"].iter_rows(min_row=4, min_col=2)]}))
+)";
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(script), path("d.xlsx")});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        EXPECT_EQ(read[u"sheets"].toArray(), QJsonArray({QStringLiteral("Расчёт СЛ"),
+                                                          QStringLiteral("Пики по дням")}));
+        const QJsonArray rows = read[u"rows"].toArray();
+        ASSERT_EQ(rows.size(), 1 + groups.size() + bothway.size());
+        EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Транкгруппа"));
+        EXPECT_EQ(rows[0][11].toString(), QStringLiteral("Оценка"));
+        EXPECT_EQ(read[u"format"].toString(), QStringLiteral("0.00"));
+        const auto words = [](const QString& verdict) {
+            return verdict == u"fits"    ? QStringLiteral("в норме")
+                   : verdict == u"under" ? QStringLiteral("не хватает")
+                   : verdict == u"over"  ? QStringLiteral("избыток")
+                                         : QStringLiteral("перегружена");
+        };
+        for (qsizetype i = 0; i < groups.size() + bothway.size(); ++i) {
+            const QJsonObject g =
+                (i < groups.size() ? groups[i] : bothway[i - groups.size()]).toObject();
+            const QJsonArray row = rows[i + 1].toArray();
+            SCOPED_TRACE(g[u"name"].toString().toStdString());
+            EXPECT_EQ(row[0], g[u"name"]);
+            EXPECT_EQ(row[1].toString(), i >= groups.size()          ? u"BW"
+                                         : g[u"direction"].toString() == u"INC" ? u"Вх."
+                                                                     : u"Исх.");
+            EXPECT_EQ(row[2].toInt(), g[u"trunks"].toInt());
+            EXPECT_EQ(row[3].toString(), g[u"tcbh"][u"start"].toString());
+            EXPECT_DOUBLE_EQ(row[5].toDouble(), g[u"adph"].toDouble());
+            EXPECT_EQ(row[11].toString(), words(g[u"verdict"].toString()));
+            const QString verdict = g[u"verdict"].toString();
+            EXPECT_EQ(read[u"fills"][i].toString(),
+                      verdict == u"under" || verdict == u"saturated" ? u"FFFFC7CE"
+                      : verdict == u"over"                          ? u"FFFFF2AB"
+                                                                    : u"00000000");
+        }
+        const QJsonArray peaks = read[u"peaks"].toArray();
+        EXPECT_EQ(peaks[0][1].toString(), QStringLiteral("01.12.2026"));
+        EXPECT_EQ(peaks[2][0], groups[0][u"name"]);
+        EXPECT_EQ(peaks[2][1].toString(), groups[0][u"daily_peaks"][0][u"start"].toString());
+        EXPECT_DOUBLE_EQ(peaks[2][4].toDouble(),
+                         groups[0][u"daily_peaks"][1][u"erlangs"].toDouble());
+    }
+
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* message;
+    } faults[] = {
+        {strings({"--from", "1", "--to", "0"}), 1, "Неправильно задан период обработки!"},
+        {strings({"--to", "2"}), 1, "Нет периода записи с позицией 2"},
+        {strings({"--tkgs", "9"}), 1, "Нет транкгруппы с позицией 9"},
+        {strings({"--gos-high", "1.5"}), 1, "Допустимые потери"},
+        {strings({"--spare", "1"}), 1, "Запас"},
+        {strings({"--spare", "x"}), 2, "--spare takes a number"},
+        {strings({"--job", "7"}), 1, "no stored job 7"},
+        {strings({"--out", "d.txt"}), 2, "--out needs a .json or .xlsx file"},
+    };
+    for (const auto& fault : faults) {
+        QStringList args = {QStringLiteral("dimension"), QStringLiteral("--db"), db};
+        if (!fault.args.contains(QStringLiteral("--job")))
+            args << QStringLiteral("--job") << QStringLiteral("100");
+        args << fault.args;
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun bad = runCli(args);
+        EXPECT_EQ(bad.exitCode, fault.exitCode);
+        EXPECT_TRUE(bad.err.contains(fault.message)) << bad.err.toStdString();
+        EXPECT_TRUE(bad.out.isEmpty());
+    }
+    EXPECT_TRUE(runCli(strings({"dimension", "--help"})).out.startsWith("Usage: traxel-cli dimension"));
 }
 
 } // namespace

@@ -99,6 +99,34 @@ TEST(ChartMathTest, ReadoutTexts) {
     EXPECT_EQ(readoutBlank(), QString(16, QChar(u' ')));
 }
 
+// Labels 56 pixels wide on an axis of 470 pixels, steps in minutes.
+TEST(ChartMathTest, TimeLabelStepIsTheSmallestUsualStepThatLeavesRoom) {
+    struct Case {
+        int periodMinutes;
+        double rangeDays;
+        double axisPixels;
+        int expectedMinutes;
+    } const cases[] = {
+        {15, 1, 470, 180},         // 96 periods a day: every three hours
+        {60, 1, 470, 180},         //
+        {15, 28, 470, 7 * 1440},   // four weeks: every week
+        {60, 28, 470, 7 * 1440},   //
+        {15, 1.0 / 24, 470, 15},   // an hour zoomed in: every period
+        {15, 1, 6000, 15},         // room enough for every period
+        {45, 1, 470, 180},         // the first usual multiple of the period
+        {1440, 28, 470, 7 * 1440}, // whole days
+        {60, 90, 470, 14 * 1440},  // three months
+        {60, 365, 470, 56 * 1440}, // a year: doublings of two weeks
+        {7, 1, 470, 175},          // no usual step is a multiple: multiples of the period
+        {15, 0, 470, 15},          // no range yet
+    };
+    for (const Case& t : cases)
+        EXPECT_NEAR(timeLabelStep(t.periodMinutes / 1440.0, t.rangeDays, t.axisPixels, 56),
+                    t.expectedMinutes / 1440.0, 1e-12)
+            << t.periodMinutes << " min over " << t.rangeDays << " days on " << t.axisPixels;
+    EXPECT_EQ(timeLabelStep(0, 1, 470, 56), 0); // no period known
+}
+
 TEST(ChartMathTest, WidthAndDepthArrows) {
     int w = 1;
     for (int i = 0; i < 5; ++i)

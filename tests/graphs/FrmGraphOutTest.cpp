@@ -1,11 +1,14 @@
 #include "graphs/gui/FrmGraphOut.h"
 
+#include "graphs/gui/BusyHourBand.h"
+
 #include "GraphFixture.h"
 #include "store/DataModule.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TextFits.h"
 #include "ui/Cursors.h"
 #include "ui/Hints.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -19,8 +22,13 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <qcustomplot.h>
 
 namespace traxel::test {
@@ -75,7 +83,7 @@ protected:
 TEST_F(FrmGraphOutTest, WindowLooksAsDescribed) {
     EXPECT_EQ(w_.windowTitle(), QStringLiteral("Traxel 2.0    Окно работы с графиками"));
     EXPECT_EQ(w_.size(), QSize(778, 445));
-    EXPECT_EQ(w_.minimumSize(), w_.maximumSize());
+    EXPECT_EQ(w_.minimumSize(), QSize(778, 445));
     EXPECT_EQ(w_.cklbParamList->geometry(), w_.rgParamList->geometry());
     EXPECT_EQ(w_.cklbTkgList->geometry(), w_.lbTkgList->geometry());
     EXPECT_EQ(w_.cklbParamList->count(), 9);
@@ -87,6 +95,13 @@ TEST_F(FrmGraphOutTest, WindowLooksAsDescribed) {
     EXPECT_EQ(w_.btnPrint->property("helpContext").toInt(), 65);
     EXPECT_EQ(w_.lblWidth->text(), QStringLiteral("Толщина: 1"));
     EXPECT_EQ(w_.lbl3D->text(), QStringLiteral("3D: 0%"));
+    // The readout is empty until the pointer is over a series.
+    for (const QLabel* label : {w_.lblObject, w_.lblCurrX, w_.lblCurrY})
+        EXPECT_TRUE(label->text().isEmpty());
+    // The print button shows a picture of the program's own.
+    EXPECT_EQ(w_.btnPrint->icon().pixmap(16).toImage(),
+              printerPixmap(16).toImage().convertToFormat(
+                  w_.btnPrint->icon().pixmap(16).toImage().format()));
     w_.btnHelp->click();
     EXPECT_EQ(prompts_.helpShown(), std::vector<int>{45});
 }
@@ -221,7 +236,8 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     for (int q = 0; q < 4; ++q)
         b.og(period, 7, 8, 15 * q, q == 3 ? 9 : 8, q == 3 ? 0 : 15 * q + 15, q + 1, 4);
     openFromMemory(b.model);
-    const QPoint p = pixelOf(1, 2);
+    const QPoint from = pixelOf(1, 2);
+    const QPoint p((from.x() + pixelOf(1, 3).x()) / 2, from.y()); // along the step from point 2
     w_.Chart1MouseMove(false, p.x(), p.y());
     EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость (Эрл)"));
     EXPECT_EQ(w_.lblCurrX->text(), QStringLiteral("08:30 01-12-2026"));
@@ -345,7 +361,8 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     EXPECT_EQ(w_.cbORJ->count(), 2);
     EXPECT_EQ(w_.cbDateFrom->itemText(0), QStringLiteral("01.12.2026"));
     EXPECT_TRUE(w_.cbORJ->toolTip().startsWith(QStringLiteral("Задание на измерения для ")));
-    EXPECT_FALSE(w_.chart().valueFixed);
+    EXPECT_TRUE(w_.chart().valueFixed); // at the range of its own first series
+    EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 1);
     EXPECT_EQ(w_.OgTkgCount(), 3);
     EXPECT_EQ(w_.chart().title(), QStringLiteral("100(OG)"));
     EXPECT_EQ(w_.chart().legendNames(), QStringList{"Занятость (Эрл)"});
@@ -422,6 +439,429 @@ TEST_F(FrmGraphOutTest, ADatabaseErrorLeavesTheWindowUsable) {
     tick(w_.cklbParamList, 3, true);
     w_.UpDown2Up->click();
     EXPECT_EQ(w_.lbl3D->text(), QStringLiteral("3D: 5%"));
+}
+
+// --- the pointer, the axes and the keys ----------------------------------------------
+
+// Four output periods of 15 minutes, 08:00 to 09:00, of the values 1 to 4: the points
+// (08:00, 1), (08:15, 1), (08:30, 2), (08:45, 3), (09:00, 4) of series 1.
+M_ORJ_List fourPeriods() {
+    ModelBuilder b;
+    M_Record_Period& period = b.period(b.job(1), 1);
+    for (int q = 0; q < 4; ++q)
+        b.og(period, 7, 8, 15 * q, q == 3 ? 9 : 8, q == 3 ? 0 : 15 * q + 15, q + 1, 4);
+    return std::move(b.model);
+}
+
+TEST_F(FrmGraphOutTest, TheReadoutShowsThePointTheLineUnderThePointerIsDrawnFrom) {
+    const M_ORJ_List model = fourPeriods();
+    openFromMemory(model);
+    struct Case {
+        bool lines, points;
+        int from;     // the pointer lies `along` the way from point `from` to the next
+        double along; // (on the flat step at the earlier value, for stairs)
+        QPoint nudge; // pixels off that place
+        QString time, value;
+    } const cases[] = {
+        {false, false, 1, 0.85, {}, "08:15 01-12-2026", "1"}, // the flat step from (08:15, 1)
+        {false, false, 2, 0.5, {}, "08:30 01-12-2026", "2"},
+        {true, false, 2, 0.6, {}, "08:30 01-12-2026", "2"}, // the segment from (08:30, 2)
+        {true, false, 1, 0.1, {}, "08:15 01-12-2026", "1"},
+        {false, false, 3, 0, {-2, -2}, "08:30 01-12-2026", "2"}, // the riser up to (08:45, 3)
+        {false, true, 3, 0, {-2, -2}, "08:45 01-12-2026", "3"},  // ... on its marker
+        {true, false, 2, 0, {-3, 2}, "08:15 01-12-2026", "1"},   // the segment up to (08:30, 2)
+        {true, true, 2, 0, {-3, 2}, "08:30 01-12-2026", "2"},    // ... on its marker
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.time.toStdString() + (t.lines ? " lines" : " stairs") +
+                     (t.points ? " with markers" : ""));
+        w_.cbStairs->setChecked(t.lines);
+        w_.cbPoints->setChecked(t.points);
+        w_.cbStairsClick();
+        const QPoint a = pixelOf(1, t.from);
+        const QPoint b = t.from + 1 < 5 ? pixelOf(1, t.from + 1) : a;
+        const int y =
+            t.lines ? a.y() + static_cast<int>(std::lround(t.along * (b.y() - a.y()))) : a.y();
+        const QPoint at =
+            QPoint(a.x() + static_cast<int>(std::lround(t.along * (b.x() - a.x()))), y) + t.nudge;
+        w_.Chart1MouseMove(false, at.x(), at.y());
+        EXPECT_EQ(w_.lblCurrX->text(), t.time);
+        EXPECT_EQ(w_.lblCurrY->text(), t.value);
+    }
+}
+
+TEST_F(FrmGraphOutTest, EveryNewChartStartsFromItsOwnValueRangeAndValueLabels) {
+    // A file chart of "Доступно СЛ" (10 trunks).
+    openFromMemory(model_);
+    tick(w_.cklbParamList, 0, true);
+    tick(w_.cklbParamList, 1, false);
+    EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 10);
+    w_.done(0);
+    // Then the database chart of "Занятость (Эрл)", peaking at 1.
+    openFromDatabase();
+    EXPECT_EQ(w_.chart().valueShown(), (AxisRange{0, 1.03 * 1}));
+    // A zoomed value axis and another job's larger values: "Показать" starts afresh.
+    const PlotRect plot = w_.chart().plotRect();
+    w_.Chart1MouseDown(Qt::LeftButton, false, plot.left - 5, (plot.top + plot.bottom) / 2);
+    ASSERT_GT(w_.chart().valueShown().min, 0);
+    w_.cbORJChange(1);
+    // With "Показывать значения" ticked, every series shown after the reload has its
+    // labels, the ones ticked later too.
+    w_.cbShowMarks->click();
+    w_.btnShowGraph->click();
+    EXPECT_EQ(w_.chart().valueShown(), (AxisRange{0, 1.03 * 11}));
+    tick(w_.cklbTkgList, 1, true);
+    tick(w_.cklbTkgList, 2, true);
+    ASSERT_EQ(w_.selection()->activeSeries().size(), 3u);
+    for (int series : w_.selection()->activeSeries())
+        EXPECT_TRUE(w_.selection()->marks[static_cast<std::size_t>(series)]) << series;
+    EXPECT_EQ(w_.chart().valueShown(), (AxisRange{0, 1.03 * 13}));
+}
+
+// Presses and double clicks as the desktop delivers them: the second press of a double
+// click comes as a double click alone.
+TEST_F(FrmGraphOutTest, ADoubleClickOnAnAxisZoomsTwiceAndOnASeriesChoosesItsColour) {
+    const M_ORJ_List model = fourPeriods();
+    openFromMemory(model);
+    int colourDialogs = 0;
+    w_.chooseColour = [&](const QColor&) -> std::optional<QColor> {
+        ++colourDialogs;
+        return std::nullopt;
+    };
+    // Left button events in the order the desktop sends them.
+    const auto send = [&](QPoint at, std::initializer_list<QEvent::Type> types) {
+        for (QEvent::Type type : types) {
+            const Qt::MouseButton button =
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+            QMouseEvent e(type, QPointF(at), w_.Chart1->mapToGlobal(QPointF(at)), button, held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w_.Chart1, &e);
+        }
+    };
+    using E = QEvent;
+    const auto press = [&](QPoint at) { send(at, {E::MouseButtonPress, E::MouseButtonRelease}); };
+    const auto twoSlowPresses = [&](QPoint at) {
+        send(at, {E::MouseButtonPress, E::MouseButtonRelease, E::MouseButtonPress,
+                  E::MouseButtonRelease});
+    };
+    const auto doubleClick = [&](QPoint at) {
+        send(at, {E::MouseButtonPress, E::MouseButtonRelease, E::MouseButtonDblClick,
+                  E::MouseButtonRelease});
+    };
+    const PlotRect plot = w_.chart().plotRect();
+    struct Case {
+        bool valueAxis;
+        QPoint at;
+    } const axes[] = {
+        {true, {plot.left - 5, plot.top + (plot.bottom - plot.top) / 4}},
+        {false, {plot.left + (plot.right - plot.left) / 3, plot.bottom + 5}},
+    };
+    for (const Case& t : axes) {
+        const auto shown = [&] {
+            return t.valueAxis ? w_.chart().valueShown() : w_.chart().timeShown();
+        };
+        w_.btnUnZoom->click();
+        const AxisRange before = shown();
+        press(t.at);
+        const AxisRange once = shown();
+        w_.btnUnZoom->click();
+        twoSlowPresses(t.at);
+        const AxisRange slow = shown();
+        w_.btnUnZoom->click();
+        ASSERT_EQ(shown(), before);
+        doubleClick(t.at);
+        const AxisRange quick = shown();
+        EXPECT_NEAR(quick.min, slow.min, 1e-9 * (1 + std::abs(slow.min))) << t.valueAxis;
+        EXPECT_NEAR(quick.max, slow.max, 1e-9 * (1 + std::abs(slow.max))) << t.valueAxis;
+        EXPECT_LT(quick.max - quick.min, 0.9 * (once.max - once.min)) << t.valueAxis;
+    }
+    EXPECT_EQ(colourDialogs, 0);
+    w_.btnUnZoom->click();
+    // On a series: the colour dialog, once, and no zoom.
+    const QPoint on((pixelOf(1, 2).x() + pixelOf(1, 3).x()) / 2, pixelOf(1, 2).y());
+    const AxisRange values = w_.chart().valueShown();
+    send(on, {E::MouseMove});
+    doubleClick(on);
+    EXPECT_EQ(colourDialogs, 1);
+    EXPECT_EQ(w_.chart().valueShown(), values);
+}
+
+// One trunk group over `days` days of output periods of `minutes`.
+M_ORJ_List periodsOver(int days, int minutes) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(1);
+    for (int day = 1; day <= days; ++day) {
+        M_Record_Period& period = b.period(job, day);
+        for (int start = 0; start < 1440; start += minutes) {
+            const int end = std::min(start + minutes, 1439); // midnight is 23:59
+            b.og(period, 7, start / 60, start % 60, end / 60, end % 60, 1 + (start / 60) % 5);
+        }
+    }
+    return std::move(b.model);
+}
+
+TEST_F(FrmGraphOutTest, TimeLabelsStandApartAtTheSmallestUsualStep) {
+    const long long usualMinutes[] = {1,   2,   3,   5,   10,   15,   20,   30,    60,   120,
+                                      180, 240, 360, 720, 1440, 2880, 4320, 10080, 20160};
+    struct Case {
+        int days, minutes;
+    } const cases[] = {{1, 15}, {1, 60}, {28, 15}, {28, 60}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(std::to_string(t.minutes) + " minutes over " + std::to_string(t.days) +
+                     " days");
+        const M_ORJ_List model = periodsOver(t.days, t.minutes);
+        openFromMemory(model);
+        w_.Chart1->replot();
+        const QCPAxis& axis = *w_.Chart1->xAxis;
+        const QVector<double> ticks = axis.tickVector();
+        ASSERT_GE(ticks.size(), 2);
+        const double stepSeconds = ticks[1] - ticks[0];
+        const long long step = std::llround(stepSeconds / 60);
+        // A usual step, a multiple of the output period, at multiples of it from midnight.
+        EXPECT_NE(std::find(std::begin(usualMinutes), std::end(usualMinutes), step),
+                  std::end(usualMinutes))
+            << step;
+        EXPECT_EQ(step % t.minutes, 0) << step;
+        const double firstMidnight = GraphChart::toKey(encodeDate(2026, 12, 1));
+        for (double tick : ticks)
+            EXPECT_EQ(std::llround(tick - firstMidnight) % (step * 60), 0) << tick;
+        // The labels, measured in the axis font, stand apart; with the next smaller usual
+        // multiple of the period they would not.
+        const QFontMetrics metrics(axis.tickLabelFont());
+        int widest = 0;
+        for (const QString& label : axis.tickVectorLabels())
+            for (const QString& line : label.split(QChar(u'\n')))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+        const double pixelsPerSecond =
+            w_.Chart1->axisRect()->width() / (axis.range().upper - axis.range().lower);
+        EXPECT_GT(stepSeconds * pixelsPerSecond, widest);
+        for (const long long smaller : usualMinutes) {
+            if (smaller < step && smaller % t.minutes == 0) {
+                EXPECT_LT(static_cast<double>(smaller) * 60 * pixelsPerSecond, widest + 8)
+                    << smaller;
+            }
+        }
+        w_.done(0);
+    }
+}
+
+// A filter of the application standing for the program's input hook.
+class KeyHook : public QObject {
+public:
+    explicit KeyHook(TfrmGraphOut& w) : w_(w) { qApp->installEventFilter(this); }
+    ~KeyHook() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        return w_.AppMessage(receiver, event);
+    }
+    TfrmGraphOut& w_;
+};
+
+TEST_F(FrmGraphOutTest, F1OpensTheHelpAndEscClosesTheWindow) {
+    openFromMemory(model_);
+    KeyHook hook(w_);
+    QApplication::setActiveWindow(&w_);
+    ASSERT_EQ(QApplication::activeWindow(), &w_);
+    const auto press = [&](QWidget* to, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &up);
+    };
+    // The topic of the control with the focus, the window's by default.
+    w_.cklbTkgList->setFocus();
+    press(w_.cklbTkgList, Qt::Key_F1);
+    w_.Chart1->setFocus();
+    press(w_.Chart1, Qt::Key_F1);
+    EXPECT_EQ(prompts_.helpShown(), (std::vector<int>{60, 45}));
+    // Other keys still reach no control.
+    w_.cklbTkgList->setFocus();
+    press(w_.cklbTkgList, Qt::Key_Space);
+    EXPECT_EQ(ticked(w_.cklbTkgList), QStringList{"100 (OG)"});
+    EXPECT_TRUE(w_.isVisible());
+    // Esc in the chart's menu closes the menu alone.
+    const PlotRect plot = w_.chart().plotRect();
+    w_.Chart1MouseDown(Qt::RightButton, false, plot.left + 20, plot.top + 20);
+    w_.Chart1MouseUp(Qt::RightButton);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    press(menu, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(w_.isVisible());
+    press(w_.cklbTkgList, Qt::Key_Escape);
+    EXPECT_FALSE(w_.isVisible());
+    EXPECT_EQ(w_.cklbTkgList->count(), 0); // closed as by its close button
+}
+
+QColor mostFrequentColour(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+// White series (colour entries 0 and 8) stand out: behind them is the window's face.
+TEST_F(FrmGraphOutTest, TheBackWallIsTransparentOnScreenAndInFiles) {
+    openFromMemory(model_);
+    tick(w_.cklbParamList, 0, true); // series 0, "Доступно СЛ", is white
+    tick(w_.cklbParamList, 1, false);
+    w_.UpDown1Up->click(); // two pixels wide: one row of it wholly white
+    ASSERT_EQ(w_.content().colours[0], 0xFFFFFFu);
+    const QColor face = w_.palette().color(QPalette::Window);
+    ASSERT_NE(face, QColor(Qt::white));
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    for (int depth : {0, 10}) {
+        SCOPED_TRACE(depth);
+        while (w_.lbl3D->text() != QStringLiteral("3D: %1%").arg(depth))
+            w_.UpDown2Up->click();
+        w_.Chart1->replot();
+        prompts_.chooseFileNext(png);
+        w_.saveChartAs(false);
+        const QImage images[] = {w_.Chart1->grab().toImage(), QImage(png)};
+        QCPGraph* graph = w_.chart().graphOf(0);
+        const QPointF mid =
+            graph->coordsToPixels((graph->data()->at(0)->key + graph->data()->at(1)->key) / 2, 10);
+        const QRect front = w_.Chart1->axisRect()->rect();
+        const int dx = front.width() * depth / 100;
+        const int dy = front.height() * depth / 100;
+        const QRect backWall = front.translated(dx, -dy);
+        for (const QImage& image : images) {
+            ASSERT_EQ(image.size(), w_.Chart1->size());
+            int whitest = 0;
+            for (int y = static_cast<int>(mid.y()) - 2; y <= static_cast<int>(mid.y()) + 2; ++y)
+                whitest = std::max(whitest, qGray(image.pixel(static_cast<int>(mid.x()), y)));
+            EXPECT_EQ(whitest, 255);
+            // Between the lines, inside the plot and on its back wall: the face.
+            EXPECT_EQ(mostFrequentColour(image, front), face);
+            if (depth > 0) {
+                const QRect rightOfFront(QPoint(front.right() + 2, backWall.top() + 2),
+                                         QPoint(backWall.right() - 2, backWall.bottom() - 2));
+                EXPECT_EQ(mostFrequentColour(image, rightOfFront), face);
+            }
+        }
+    }
+}
+
+// The 3D depth stays right of and above the front of the plot, inside the plot's part
+// of the chart: never over the title or the legend, never past the chart's edge.
+TEST_F(FrmGraphOutTest, TheDepthStaysInsideThePlotArea) {
+    openFromMemory(model_);
+    for (int i = 0; i < 10; ++i)
+        w_.UpDown2Up->click();
+    ASSERT_EQ(w_.lbl3D->text(), QStringLiteral("3D: 50%"));
+    w_.Chart1->replot();
+    QCPAxisRect& rect = *w_.Chart1->axisRect();
+    const QRect front = rect.rect();
+    const QRect depth = front.adjusted(0, -front.height() / 2, front.width() / 2, 0);
+    EXPECT_TRUE(rect.outerRect().contains(depth));
+    EXPECT_TRUE(w_.Chart1->rect().contains(depth));
+    EXPECT_FALSE(depth.intersects(w_.Chart1->legend->outerRect()));
+    EXPECT_FALSE(depth.intersects(w_.Chart1->plotLayout()->element(0, 0)->outerRect()));
+    // Back to two dimensions, the front has its whole place again.
+    for (int i = 0; i < 10; ++i)
+        w_.UpDown2Down->click();
+    w_.Chart1->replot();
+    EXPECT_GT(rect.rect().width(), front.width() * 3 / 2 - 2);
+}
+
+TEST_F(FrmGraphOutTest, TheWindowResizesWithItsControlsAtTheirEdges) {
+    EXPECT_TRUE(w_.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    openFromMemory(model_);
+    struct Place {
+        QWidget* control;
+        QRect geometry;
+    };
+    std::vector<Place> before;
+    for (QWidget* c : w_.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        before.push_back({c, c->geometry()});
+    const int plotWidth = w_.Chart1->axisRect()->width();
+    const QSize grown(1100, 700);
+    w_.resize(grown);
+    QApplication::processEvents();
+    const int dx = grown.width() - 778;
+    const int dy = grown.height() - 445;
+    struct Expected {
+        QWidget* control;
+        int moveX, moveY, growX, growY;
+    } const cases[] = {
+        {w_.Chart1, 0, 0, dx, dy},       {w_.cklbParamList, 0, 0, 0, 0},
+        {w_.cklbTkgList, 0, 0, 0, dy},   {w_.cbShowMarks, 0, dy, 0, 0},
+        {w_.Panel1, 0, dy, 0, 0},        {w_.grbDateFilter, 0, dy, 0, 0},
+        {w_.grbCurrPoint, dx, dy, 0, 0}, {w_.btnPrint, dx, dy, 0, 0},
+        {w_.btnHelp, dx, dy, 0, 0},
+    };
+    for (const Expected& t : cases) {
+        const auto was = std::find_if(before.begin(), before.end(),
+                                      [&](const Place& p) { return p.control == t.control; });
+        ASSERT_NE(was, before.end());
+        const QRect g = was->geometry;
+        EXPECT_EQ(t.control->geometry(), QRect(g.x() + t.moveX, g.y() + t.moveY,
+                                               g.width() + t.growX, g.height() + t.growY))
+            << t.control->metaObject()->className();
+    }
+    w_.Chart1->replot();
+    EXPECT_GE(w_.Chart1->axisRect()->width(), plotWidth + dx - 40); // the plot grows
+    // Every showing opens at the design size again, in the middle of the screen.
+    QSize opened;
+    QTimer::singleShot(0, &w_, [&] {
+        opened = w_.size();
+        w_.done(0);
+    });
+    w_.showFromMemory(model_, noNames_, palette_);
+    EXPECT_EQ(opened, QSize(778, 445));
+}
+
+// The chart menu marks the hour busiest on average, on every day shown, in mode A only.
+TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheTimeConsistentBusyHour) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(5);
+    const int values[2][4] = {{1, 5, 2, 1}, {1, 2, 6, 1}};
+    for (int day = 0; day < 2; ++day) {
+        M_Record_Period& period = b.period(job, day + 1);
+        for (int hour = 0; hour < 4; ++hour)
+            b.og(period, 100, 8 + hour, 0, 9 + hour, 0, values[day][hour]);
+    }
+    GraphDatabase stored(b.model);
+    TfrmGraphOut w(stored.dm(), prompts_, hints_, cursors_);
+    stored.dm().tblMeas.open();
+    w.setDatabaseSource(palette_);
+    w.show();
+    w.FormActivate();
+    w.cbDateTo->setCurrentIndex(1);
+    w.btnShowGraph->click();
+    QAction* mark = nullptr;
+    for (QAction* action : w.findChildren<QAction*>())
+        if (action->text() == busyHourBandAction)
+            mark = action;
+    ASSERT_NE(mark, nullptr);
+    const auto bands = [&] {
+        std::vector<std::pair<double, double>> found;
+        for (int i = 0; i < w.Chart1->itemCount(); ++i)
+            if (auto* rect = qobject_cast<QCPItemRect*>(w.Chart1->item(i)))
+                found.emplace_back(GraphChart::toDays(rect->topLeft->coords().x()),
+                                   GraphChart::toDays(rect->bottomRight->coords().x()));
+        return found;
+    };
+    mark->trigger(); // mode B: no band, a word why
+    EXPECT_TRUE(bands().empty());
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    w.cklbParamList->item(2)->setCheckState(Qt::Checked);
+    ASSERT_EQ(w.selection()->mode(), 'A');
+    mark->trigger();
+    mark->trigger(); // again: in place of the first
+    // 10:00 averages 4 E, 9:00 3.5 E.
+    const std::vector<std::pair<double, double>> found = bands();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0].first, at(1, 10, 0), 1e-9);
+    EXPECT_NEAR(found[0].second, at(1, 11, 0), 1e-9);
+    EXPECT_NEAR(found[1].first, at(2, 10, 0), 1e-9);
+    EXPECT_EQ(prompts_.messages().size(), 1u);
+    w.done(0);
 }
 
 } // namespace

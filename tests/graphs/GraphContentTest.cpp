@@ -153,7 +153,8 @@ TEST(GraphSelectionTest, ValueLabelsOfSingleSeries) {
     const M_ORJ_List model = twoJobs();
     M_My_Palette palette;
     const GraphContent c = loadGraphContent(model, {}, palette);
-    GraphSelection s(c);
+    bool box = false; // "Показывать значения"
+    GraphSelection s(c, [&box] { return box; });
     EXPECT_FALSE(s.cklbParamListDblClick(3)); // not ticked
     EXPECT_TRUE(s.cklbParamListDblClick(1));
     EXPECT_TRUE(s.marks[1]);
@@ -161,12 +162,21 @@ TEST(GraphSelectionTest, ValueLabelsOfSingleSeries) {
     s.rgParamListClick(7);            // which has no such parameter
     EXPECT_FALSE(s.cklbTkgListDblClick(6));
     EXPECT_FALSE(s.marks[1]); // hidden: back to the unticked box
-    s.cbShowMarksClick(true);
+    box = true;
+    s.cbShowMarksClick();
     s.rgParamListClick(1);
     EXPECT_TRUE(s.marks[c.seriesIndex(6, 1)]);
     EXPECT_TRUE(s.cklbTkgListDblClick(6));
     EXPECT_FALSE(s.marks[c.seriesIndex(6, 1)]);
     EXPECT_EQ(s.activeSeries(), (std::vector<int>{1, c.seriesIndex(6, 1)}));
+    // A selection made while the box is ticked (a reload) labels every series it shows,
+    // also those ticked later.
+    GraphSelection reloaded(c, [&box] { return box; });
+    reloaded.cklbTkgListClickCheck(1, true);
+    reloaded.cklbTkgListClickCheck(2, true);
+    for (int s1 : reloaded.activeSeries())
+        EXPECT_TRUE(reloaded.marks[static_cast<std::size_t>(s1)]) << s1;
+    EXPECT_EQ(reloaded.activeSeries().size(), 3u);
 }
 
 // --- database ---------------------------------------------------------------------------

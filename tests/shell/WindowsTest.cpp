@@ -4,10 +4,10 @@
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
-#include "shell/Pictures.h"
 #include "ui/Cursors.h"
 #include "ui/FrmGauge.h"
 #include "ui/HelpWindow.h"
+#include "ui/Pictures.h"
 #include "ui/WidgetPrompts.h"
 
 #include <QApplication>

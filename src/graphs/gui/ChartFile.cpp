@@ -11,10 +11,8 @@ void writeChartFile(const GraphContent& content, const GraphSelection& selection
     GraphChart chart(plot);
     chart.setContent(&content);
     chart.setTimeStep(content.timeStep);
-    if (fileMode) {
-        chart.valueFixed = true;
-        chart.valueLimits = RescaleValueAxis(content, selection.activeSeries());
-    }
+    chart.valueFixed = true;
+    chart.valueLimits = RescaleValueAxis(content, selection.activeSeries());
     ChartLook look;
     look.clipLabels = fileMode;
     chart.show(selection, look);

@@ -3,12 +3,14 @@
 #include "common/OutputFile.h"
 #include "common/Prompts.h"
 #include "common/TextForms.h"
+#include "graphs/gui/BusyHourBand.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Filter.h"
 #include "ui/Cursors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -65,16 +67,20 @@ TfrmGraphOut::TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, HintRoute
                            const CursorShapes& cursors, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
-      dataModule_(dataModule), prompts_(prompts), hints_(hints), cursors_(cursors) {
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      dataModule_(dataModule), prompts_(prompts), hints_(hints), cursors_(cursors),
+      anchors_(QSize(clientWidth, clientHeight)) {
     setObjectName(QStringLiteral("frmGraphOut"));
     setWindowTitle(QStringLiteral("Traxel 2.0    Окно работы с графиками"));
-    setFixedSize(clientWidth, clientHeight);
+    // It opens at its design size, the smallest at which every control has its room; the
+    // chart grows with the window.
+    setMinimumSize(clientWidth, clientHeight);
+    resize(clientWidth, clientHeight);
     setHelpContext(this, graphWindowHelp);
     createControls();
     createChart();
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    anchorControls();
+    openAtDesignSize();
     choosePrinter = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
@@ -90,6 +96,33 @@ TfrmGraphOut::TfrmGraphOut(TDataModule1& dataModule, Prompts& prompts, HintRoute
 
 TfrmGraphOut::~TfrmGraphOut() {
     hints_.giveBack(this);
+}
+
+void TfrmGraphOut::anchorControls() {
+    using E = EdgeAnchors;
+    for (QWidget* w : std::initializer_list<QWidget*>{Label2, cklbParamList, rgParamList, Label1})
+        anchors_.add(w, E::Left | E::Top);
+    // The trunk group lists grow downwards: long lists show more entries.
+    for (QWidget* w : std::initializer_list<QWidget*>{cklbTkgList, lbTkgList})
+        anchors_.add(w, E::Left | E::Top | E::Bottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbShowMarks, cbStairs, cbPoints, Panel2,
+                                                      Panel1, grbDateFilter})
+        anchors_.add(w, E::Left | E::Bottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{grbCurrPoint, btnPrint, btnUnZoom, btnHelp})
+        anchors_.add(w, E::Right | E::Bottom);
+    anchors_.add(Chart1, E::Left | E::Top | E::Right | E::Bottom);
+}
+
+void TfrmGraphOut::openAtDesignSize() {
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    resize(clientWidth, clientHeight);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmGraphOut::resizeEvent(QResizeEvent* e) {
+    anchors_.place(size());
+    QDialog::resizeEvent(e);
 }
 
 QString TfrmGraphOut::hintOf(const QWidget* widget) {
@@ -205,16 +238,16 @@ void TfrmGraphOut::createControls() {
     // The values start right after the wider caption, whatever the desktop's font.
     const int valueLeft = 6 + timeCaption->sizeHint().width();
     timeCaption->setGeometry(6, 40, valueLeft - 6, 18);
-    lblCurrX = new QLabel(QStringLiteral("12:00 01-01-2000"), grbCurrPoint);
+    // The readout stays empty until the pointer is over a series.
+    lblCurrX = new QLabel(grbCurrPoint);
     lblCurrX->setGeometry(valueLeft, 40, 178 - valueLeft, 18);
     auto* yCaption = new QLabel(QStringLiteral("Y = "), grbCurrPoint);
     yCaption->setGeometry(6, 62, valueLeft - 6, 18);
-    lblCurrY = new QLabel(QStringLiteral("0"), grbCurrPoint);
+    lblCurrY = new QLabel(grbCurrPoint);
     lblCurrY->setGeometry(valueLeft, 62, 178 - valueLeft, 18);
 
     btnPrint = new QPushButton(this);
-    btnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
-                                       style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    btnPrint->setIcon(printerIcon());
     btnPrint->setGeometry(680, 360, 44, 28);
     setHint(btnPrint, QStringLiteral("Печать"));
     setHelpContext(btnPrint, 65);
@@ -265,6 +298,16 @@ void TfrmGraphOut::createChart() {
             this, [this] { handle([this] { saveChartAs(false); }); });
     connect(chartMenu_->addAction(QStringLiteral("Сохранить как PDF...")), &QAction::triggered,
             this, [this] { handle([this] { saveChartAs(true); }); });
+    connect(chartMenu_->addAction(busyHourBandAction), &QAction::triggered, this, [this] {
+        handle([this] {
+            markTimeConsistentBusyHour(
+                *Chart1,
+                {DBMode ? &dataModule_ : nullptr, measIdx_,
+                 shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex()),
+                 selection_.get()},
+                prompts_);
+        });
+    });
     connect(Chart1, &QCustomPlot::afterReplot, this, &TfrmGraphOut::Chart1AfterDraw);
 }
 
@@ -290,11 +333,13 @@ void TfrmGraphOut::setDatabaseSource(M_My_Palette& SeriesColourIndex) {
 void TfrmGraphOut::showFromMemory(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
                                   M_My_Palette& SeriesColourIndex) {
     setMemorySource(ORJList, TkgMnemList, SeriesColourIndex);
+    openAtDesignSize();
     exec();
 }
 
 void TfrmGraphOut::showFromDatabase(M_My_Palette& SeriesColourIndex) {
     setDatabaseSource(SeriesColourIndex);
+    openAtDesignSize();
     exec();
 }
 
@@ -338,11 +383,6 @@ void TfrmGraphOut::FormActivate() {
         exchName_.clear();
         GraphContent content = loadGraphContent(*orjList_, *tkgMnemList_, *palette_);
         takeContent(std::move(content));
-        // The value axis is fixed at 0 … 1.03 × the largest value of series 1; value
-        // labels are clipped to the plot.
-        chart_->valueFixed = true;
-        chart_->valueLimits = RescaleValueAxis(
-            content_, content_.seriesCount() > 1 ? std::vector<int>{1} : std::vector<int>{});
         showSelection();
     }
     setOrjHint();
@@ -386,10 +426,16 @@ void TfrmGraphOut::FormClose() {
 
 // --- content ---------------------------------------------------------------------------
 
+GraphSelection::MarksState TfrmGraphOut::marksState() const {
+    return [this] { return cbShowMarks->isChecked(); };
+}
+
 void TfrmGraphOut::contentReset() {
     chart_->setContent(nullptr);
     content_ = GraphContent();
-    selection_ = std::make_unique<GraphSelection>(content_);
+    selection_ = std::make_unique<GraphSelection>(content_, marksState());
+    for (QLabel* label : {lblObject, lblCurrX, lblCurrY})
+        label->clear();
     updating_ = true;
     cklbTkgList->clear();
     lbTkgList->clear();
@@ -402,9 +448,13 @@ void TfrmGraphOut::contentReset() {
 void TfrmGraphOut::takeContent(GraphContent content) {
     chart_->setContent(nullptr);
     content_ = std::move(content);
-    selection_ = std::make_unique<GraphSelection>(content_);
+    selection_ = std::make_unique<GraphSelection>(content_, marksState());
     chart_->setContent(&content_);
     chart_->setTimeStep(content_.timeStep);
+    // Every new chart starts from its own value range: fixed at 0 … 1.03 × the largest
+    // value of the series it shows, whatever the chart before it showed.
+    chart_->valueFixed = true;
+    rescale();
     updating_ = true;
     cklbTkgList->clear();
     lbTkgList->clear();
@@ -510,7 +560,7 @@ void TfrmGraphOut::cklbTkgListDblClick() {
 
 void TfrmGraphOut::cbShowMarksClick() {
     handle([&] {
-        selection_->cbShowMarksClick(cbShowMarks->isChecked());
+        selection_->cbShowMarksClick();
         chart_->redraw();
     });
 }
@@ -572,6 +622,15 @@ void TfrmGraphOut::btnPrintClick() {
 
 void TfrmGraphOut::btnHelpClick() {
     handle([&] { prompts_.showHelp(graphWindowHelp); });
+}
+
+int TfrmGraphOut::helpContextOfFocus() const {
+    for (const QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        const int context = w->property("helpContext").toInt();
+        if (context > 0)
+            return context;
+    }
+    return graphWindowHelp;
 }
 
 // --- database mode ---------------------------------------------------------------------
@@ -696,10 +755,21 @@ bool TfrmGraphOut::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::MouseButtonRelease:
             runHandler(prompts_, [&] { Chart1MouseUp(static_cast<QMouseEvent*>(e)->button()); });
             break;
-        case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+        case QEvent::MouseButtonDblClick: {
+            // The second press of a double click comes as this event alone: on an axis it
+            // zooms once more; on the plot, with the left button, it chooses a colour.
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint p = m->position().toPoint();
+            const ChartRegion region = chartRegion(chart_->plotRect(), p.x(), p.y());
+            runHandler(prompts_, [&] {
+                Chart1MouseDown(m->button(), m->modifiers().testFlag(Qt::ShiftModifier), p.x(),
+                                p.y());
+            });
+            if (m->button() == Qt::LeftButton && region != ChartRegion::ValueAxis &&
+                region != ChartRegion::TimeAxis)
                 Chart1DblClick();
             break;
+        }
         default:
             break;
         }
@@ -856,12 +926,26 @@ bool TfrmGraphOut::AppMessage(QObject*, QEvent* e) {
         return false;
     if (QApplication::activeWindow() != this)
         return false;
+    // An open menu or drop-down list takes its keys (Esc closes it, not the window).
+    if (QApplication::activePopupWidget())
+        return false;
     const auto* key = static_cast<QKeyEvent*>(e);
     if (key->modifiers().testFlag(Qt::AltModifier) || key->key() == Qt::Key_Alt)
         return false; // Alt combinations pass
     if (type == QEvent::ShortcutOverride) {
         e->accept(); // no shortcut either: the key press that follows is dropped
         return true;
+    }
+    // F1 and Esc act for the window itself: its help and its closing.
+    if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
+        if (key->key() == Qt::Key_F1) {
+            runHandler(prompts_, [this] { prompts_.showHelp(helpContextOfFocus()); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
     }
     if (key->key() == Qt::Key_Shift) {
         if (type == QEvent::KeyPress)

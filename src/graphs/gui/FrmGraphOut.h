@@ -4,6 +4,7 @@
 #include "graphs/GraphContent.h"
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
+#include "graphs/gui/EdgeAnchors.h"
 #include "graphs/gui/GraphChart.h"
 #include "report/Model.h"
 
@@ -55,8 +56,10 @@ public:
     void setDatabaseSource(M_My_Palette& SeriesColourIndex);
 
     // The keyboard hook: while this window is active no key press or release reaches any
-    // control; Shift presses and releases reach this window's key handlers. Keys with Alt
-    // pass. True marks the event handled.
+    // control; Shift presses and releases reach this window's key handlers, F1 opens the
+    // help topic of the focused control (the window's by default) and Esc closes the
+    // window. Keys with Alt, and keys while a menu or drop-down list is open, pass. True
+    // marks the event handled.
     bool AppMessage(QObject* receiver, QEvent* event);
 
     // Closing: the content is released first.
@@ -150,10 +153,15 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createControls();
     void createChart();
+    void anchorControls();
+    void openAtDesignSize();
+    int helpContextOfFocus() const;
+    GraphSelection::MarksState marksState() const;
     void handle(const std::function<void()>& handler);
     void contentReset();
     void takeContent(GraphContent content);
@@ -189,6 +197,7 @@ private:
     QColor lastColour_ = Qt::black;
     bool scrolledSincePress_ = false;
     QMenu* chartMenu_ = nullptr;
+    EdgeAnchors anchors_;
 };
 
 } // namespace traxel

@@ -12,24 +12,46 @@ namespace traxel {
 
 namespace {
 
-// Two-line time labels at whole multiples of the output period, thinned to whole
-// multiples of it when they would crowd; the ticker's own steps when there is no period.
+// Two-line time labels at multiples of a step from midnight: the smallest usual step that
+// is a multiple of the output period and keeps the labels, measured in the axis font,
+// apart; the ticker's own steps when there is no period.
 class PeriodTicker : public QCPAxisTickerDateTime {
 public:
-    double stepSeconds = 0;
+    explicit PeriodTicker(const QCPAxis& axis) : axis_(axis) {}
+
+    double periodDays = 0;
+    int pixelsUsed = -1; // the axis length the last step was chosen for
 
 protected:
     double getTickStep(const QCPRange& range) override {
-        if (!(stepSeconds > 0))
+        if (!(periodDays > 0))
             return QCPAxisTickerDateTime::getTickStep(range);
-        const double wanted = std::max(1, tickCount());
-        const double steps = range.size() / stepSeconds;
-        const double factor = std::max(1.0, std::ceil(steps / wanted));
-        return stepSeconds * factor;
+        mDateStrategy = dsNone; // plain multiples of the step from the origin
+        pixelsUsed = axis_.axisRect()->width();
+        const double step = timeLabelStep(periodDays, range.size() / 86400.0, pixelsUsed,
+                                          labelWidth(range) + labelGap);
+        return step * 86400.0;
     }
     int getSubTickCount(double tickStep) override {
-        return stepSeconds > 0 ? 0 : QCPAxisTickerDateTime::getSubTickCount(tickStep);
+        return periodDays > 0 ? 0 : QCPAxisTickerDateTime::getSubTickCount(tickStep);
     }
+
+private:
+    static constexpr int labelGap = 8;
+
+    // The widest line of the labels at both ends of the range.
+    int labelWidth(const QCPRange& range) {
+        const QFontMetrics metrics(axis_.tickLabelFont());
+        int widest = 0;
+        for (const double key : {range.lower, range.upper}) {
+            const QString label = getTickLabel(key, QLocale(), QChar(u'g'), 0);
+            for (const QString& line : label.split(QChar(u'\n')))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        return widest;
+    }
+
+    const QCPAxis& axis_;
 };
 
 } // namespace
@@ -86,9 +108,10 @@ private:
             return;
         const QRect r = chart_.plot_.axisRect()->rect();
         const QPoint d = depthPixels();
-        // The back wall, white, and the left wall, grey and 3 pixels thick.
+        // The back wall, transparent (the window's face shows through it), and the left
+        // wall, grey and 3 pixels thick.
         painter->setPen(QPen(Qt::lightGray));
-        painter->setBrush(Qt::white);
+        painter->setBrush(Qt::NoBrush);
         painter->drawRect(r.translated(d.x(), -d.y()));
         painter->setPen(QPen(Qt::gray, 3));
         painter->drawLine(r.bottomLeft(), r.bottomLeft() + QPoint(d.x(), -d.y()));
@@ -137,6 +160,11 @@ private:
 
 GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
     plot_.setInteractions(QCP::Interactions()); // zoom and drag are ours
+    // No white behind the series: the window's face colour shows, so that white and
+    // yellow series stand out, on screen and in every file alike.
+    const QColor face = plot_.palette().color(QPalette::Window);
+    plot_.setBackground(face);
+    plot_.legend->setBrush(Qt::NoBrush);
     plot_.plotLayout()->insertRow(0);
     title_ = new QCPTextElement(&plot_, QString(), QFont(plot_.font().family(), 10, QFont::Bold));
     plot_.plotLayout()->addElement(0, 0, title_);
@@ -149,7 +177,7 @@ GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
     legendColumn->setRowStretchFactor(0, 0.001);
     legendColumn->setMargins(QMargins(0, 6, 4, 0));
     plot_.plotLayout()->setColumnStretchFactor(1, 0.001);
-    auto ticker = QSharedPointer<PeriodTicker>::create();
+    auto ticker = QSharedPointer<PeriodTicker>::create(*plot_.xAxis);
     ticker->setDateTimeFormat(QStringLiteral("hh:mm\ndd/MM/yy"));
     ticker->setDateTimeSpec(Qt::UTC);
     ticker_ = ticker;
@@ -160,9 +188,46 @@ GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
                    QCustomPlot::limAbove);
     walls_ = new ChartDecoration(*this, QStringLiteral("depth"), false);
     labels_ = new ChartDecoration(*this, QStringLiteral("overlay"), true);
+    plainMargins_ = plot_.axisRect()->minimumMargins();
+    afterLayout_ =
+        QObject::connect(&plot_, &QCustomPlot::afterLayout, &plot_, [this] { fitLayout(); });
 }
 
-GraphChart::~GraphChart() = default;
+GraphChart::~GraphChart() {
+    QObject::disconnect(afterLayout_);
+}
+
+void GraphChart::fitLayout() {
+    if (fitting_)
+        return;
+    fitting_ = true;
+    QCPAxisRect& rect = *plot_.axisRect();
+    auto* ticker = static_cast<PeriodTicker*>(ticker_.data());
+    // A few rounds at most: the margins and the time labels settle at once in practice.
+    for (int round = 0; round < 3; ++round) {
+        // The 3D depth lies inside the plot's own part of the chart: the front shrinks
+        // so that the depth (a share of the front's size) fits right of it and above it.
+        QMargins wanted = plainMargins_;
+        const int d = look_.depth;
+        if (d > 0) {
+            const QRect outer = rect.outerRect();
+            const QMargins m = rect.margins();
+            const int width = outer.width() - m.left() - plainMargins_.right();
+            const int height = outer.height() - m.bottom() - plainMargins_.top();
+            wanted.setRight(plainMargins_.right() + std::max(0, width) * d / (100 + d));
+            wanted.setTop(plainMargins_.top() + std::max(0, height) * d / (100 + d));
+        }
+        // Time labels chosen for another axis length are chosen again.
+        const bool labelsStale = ticker->periodDays > 0 && ticker->pixelsUsed != rect.width();
+        if (wanted == rect.minimumMargins() && !labelsStale)
+            break;
+        rect.setMinimumMargins(wanted);
+        for (auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins,
+                           QCPLayoutElement::upLayout})
+            plot_.plotLayout()->update(phase);
+    }
+    fitting_ = false;
+}
 
 void GraphChart::setContent(const GraphContent* content) {
     for (auto& [s, graph] : graphs_)
@@ -173,7 +238,7 @@ void GraphChart::setContent(const GraphContent* content) {
 }
 
 void GraphChart::setTimeStep(double days) {
-    static_cast<PeriodTicker*>(ticker_.data())->stepSeconds = days > 0 ? days * 86400.0 : 0;
+    static_cast<PeriodTicker*>(ticker_.data())->periodDays = days > 0 ? days : 0;
 }
 
 void GraphChart::setTitle(const QString& title) {
@@ -280,7 +345,12 @@ void GraphChart::applyAxes() {
         plot_.yAxis->setRange(v.min, v.max);
     if (t.max > t.min)
         plot_.xAxis->setRange(toKey(t.min), toKey(t.max));
-    // Before the first layout the plot rectangle has no size yet: judge by the chart's.
+    // Labels at multiples of their step from the midnight before the first point (steps
+    // of several days count from that day).
+    const AxisRange data = dataX();
+    ticker_->setTickOrigin(anyActive() ? toKey(std::floor(data.min)) : 0.0);
+    // The ticker's own steps, without an output period: judged by the chart's width
+    // before the first layout.
     const int width = std::max(plot_.axisRect()->width(), plot_.width() - 80);
     ticker_->setTickCount(std::max(2, width / 70));
 }
@@ -292,15 +362,37 @@ void GraphChart::redraw() {
 
 GraphChart::Hit GraphChart::hitAt(const QPoint& pixel) const {
     for (const auto& [s, graph] : graphs_) {
-        QVariant details;
-        const double distance = graph->selectTest(pixel, false, &details);
-        if (distance >= 0 && distance < plot_.selectionTolerance()) {
-            const QCPDataSelection found = details.value<QCPDataSelection>();
-            if (!found.isEmpty())
-                return {s, found.dataRange().begin()};
-        }
+        const double distance = graph->selectTest(pixel, false, nullptr);
+        if (distance < 0 || distance >= plot_.selectionTolerance() || graph->dataCount() == 0)
+            continue;
+        return {s, pointUnder(*graph, pixel)};
     }
     return {};
+}
+
+int GraphChart::pointUnder(const QCPGraph& graph, const QPoint& pixel) const {
+    const auto data = graph.data();
+    const double key = graph.keyAxis()->pixelToCoord(pixel.x());
+    // The line under the pointer is drawn from the last point at or before its time
+    // (the stairs' flat step as the line's segment); before the first point, the first.
+    const auto after =
+        std::upper_bound(data->constBegin(), data->constEnd(), key,
+                         [](double k, const QCPGraphData& point) { return k < point.key; });
+    int index = std::max(0, static_cast<int>(after - data->constBegin()) - 1);
+    // A shown point marker under the pointer is that point's own.
+    if (look_.points) {
+        constexpr double markerReach = 4; // pixels from the marker's centre
+        for (const int k : {index, index + 1}) {
+            if (k >= graph.dataCount())
+                continue;
+            const auto point = data->at(k);
+            const QPointF centre = graph.coordsToPixels(point->key, point->value);
+            if (std::abs(centre.x() - pixel.x()) <= markerReach &&
+                std::abs(centre.y() - pixel.y()) <= markerReach)
+                return k;
+        }
+    }
+    return index;
 }
 
 GraphPoint GraphChart::pointAt(const Hit& hit) const {

@@ -64,7 +64,8 @@ public:
     AxisRange dataX() const { return dataExtent(false); }
     AxisRange dataY() const { return dataExtent(true); }
 
-    // The first active series with a point or a line under a pixel, and that point.
+    // The first active series with a point marker or a line under a pixel, and the point
+    // the line is drawn from (the marker's own point when a marker is hit).
     struct Hit {
         int series = -1;
         int point = -1;
@@ -94,6 +95,9 @@ private:
     friend class ChartDecoration;
     void applyAxes();
     AxisRange dataExtent(bool values) const;
+    // After every layout: room for the 3D depth, time labels for the axis length laid out.
+    void fitLayout();
+    int pointUnder(const QCPGraph& graph, const QPoint& pixel) const;
 
     QCustomPlot& plot_;
     const GraphContent* content_ = nullptr;
@@ -104,6 +108,9 @@ private:
     QSharedPointer<QCPAxisTickerDateTime> ticker_;
     ChartDecoration* walls_;
     ChartDecoration* labels_;
+    QMargins plainMargins_;
+    QMetaObject::Connection afterLayout_;
+    bool fitting_ = false;
 };
 
 } // namespace traxel

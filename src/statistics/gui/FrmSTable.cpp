@@ -2,6 +2,7 @@
 
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "statistics/Dimensioning.h"
 #include "statistics/ExportRequest.h"
 #include "store/DataModule.h"
 #include "ui/EnterKey.h"
@@ -9,6 +10,7 @@
 #include "ui/Hints.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,7 +32,7 @@ namespace traxel {
 namespace {
 
 constexpr int windowHelp = 95;
-constexpr int tabHelp[] = {100, 105, 110};
+constexpr int tabHelp[] = {100, 105, 110, 115};
 
 const QString parameterListHint =
     QStringLiteral("Отметьте каждый параметр, который необходимо экспортировать");
@@ -225,9 +227,11 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     tabsDbToTable = buildDbToTable();
     tabsBHForEveryDay = buildBHForEveryDay();
     tabsBHForBothway = buildBHForBothway();
+    tabsDimensioning = buildDimensioning();
     pgctrlConvertionOption->addTab(tabsDbToTable, QStringLiteral("БД -> Таблица"));
     pgctrlConvertionOption->addTab(tabsBHForEveryDay, QStringLiteral("Определение ЧНН"));
     pgctrlConvertionOption->addTab(tabsBHForBothway, QStringLiteral("ЧНН для BW TKG"));
+    pgctrlConvertionOption->addTab(tabsDimensioning, QStringLiteral("Расчёт СЛ"));
     // The first showing opens on the third tab; later ones on the tab last shown.
     pgctrlConvertionOption->setCurrentIndex(2);
 
@@ -252,17 +256,22 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     connectHandler(btnDbToTableCreateTable, &TfrmSTable::btnDbToTableCreateTableClick);
     connectHandler(btnBHForED, &TfrmSTable::btnBHForEDClick);
     connectHandler(btnBHSCreateTable, &TfrmSTable::btnBHSCreateTableClick);
+    connectHandler(btnDimCreate, &TfrmSTable::btnDimCreateClick);
     connectTicks(btnDbToTableAll, btnDbToTableReset, clbDbToTableParamList);
     connectTicks(btnBHForEDAllPar, btnBHForEDResetPar, clbBHForEDParamList);
     connectTicks(btnBHForEDAllTkg, btnBHForEDResetTkg, clbBHForEDTkgList);
     connectTicks(btnBHSAllPar, btnBHSResetPar, clbBHSParamList);
     connectTicks(btnBHSAllTkg, btnBHSResetTkg, clbBHSTkgList);
+    connectTicks(btnDimAllTkg, btnDimResetTkg, clbDimTkgList);
     const std::pair<QPushButton*, int> helpButtons[] = {
-        {btnDbToTableHelp, tabHelp[0]}, {btnBHForEDHelp, tabHelp[1]}, {btnBHSHelp, tabHelp[2]}};
+        {btnDbToTableHelp, tabHelp[0]},
+        {btnBHForEDHelp, tabHelp[1]},
+        {btnBHSHelp, tabHelp[2]},
+        {btnDimHelp, tabHelp[3]}};
     for (const auto& [help, topic] : helpButtons)
         connect(help, &QPushButton::clicked, this,
                 [this, topic = topic] { runHandler(prompts_, [&] { prompts_.showHelp(topic); }); });
-    for (QPushButton* close : {btnDbToTableClose, btnBHForEDClose, btnBHSClose})
+    for (QPushButton* close : {btnDbToTableClose, btnBHForEDClose, btnBHSClose, btnDimClose})
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
     installEnterKey(*this);
     FormCreate();
@@ -408,6 +417,55 @@ QWidget* TfrmSTable::buildBHForBothway() {
     return tab;
 }
 
+QWidget* TfrmSTable::buildDimensioning() {
+    auto* tab = new QWidget;
+    auto* text = note({QStringLiteral("Расчёт числа СЛ"), QStringLiteral("по формуле Эрланга B"),
+                       QStringLiteral("по ЧНН каждого дня")},
+                      tab);
+    auto* targets = new QGroupBox(QStringLiteral(" Нормы "), tab);
+    auto* grid = new QVBoxLayout(targets);
+    grid->setContentsMargins(6, 2, 6, 4);
+    grid->setSpacing(1);
+    const auto percent = [&](const QString& label, double value, double lowest,
+                             const QString& hint) {
+        auto* box = new QDoubleSpinBox(targets);
+        box->setRange(lowest, 99.99);
+        box->setDecimals(2);
+        box->setSingleStep(0.5);
+        box->setSuffix(QStringLiteral(" %"));
+        box->setValue(value);
+        setHint(box, hint);
+        auto* caption = new QLabel(label, targets);
+        caption->setBuddy(box);
+        grid->addWidget(caption);
+        grid->addWidget(box);
+        return box;
+    };
+    edtDimGosNormal = percent(QStringLiteral("Потери, норм. нагрузка:"), 1, 0.01,
+                              QStringLiteral("Допустимые потери при нормальной нагрузке"));
+    edtDimGosHigh = percent(QStringLiteral("Потери, высокая нагрузка:"), 7, 0.01,
+                            QStringLiteral("Допустимые потери при высокой нагрузке"));
+    edtDimSpare = percent(QStringLiteral("Запас:"), 20, 0,
+                          QStringLiteral("Доля линий сверх нужного, которая ещё не избыток"));
+    clbDimTkgList = tickList({}, trunkGroupListHint, tab);
+    btnDimAllTkg = button(QStringLiteral("Все"), QStringLiteral("Отметить все транкгруппы"), tab);
+    btnDimResetTkg =
+        button(QStringLiteral("Сброс"), QStringLiteral("Сбросить все транкгруппы"), tab);
+    btnDimCreate = button(QStringLiteral("Создать"), createHint, tab);
+    btnDimHelp = button(QStringLiteral("Справка"), QString(), tab);
+    btnDimClose = button(QStringLiteral("Закрыть"), QString(), tab);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(text);
+    left->addStretch(1);
+    layOutTab(tab, left, targets,
+              tickGroup(QStringLiteral(" Транкгруппы "), clbDimTkgList, btnDimAllTkg,
+                        btnDimResetTkg, tab),
+              {btnDimCreate, btnDimHelp, btnDimClose});
+    return tab;
+}
+
 int TfrmSTable::itemIndex(const QGroupBox* radioGroup) {
     const QList<QRadioButton*> items = radioGroup->findChildren<QRadioButton*>();
     for (int i = 0; i < items.size(); ++i)
@@ -511,6 +569,7 @@ void TfrmSTable::FormClose() {
     hints_.giveBack(this);
     BwTkgList_.clear();
     entries_.clear();
+    dimensioningEntries_.clear();
     periods_.clear();
     jobs_.clear();
     TDataModule1& dm = dataModule_;
@@ -576,6 +635,19 @@ void TfrmSTable::pgctrlConvertionOptionChange() {
         tickEvery(clbBHSParamList, true);
         break;
     }
+    case 3: {
+        const int job = cbSeqNbr->currentIndex();
+        dimensioningEntries_.clear();
+        if (job >= 0 && job < static_cast<int>(jobs_.size()))
+            dimensioningEntries_ =
+                dimensioningEntries(dataModule_, jobs_[static_cast<std::size_t>(job)].measIdx);
+        QStringList texts;
+        for (const TrunkGroupEntry& entry : dimensioningEntries_)
+            texts << chartEntryText(entry);
+        fillTickList(clbDimTkgList, texts);
+        tickEvery(clbDimTkgList, true);
+        break;
+    }
     default:
         break;
     }
@@ -601,10 +673,12 @@ ExportRequest TfrmSTable::requestFrom(const QListWidget* trunkGroups, const QLis
     request.toPeriod = cbDateTo->currentIndex();
     if (trunkGroups)
         request.trunkGroups = tickedPositions(trunkGroups);
-    request.parameters = tickedPositions(parameters);
+    if (parameters)
+        request.parameters = tickedPositions(parameters);
     if (analysed)
         request.analysedParameter = itemIndex(analysed);
-    request.caption = captionOf(caption);
+    if (caption)
+        request.caption = captionOf(caption);
     return request;
 }
 
@@ -623,6 +697,13 @@ ExportRequest TfrmSTable::bhForEDRequest() const {
 
 ExportRequest TfrmSTable::bhsRequest() const {
     return requestFrom(clbBHSTkgList, clbBHSParamList, rgBHSAnalParam, memBHSTblCaption);
+}
+
+ExportRequest TfrmSTable::dimensioningRequest() const {
+    ExportRequest request = requestFrom(clbDimTkgList, nullptr, nullptr, nullptr);
+    request.dimensioning = {edtDimGosNormal->value() / 100, edtDimGosHigh->value() / 100,
+                            edtDimSpare->value() / 100};
+    return request;
 }
 
 void TfrmSTable::runExport(ExportKind kind, const ExportRequest& request, int trunkGroupCount) {
@@ -645,6 +726,11 @@ void TfrmSTable::btnBHSCreateTableClick() {
     // Back in front of the program once the workbook has been handed over.
     raise();
     activateWindow();
+}
+
+void TfrmSTable::btnDimCreateClick() {
+    runExport(ExportKind::Dimensioning, dimensioningRequest(),
+              static_cast<int>(dimensioningEntries_.size()));
 }
 
 } // namespace traxel

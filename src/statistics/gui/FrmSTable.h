@@ -8,6 +8,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -24,9 +25,9 @@ class Progress;
 class Prompts;
 class TDataModule1;
 
-// The statistics window: the job, a span of its recording periods and, on one of three
+// The statistics window: the job, a span of its recording periods and, on one of its
 // tabs, the trunk groups, parameters and heading of an export, started by the tab's
-// Create button.
+// Create button. The fourth tab dimensions the trunk groups.
 class TfrmSTable : public QDialog {
     Q_OBJECT
 public:
@@ -83,6 +84,17 @@ public:
     QPushButton* btnBHSCreateTable;
     QPushButton* btnBHSHelp;
     QPushButton* btnBHSClose;
+    // "Расчёт СЛ": the entries as the graph window lists them, and the targets.
+    QWidget* tabsDimensioning;
+    QDoubleSpinBox* edtDimGosNormal; // percent
+    QDoubleSpinBox* edtDimGosHigh;   // percent
+    QDoubleSpinBox* edtDimSpare;     // percent
+    QListWidget* clbDimTkgList;
+    QPushButton* btnDimAllTkg;
+    QPushButton* btnDimResetTkg;
+    QPushButton* btnDimCreate;
+    QPushButton* btnDimHelp;
+    QPushButton* btnDimClose;
 
     // The entries behind clbBHSTkgList, same order.
     const MTkgList& BwTkgList() const { return BwTkgList_; }
@@ -99,6 +111,7 @@ public:
     ExportRequest dbToTableRequest() const;
     ExportRequest bhForEDRequest() const;
     ExportRequest bhsRequest() const;
+    ExportRequest dimensioningRequest() const;
 
 public slots:
     void FormActivate();
@@ -110,6 +123,7 @@ public slots:
     void btnDbToTableCreateTableClick();
     void btnBHForEDClick();
     void btnBHSCreateTableClick();
+    void btnDimCreateClick();
     void FrmSTableAppEventsHint(const QString& longHint);
 
 protected:
@@ -123,6 +137,7 @@ private:
     QWidget* buildDbToTable();
     QWidget* buildBHForEveryDay();
     QWidget* buildBHForBothway();
+    QWidget* buildDimensioning();
     void connectHandler(QPushButton* button, void (TfrmSTable::*handler)());
     void connectTicks(QPushButton* all, QPushButton* reset, QListWidget* list);
     void runExport(ExportKind kind, const ExportRequest& request, int trunkGroupCount);
@@ -139,6 +154,7 @@ private:
     std::vector<RecordingPeriod> periods_;
     std::vector<TrunkGroupEntry> entries_;
     MTkgList BwTkgList_;
+    std::vector<TrunkGroupEntry> dimensioningEntries_; // behind clbDimTkgList
 };
 
 } // namespace traxel

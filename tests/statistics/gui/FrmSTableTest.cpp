@@ -9,6 +9,7 @@
 #include "ui/Hints.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -288,10 +289,47 @@ TEST_F(FrmSTableTest, HelpOfEachTab) {
 
 TEST_F(FrmSTableTest, EveryTabShowsItsTextsWhole) {
     open();
-    for (int tab = 0; tab < 3; ++tab) {
+    for (int tab = 0; tab < window->pgctrlConvertionOption->count(); ++tab) {
         window->pgctrlConvertionOption->setCurrentIndex(tab);
         EXPECT_EQ(cutTextsOf(*window), "") << "tab " << tab;
     }
+}
+
+TEST_F(FrmSTableTest, TheDimensioningTabWritesItsWorkbook) {
+    open();
+    window->pgctrlConvertionOption->setCurrentIndex(3);
+    EXPECT_EQ(window->pgctrlConvertionOption->tabText(3), QStringLiteral("Расчёт СЛ"));
+    // The entries as the graph window lists them: outgoing first, unnamed ones by id.
+    EXPECT_EQ(itemsOf(window->clbDimTkgList),
+              (QStringList{QStringLiteral("A(OG)"), QStringLiteral("22(OG)"),
+                           QStringLiteral("A(INC)"), QStringLiteral("23(INC)")}));
+    EXPECT_TRUE(allTicked(window->clbDimTkgList));
+    window->cbDateTo->setCurrentIndex(2);
+    window->edtDimSpare->setValue(10);
+    const ExportRequest request = window->dimensioningRequest();
+    EXPECT_EQ(request.measIdx, job_);
+    EXPECT_EQ(request.toPeriod, 2);
+    EXPECT_EQ(request.trunkGroups, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_DOUBLE_EQ(request.dimensioning.gosNormal, 0.01);
+    EXPECT_DOUBLE_EQ(request.dimensioning.gosHigh, 0.07);
+    EXPECT_DOUBLE_EQ(request.dimensioning.spare, 0.1);
+
+    window->btnDimCreate->click();
+    ASSERT_EQ(workbooks().size(), 1);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral(" Сообщение "));
+    EXPECT_TRUE(progress.texts().contains(QStringLiteral("Загрузка необходимых данных из БД...")));
+    EXPECT_FALSE(progress.shown());
+
+    // A reversed span is refused as on the other tabs; no entry ticked is allowed.
+    window->cbDateFrom->setCurrentIndex(2);
+    window->cbDateTo->setCurrentIndex(0);
+    window->btnDimCreate->click();
+    ASSERT_EQ(prompts.messages().size(), 2u);
+    EXPECT_EQ(prompts.messages()[1].text, QStringLiteral("Неправильно задан период обработки!"));
+    EXPECT_EQ(workbooks().size(), 1);
+    window->btnDimHelp->click();
+    EXPECT_EQ(prompts.helpShown(), std::vector<int>{115});
 }
 
 // Enter presses the focused button, and " Создать таблицу" (the default button) only

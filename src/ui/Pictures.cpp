@@ -1,4 +1,4 @@
-#include "shell/Pictures.h"
+#include "ui/Pictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,6 +18,7 @@ const QColor dbLight(124, 170, 222);
 const QColor signalRed(200, 58, 46);
 const QColor leafGreen(56, 142, 60);
 const QColor doorBrown(150, 98, 52);
+const QColor printerGrey(176, 182, 192);
 
 QPen outlinePen() {
     QPen pen(outline, 0.8);
@@ -184,6 +185,27 @@ void drawHelp(QPainter& p) {
     p.drawText(QRectF(1, 1.3, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
 }
 
+void drawPrinter(QPainter& p) {
+    p.setPen(outlinePen());
+    // The sheet going in at the back.
+    p.setBrush(paper);
+    p.drawRect(QRectF(4.0, 1.5, 8, 5));
+    // The body, with its paper slot and a green light.
+    p.setBrush(printerGrey);
+    p.drawRoundedRect(QRectF(1.5, 5.5, 13, 6.5), 1.2, 1.2);
+    p.setBrush(outline);
+    p.drawRect(QRectF(3.5, 9.6, 9, 0.6));
+    p.setBrush(leafGreen);
+    p.drawEllipse(QPointF(12.4, 7.4), 0.6, 0.6);
+    // The printed page coming out at the front: a line of traffic on it.
+    p.setBrush(paper);
+    p.drawRect(QRectF(4.0, 9.9, 8, 4.8));
+    p.setPen(QPen(signalRed, 0.8));
+    const QPointF trace[] = {{5.0, 13.6}, {6.5, 13.6}, {6.5, 11.8},
+                             {8.5, 11.8}, {8.5, 12.8}, {11.0, 12.8}};
+    p.drawPolyline(trace, static_cast<int>(std::size(trace)));
+}
+
 void draw(int index, QPainter& p) {
     switch (index) {
     case 0:
@@ -212,24 +234,40 @@ void draw(int index, QPainter& p) {
     }
 }
 
-} // namespace
-
-QPixmap ImageList::pixmap(int index, int size) {
+template <class Draw> QPixmap drawnPicture(int size, Draw drawing) {
     QPixmap picture(size, size);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(size / 16.0, size / 16.0);
-    draw(index, p);
+    drawing(p);
     return picture;
 }
 
-QIcon ImageList::icon(int index) {
+template <class Pixmap> QIcon iconOf(Pixmap pixmapOfSize) {
     QIcon result;
     for (int size : {16, 24, 32, 48})
-        result.addPixmap(pixmap(index, size));
+        result.addPixmap(pixmapOfSize(size));
     return result;
+}
+
+} // namespace
+
+QPixmap ImageList::pixmap(int index, int size) {
+    return drawnPicture(size, [index](QPainter& p) { draw(index, p); });
+}
+
+QIcon ImageList::icon(int index) {
+    return iconOf([index](int size) { return pixmap(index, size); });
+}
+
+QPixmap printerPixmap(int size) {
+    return drawnPicture(size, drawPrinter);
+}
+
+QIcon printerIcon() {
+    return iconOf(printerPixmap);
 }
 
 QPixmap aboutPicture() {

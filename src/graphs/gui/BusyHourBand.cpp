@@ -1,0 +1,101 @@
+#include "graphs/gui/BusyHourBand.h"
+
+#include "common/Prompts.h"
+#include "graphs/GraphSelection.h"
+#include "graphs/gui/GraphChart.h"
+#include "statistics/Dimensioning.h"
+#include "store/Columns.h"
+#include "store/TrunkGroupEntries.h"
+
+#include <qcustomplot.h>
+
+namespace traxel {
+
+const QString busyHourBandAction = QStringLiteral("Отметить ЧНН (TCBH)");
+
+namespace {
+
+const char* const bandProperty = "traxelBusyHourBand";
+const QString bandCaption = QStringLiteral(" ЧНН ");
+
+void removeBands(QCustomPlot& plot) {
+    for (int i = plot.itemCount() - 1; i >= 0; --i)
+        if (plot.item(i)->property(bandProperty).toBool())
+            plot.removeItem(i);
+}
+
+} // namespace
+
+std::vector<GraphPeriod> shownPeriods(const std::vector<GraphPeriod>& periods, int fromPosition,
+                                      int toPosition) {
+    const auto size = static_cast<int>(periods.size());
+    if (fromPosition < 0 || toPosition < 0 || fromPosition >= size || toPosition >= size)
+        return {};
+    const TDateTime from = periods[static_cast<std::size_t>(fromPosition)].recDate;
+    const TDateTime to = periods[static_cast<std::size_t>(toPosition)].recDate;
+    std::size_t at = 0;
+    while (at < periods.size() && periods[at].recDate != from)
+        ++at;
+    std::vector<GraphPeriod> shown;
+    for (; at < periods.size() && periods[at].recDate <= to; ++at)
+        shown.push_back(periods[at]);
+    return shown;
+}
+
+void markTimeConsistentBusyHour(QCustomPlot& plot, const BusyHourBandSource& source,
+                                Prompts& prompts) {
+    removeBands(plot);
+    plot.replot();
+    const GraphSelection* selection = source.selection;
+    if (!source.dataModule || !selection || selection->mode() != 'A') {
+        prompts.message(QStringLiteral("ЧНН отмечается для транкгруппы из базы данных, "
+                                       "показанной с несколькими параметрами."),
+                        bandCaption, MessageIcon::Information);
+        return;
+    }
+    const std::vector<TrunkGroupEntry> entries = jobTrunkGroupEntries(
+        *source.dataModule, source.measIdx, idx::ObjectId, TrunkGroupEntryOrder::DirectionsApart);
+    const int shown = selection->lbTkgSelected;
+    if (shown < 0 || shown >= static_cast<int>(entries.size()))
+        return;
+    std::vector<SpanDay> days;
+    for (const GraphPeriod& period : source.days)
+        days.push_back({period.recPrdIdx, period.recDate});
+    const std::optional<HourLoad> busy = entryTimeConsistentBusyHour(
+        *source.dataModule, entries[static_cast<std::size_t>(shown)], days);
+    if (!busy) {
+        prompts.message(QStringLiteral("У транкгруппы %1 за показанный период нет ни одного "
+                                       "полного часа: ЧНН не определить.")
+                            .arg(chartEntryText(entries[static_cast<std::size_t>(shown)])),
+                        bandCaption, MessageIcon::Information);
+        return;
+    }
+    const QColor fill(255, 170, 60, 70);
+    for (const SpanDay& day : days) {
+        auto* band = new QCPItemRect(&plot);
+        band->setProperty(bandProperty, true);
+        band->setLayer(QStringLiteral("grid"));
+        band->setPen(Qt::NoPen);
+        band->setBrush(fill);
+        for (QCPItemPosition* corner : {band->topLeft, band->bottomRight}) {
+            corner->setTypeX(QCPItemPosition::ptPlotCoords);
+            corner->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        }
+        const double start = day.date + busy->start / (24.0 * 60);
+        band->topLeft->setCoords(GraphChart::toKey(start), 0);
+        band->bottomRight->setCoords(GraphChart::toKey(start + 1.0 / 24), 1);
+    }
+    auto* label = new QCPItemText(&plot);
+    label->setProperty(bandProperty, true);
+    label->position->setType(QCPItemPosition::ptAxisRectRatio);
+    label->position->setCoords(0.01, 0.01);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(QStringLiteral("ЧНН (TCBH) %1: %2:%3, %4 Эрл")
+                       .arg(chartEntryText(entries[static_cast<std::size_t>(shown)]))
+                       .arg(busy->start / 60)
+                       .arg(busy->start % 60, 2, 10, QChar(u'0'))
+                       .arg(busy->erlangs, 0, 'f', 2));
+    plot.replot();
+}
+
+} // namespace traxel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "statistics/Dimensioning.h"
+#include "statistics/ExportRequest.h"
+
+namespace traxel {
+
+class TDataModule1;
+
+// The box text of a dimensioning run that an error stopped.
+extern const QString dimensioningRunRoutine;
+
+// The two sheets of dimensioning: "Расчёт СЛ", one row per entry and then one per bothway
+// group, under `title`; "Пики по дням", each group's daily peaks by day. `book` holds one
+// empty sheet on entry.
+void writeDimensioningSheets(Workbook& book, const Dimensioning& dimensioning,
+                             const QString& title, const ExportProgress& progress = {});
+
+// The title of the sheets: the job and the span.
+QString dimensioningTitle(TDataModule1& dataModule, const ExportRequest& request);
+
+// The statistics window's "Расчёт СЛ" workbook, as the other exports make theirs.
+ExportOutcome exportDimensioning(TDataModule1& dataModule, const ExportRequest& request,
+                                 const ExportProgress& progress = {});
+
+} // namespace traxel
