@@ -1,6 +1,6 @@
 // Cost of the workbook model against libxlsxwriter writing the same cells and formats bare:
-//   (a) the model filled as the table export fills it (typed texts, ranges, frames), then
-//       written by writeWorkbookFile;
+//   (a) the model filled as the table export fills it (typed texts, ranges, frames, the
+//       page layout with the wrapped rows measured), then written by writeWorkbookFile;
 //   (b) the model's write alone (the same model as in a);
 //   (c) the baseline: libxlsxwriter given the same values (numbers), the same texts and
 //       the same formats, each made once beforehand.
@@ -12,6 +12,7 @@
 // bench_workbook [folder for the files, default a temporary one]
 
 #include "BenchSupport.h"
+#include "statistics/SheetLayout.h"
 #include "statistics/Workbook.h"
 #include "statistics/WorkbookWriter.h"
 
@@ -141,6 +142,7 @@ Workbook fillModel(const Shape& shape, const std::vector<QString>& typed, long l
             .setBorderWeights(4, 4, 4, 4, 4, 2)
             .setHorizontalAlignment(xlCenter)
             .setVerticalAlignment(xlCenter);
+        layOutExportSheet(sheet, {6, 6, 3});
     }
     return book;
 }
@@ -186,8 +188,12 @@ void writeBare(const Shape& shape, const QString& path) {
             QStringLiteral("%1.12.2026").arg(s + 1, 2, 10, QChar(u'0')).toStdString();
         lxw_worksheet* sheet = workbook_add_worksheet(file, name.c_str());
         worksheet_set_landscape(sheet);
+        worksheet_set_paper(sheet, 9);
+        worksheet_fit_to_pages(sheet, 1, 0);
+        worksheet_repeat_rows(sheet, 5, 5);
+        worksheet_freeze_panes(sheet, 6, 3);
         worksheet_set_column(sheet, 1, 2, 6, timeColumn);
-        worksheet_set_row(sheet, 5, LXW_DEF_ROW_HEIGHT, rowFormat);
+        worksheet_set_row(sheet, 5, 45, rowFormat); // the header's lines, known beforehand
         worksheet_write_string(sheet, 1, 2, title.c_str(), titleFormat);
         for (int c = 0; c < shape.columns; ++c) {
             const std::string text = QStringLiteral("Параметр %1").arg(c).toStdString();

@@ -4,6 +4,7 @@
 #include "statistics/BusyHour.h"
 #include "statistics/BusyHourCells.h"
 #include "statistics/BusyHourExport.h"
+#include "statistics/SheetLayout.h"
 #include "store/DataModule.h"
 
 #include <algorithm>
@@ -228,6 +229,8 @@ void writeSheet(Worksheet& sheet, const SheetPlan& plan, const QString& title,
         .setHorizontalAlignment(xlCenter)
         .setVerticalAlignment(xlCenter);
     sheet.setCell(lastRow + 2, nameColumn, QString::fromUtf16(plan.footnote));
+    sheet.fitColumnToTexts(nameColumn, firstDataRow, lastRow, nameColumnWidth);
+    layOutExportSheet(sheet, {5, headerRow, nameColumn});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/TextForms.h"
 #include "statistics/BusyHour.h"
 #include "statistics/BusyHourCells.h"
+#include "statistics/SheetLayout.h"
 #include "statistics/StatisticsLists.h"
 #include "store/DataModule.h"
 
@@ -65,6 +66,24 @@ public:
         section_ = Section::None;
     }
 
+    // Frames the open section and lays the sheet out: the name column as wide as the
+    // longest name, the second section on a printed page of its own under its own header,
+    // and the first section's header as the sheet's headings, repeated on every page and
+    // kept on screen, unless it would stand over incoming rows with other columns.
+    void finishSheet() {
+        finish();
+        sheet_.fitColumnToTexts(nameColumn, firstHeaderRow + 1, row_ - 1, nameColumnWidth);
+        const bool bothSections = outgoingWritten_ && incomingHeader_ > 0;
+        if (bothSections)
+            sheet_.pageSetup().pageBreaksAbove.push_back(incomingHeader_);
+        const bool sameColumns = std::all_of(parameters_.begin(), parameters_.end(),
+                                             busyHourParameterIncoming);
+        int headingRow = 0;
+        if (!bothSections || sameColumns)
+            headingRow = outgoingWritten_ ? firstHeaderRow : incomingHeader_;
+        layOutExportSheet(sheet_, {headingRow, headingRow, nameColumn});
+    }
+
 private:
     enum class Section { None, Outgoing, Incoming };
 
@@ -73,6 +92,10 @@ private:
         if (section == Section::Incoming)
             row_ += 3;
         const int header = section == Section::Incoming ? row_ - 1 : firstHeaderRow;
+        if (section == Section::Incoming)
+            incomingHeader_ = header;
+        else
+            outgoingWritten_ = true;
         sheet_.rows(header)
             .setBold()
             .setHorizontalAlignment(xlCenter)
@@ -102,6 +125,8 @@ private:
     int row_ = firstHeaderRow + 1;
     int firstRow_ = 0;
     int lastColumn_ = nameColumn;
+    bool outgoingWritten_ = false;
+    int incomingHeader_ = 0;
 };
 
 // The analysed values of one recording period of both directions, read as the run needs
@@ -208,7 +233,7 @@ ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportReque
                              : CounterRow{};
                     sections.add(entry, {entry.trunksCfgd, day.recDate, busy ? &row : nullptr});
                 }
-                sections.finish();
+                sections.finishSheet();
             });
         }
         report(progress, days, days);
@@ -263,7 +288,7 @@ ExportOutcome exportBusyHourWholePeriod(TDataModule1& dataModule, const ExportRe
                                      run.span[static_cast<std::size_t>(pick.day)].recDate,
                                      pick.value ? &row : nullptr});
             }
-            sections.finish();
+            sections.finishSheet();
         });
     });
     return outcome;

@@ -1,6 +1,7 @@
 #include "statistics/DimensioningExport.h"
 
 #include "common/TextForms.h"
+#include "statistics/SheetLayout.h"
 #include "statistics/StatisticsLists.h"
 
 #include <exception>
@@ -111,7 +112,6 @@ void writeSummaryRow(Worksheet& sheet, int row, const DimensionedGroup& group, b
 void writeSummary(Worksheet& sheet, const Dimensioning& dimensioning, const QString& title,
                   const std::function<void()>& step) {
     sheet.setName(QStringLiteral("Расчёт СЛ"));
-    sheet.setLandscape();
     writeTitle(sheet, title);
     const int lastColumn = firstColumn + summaryColumns - 1;
     for (int i = 0; i < summaryColumns; ++i) {
@@ -134,13 +134,14 @@ void writeSummary(Worksheet& sheet, const Dimensioning& dimensioning, const QStr
     sheet.range(headerRow + 1, firstColumn + 2, row - 1, lastColumn)
         .setHorizontalAlignment(xlCenter);
     frameRows(sheet, headerRow + 1, row - 1, lastColumn);
+    sheet.fitColumnToTexts(firstColumn, headerRow + 1, row - 1, summaryHeadings[0].width);
+    layOutExportSheet(sheet, {headerRow, headerRow, firstColumn});
 }
 
 // Each group's peak of every day: its start and its traffic under the day's date.
 void writePeaks(Worksheet& sheet, const Dimensioning& dimensioning, const QString& title,
                 const std::function<void()>& step) {
     sheet.setName(QStringLiteral("Пики по дням"));
-    sheet.setLandscape();
     writeTitle(sheet, title);
     const int days = static_cast<int>(dimensioning.days.size());
     const int lastColumn = firstColumn + 2 * days;
@@ -182,6 +183,8 @@ void writePeaks(Worksheet& sheet, const Dimensioning& dimensioning, const QStrin
     sheet.range(subheaderRow + 1, firstColumn + 1, row - 1, lastColumn)
         .setHorizontalAlignment(xlCenter);
     frameRows(sheet, subheaderRow + 1, row - 1, lastColumn);
+    sheet.fitColumnToTexts(firstColumn, subheaderRow + 1, row - 1, 20);
+    layOutExportSheet(sheet, {headerRow, subheaderRow, firstColumn});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "statistics/TableExport.h"
 
 #include "common/TextForms.h"
+#include "statistics/SheetLayout.h"
 #include "statistics/StatisticsLists.h"
 #include "store/DataModule.h"
 
@@ -86,6 +87,9 @@ void writeValue(Worksheet& sheet, int row, int column, int parameter, const Tabl
         break;
     }
 }
+
+// The header row, and the two time columns that name each row.
+constexpr SheetHeadings tableHeadings{6, 6, 3};
 
 // One sheet: title, trunk group line, headers and a row per stored output period.
 void generateTable(Worksheet& sheet, Table& data, const SheetInput& in) {
@@ -175,6 +179,7 @@ ExportOutcome exportTrunkGroupTable(TDataModule1& dataModule, const ExportReques
             outcome.generateSheet(k + 1, entry.incoming ? incTableRoutine : ogTableRoutine, [&] {
                 generateTable(sheet, data, {period, entry, parameters, request.caption});
             });
+            layOutExportSheet(sheet, tableHeadings);
         }
         if (progress)
             progress(loadingStatusText, n, n);

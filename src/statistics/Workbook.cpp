@@ -1,6 +1,7 @@
 #include "statistics/Workbook.h"
 
 #include "common/DateTime.h"
+#include "statistics/WorkbookFont.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -650,6 +651,123 @@ int Worksheet::lastColumn() const {
     return last;
 }
 
+// ---------------------------------------------------------------------------------------
+// Row heights and column widths from the texts
+
+namespace {
+
+constexpr double defaultColumnWidth = 8.43;
+constexpr double largestRowHeight = 409;
+// The spreadsheet's space between a cell's edge and its text, on each side.
+constexpr double cellMarginPoints = 1;
+constexpr double pointsPerPixel = 0.75;
+
+// The room a border line takes from a cell's text: the line is centred on the cell's edge.
+double borderPoints(BorderLine line) {
+    switch (line) {
+    case BorderLine::None:
+        return 0;
+    case BorderLine::Hairline:
+        return 0.25;
+    case BorderLine::Thin:
+        return 0.5;
+    case BorderLine::Medium:
+        return 1;
+    case BorderLine::Thick:
+        return 1.5;
+    }
+    return 1.5;
+}
+
+double fontPoints(const CellStyle& style) {
+    return style.fontSize != 0 ? style.fontSize : workbookFontPoints;
+}
+
+double horizontalRoom(const CellStyle& style) {
+    return 2 * cellMarginPoints + borderPoints(style.left) + borderPoints(style.right);
+}
+
+} // namespace
+
+void Worksheet::setRowHeight(int row, double points) {
+    if (!inSheet(row, 1) || !(points >= 0 && points <= largestRowHeight))
+        return;
+    rowHeights_[row] = points;
+}
+
+double Worksheet::rowHeight(int row) const {
+    const auto known = rowHeights_.find(row);
+    return known == rowHeights_.end() ? -1 : known->second;
+}
+
+void Worksheet::fitWrappedRows() {
+    const auto columnWidthPoints = [this](int column) {
+        const double width = columnWidth(column);
+        return columnPoints(width < 0 ? defaultColumnWidth : width);
+    };
+    std::unordered_map<std::uint64_t, const CellArea*> mergeAt; // by the top left cell
+    for (const CellArea& merge : merges_)
+        mergeAt[(std::uint64_t(merge.top) << 32) | std::uint32_t(merge.left)] = &merge;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const Row& line = rows_[r];
+        const int row = static_cast<int>(r + 1);
+        double needed = 0;
+        for (std::size_t i = 0; i < line.cells.size(); ++i) {
+            const Cell& cell = line.cells[i];
+            if (cell.kind() != static_cast<int>(CellValue::Kind::Text))
+                continue;
+            const CellStyle& style = book_->styleAt(cell.style());
+            if (!style.wrap)
+                continue;
+            const int column = static_cast<int>(line.first + i);
+            int right = column;
+            if (const auto merge = mergeAt.find((std::uint64_t(row) << 32) | std::uint32_t(column));
+                merge != mergeAt.end()) {
+                if (merge->second->bottom != row)
+                    continue; // a merge down several rows shares the height out: left alone
+                right = merge->second->right;
+            }
+            double width = -horizontalRoom(style);
+            for (int c = column; c <= right; ++c)
+                width += columnWidthPoints(c);
+            const double points = fontPoints(style);
+            const QString text = QString::fromUtf8(texts_.data() + cell.textOffset(),
+                                                   static_cast<qsizetype>(cell.textLength()));
+            const int lines = wrappedLineCount(text, width, points, style.bold);
+            needed = std::max(needed, lines * workbookLinePoints * points / workbookFontPoints);
+        }
+        if (needed <= workbookLinePoints)
+            continue;
+        // whole pixels, as the spreadsheet keeps them
+        needed = std::ceil(needed / pointsPerPixel) * pointsPerPixel;
+        const double set = rowHeight(row);
+        setRowHeight(row, std::min(largestRowHeight, std::max(set, needed)));
+    }
+}
+
+void Worksheet::fitColumnToTexts(int column, int firstRow, int lastRow, double minimumWidth) {
+    if (!inSheet(1, column) || !(minimumWidth >= 0 && minimumWidth <= 255))
+        return;
+    double widest = 0;
+    for (int row = std::max(firstRow, 1); row <= std::min(lastRow, static_cast<int>(rows_.size()));
+         ++row) {
+        const Cell* cell = find(row, column);
+        if (!cell || cell->kind() != static_cast<int>(CellValue::Kind::Text))
+            continue;
+        const CellStyle& style = book_->styleAt(cell->style());
+        if (style.wrap)
+            continue;
+        const QString text = QString::fromUtf8(texts_.data() + cell->textOffset(),
+                                               static_cast<qsizetype>(cell->textLength()));
+        widest = std::max(widest,
+                          textWidth(text, fontPoints(style), style.bold) + horizontalRoom(style));
+    }
+    const double width = std::min(255.0, std::max(minimumWidth, columnCharacters(widest)));
+    if (static_cast<int>(columns_.size()) < column)
+        columns_.resize(static_cast<std::size_t>(column));
+    columns_[static_cast<std::size_t>(column - 1)].width = width;
+}
+
 bool Worksheet::setName(const QString& name) {
     if (!validSheetName(name) || !book_->nameFree(name, this))
         return false;
@@ -661,6 +779,7 @@ std::size_t Worksheet::memoryBytes() const {
     std::size_t bytes =
         sizeof(Worksheet) + rows_.capacity() * sizeof(Row) + texts_.capacity() +
         columns_.capacity() * sizeof(ColumnInfo) + merges_.capacity() * sizeof(CellArea) +
+        rowHeights_.size() * (sizeof(int) + sizeof(double) + 4 * sizeof(void*)) +
         rowStyles_.size() * (sizeof(int) + sizeof(std::uint16_t) + 2 * sizeof(void*));
     for (const Row& line : rows_)
         bytes += line.cells.capacity() * sizeof(Cell);

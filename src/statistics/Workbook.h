@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -98,6 +99,19 @@ constexpr int maxSheetNameLength = 31;
 class Workbook;
 class Worksheet;
 
+// How a sheet is printed and shown. Rows and columns count from 1; 0 means none.
+struct PageSetup {
+    enum class Paper : std::uint8_t { Default, A4 };
+    bool landscape = false;
+    Paper paper = Paper::Default;
+    bool fitToPageWidth = false; // scaled to one page wide, as many pages down as it takes
+    int repeatedFirstRow = 0;    // the rows printed at the top of every page
+    int repeatedLastRow = 0;
+    int frozenRows = 0; // the rows above and columns left of the panes that scroll
+    int frozenColumns = 0;
+    std::vector<int> pageBreaksAbove; // rows that begin a printed page
+};
+
 // A range of one sheet: a rectangle of cells, whole rows or whole columns. Operations
 // reach every cell of the rectangle; on whole rows or columns they also set the look that
 // cells made later there start with, as a spreadsheet does. A refused value (a weight or
@@ -151,8 +165,24 @@ public:
     // sheet of the workbook, case aside); a refused name is ignored. True when taken.
     bool setName(const QString& name);
 
-    void setLandscape(bool on = true) { landscape_ = on; }
-    bool landscape() const { return landscape_; }
+    void setLandscape(bool on = true) { page_.landscape = on; }
+    bool landscape() const { return page_.landscape; }
+    PageSetup& pageSetup() { return page_; }
+    const PageSetup& pageSetup() const { return page_; }
+
+    // Points, 0 to 409; a refused height is ignored. A row not set has the default height.
+    void setRowHeight(int row, double points);
+    // The height set, or a negative value.
+    double rowHeight(int row) const;
+    const std::map<int, double>& rowHeights() const { return rowHeights_; }
+    // Every row holding a wrapped text that a spreadsheet would show on more than one line
+    // gets the height of its lines, measured with the workbook font and the widths of the
+    // columns (a merge across columns: their sum): the spreadsheet programs do not grow a
+    // row for wrapped text when they open a file. Call it when the widths are final.
+    void fitWrappedRows();
+    // Widens `column` to the widest unwrapped text in rows `firstRow` to `lastRow`, never
+    // below `minimumWidth` characters.
+    void fitColumnToTexts(int column, int firstRow, int lastRow, double minimumWidth);
 
     // Typed input (readTypedInput under the workbook's locale). A date or time typed into
     // a cell of the "General" format gets a date or time format, as a spreadsheet gives it.
@@ -246,9 +276,13 @@ private:
     void storeText(Cell& cell, const QString& text);
     void setStyleIndex(int row, int column, std::uint16_t style);
 
+    // The points a cell's text needs: its width in one line, or its height when wrapped.
+    double textWidthAt(const Cell& cell, const CellStyle& style) const;
+
     Workbook* book_;
     QString name_;
-    bool landscape_ = false;
+    PageSetup page_;
+    std::map<int, double> rowHeights_;
     std::vector<Row> rows_;
     std::string texts_;
     std::unordered_map<int, std::uint16_t> rowStyles_;

@@ -12,6 +12,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 #include <xlsxwriter.h>
 #include <zlib.h>
 
@@ -104,9 +106,65 @@ private:
     std::vector<lxw_format*> made_;
 };
 
-void writeSheet(const Worksheet& sheet, lxw_worksheet* out, Formats& formats) {
-    if (sheet.landscape())
+// The paper codes of the spreadsheet file.
+constexpr std::uint8_t paperA4 = 9;
+
+// A sheet's name as a formula writes it: always quoted, an apostrophe doubled. (The
+// writer's own quoting leaves names such as "01.12.2026" bare, which the spreadsheet
+// programs do not read as a sheet.)
+std::string quotedSheetName(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QChar(u'\''), QStringLiteral("''"));
+    return QString(QChar(u'\'') + quoted + QChar(u'\'')).toStdString();
+}
+
+// The rows printed at the top of every page: the spreadsheet's name "Print_Titles" of the
+// sheet.
+void writeRepeatedRows(const Worksheet& sheet, lxw_workbook* file) {
+    const PageSetup& page = sheet.pageSetup();
+    if (page.repeatedFirstRow < 1 || page.repeatedLastRow < page.repeatedFirstRow)
+        return;
+    const std::string quoted = quotedSheetName(sheet.name());
+    const std::string name = quoted + "!_xlnm.Print_Titles";
+    const std::string rows = "=" + quoted + "!$" + std::to_string(page.repeatedFirstRow) + ":$" +
+                             std::to_string(page.repeatedLastRow);
+    workbook_define_name(file, name.c_str(), rows.c_str());
+}
+
+void writePageSetup(const PageSetup& page, lxw_worksheet* out) {
+    if (page.landscape)
         worksheet_set_landscape(out);
+    if (page.paper == PageSetup::Paper::A4)
+        worksheet_set_paper(out, paperA4);
+    if (page.fitToPageWidth)
+        worksheet_fit_to_pages(out, 1, 0);
+    if (page.frozenRows > 0 || page.frozenColumns > 0)
+        worksheet_freeze_panes(out, static_cast<lxw_row_t>(page.frozenRows),
+                               static_cast<lxw_col_t>(page.frozenColumns));
+    if (!page.pageBreaksAbove.empty()) {
+        std::vector<lxw_row_t> breaks; // ends with 0, as the writer wants it
+        for (const int row : page.pageBreaksAbove)
+            if (row > 1)
+                breaks.push_back(static_cast<lxw_row_t>(row - 1));
+        breaks.push_back(0);
+        worksheet_set_h_pagebreaks(out, breaks.data());
+    }
+}
+
+// Rows with a look of their own or a height of their own.
+void writeRowFormats(const Worksheet& sheet, lxw_worksheet* out, Formats& formats) {
+    for (const auto& [row, style] : sheet.rowStyles()) {
+        const double height = sheet.rowHeight(row);
+        worksheet_set_row(out, static_cast<lxw_row_t>(row - 1),
+                          height < 0 ? LXW_DEF_ROW_HEIGHT : height, formats.of(style));
+    }
+    for (const auto& [row, height] : sheet.rowHeights())
+        if (!sheet.rowStyles().contains(row))
+            worksheet_set_row(out, static_cast<lxw_row_t>(row - 1), height, nullptr);
+}
+
+void writeSheet(const Worksheet& sheet, lxw_worksheet* out, Formats& formats) {
+    writePageSetup(sheet.pageSetup(), out);
     const std::vector<Worksheet::ColumnInfo>& columns = sheet.columnInfo();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Worksheet::ColumnInfo& info = columns[i];
@@ -116,9 +174,7 @@ void writeSheet(const Worksheet& sheet, lxw_worksheet* out, Formats& formats) {
         worksheet_set_column(out, column, column, info.width < 0 ? LXW_DEF_COL_WIDTH : info.width,
                              info.styled ? formats.of(info.style) : nullptr);
     }
-    for (const auto& [row, style] : sheet.rowStyles())
-        worksheet_set_row(out, static_cast<lxw_row_t>(row - 1), LXW_DEF_ROW_HEIGHT,
-                          formats.of(style));
+    writeRowFormats(sheet, out, formats);
     for (const CellArea& merge : sheet.merges())
         worksheet_merge_range(
             out, static_cast<lxw_row_t>(merge.top - 1), static_cast<lxw_col_t>(merge.left - 1),
@@ -365,6 +421,7 @@ QString makeXlsx(const Workbook& book, const MemoryFile& memory) {
             return QStringLiteral("Лист \"%1\" не принят.").arg(sheet.name());
         }
         writeSheet(sheet, out, formats);
+        writeRepeatedRows(sheet, file);
     }
     errno = 0;
     const lxw_error closed = workbook_close(file);

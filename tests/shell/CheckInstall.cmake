@@ -1,4 +1,5 @@
 # Installs the build in BUILD_DIR into PREFIX and checks what it laid down.
+cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   OUTPUT_QUIET RESULT_VARIABLE installed)
@@ -8,10 +9,19 @@ endif()
 
 file(GLOB_RECURSE files RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT files)
+# The help pages, as many as there are topics, beside the package's documents.
+set(help_pages ${files})
+list(FILTER help_pages INCLUDE REGEX "^share/doc/traxel/html/[a-z0-9]+\\.html$")
+list(FILTER files EXCLUDE REGEX "^share/doc/traxel/html/")
+if(NOT "share/doc/traxel/html/index.html" IN_LIST help_pages)
+  message(FATAL_ERROR "no help pages installed: ${help_pages}")
+endif()
 set(expected
   bin/traxel
   bin/traxel-cli
   share/applications/traxel.desktop
+  share/doc/traxel/changelog.gz
+  share/doc/traxel/copyright
   share/icons/hicolor/256x256/apps/traxel.png
   share/icons/hicolor/scalable/apps/traxel.svg
   share/mime/packages/traxel.xml)

@@ -353,6 +353,21 @@ TEST_F(DimensionJobTest, TheWorkbookHoldsARowPerGroup) {
     EXPECT_EQ(peaks.cell(6, 2).text, QStringLiteral("A(OG)"));
     EXPECT_EQ(peaks.cell(6, 6).number, 20); // day 2's peak
     EXPECT_EQ(peaks.cell(7, 3).kind, CellValue::Kind::Empty); // 103(OG): none
+    // Laid out as the busy-hour sheets: A4 landscape one page wide, the headings repeated
+    // and frozen with the name column, the wrapped headings as high as their lines.
+    for (const auto& [sheet, lastHeadingRow] :
+         {std::pair{&summary, 4}, std::pair{&peaks, 5}}) {
+        SCOPED_TRACE(sheet->name().toStdString());
+        const PageSetup& page = sheet->pageSetup();
+        EXPECT_TRUE(page.landscape);
+        EXPECT_EQ(page.paper, PageSetup::Paper::A4);
+        EXPECT_TRUE(page.fitToPageWidth);
+        EXPECT_EQ(page.repeatedFirstRow, 4);
+        EXPECT_EQ(page.repeatedLastRow, lastHeadingRow);
+        EXPECT_EQ(page.frozenRows, lastHeadingRow);
+        EXPECT_EQ(page.frozenColumns, 2);
+    }
+    EXPECT_GE(summary.rowHeight(4), 30); // "Средний дневной пик (ADPH), Эрл" wraps
 }
 
 TEST_F(DimensionJobTest, AReadingErrorStopsTheRun) {

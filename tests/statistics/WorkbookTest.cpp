@@ -1,5 +1,7 @@
 #include "statistics/Workbook.h"
+#include "statistics/WorkbookFont.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -235,6 +237,77 @@ TEST(Workbook, OneStyleForEveryDistinctLookAndAMoveKeepsTheSheets) {
     moved.sheet(1).setCell(1, 1, QStringLiteral("3,5"));
     EXPECT_DOUBLE_EQ(moved.sheet(1).cell(1, 1).number, 3.5);
     EXPECT_EQ(moved.sheet(1).style(50, 5).top, BorderLine::Thin);
+}
+
+// A spreadsheet keeps wrapped rows one line high when it opens a file: the model gives
+// each such row the lines of its tallest wrapped text.
+TEST(Workbook, WrappedRowsGetTheHeightOfTheirLines) {
+    const struct {
+        const char* text;
+        double width;     // of column B
+        int mergedRight;  // the last column of a merge from B, 0: none
+        int fontSize;     // 0: the default
+        bool wrap;
+        double minHeight; // -1: the default height stays
+        double maxHeight;
+    } cases[] = {
+        {"Занятость", 10, 0, 0, true, -1, -1},                 // one line
+        {"Разговорная занятость", 10, 0, 0, true, 30, 45},      // two or three lines
+        {"Разговорная занятость", 10, 0, 0, false, -1, -1},     // not wrapped: spills over
+        {"Исходящая составляющая", 8, 0, 0, true, 30, 60},     // words broken in one column
+        {"Исходящая составляющая", 8, 4, 0, true, -1, -1},     // fits across B to D
+        {"один\nдва\nтри", 40, 0, 0, true, 45, 45},             // its own line breaks
+        {"а\nб", 40, 0, 12, true, 33, 33},                      // 2 x 15 x 12/11, whole pixels
+        {"МСК-ВХОДЯЩИЕ-ЗАПАСНЫЕ-001", 2, 0, 0, true, 150, 409}, // a word broken, never above 409
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Workbook book(russian);
+        Worksheet& sheet = book.sheet(1);
+        sheet.columns(2, 4).setColumnWidth(c.width);
+        sheet.setText(3, 2, QString::fromUtf8(c.text));
+        sheet.setText(3, 6, QStringLiteral("короткий"));
+        Range cell = c.mergedRight ? sheet.range(3, 2, 3, c.mergedRight).merge()
+                                   : sheet.range(3, 2, 3, 2);
+        cell.setWrapText(c.wrap).setBold().setBorderWeights(xlThick, xlThick, xlThick, xlThick,
+                                                            xlThick, xlNone);
+        if (c.fontSize)
+            cell.setFontSize(c.fontSize);
+        sheet.fitWrappedRows();
+        const double height = sheet.rowHeight(3);
+        if (c.minHeight < 0) {
+            EXPECT_LT(height, 0);
+            continue;
+        }
+        EXPECT_GE(height, c.minHeight);
+        EXPECT_LE(height, c.maxHeight);
+        EXPECT_DOUBLE_EQ(height / 0.75, std::round(height / 0.75)); // whole pixels
+        EXPECT_LT(sheet.rowHeight(2), 0);
+    }
+}
+
+TEST(Workbook, ColumnWidenedToItsLongestTextInTheRowsGiven) {
+    Workbook book(russian);
+    Worksheet& sheet = book.sheet(1);
+    sheet.columns(2).setColumnWidth(13);
+    sheet.setText(4, 2, QStringLiteral("Исходящее направление и ещё много слов"));
+    sheet.rows(4).setWrapText(); // wrapped: never widens
+    sheet.setText(5, 2, QStringLiteral("MSK-PUSH-01"));
+    sheet.setText(6, 2, QStringLiteral("МСК-ВХОДЯЩИЕ-001"));
+    sheet.setNumber(7, 2, 12345678901234.0);
+    sheet.setText(9, 2, QStringLiteral("*) - сноска, которой место не в этой колонке"));
+    sheet.fitColumnToTexts(2, 5, 7, 13);
+    const double width = sheet.columnWidth(2);
+    EXPECT_GT(width, 13);
+    EXPECT_LT(width, 20);
+    // the longest name fits with its margins and the frame
+    EXPECT_GE(columnPoints(width),
+              textWidth(QStringLiteral("МСК-ВХОДЯЩИЕ-001"), workbookFontPoints, false) + 2);
+
+    sheet.fitColumnToTexts(2, 5, 5, 13); // short names: the minimum
+    EXPECT_EQ(sheet.columnWidth(2), 13);
+    sheet.fitColumnToTexts(3, 1, 10, 6); // nothing in the column
+    EXPECT_EQ(sheet.columnWidth(3), 6);
 }
 
 TEST(CellRef, ReadsA1Corners) {
