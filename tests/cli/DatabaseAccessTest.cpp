@@ -260,11 +260,11 @@ TEST_P(ReadOnlyDatabase, IsReadByEveryReadingCommandAndWritesAreRefusedNamingIt)
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0][u"periods"].toArray().size(), 2);
     const CliRun chart =
-        runCli(strings({"chart", "--job", "12", "--out"}) << path("c.json") << "--db" << db);
+        runCli(strings({"chart", "--job", "12", "--out"}) << path("c.json") << QStringLiteral("--db") << db);
     EXPECT_EQ(chart.exitCode, 0) << chart.err.toStdString();
     const CliRun exported = runCli(
         strings({"export", "--job", "12", "--from", "0", "--to", "1", "--kind", "day", "--out"})
-        << path("e.xlsx") << "--db" << db);
+        << path("e.xlsx") << QStringLiteral("--db") << db);
     EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
 
     for (const QStringList& write : {strings({"import", "--db"}) << db << path("b/day.mea"),
