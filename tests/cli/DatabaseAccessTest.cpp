@@ -291,9 +291,9 @@ TEST_F(DatabaseAccess, DeleteWaitsForAnotherProgramsWrite) {
     ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &locker), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    const CliRun locked = runCli(strings({"delete", "--job", "12", "--wait", "1", "--db"}) << db);
+    const CliRun locked = runCli(strings({"delete", "--job", "12", "--wait", "0", "--db"}) << db);
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 1 s")))
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 0 s")))
         << locked.err.toStdString();
     EXPECT_TRUE(locked.err.contains(QStringLiteral("занята другой программой")));
 

@@ -317,6 +317,7 @@ TEST_F(Explorer, DeletingWhileAnotherProgramWritesDeletesNothing) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dm().database().setBusyWait(50, {}); // the other program's write outlasts any wait
     dialog->setItemIndex(2);
     prompts_.answerNext(MessageAnswer::Yes);
     dialog->btnDelete->click();
