@@ -53,7 +53,8 @@ public:
     }
     std::vector<int> activeSeries() const;
 
-    // The handlers. Each returns true when the value axis is to be rescaled.
+    // The handlers of the window's lists: each changes which series are active; the window
+    // then fits the value axis to them.
     void cklbParamListClickCheck(int p, bool ticked);
     void cklbTkgListClickCheck(int i, bool ticked);
     void rgParamListClick(int p);
