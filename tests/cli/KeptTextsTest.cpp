@@ -14,7 +14,7 @@
 namespace traxel::test {
 namespace {
 
-TEST(KeptTexts, LookAlikesAndBlanksStayAsTheProgramShowsThem) {
+TEST(KeptTexts, LookAlikeLettersAndBlanksStayAsTheProgramShowsThem) {
     const TDateTime day = encodeDate(2026, 12, 1);
     const RecordingPeriod period{1, day, encodeTime(0, 0), encodeTime(23, 59)};
     const struct {
