@@ -7,13 +7,12 @@
 #include "cli/JsonText.h"
 #include "cli/StatisticsOptions.h"
 #include "common/Errors.h"
+#include "common/OutputFile.h"
 #include "common/Progress.h"
 #include "statistics/Dimensioning.h"
 #include "statistics/DimensioningExport.h"
 #include "statistics/WorkbookWriter.h"
 #include "store/DataModule.h"
-
-#include <QSaveFile>
 
 namespace traxel::cli {
 
@@ -231,9 +230,7 @@ int runDimension(const QStringList& args) {
             writeOut(json);
             return 0;
         }
-        QSaveFile file(out);
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0 || !file.commit())
-            return failure(commandName, QStringLiteral("cannot write ") + out);
+        writeWholeFile(out, json);
         printOut(QStringLiteral("wrote %1").arg(out));
         return 0;
     } catch (const std::exception& fault) {

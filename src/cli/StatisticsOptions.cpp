@@ -25,7 +25,7 @@ std::optional<std::vector<int>> positionListOption(const QString& text, int coun
     for (const QString& part : text.split(QChar(u','))) {
         bool ok = false;
         const int position = part.trimmed().toInt(&ok);
-        if (!ok) {
+        if (!ok || position < 0) {
             error =
                 QStringLiteral("a list takes 'all' or positions such as 0,3,5, not '%1'").arg(text);
             return std::nullopt;

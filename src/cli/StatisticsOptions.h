@@ -21,8 +21,9 @@ ExportProgress progressShownBy(Progress& progress);
 const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice);
 
 // A list option: `all` (every position below `count`) or comma-separated positions; an
-// empty value ticks none. Nothing and `error` set for a text of another form; positions
-// beyond the list are left for the export's checks.
+// empty value ticks none. Nothing and `error` set for a text of another form (a negative
+// position, a number too large for one); positions beyond the list are left for the
+// export's checks.
 std::optional<std::vector<int>> positionListOption(const QString& text, int count, QString& error);
 
 // The lists of one job as the statistics window shows them.

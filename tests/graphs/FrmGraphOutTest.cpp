@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -338,8 +339,20 @@ TEST_F(FrmGraphOutTest, PrintWritesTheChart) {
     prompts_.chooseFileNext(bad);
     w_.saveChartAs(false);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_EQ(prompts_.messages()[0].text, QStringLiteral("Не удалось записать файл ") + bad);
+    EXPECT_EQ(prompts_.messages()[0].text,
+              QStringLiteral("Не удалось записать файл \"%1\". Папка \"%2\" не существует.")
+                  .arg(bad, QFileInfo(bad).path()));
     EXPECT_FALSE(QFileInfo::exists(bad));
+    // A link is not followed: the file it points to stays as it was.
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(pdf, link));
+    const qint64 pdfSize = QFileInfo(pdf).size();
+    prompts_.chooseFileNext(link);
+    w_.saveChartAs(false);
+    ASSERT_EQ(prompts_.messages().size(), 2u);
+    EXPECT_TRUE(prompts_.messages()[1].text.contains(QStringLiteral("символическая ссылка")));
+    EXPECT_EQ(QFileInfo(pdf).size(), pdfSize);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {

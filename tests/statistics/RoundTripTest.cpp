@@ -10,7 +10,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace traxel {
 namespace {
@@ -167,6 +173,86 @@ TEST(WorkbookFile, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
         EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot));
     }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A book of `sheets` sheets of rows x columns numbers: random ones, or all the same.
+Workbook numbers(int sheets, int rows, int columns, bool random) {
+    Workbook book;
+    std::mt19937_64 numbers(7);
+    for (int sheet = 1; sheet <= sheets; ++sheet) {
+        Worksheet& out = sheet == 1 ? book.sheet(1) : book.addSheet();
+        for (int row = 1; row <= rows; ++row)
+            for (int column = 1; column <= columns; ++column)
+                out.setNumber(row, column,
+                              random ? static_cast<double>(numbers() >> 11) / 9007199254740992.0
+                                     : 1.0);
+    }
+    return book;
+}
+
+// Where the workbook library fails, the error tells it in our words alone (its own lines
+// never reach the terminal) and the old file stays; where it fails without noticing (its
+// temporary files cut off), the book is not taken for written. A limit on the size of a
+// file makes it fail: while it writes the zip (each sheet alone stays under the limit),
+// or while it writes a sheet larger than the limit.
+TEST(WorkbookFile, ALibraryFailureIsToldInOurWordsAlone) {
+    const struct {
+        const char* name;
+        Workbook book;
+        const char* said;
+    } cases[] = {
+        {"the zip beyond the limit", numbers(10, 25, 30, true), "Файл слишком велик"},
+        {"a sheet beyond the limit", numbers(1, 4000, 3, false),
+         "Часть \"xl/worksheets/sheet1.xml\" книги оборвана"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("book.xlsx"));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const QString errors = QDir(dir.path()).filePath(QStringLiteral("stderr"));
+        std::fflush(stderr);
+        const int terminal = ::dup(STDERR_FILENO);
+        const int capture = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(capture, 0);
+        ::dup2(capture, STDERR_FILENO);
+        ::close(capture);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit unlimited = limit;
+        limit.rlim_cur = 40000;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QString message;
+        try {
+            writeWorkbookFile(c.book, path);
+        } catch (const EWorkbookWriteError& error) {
+            message = error.message();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, oldHandler);
+        std::fflush(stderr);
+        ::dup2(terminal, STDERR_FILENO);
+        ::close(terminal);
+
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Не удалось записать книгу в файл \"%1\". ")
+                                           .arg(QDir::toNativeSeparators(path))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.said))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("ZIP"))) << message.toStdString();
+        QFile captured(errors);
+        ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
+        EXPECT_EQ(captured.readAll(), QByteArray());
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "graphs/gui/FrmGraphOut.h"
 
+#include "common/OutputFile.h"
 #include "common/Prompts.h"
 #include "common/TextForms.h"
 #include "graphs/gui/BusyHourBand.h"
@@ -885,10 +886,14 @@ void TfrmGraphOut::saveChartAs(bool pdf) {
     const std::optional<QString> fileName = prompts_.openFile(request);
     if (!fileName)
         return;
-    const bool written = pdf ? chart_->savePdf(*fileName) : chart_->savePng(*fileName);
-    if (!written)
-        prompts_.message(QStringLiteral("Не удалось записать файл ") + *fileName,
-                         QStringLiteral("Ошибка"), MessageIcon::Error);
+    try {
+        if (pdf)
+            chart_->savePdf(*fileName);
+        else
+            chart_->savePng(*fileName);
+    } catch (const EFileWriteError& error) {
+        prompts_.message(error.message(), QStringLiteral("Ошибка"), MessageIcon::Error);
+    }
 }
 
 void TfrmGraphOut::Chart1AfterDraw() {
