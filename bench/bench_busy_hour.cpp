@@ -283,7 +283,8 @@ int main(int argc, char** argv) {
                     static_cast<double>(counterBytes) / 1e6, static_cast<double>(heapPeak) / 1e6,
                     static_cast<double>(heapPeak) / static_cast<double>(counterBytes),
                     static_cast<double>(rssPeak - rssBefore) / 1e3,
-                    static_cast<double>(rssPeak - rssBefore) * 1e3 / static_cast<double>(counterBytes));
+                    static_cast<double>(rssPeak - rssBefore) * 1e3 /
+                        static_cast<double>(counterBytes));
     }
     return 0;
 }

@@ -259,8 +259,8 @@ TEST_P(ReadOnlyDatabase, IsReadByEveryReadingCommandAndWritesAreRefusedNamingIt)
     const QJsonArray jobs = jobsOf(db);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0][u"periods"].toArray().size(), 2);
-    const CliRun chart =
-        runCli(strings({"chart", "--job", "12", "--out"}) << path("c.json") << QStringLiteral("--db") << db);
+    const CliRun chart = runCli(strings({"chart", "--job", "12", "--out"})
+                                << path("c.json") << QStringLiteral("--db") << db);
     EXPECT_EQ(chart.exitCode, 0) << chart.err.toStdString();
     const CliRun exported = runCli(
         strings({"export", "--job", "12", "--from", "0", "--to", "1", "--kind", "day", "--out"})

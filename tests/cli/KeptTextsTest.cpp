@@ -20,14 +20,15 @@ TEST(KeptTexts, LookAlikeLettersAndBlanksStayAsTheProgramShowsThem) {
     const struct {
         const char* what;
         QString text;
-        QString kept; // the spelling the text keeps
+        QString kept;  // the spelling the text keeps
         QString fixed; // what a "fix" would make of it
     } cases[] = {
         {"Ощибка with щ in the read error", EReadError::text(),
          QStringLiteral("\u041e\u0449\u0438\u0431\u043a\u0430"),
          QStringLiteral("\u041e\u0448\u0438\u0431\u043a\u0430")},
         {"two blanks after the mnemonic file's name", tkgMnemCannotOpenText(QStringLiteral("/r")),
-         QStringLiteral("160.s12,  \u0441\u043e\u0434"), QStringLiteral("160.s12, \u0441\u043e\u0434")},
+         QStringLiteral("160.s12,  \u0441\u043e\u0434"),
+         QStringLiteral("160.s12, \u0441\u043e\u0434")},
         {"two blanks after лежит", tkgMnemCannotOpenText(QStringLiteral("/r")),
          QStringLiteral("\u043b\u0435\u0436\u0438\u0442  \u044d"),
          QStringLiteral("\u043b\u0435\u0436\u0438\u0442 \u044d")},
@@ -38,11 +39,10 @@ TEST(KeptTexts, LookAlikeLettersAndBlanksStayAsTheProgramShowsThem) {
         {"Latin c before the times of a recording period to delete",
          recordingPeriodDeletionQuestion(day, period.startRecTime, period.endRecTime),
          QStringLiteral("2026   c 0:00:00"), QStringLiteral("\u0441 0:00:00")},
-        {"Cyrillic с before SEQNBR", jobDeletionQuestion(12, day),
-         QStringLiteral("\u0441 SEQNBR"), QStringLiteral("c SEQNBR")},
+        {"Cyrillic с before SEQNBR", jobDeletionQuestion(12, day), QStringLiteral("\u0441 SEQNBR"),
+         QStringLiteral("c SEQNBR")},
         {"Latin K twice in the bothway list's last parameter", bothwayParameterNames().back(),
-         QStringLiteral("K\u0432\u0445+K\u0438\u0441\u0445"),
-         QStringLiteral("\u041a\u0432\u0445")},
+         QStringLiteral("K\u0432\u0445+K\u0438\u0441\u0445"), QStringLiteral("\u041a\u0432\u0445")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -130,11 +130,31 @@ TEST_F(FrmGraphOutTest, SelectionModesFollowTheTicks) {
         QString title;
     } const steps[] = {
         {None, 0, true, 'B', {QStringLiteral("Занятость (Эрл)")}, QStringLiteral("100 (OG)")},
-        {Param, 3, true, 'A', {QStringLiteral("Занятость (Эрл)"), QStringLiteral("Занятий")}, QStringLiteral("100 (OG)")},
+        {Param,
+         3,
+         true,
+         'A',
+         {QStringLiteral("Занятость (Эрл)"), QStringLiteral("Занятий")},
+         QStringLiteral("100 (OG)")},
         {Param, 1, false, 'B', {QStringLiteral("100 (OG)")}, QStringLiteral("Занятий")},
-        {Tkg, 2, true, 'C', {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)")}, QStringLiteral("Занятий")},
-        {Tkg, 6, true, 'C', {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)"), QStringLiteral("150 (INC)")}, QStringLiteral("Занятий")},
-        {Radio, 7, true, 'C', {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)")}, QStringLiteral("Отказов")},
+        {Tkg,
+         2,
+         true,
+         'C',
+         {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)")},
+         QStringLiteral("Занятий")},
+        {Tkg,
+         6,
+         true,
+         'C',
+         {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)"), QStringLiteral("150 (INC)")},
+         QStringLiteral("Занятий")},
+        {Radio,
+         7,
+         true,
+         'C',
+         {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)")},
+         QStringLiteral("Отказов")},
         {Tkg, 2, false, 'C', {QStringLiteral("100 (OG)")}, QStringLiteral("Отказов")},
         {Tkg, 6, false, 'B', {QStringLiteral("Отказов")}, QStringLiteral("100 (OG)")},
         {Param, 7, false, 'B', {}, QStringLiteral("100 (OG)")},
@@ -168,7 +188,8 @@ TEST_F(FrmGraphOutTest, SelectionModesFollowTheTicks) {
     EXPECT_TRUE(ticked(w_.cklbTkgList).isEmpty()); // the hidden list keeps no tick
     w_.lbTkgList->setCurrentRow(7);                // another trunk group, an incoming one
     EXPECT_EQ(w_.chart().title(), QStringLiteral("151 (INC)"));
-    EXPECT_EQ(w_.chart().legendNames(), (QStringList{QStringLiteral("Занятий"), QStringLiteral("Ответов")}));
+    EXPECT_EQ(w_.chart().legendNames(),
+              (QStringList{QStringLiteral("Занятий"), QStringLiteral("Ответов")}));
 }
 
 TEST_F(FrmGraphOutTest, FileModeFixesTheValueAxisAndClipsLabels) {
@@ -463,14 +484,50 @@ TEST_F(FrmGraphOutTest, TheReadoutShowsThePointTheLineUnderThePointerIsDrawnFrom
         QPoint nudge; // pixels off that place
         QString time, value;
     } const cases[] = {
-        {false, false, 1, 0.85, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")}, // the flat step from (08:15, 1)
+        {false,
+         false,
+         1,
+         0.85,
+         {},
+         QStringLiteral("08:15 01-12-2026"),
+         QStringLiteral("1")}, // the flat step from (08:15, 1)
         {false, false, 2, 0.5, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
-        {true, false, 2, 0.6, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")}, // the segment from (08:30, 2)
+        {true,
+         false,
+         2,
+         0.6,
+         {},
+         QStringLiteral("08:30 01-12-2026"),
+         QStringLiteral("2")}, // the segment from (08:30, 2)
         {true, false, 1, 0.1, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
-        {false, false, 3, 0, {-2, -2}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")}, // the riser up to (08:45, 3)
-        {false, true, 3, 0, {-2, -2}, QStringLiteral("08:45 01-12-2026"), QStringLiteral("3")},  // ... on its marker
-        {true, false, 2, 0, {-3, 2}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},   // the segment up to (08:30, 2)
-        {true, true, 2, 0, {-3, 2}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},    // ... on its marker
+        {false,
+         false,
+         3,
+         0,
+         {-2, -2},
+         QStringLiteral("08:30 01-12-2026"),
+         QStringLiteral("2")}, // the riser up to (08:45, 3)
+        {false,
+         true,
+         3,
+         0,
+         {-2, -2},
+         QStringLiteral("08:45 01-12-2026"),
+         QStringLiteral("3")}, // ... on its marker
+        {true,
+         false,
+         2,
+         0,
+         {-3, 2},
+         QStringLiteral("08:15 01-12-2026"),
+         QStringLiteral("1")}, // the segment up to (08:30, 2)
+        {true,
+         true,
+         2,
+         0,
+         {-3, 2},
+         QStringLiteral("08:30 01-12-2026"),
+         QStringLiteral("2")}, // ... on its marker
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.time.toStdString() + (t.lines ? " lines" : " stairs") +

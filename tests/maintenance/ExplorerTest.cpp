@@ -109,7 +109,8 @@ TEST(ExplorerJobs, TwoExchangesJobsOfOneNumberAreListedWithTheirExchange) {
     TfrmDBExplorer explorer(db.dm(), prompts);
     db.dm().tblMeas.open();
     explorer.show();
-    EXPECT_EQ(itemsOf(*explorer.cbSeqNbr), (QStringList{QStringLiteral("12 (MSK)"), QStringLiteral("12 (XYZ)")}));
+    EXPECT_EQ(itemsOf(*explorer.cbSeqNbr),
+              (QStringList{QStringLiteral("12 (MSK)"), QStringLiteral("12 (XYZ)")}));
     EXPECT_EQ(explorer.cbTKGMnem->itemText(0), QStringLiteral("MSK-1 (OG)"));
     explorer.cbSeqNbr->setCurrentIndex(1);
     explorer.cbSeqNbrChange();
@@ -122,7 +123,8 @@ TEST(ExplorerJobs, TwoExchangesJobsOfOneNumberAreListedWithTheirExchange) {
 TEST_F(Explorer, ShowsTheFirstJobItsListsAndTheFirstTrunkGroupsRows) {
     EXPECT_EQ(explorer->windowTitle(), QStringLiteral(" База данных... Просмотр/Удаление"));
     EXPECT_EQ(explorer->size(), QSize(619, 452));
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
+              (QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")}));
     EXPECT_EQ(itemsOf(*explorer->cbTKGMnem),
               (QStringList{QStringLiteral("MSK-PUSH-01 (OG)"), QStringLiteral("MSK-PUSH-02 (OG)"),
                            QStringLiteral("MSK-BW-01 (OG)"), QStringLiteral("MSK-BW-01 (INC)"),
@@ -282,7 +284,8 @@ TEST_F(Explorer, JobDeletionShowsTheFirstJobLeftAndTheLastClosesBothWindows) {
     chooseJob(2); // XYZ
     EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("XYZ"));
     deleteAt(2);
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{QStringLiteral("12"), QStringLiteral("13")}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
+              (QStringList{QStringLiteral("12"), QStringLiteral("13")}));
     EXPECT_EQ(explorer->cbSeqNbr->currentIndex(), 0);
     EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("MSK"));
     EXPECT_EQ(count("TKGMNEM"), 4u);
@@ -308,7 +311,8 @@ TEST_F(Explorer, LastOutputPeriodTakesPeriodAndJobWithOneConfirmation) {
     deleteAt(0);
     EXPECT_EQ(prompts_.messages().size(), 1u);
     EXPECT_EQ(count("Meas"), 2u);
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{QStringLiteral("12"), QStringLiteral("13")}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
+              (QStringList{QStringLiteral("12"), QStringLiteral("13")}));
 }
 
 // Another program holds the database: the engine's busy error in the error box, nothing
@@ -327,7 +331,8 @@ TEST_F(Explorer, DeletingWhileAnotherProgramWritesDeletesNothing) {
     EXPECT_EQ(prompts_.messages().back().icon, MessageIcon::Error);
     EXPECT_EQ(count("Meas"), 3u);
     EXPECT_EQ(count("OGData"), 27u);
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
+              (QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")}));
     EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 4);
     EXPECT_FALSE(progress_.shown());
 }

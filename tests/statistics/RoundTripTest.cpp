@@ -118,11 +118,15 @@ TEST(WorkbookFile, ReadsBackAsTheModelSays) {
               (QJsonArray{QStringLiteral("thick"), QStringLiteral("thick"), QStringLiteral("thin"),
                           QStringLiteral("thick")}));
     EXPECT_EQ(cells[QStringLiteral("D7")].toObject()[QStringLiteral("value")].toDouble(), 2.5);
-    EXPECT_EQ(cells[QStringLiteral("E7")].toObject()[QStringLiteral("value")].toString(), QStringLiteral(" - "));
-    EXPECT_EQ(cells[QStringLiteral("F7")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("=1+1"));
-    EXPECT_EQ(cells[QStringLiteral("F7")].toObject()[QStringLiteral("format")].toString(), QStringLiteral("General"));
+    EXPECT_EQ(cells[QStringLiteral("E7")].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral(" - "));
+    EXPECT_EQ(cells[QStringLiteral("F7")].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("=1+1"));
+    EXPECT_EQ(cells[QStringLiteral("F7")].toObject()[QStringLiteral("format")].toString(),
+              QStringLiteral("General"));
     EXPECT_TRUE(cells[QStringLiteral("G7")].toObject()[QStringLiteral("isDate")].toBool());
-    EXPECT_EQ(cells[QStringLiteral("G7")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("2003-06-02T00:00:00"));
+    EXPECT_EQ(cells[QStringLiteral("G7")].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("2003-06-02T00:00:00"));
     EXPECT_EQ(cells[QStringLiteral("E8")].toObject()[QStringLiteral("borders")].toArray(),
               (QJsonArray{QStringLiteral("thick"), QStringLiteral("thin"), QStringLiteral("thick"),
                           QStringLiteral("thick")}));
@@ -134,9 +138,16 @@ TEST(WorkbookFile, ReadsBackAsTheModelSays) {
     EXPECT_EQ(s2[QStringLiteral("name")].toString(), QStringLiteral("Лист2"));
     EXPECT_NE(s2[QStringLiteral("orientation")].toString(), QStringLiteral("landscape"));
     EXPECT_EQ(s2[QStringLiteral("merges")].toArray(), QJsonArray{QStringLiteral("C5:E5")});
-    EXPECT_EQ(s2[QStringLiteral("cells")].toObject()[QStringLiteral("C5")].toObject()[QStringLiteral("value")].toString(),
+    EXPECT_EQ(s2[QStringLiteral("cells")]
+                  .toObject()[QStringLiteral("C5")]
+                  .toObject()[QStringLiteral("value")]
+                  .toString(),
               QStringLiteral("Входящая составляющая"));
-    EXPECT_EQ(s2[QStringLiteral("cells")].toObject()[QStringLiteral("E5")].toObject()[QStringLiteral("borders")].toArray()[3].toString(),
+    EXPECT_EQ(s2[QStringLiteral("cells")]
+                  .toObject()[QStringLiteral("E5")]
+                  .toObject()[QStringLiteral("borders")]
+                  .toArray()[3]
+                  .toString(),
               QStringLiteral("thick"));
 }
 

@@ -53,8 +53,12 @@ TEST(BothwayTrunkGroups, PairsByNameWithTheMends) {
         std::vector<Row> rows;
         QStringList expected;
     } cases[] = {
-        {"outgoing then incoming", {{1, "A", false}, {2, "A", true}}, {QStringLiteral("A(BW) 1/2")}},
-        {"incoming before its outgoing twin", {{1, "A", true}, {2, "A", false}}, {QStringLiteral("A(BW) 2/1")}},
+        {"outgoing then incoming",
+         {{1, "A", false}, {2, "A", true}},
+         {QStringLiteral("A(BW) 1/2")}},
+        {"incoming before its outgoing twin",
+         {{1, "A", true}, {2, "A", false}},
+         {QStringLiteral("A(BW) 2/1")}},
         {"unnamed never pair",
          {{1, "", false}, {2, "", true}, {3, "", true}},
          {QStringLiteral("(OG) 1/0"), QStringLiteral("(INC) 0/2"), QStringLiteral("(INC) 0/3")}},
@@ -64,7 +68,9 @@ TEST(BothwayTrunkGroups, PairsByNameWithTheMends) {
         {"a second outgoing object pairs with a later incoming one",
          {{1, "A", false}, {2, "A", false}, {3, "A", true}, {4, "A", true}},
          {QStringLiteral("A(BW) 1/3"), QStringLiteral("A(BW) 2/4")}},
-        {"names differ", {{1, "A", false}, {2, "B", true}}, {QStringLiteral("A(OG) 1/0"), QStringLiteral("B(INC) 0/2")}},
+        {"names differ",
+         {{1, "A", false}, {2, "B", true}},
+         {QStringLiteral("A(OG) 1/0"), QStringLiteral("B(INC) 0/2")}},
         {"a row stored for both directions is its own bothway group",
          {{5, "B", false, true}, {6, "B", true}, {7, "B", false}},
          {QStringLiteral("B(BW) 5/5"), QStringLiteral("B(BW) 7/6")}},

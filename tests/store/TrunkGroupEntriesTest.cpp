@@ -134,16 +134,24 @@ TEST_F(TrunkGroupEntriesTest, ListsInEveryOrder) {
           {10, true, 0, both},
           {20, true, secondPeriod, both},
           {5, false, both, 0}},
-         {QStringLiteral("30 OG"), QStringLiteral("20 OG*"), QStringLiteral("5 OG"), QStringLiteral("30 INC*"), QStringLiteral("10 INC"), QStringLiteral("20 INC")},
-         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("10 INC"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("5 OG")},
-         {QStringLiteral("5 OG"), QStringLiteral("20 OG*"), QStringLiteral("30 OG"), QStringLiteral("10 INC"), QStringLiteral("20 INC"), QStringLiteral("30 INC*")},
-         {QStringLiteral("5 OG"), QStringLiteral("10 INC"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("30 OG"), QStringLiteral("30 INC*")}},
+         {QStringLiteral("30 OG"), QStringLiteral("20 OG*"), QStringLiteral("5 OG"),
+          QStringLiteral("30 INC*"), QStringLiteral("10 INC"), QStringLiteral("20 INC")},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("10 INC"),
+          QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("5 OG")},
+         {QStringLiteral("5 OG"), QStringLiteral("20 OG*"), QStringLiteral("30 OG"),
+          QStringLiteral("10 INC"), QStringLiteral("20 INC"), QStringLiteral("30 INC*")},
+         {QStringLiteral("5 OG"), QStringLiteral("10 INC"), QStringLiteral("20 OG*"),
+          QStringLiteral("20 INC"), QStringLiteral("30 OG"), QStringLiteral("30 INC*")}},
         {"a row with counters of the other direction only",
          {{7, false, 0, firstPeriod}, {3, true, firstPeriod, 0}},
-         {QStringLiteral("7 OG"), QStringLiteral("3 OG*"), QStringLiteral("7 INC*"), QStringLiteral("3 INC")},
-         {QStringLiteral("7 OG"), QStringLiteral("7 INC*"), QStringLiteral("3 OG*"), QStringLiteral("3 INC")},
-         {QStringLiteral("3 OG*"), QStringLiteral("7 OG"), QStringLiteral("3 INC"), QStringLiteral("7 INC*")},
-         {QStringLiteral("3 OG*"), QStringLiteral("3 INC"), QStringLiteral("7 OG"), QStringLiteral("7 INC*")}},
+         {QStringLiteral("7 OG"), QStringLiteral("3 OG*"), QStringLiteral("7 INC*"),
+          QStringLiteral("3 INC")},
+         {QStringLiteral("7 OG"), QStringLiteral("7 INC*"), QStringLiteral("3 OG*"),
+          QStringLiteral("3 INC")},
+         {QStringLiteral("3 OG*"), QStringLiteral("7 OG"), QStringLiteral("3 INC"),
+          QStringLiteral("7 INC*")},
+         {QStringLiteral("3 OG*"), QStringLiteral("3 INC"), QStringLiteral("7 OG"),
+          QStringLiteral("7 INC*")}},
         {"an empty job", {}, {}, {}, {}, {}},
     };
     int seqNbr = 0;
@@ -172,7 +180,8 @@ TEST_F(TrunkGroupEntriesTest, CountersOfAnotherJobNeverCount) {
     EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
               (QStringList{QStringLiteral("10 OG"), QStringLiteral("20 INC")}));
     EXPECT_EQ(described(entries(other, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
-              (QStringList{QStringLiteral("10 OG"), QStringLiteral("10 INC*"), QStringLiteral("20 OG*"), QStringLiteral("20 INC")}));
+              (QStringList{QStringLiteral("10 OG"), QStringLiteral("10 INC*"),
+                           QStringLiteral("20 OG*"), QStringLiteral("20 INC")}));
 }
 
 // Which rows have counters of both directions is kept by every write through the tables,
@@ -196,18 +205,21 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
              selectAndDelete(dm().tblINCData, FilterCondition::byPeriodAndObject(
                                                   periods_[job][0], objIdxOf(job, 30)));
          },
-         {QStringLiteral("30 OG"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("10 OG")}},
+         {QStringLiteral("30 OG"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"),
+          QStringLiteral("10 OG")}},
         {"deleting one of its two incoming output periods",
          [&](int job) {
              selectAndDelete(dm().tblINCData, FilterCondition::byPeriodAndStartTime(
                                                   periods_[job][0], encodeTime(8, 0)));
          },
-         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("10 OG")}},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"),
+          QStringLiteral("20 INC"), QStringLiteral("10 OG")}},
         {"deleting the recording period with the outgoing rows of an incoming row",
          [&](int job) {
              selectAndDelete(dm().tblOGData, FilterCondition::byPeriod(periods_[job][1]));
          },
-         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 INC"), QStringLiteral("10 OG")}},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 INC"),
+          QStringLiteral("10 OG")}},
         {"deleting a row with both directions",
          [&](int job) {
              Table& objects = dm().tblObjects;
@@ -217,7 +229,8 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
          {QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("10 OG")}},
         {"adding incoming rows to an outgoing row",
          [&](int job) { addCounters(dm().tblINCData, job, objIdxOf(job, 10), secondPeriod); },
-         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("10 OG"), QStringLiteral("10 INC*")}},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"),
+          QStringLiteral("20 INC"), QStringLiteral("10 OG"), QStringLiteral("10 INC*")}},
         {"turning an outgoing row with outgoing rows incoming",
          [&](int job) {
              Table& objects = dm().tblObjects;
@@ -226,7 +239,8 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
              objects.setFieldValue(QStringLiteral("OgOrInc"), true);
              objects.post();
          },
-         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("10 OG*"), QStringLiteral("10 INC")}},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"),
+          QStringLiteral("20 INC"), QStringLiteral("10 OG*"), QStringLiteral("10 INC")}},
     };
     int seqNbr = 0;
     for (const Case& c : cases) {
@@ -237,7 +251,9 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
                                     {20, true, secondPeriod, both},
                                     {10, false, both, 0}});
             ASSERT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
-                      (QStringList{QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("10 OG")}));
+                      (QStringList{QStringLiteral("30 OG"), QStringLiteral("30 INC*"),
+                                   QStringLiteral("20 OG*"), QStringLiteral("20 INC"),
+                                   QStringLiteral("10 OG")}));
             if (inTransaction) {
                 WriteTransaction transaction(dm().database());
                 c.write(job);

@@ -85,12 +85,14 @@ TEST_F(Desktop, TheDefaultProgramOfTheAssociations) {
         QString expected;
     } cases[] = {
         {"the user's default", QStringLiteral("[Default Applications]\n%1=gnumeric.desktop\n"),
-         QStringLiteral("[Default Applications]\n%1=calc.desktop\n"), "", QStringLiteral("gnumeric.desktop")},
+         QStringLiteral("[Default Applications]\n%1=calc.desktop\n"), "",
+         QStringLiteral("gnumeric.desktop")},
         {"one not installed is passed",
          QStringLiteral("[Default Applications]\n%1=missing.desktop;calc.desktop\n"), QString(), "",
          QStringLiteral("calc.desktop")},
         {"the system's default", QString(),
-         QStringLiteral("[Default Applications]\n%1=gnumeric.desktop\n"), "", QStringLiteral("gnumeric.desktop")},
+         QStringLiteral("[Default Applications]\n%1=gnumeric.desktop\n"), "",
+         QStringLiteral("gnumeric.desktop")},
         {"the desktop's own list first",
          QStringLiteral("[Default Applications]\n%1=calc.desktop\n"), QString(), "GNOME",
          QStringLiteral("gnumeric.desktop")},
@@ -128,13 +130,16 @@ TEST(DesktopCommand, FieldCodesOfTheCommandLine) {
         QString exec;
         QStringList command;
     } cases[] = {
-        {QStringLiteral("libreoffice --calc %U"), {QStringLiteral("libreoffice"), QStringLiteral("--calc"), url}},
+        {QStringLiteral("libreoffice --calc %U"),
+         {QStringLiteral("libreoffice"), QStringLiteral("--calc"), url}},
         {QStringLiteral("gnumeric %f"), {QStringLiteral("gnumeric"), file}},
         {QStringLiteral("viewer"), {QStringLiteral("viewer"), file}},
         {QStringLiteral("\"/opt/my calc/bin\" --name=%c %i %F"),
-         {QStringLiteral("/opt/my calc/bin"), QStringLiteral("--name=Calc"), QStringLiteral("--icon"), QStringLiteral("calc"), file}},
+         {QStringLiteral("/opt/my calc/bin"), QStringLiteral("--name=Calc"),
+          QStringLiteral("--icon"), QStringLiteral("calc"), file}},
         {QStringLiteral("tool \"say \\\"hi\\\"\" 100%% %k %u"),
-         {QStringLiteral("tool"), QStringLiteral("say \"hi\""), QStringLiteral("100%"), QStringLiteral("/usr/share/applications/calc.desktop"), url}},
+         {QStringLiteral("tool"), QStringLiteral("say \"hi\""), QStringLiteral("100%"),
+          QStringLiteral("/usr/share/applications/calc.desktop"), url}},
         {QString(), {}},
     };
     for (const auto& c : cases) {
