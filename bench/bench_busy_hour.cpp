@@ -280,10 +280,11 @@ int main(int argc, char** argv) {
         std::printf("bothway memory: loaded counters %.1f MB; peak heap growth %.2f MB (ratio "
                     "%.3f, the workbook model included); peak resident growth %.1f MB (ratio "
                     "%.3f)\n",
-                    counterBytes / 1e6, heapPeak / 1e6,
+                    static_cast<double>(counterBytes) / 1e6, static_cast<double>(heapPeak) / 1e6,
                     static_cast<double>(heapPeak) / static_cast<double>(counterBytes),
-                    (rssPeak - rssBefore) / 1e3,
-                    (rssPeak - rssBefore) * 1e3 / static_cast<double>(counterBytes));
+                    static_cast<double>(rssPeak - rssBefore) / 1e3,
+                    static_cast<double>(rssPeak - rssBefore) * 1e3 /
+                        static_cast<double>(counterBytes));
     }
     return 0;
 }

@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
                 plainRows, series);
     std::printf("(a) database load %.3f s, raw SELECT into arrays %.3f s: %.2f x (goal <= 2)\n",
                 load, select, load / select);
-    std::printf("    content %.1f MB, arrays %.1f MB: %.2f x (goal <= 2)\n", contentBytes / 1e6,
-                plainBytes / 1e6, static_cast<double>(contentBytes) / plainBytes);
+    std::printf("    content %.1f MB, arrays %.1f MB: %.2f x (goal <= 2)\n",
+                static_cast<double>(contentBytes) / 1e6, static_cast<double>(plainBytes) / 1e6,
+                static_cast<double>(contentBytes) / static_cast<double>(plainBytes));
 
     // (b) the window with 20 active series of the job (mode C, "Занятость (Эрл)").
     NoPrompts prompts;

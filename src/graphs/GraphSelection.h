@@ -58,7 +58,8 @@ public:
     std::vector<int> activeSeries() const;
 
     // What the user does in the lists: tick or untick an item, choose one, switch the
-    // value labels of an item's series.
+    // value labels of an item's series. Each changes which series are active; the window
+    // then fits the value axis to them.
     void tickParameter(int p, bool ticked);
     void tickTrunkGroup(int i, bool ticked);
     void chooseParameter(int p);

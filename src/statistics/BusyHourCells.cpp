@@ -57,7 +57,7 @@ std::optional<float> utilisationCoefficient(const CounterRow* period) {
     if (!period || period->AVLB < 1)
         return std::nullopt;
     const float occ = static_cast<float>(period->OCC);
-    return static_cast<float>(static_cast<double>(occ) / period->AVLB);
+    return static_cast<float>(static_cast<double>(occ) / static_cast<double>(period->AVLB));
 }
 
 void writeBusyHourParameter(Worksheet& sheet, int row, int column, int position,
@@ -70,7 +70,7 @@ void writeBusyHourParameter(Worksheet& sheet, int row, int column, int position,
     case BusyHourParameter::TrunksConfigured:
         return number(source.trunksCfgd);
     case BusyHourParameter::TrunksAvailable:
-        return number(p.AVLB);
+        return number(static_cast<double>(p.AVLB));
     case BusyHourParameter::BusyHour:
         return typed(busyHourText(source.period));
     case BusyHourParameter::Weekday:
@@ -89,27 +89,27 @@ void writeBusyHourParameter(Worksheet& sheet, int row, int column, int position,
             return typed(k ? numberText(*k) : QStringLiteral(" - "));
         }
         if (p.AVLB > 0)
-            typed(numberText(p.OCC / p.AVLB));
+            typed(numberText(p.OCC / static_cast<double>(p.AVLB)));
         return;
     case BusyHourParameter::CallAttempts:
-        return number(p.CALLATT);
+        return number(static_cast<double>(p.CALLATT));
     case BusyHourParameter::Seizures:
-        return number(p.SEIZ);
+        return number(static_cast<double>(p.SEIZ));
     case BusyHourParameter::Answers:
-        return number(p.ANSW);
+        return number(static_cast<double>(p.ANSW));
     case BusyHourParameter::LossPercent:
         // the difference in integers, then the share in floating point; a negative share
         // (more seizures than attempts) is shown as it comes out
         if (p.CALLATT < 1)
             return typed(QStringLiteral(" - "));
         return typed(numberText(static_cast<double>(static_cast<long long>(p.CALLATT) - p.SEIZ) *
-                                100.0 / p.CALLATT));
+                                100.0 / static_cast<double>(p.CALLATT)));
     case BusyHourParameter::ThroughSwitched:
-        return number(p.THRSW);
+        return number(static_cast<double>(p.THRSW));
     case BusyHourParameter::Congestion:
-        return number(p.CONG);
+        return number(static_cast<double>(p.CONG));
     case BusyHourParameter::Overflow:
-        return number(p.OFFDATG);
+        return number(static_cast<double>(p.OFFDATG));
     default:
         return;
     }

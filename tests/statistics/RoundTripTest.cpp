@@ -97,46 +97,57 @@ TEST(WorkbookFile, ReadsBackAsTheModelSays) {
     const QJsonArray sheets = readBack(path);
     ASSERT_EQ(sheets.size(), 2);
     const QJsonObject s1 = sheets[0].toObject();
-    EXPECT_EQ(s1["name"].toString(), QStringLiteral("02.06.2003"));
-    EXPECT_EQ(s1["orientation"].toString(), QStringLiteral("landscape"));
-    const QJsonObject cells = s1["cells"].toObject();
-    const QJsonObject c2 = cells["C2"].toObject();
-    EXPECT_EQ(c2["value"].toString(), first.cell(2, 3).text);
-    EXPECT_TRUE(c2["bold"].toBool());
-    EXPECT_EQ(c2["size"].toDouble(), 12);
-    const QJsonObject b6 = cells["B6"].toObject();
-    EXPECT_TRUE(b6["bold"].toBool());
-    EXPECT_TRUE(b6["wrap"].toBool());
-    EXPECT_EQ(b6["h"].toString(), QStringLiteral("center"));
-    EXPECT_EQ(b6["v"].toString(), QStringLiteral("center"));
-    EXPECT_EQ(b6["format"].toString(), QStringLiteral("h:mm"));
-    const QJsonObject b7 = cells["B7"].toObject();
-    EXPECT_TRUE(b7["isDate"].toBool()); // a time of day reads back as a time
-    EXPECT_EQ(b7["value"].toString(), QStringLiteral("09:00:00"));
-    EXPECT_EQ(b7["format"].toString(), QStringLiteral("h:mm"));
-    EXPECT_EQ(b7["borders"].toArray(),
+    EXPECT_EQ(s1[QStringLiteral("name")].toString(), QStringLiteral("02.06.2003"));
+    EXPECT_EQ(s1[QStringLiteral("orientation")].toString(), QStringLiteral("landscape"));
+    const QJsonObject cells = s1[QStringLiteral("cells")].toObject();
+    const QJsonObject c2 = cells[QStringLiteral("C2")].toObject();
+    EXPECT_EQ(c2[QStringLiteral("value")].toString(), first.cell(2, 3).text);
+    EXPECT_TRUE(c2[QStringLiteral("bold")].toBool());
+    EXPECT_EQ(c2[QStringLiteral("size")].toDouble(), 12);
+    const QJsonObject b6 = cells[QStringLiteral("B6")].toObject();
+    EXPECT_TRUE(b6[QStringLiteral("bold")].toBool());
+    EXPECT_TRUE(b6[QStringLiteral("wrap")].toBool());
+    EXPECT_EQ(b6[QStringLiteral("h")].toString(), QStringLiteral("center"));
+    EXPECT_EQ(b6[QStringLiteral("v")].toString(), QStringLiteral("center"));
+    EXPECT_EQ(b6[QStringLiteral("format")].toString(), QStringLiteral("h:mm"));
+    const QJsonObject b7 = cells[QStringLiteral("B7")].toObject();
+    EXPECT_TRUE(b7[QStringLiteral("isDate")].toBool()); // a time of day reads back as a time
+    EXPECT_EQ(b7[QStringLiteral("value")].toString(), QStringLiteral("09:00:00"));
+    EXPECT_EQ(b7[QStringLiteral("format")].toString(), QStringLiteral("h:mm"));
+    EXPECT_EQ(b7[QStringLiteral("borders")].toArray(),
               (QJsonArray{QStringLiteral("thick"), QStringLiteral("thick"), QStringLiteral("thin"),
                           QStringLiteral("thick")}));
-    EXPECT_EQ(cells["D7"].toObject()["value"].toDouble(), 2.5);
-    EXPECT_EQ(cells["E7"].toObject()["value"].toString(), QStringLiteral(" - "));
-    EXPECT_EQ(cells["F7"].toObject()["value"].toString(), QStringLiteral("=1+1"));
-    EXPECT_EQ(cells["F7"].toObject()["format"].toString(), QStringLiteral("General"));
-    EXPECT_TRUE(cells["G7"].toObject()["isDate"].toBool());
-    EXPECT_EQ(cells["G7"].toObject()["value"].toString(), QStringLiteral("2003-06-02T00:00:00"));
-    EXPECT_EQ(cells["E8"].toObject()["borders"].toArray(),
+    EXPECT_EQ(cells[QStringLiteral("D7")].toObject()[QStringLiteral("value")].toDouble(), 2.5);
+    EXPECT_EQ(cells[QStringLiteral("E7")].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral(" - "));
+    EXPECT_EQ(cells[QStringLiteral("F7")].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("=1+1"));
+    EXPECT_EQ(cells[QStringLiteral("F7")].toObject()[QStringLiteral("format")].toString(),
+              QStringLiteral("General"));
+    EXPECT_TRUE(cells[QStringLiteral("G7")].toObject()[QStringLiteral("isDate")].toBool());
+    EXPECT_EQ(cells[QStringLiteral("G7")].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("2003-06-02T00:00:00"));
+    EXPECT_EQ(cells[QStringLiteral("E8")].toObject()[QStringLiteral("borders")].toArray(),
               (QJsonArray{QStringLiteral("thick"), QStringLiteral("thin"), QStringLiteral("thick"),
                           QStringLiteral("thick")}));
     // The writer pads widths a little.
-    EXPECT_NEAR(s1["widths"].toObject()["B"].toDouble(), 6, 1);
-    EXPECT_NEAR(s1["widths"].toObject()["D"].toDouble(), 10, 1);
+    EXPECT_NEAR(s1[QStringLiteral("widths")].toObject()[QStringLiteral("B")].toDouble(), 6, 1);
+    EXPECT_NEAR(s1[QStringLiteral("widths")].toObject()[QStringLiteral("D")].toDouble(), 10, 1);
 
     const QJsonObject s2 = sheets[1].toObject();
-    EXPECT_EQ(s2["name"].toString(), QStringLiteral("Лист2"));
-    EXPECT_NE(s2["orientation"].toString(), QStringLiteral("landscape"));
-    EXPECT_EQ(s2["merges"].toArray(), QJsonArray{QStringLiteral("C5:E5")});
-    EXPECT_EQ(s2["cells"].toObject()["C5"].toObject()["value"].toString(),
+    EXPECT_EQ(s2[QStringLiteral("name")].toString(), QStringLiteral("Лист2"));
+    EXPECT_NE(s2[QStringLiteral("orientation")].toString(), QStringLiteral("landscape"));
+    EXPECT_EQ(s2[QStringLiteral("merges")].toArray(), QJsonArray{QStringLiteral("C5:E5")});
+    EXPECT_EQ(s2[QStringLiteral("cells")]
+                  .toObject()[QStringLiteral("C5")]
+                  .toObject()[QStringLiteral("value")]
+                  .toString(),
               QStringLiteral("Входящая составляющая"));
-    EXPECT_EQ(s2["cells"].toObject()["E5"].toObject()["borders"].toArray()[3].toString(),
+    EXPECT_EQ(s2[QStringLiteral("cells")]
+                  .toObject()[QStringLiteral("E5")]
+                  .toObject()[QStringLiteral("borders")]
+                  .toArray()[3]
+                  .toString(),
               QStringLiteral("thick"));
 }
 

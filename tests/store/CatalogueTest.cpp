@@ -46,7 +46,8 @@ protected:
 TEST_F(CatalogueTest, ReadsJobsAndPeriodsByKeyAsTheTablesOrderThem) {
     const int second = addJob(20, QStringLiteral("XYZ"));
     const int first = addJob(10, QStringLiteral("MSK"));
-    addRow(dm().tblExchName, {{"MSTID", "MSK"}, {"ExchName", "Москва-1"}});
+    addRow(dm().tblExchName,
+           {{"MSTID", QStringLiteral("MSK")}, {"ExchName", QStringLiteral("Москва-1")}});
     // Stored out of date order: read by date, then start.
     const int late = addPeriod(first, 3, 8);
     const int early = addPeriod(first, 2, 9);
