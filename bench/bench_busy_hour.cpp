@@ -200,9 +200,9 @@ int main(int argc, char** argv) {
                     trunkGroups, paired, days, secondsSince(start));
     }
     malloc_trim(0);
-    const std::vector<StatisticsJob> jobs = statisticsJobs(dm);
+    const std::vector<StoredJob> jobs = dm.catalogue().jobs();
     const int measIdx = jobs.front().measIdx;
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(dm, measIdx);
+    const std::vector<StoredRecordingPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
     const std::vector<TrunkGroupEntry> entries = statisticsTrunkGroups(dm, measIdx);
     const MTkgList bothway = bothwayTrunkGroups(entries);
     long long rows = 0;
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
         CounterRowReader incoming(dm.database(), true);
         const ReadSnapshot snapshot(dm.database());
         PeriodValues values;
-        for (const RecordingPeriod& period : periods) {
+        for (const StoredRecordingPeriod& period : periods) {
             values.read(outgoing, period.recPrdIdx, AnalysedParameter::Occupancy);
             values.read(incoming, period.recPrdIdx, AnalysedParameter::Occupancy);
         }
@@ -280,10 +280,11 @@ int main(int argc, char** argv) {
         std::printf("bothway memory: loaded counters %.1f MB; peak heap growth %.2f MB (ratio "
                     "%.3f, the workbook model included); peak resident growth %.1f MB (ratio "
                     "%.3f)\n",
-                    counterBytes / 1e6, heapPeak / 1e6,
+                    static_cast<double>(counterBytes) / 1e6, static_cast<double>(heapPeak) / 1e6,
                     static_cast<double>(heapPeak) / static_cast<double>(counterBytes),
-                    (rssPeak - rssBefore) / 1e3,
-                    (rssPeak - rssBefore) * 1e3 / static_cast<double>(counterBytes));
+                    static_cast<double>(rssPeak - rssBefore) / 1e3,
+                    static_cast<double>(rssPeak - rssBefore) * 1e3 /
+                        static_cast<double>(counterBytes));
     }
     return 0;
 }

@@ -74,8 +74,7 @@ double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long 
 
 // The best time of each run, the runs taken in turn five times, so that a machine busy
 // with other work slows each of them alike.
-template <class... Run>
-std::vector<double> bestInTurn(Run... runs) {
+template <class... Run> std::vector<double> bestInTurn(Run... runs) {
     std::vector<double> best(sizeof...(runs), 1e300);
     for (int round = 0; round < 5; ++round) {
         std::size_t i = 0;
@@ -110,8 +109,8 @@ int main(int argc, char** argv) {
         std::printf("job of %d trunk groups (%d paired) over %d days stored in %.1f s\n",
                     trunkGroups, paired, days, secondsSince(start));
     }
-    const int measIdx = statisticsJobs(dm).front().measIdx;
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(dm, measIdx);
+    const int measIdx = dm.catalogue().jobs().front().measIdx;
+    const std::vector<StoredRecordingPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
     ExportRequest request;
     request.measIdx = measIdx;
     request.fromPeriod = 0;

@@ -129,13 +129,8 @@ int main(int argc, char** argv) {
         SilentProgress progress;
         SaveReportToDatabase(dm, model, {}, progress);
     }
-    dm.tblMeas.open();
-    const int measIdx = dm.tblMeas.asInteger(QStringLiteral("MeasIdx"));
-    ensureObjectIdIndex(dm.tblObjects);
-    dm.tblRecPrd.open();
-    dm.tblRecPrd.setFilter(QStringLiteral("MeasIdx=") + QString::number(measIdx));
-    dm.tblRecPrd.setFiltered(true);
-    const std::vector<GraphPeriod> periods = readGraphPeriods(dm.tblRecPrd);
+    const int measIdx = dm.catalogue().jobs().front().measIdx;
+    const std::vector<GraphPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
 
     // (a) the database load.
     sqlite3* raw = nullptr;
@@ -163,8 +158,9 @@ int main(int argc, char** argv) {
                 plainRows, series);
     std::printf("(a) database load %.3f s, raw SELECT into arrays %.3f s: %.2f x (goal <= 2)\n",
                 load, select, load / select);
-    std::printf("    content %.1f MB, arrays %.1f MB: %.2f x (goal <= 2)\n", contentBytes / 1e6,
-                plainBytes / 1e6, static_cast<double>(contentBytes) / plainBytes);
+    std::printf("    content %.1f MB, arrays %.1f MB: %.2f x (goal <= 2)\n",
+                static_cast<double>(contentBytes) / 1e6, static_cast<double>(plainBytes) / 1e6,
+                static_cast<double>(contentBytes) / static_cast<double>(plainBytes));
 
     // (b) the window with 20 active series of the job (mode C, "Занятость (Эрл)").
     NoPrompts prompts;

@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     const qint64 monthBytes = bench::writeRepeatedDays(month, trunkGroups, 28);
     std::printf("report: %d trunk groups in both directions, 96 output periods a day\n",
                 trunkGroups);
-    std::printf("  7 days: %.1f MB, 28 days: %.1f MB\n", weekBytes / 1e6, monthBytes / 1e6);
+    std::printf("  7 days: %.1f MB, 28 days: %.1f MB\n", static_cast<double>(weekBytes) / 1e6,
+                static_cast<double>(monthBytes) / 1e6);
 
     plainRead(week); // warm the page cache
     decodedRead(week);

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -151,7 +152,8 @@ Workbook fillModel(const Shape& shape, const std::vector<QString>& typed, long l
 void writeBare(const Shape& shape, const QString& path) {
     lxw_workbook* file = workbook_new(QFile::encodeName(path).constData());
     const auto format = [file](bool bold, int size, bool centred, bool wrap, const char* number,
-                               int left, int top, int bottom, int right) {
+                               std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
+                               std::uint8_t right) {
         lxw_format* f = workbook_add_format(file);
         if (bold)
             format_set_bold(f);
@@ -255,8 +257,9 @@ int main(int argc, char** argv) {
                     writtenOnly / bare);
         std::printf("  cell values %lld bytes; model peak %lld bytes, ratio %.2f (goal <= 2); "
                     "held %lld, ratio %.2f\n",
-                    valueBytes, modelPeak, static_cast<double>(modelPeak) / valueBytes, modelHeld,
-                    static_cast<double>(modelHeld) / valueBytes);
+                    valueBytes, modelPeak,
+                    static_cast<double>(modelPeak) / static_cast<double>(valueBytes), modelHeld,
+                    static_cast<double>(modelHeld) / static_cast<double>(valueBytes));
     }
     return 0;
 }

@@ -2,10 +2,13 @@
 add_library(traxel_flags INTERFACE)
 target_compile_features(traxel_flags INTERFACE cxx_std_20)
 target_compile_options(traxel_flags INTERFACE
-  -Wall -Wextra -Wnon-virtual-dtor -Wold-style-cast
-  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
+  -Wall -Wextra -Wnon-virtual-dtor -Wold-style-cast -Wconversion
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+  # clang's -Wconversion also warns of every signed/unsigned mix, which g++ leaves out for
+  # C++: both compilers then warn of the same narrowing conversions.
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 target_compile_definitions(traxel_flags INTERFACE
-  QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY
+  QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY
   QT_USE_QSTRINGBUILDER
   TRAXEL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   TRAXEL_VERSION_MINOR=${PROJECT_VERSION_MINOR}

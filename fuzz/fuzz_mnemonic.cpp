@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QBuffer device;
-    device.setData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    device.setData(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     device.open(QIODevice::ReadOnly);
     traxel::M_Tkg_Mnem_List list;
     traxel::SilentProgress progress;

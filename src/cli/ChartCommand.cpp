@@ -8,14 +8,15 @@
 #include "cli/OpenReportQuietly.h"
 #include "cli/StatisticsOptions.h"
 #include "common/Errors.h"
+#include "common/OutputFile.h"
 #include "common/Progress.h"
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
+#include "statistics/ExportRequest.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Filter.h"
 
-#include <QSaveFile>
 #include <memory>
 
 #ifdef TRAXEL_CLI_CHARTS
@@ -36,11 +37,13 @@ const char* const chartUsage =
     "Builds the content of the graph window for a stored job over the recording dates at\n"
     "positions I to J of its date lists (default 0 and 0), or for a report file (names\n"
     "from the database or \"160.s12\" beside the report), makes the chosen series active\n"
-    "as the window does and writes the chart without a display.\n"
+    "as the window does and writes the chart without a display. The chart goes into a new\n"
+    "file in the folder of FILE, renamed over it when complete; a FILE that is a link, a\n"
+    "folder or a device is refused.\n"
     "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                 the first job with that number in table order, or the one of that\n"
     "                 date, of exchange MSTID\n"
-    "  --from, --to   positions in the job's date lists, from 0\n"
+    "  --from, --to   positions in the job's date lists, from 0, --from not after --to\n"
     "  --report FILE  a report file instead of a stored job\n"
     "  --tkgs LIST    positions of trunk group entries, outgoing first (default 0)\n"
     "  --params LIST  parameter numbers 0-8 (default 1, \"Занятость (Эрл)\")\n"
@@ -119,30 +122,22 @@ QByteArray chartJson(const GraphSelection& s) {
     return json.bytes() + '\n';
 }
 
-// The stored job's content; an error text when the job or a position does not exist.
-QString loadJob(TDataModule1& dm, const JobChoice& job, const CommandLine& line,
-                GraphContent& content, M_My_Palette& palette) {
-    dm.tblMeas.open();
-    const std::optional<int> jobKey = findJobKey(dm.tblMeas, job);
-    if (!jobKey)
+// The stored job's content over the dates at positions `from` to `to`; an error text
+// when the job or a position does not exist, or the span is the wrong way round.
+QString loadJob(TDataModule1& dm, const JobChoice& job, const CommandLine& line, long long from,
+                long long to, GraphContent& content, M_My_Palette& palette) {
+    const std::vector<StoredJob> jobs = dm.catalogue().jobs();
+    const StoredJob* chosen = findJob(jobs, job);
+    if (!chosen)
         return QStringLiteral("no job %1").arg(line.value(QStringLiteral("job")));
-    const int measIdx = *jobKey;
-    ensureObjectIdIndex(dm.tblObjects);
-    dm.tblRecPrd.open();
-    dm.tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
-    dm.tblRecPrd.setFiltered(true);
-    const std::vector<GraphPeriod> periods = readGraphPeriods(dm.tblRecPrd);
-    QString error;
-    const auto from = integerOption(line, QStringLiteral("from"), 0, 0, 1 << 30, error);
-    const auto to = integerOption(line, QStringLiteral("to"), 0, 0, 1 << 30, error);
-    if (!from || !to)
-        return error;
+    const int measIdx = chosen->measIdx;
+    const std::vector<GraphPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
+    if (from > to)
+        return wrongPeriodText;
     const auto size = static_cast<long long>(periods.size());
-    if (*from >= size || *to >= size)
-        return QStringLiteral("no recording date at position %1").arg(*from >= size ? *from : *to);
-    content =
-        loadGraphContent(dm, measIdx, periods, periods[static_cast<std::size_t>(*from)].recDate,
-                         periods[static_cast<std::size_t>(*to)].recDate, palette);
+    if (from >= size || to >= size)
+        return QStringLiteral("no recording date at position %1").arg(from >= size ? from : to);
+    content = loadStoredJobContent(dm, measIdx, periods, from, to, palette);
     return QString();
 }
 
@@ -174,6 +169,10 @@ int runChart(const QStringList& args) {
         return usageFailure(commandName, QStringLiteral("--out needs a .png, .pdf or .json file"));
     std::optional<JobChoice> job;
     QString error;
+    const auto from = integerOption(*line, QStringLiteral("from"), 0, 0, 1 << 30, error);
+    const auto to = integerOption(*line, QStringLiteral("to"), 0, 0, 1 << 30, error);
+    if (!from || !to)
+        return usageFailure(commandName, error);
     if (!fileMode) {
         job = parseJobChoice(line->value(QStringLiteral("job")), error);
         if (!job)
@@ -213,7 +212,7 @@ int runChart(const QStringList& args) {
                 return 1;
             content = loadGraphContent(report.ORJList, report.TkgMnemList, palette);
         } else {
-            const QString notThere = loadJob(*dm, *job, *line, content, palette);
+            const QString notThere = loadJob(*dm, *job, *line, *from, *to, content, palette);
             if (!notThere.isEmpty())
                 return failure(commandName, notThere);
         }
@@ -227,18 +226,18 @@ int runChart(const QStringList& args) {
     if (!notThere.isEmpty())
         return failure(commandName, notThere);
 
-    if (json) {
-        QSaveFile file(out);
-        if (!file.open(QIODevice::WriteOnly) || file.write(chartJson(selection)) < 0 ||
-            !file.commit())
-            return failure(commandName, QStringLiteral("cannot write ") + out);
-    } else {
+    try {
+        if (json) {
+            writeWholeFile(out, chartJson(selection));
+        } else {
 #ifdef TRAXEL_CLI_CHARTS
-        if (!writeChartFile(content, selection, fileMode, out))
-            return failure(commandName, QStringLiteral("cannot write ") + out);
+            writeChartFile(content, selection, fileMode, out);
 #else
-        return failure(commandName, QStringLiteral("this build draws no charts; use .json"));
+            return failure(commandName, QStringLiteral("this build draws no charts; use .json"));
 #endif
+        }
+    } catch (const EFileWriteError& fault) {
+        return failure(commandName, fault.message());
     }
     printOut(QStringLiteral("wrote %1: %2 entries, %3 active series")
                  .arg(out)

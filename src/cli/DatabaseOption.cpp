@@ -103,8 +103,12 @@ std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const C
     try {
         return std::make_unique<TDataModule1>(databasePath, mode, wait);
     } catch (const std::exception& openError) {
-        exitCode = failure(command, QStringLiteral("cannot open the database ") + databasePath +
-                                        QStringLiteral(": ") + errorBoxText(openError));
+        // Most of the store's reasons name the file themselves: say it once.
+        const QString reason = errorBoxText(openError);
+        exitCode = failure(command, reason.contains(databasePath)
+                                        ? reason
+                                        : QStringLiteral("cannot open the database ") +
+                                              databasePath + QStringLiteral(": ") + reason);
         return nullptr;
     }
 }

@@ -46,67 +46,39 @@ const char* const deleteUsage =
 
 const QString commandName = QStringLiteral("delete");
 
-// Finds the target in the tables; a clear message when there is none.
+// Finds the target among what is stored; a clear message when there is none.
 class TargetSearch {
 public:
-    explicit TargetSearch(TDataModule1& dm) : dm_(dm) {
-        dm_.tblMeas.open();
-        dm_.tblRecPrd.open();
-    }
-    ~TargetSearch() {
-        dm_.tblRecPrd.setFiltered(false);
-        dm_.tblRecPrd.close();
-        dm_.tblMeas.close();
-    }
-    TargetSearch(const TargetSearch&) = delete;
-    TargetSearch& operator=(const TargetSearch&) = delete;
+    explicit TargetSearch(TDataModule1& dm) : catalogue_(dm.catalogue()) {}
 
-    std::optional<int> job(const JobChoice& choice) { return findJobKey(dm_.tblMeas, choice); }
+    std::optional<int> job(const JobChoice& choice) {
+        const std::vector<StoredJob> jobs = catalogue_.jobs();
+        const StoredJob* found = findJob(jobs, choice);
+        return found ? std::optional<int>(found->measIdx) : std::nullopt;
+    }
 
     std::optional<int> period(int measIdx, long long position) {
-        Table& recPrd = jobPeriods(measIdx);
-        if (position >= recPrd.recordCount())
+        const std::vector<StoredRecordingPeriod> periods = catalogue_.recordingPeriods(measIdx);
+        if (position >= static_cast<long long>(periods.size()))
             return std::nullopt;
-        recPrd.moveBy(static_cast<int>(position));
-        return recPrd.asInteger(col::RecPrdIdx);
+        return periods[static_cast<std::size_t>(position)].recPrdIdx;
     }
 
     // The job's recording periods of `date` (and of that start when given).
     std::vector<int> periodsOf(int measIdx, TDateTime date, std::optional<TDateTime> start) {
-        Table& recPrd = jobPeriods(measIdx);
         std::vector<int> found;
-        for (; !recPrd.eof(); recPrd.next())
-            if (recPrd.asDateTime(col::RecDate) == date &&
-                (!start || recPrd.asDateTime(col::StartRecTime) == *start))
-                found.push_back(recPrd.asInteger(col::RecPrdIdx));
+        for (const StoredRecordingPeriod& period : catalogue_.recordingPeriods(measIdx))
+            if (period.recDate == date && (!start || period.startRecTime == *start))
+                found.push_back(period.recPrdIdx);
         return found;
     }
 
     bool hasOutputPeriod(int recPrdIdx, TDateTime start) {
-        const FilterCondition filter = FilterCondition::byPeriodAndStartTime(recPrdIdx, start);
-        for (Table* table : {&dm_.tblOGData, &dm_.tblINCData}) {
-            table->open();
-            table->setFiltered(true);
-            table->setFilter(filter);
-            const bool any = table->recordCount() > 0;
-            table->setFiltered(false);
-            table->close();
-            if (any)
-                return true;
-        }
-        return false;
+        return catalogue_.hasOutputPeriod(recPrdIdx, start);
     }
 
 private:
-    Table& jobPeriods(int measIdx) {
-        Table& recPrd = dm_.tblRecPrd;
-        recPrd.setFiltered(true);
-        recPrd.setFilter(FilterCondition::byJob(measIdx));
-        recPrd.first();
-        return recPrd;
-    }
-
-    TDataModule1& dm_;
+    Catalogue catalogue_;
 };
 
 // `--date YYYY-MM-DD[@HH:MM:SS]`.

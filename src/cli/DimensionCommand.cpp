@@ -7,13 +7,12 @@
 #include "cli/JsonText.h"
 #include "cli/StatisticsOptions.h"
 #include "common/Errors.h"
+#include "common/OutputFile.h"
 #include "common/Progress.h"
 #include "statistics/Dimensioning.h"
 #include "statistics/DimensioningExport.h"
 #include "statistics/WorkbookWriter.h"
 #include "store/DataModule.h"
-
-#include <QSaveFile>
 
 namespace traxel::cli {
 
@@ -33,9 +32,7 @@ const char* const dimensionUsage =
     "normal and at the high load) and a verdict: \"fits\", \"under\" (too few circuits),\n"
     "\"over\" (more than the spare beyond the need), \"saturated\" or \"no data\".\n"
     "Each bothway group with both directions is also assessed on the sum of both.\n"
-    "\n"
-    TRAXEL_CLI_DATABASE_OPTIONS_HELP
-    "  --job SEQ[@DATE][/MSTID]\n"
+    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --job SEQ[@DATE][/MSTID]\n"
     "                     the first job with that number, or the one of that date, of\n"
     "                     exchange MSTID\n"
     "  --from I, --to J   the span of recording periods, both included\n"
@@ -48,10 +45,14 @@ const char* const dimensionUsage =
     "                     statistics window's tab \"Расчёт СЛ\"; without it JSON on stdout\n"
     "  --help             this text\n"
     "\n"
-    "JSON: {\"groups\": [{\"entry\": k, \"name\", \"direction\": \"OG\"|\"INC\", \"period_minutes\",\n"
-    "\"trunks\", \"daily_peaks\": [{\"date\": \"YYYY-MM-DD\", \"start\": \"HH:MM\", \"erlangs\"}],\n"
-    "\"tcbh\": {\"start\", \"erlangs\"}, \"adph\", \"normal\", \"high\", \"offered_normal\": x|null,\n"
-    "\"offered_high\": x|null, \"trunks_needed\": n|null, \"verdict\"}], \"bothway\": [{\"position\":\n"
+    "JSON: {\"groups\": [{\"entry\": k, \"name\", \"direction\": \"OG\"|\"INC\", "
+    "\"period_minutes\",\n"
+    "\"trunks\", \"daily_peaks\": [{\"date\": \"YYYY-MM-DD\", \"start\": \"HH:MM\", "
+    "\"erlangs\"}],\n"
+    "\"tcbh\": {\"start\", \"erlangs\"}, \"adph\", \"normal\", \"high\", \"offered_normal\": "
+    "x|null,\n"
+    "\"offered_high\": x|null, \"trunks_needed\": n|null, \"verdict\"}], \"bothway\": "
+    "[{\"position\":\n"
     "k in the bothway list, \"name\", the same fields without \"direction\"}]}. A value that\n"
     "could not be found is left out; null stands for a saturated group.\n"
     "\n"
@@ -133,8 +134,8 @@ QByteArray dimensioningJson(const Dimensioning& dimensioning) {
 }
 
 // A fraction option; `fallback` when absent. Nothing and `error` set for another text.
-std::optional<double> fractionOption(const CommandLine& line, const QString& name,
-                                     double fallback, QString& error) {
+std::optional<double> fractionOption(const CommandLine& line, const QString& name, double fallback,
+                                     QString& error) {
     if (!line.has(name))
         return fallback;
     bool ok = false;
@@ -153,11 +154,10 @@ int runDimension(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line = parseCommand(
         commandName, args,
-        databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
-                                            QStringLiteral("to"), QStringLiteral("tkgs"),
-                                            QStringLiteral("gos-normal"),
-                                            QStringLiteral("gos-high"), QStringLiteral("spare"),
-                                            QStringLiteral("out")},
+        databaseOptionNames() +
+            QStringList{QStringLiteral("job"), QStringLiteral("from"), QStringLiteral("to"),
+                        QStringLiteral("tkgs"), QStringLiteral("gos-normal"),
+                        QStringLiteral("gos-high"), QStringLiteral("spare"), QStringLiteral("out")},
         dimensionUsage, exitCode);
     if (!line)
         return exitCode;
@@ -190,8 +190,8 @@ int runDimension(const QStringList& args) {
     if (!dm)
         return exitCode;
     try {
-        const std::vector<StatisticsJob> jobs = statisticsJobs(*dm);
-        const StatisticsJob* job = findJob(jobs, *jobChoice);
+        const std::vector<StoredJob> jobs = dm->catalogue().jobs();
+        const StoredJob* job = findJob(jobs, *jobChoice);
         if (!job)
             return failure(commandName,
                            QStringLiteral("no stored job ") + line->value(QStringLiteral("job")));
@@ -202,7 +202,7 @@ int runDimension(const QStringList& args) {
         request.dimensioning = {*gosNormal, *gosHigh, *spare};
         const int entries = static_cast<int>(dimensioningEntries(*dm, job->measIdx).size());
         request.trunkGroups = *positionListOption(tkgsText, entries, error);
-        const int periods = static_cast<int>(jobRecordingPeriods(*dm, job->measIdx).size());
+        const int periods = static_cast<int>(dm->catalogue().recordingPeriods(job->measIdx).size());
         if (const auto fault =
                 checkExportRequest(ExportKind::Dimensioning, request, periods, entries))
             return failure(commandName, fault->text);
@@ -220,8 +220,8 @@ int runDimension(const QStringList& args) {
             }
             progress->close();
             if (outcome.stopped())
-                return failure(commandName, outcome.runFault + QStringLiteral(": ") +
-                                                outcome.runError);
+                return failure(commandName,
+                               outcome.runFault + QStringLiteral(": ") + outcome.runError);
             printOut(out + QStringLiteral(": wrote sheets %1").arg(outcome.workbook.sheetCount()));
             return 0;
         }
@@ -231,9 +231,7 @@ int runDimension(const QStringList& args) {
             writeOut(json);
             return 0;
         }
-        QSaveFile file(out);
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0 || !file.commit())
-            return failure(commandName, QStringLiteral("cannot write ") + out);
+        writeWholeFile(out, json);
         printOut(QStringLiteral("wrote %1").arg(out));
         return 0;
     } catch (const std::exception& fault) {

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
+#include "cli/OpenReportQuietly.h"
 #include "common/DateTime.h"
 #include "common/Progress.h"
 #include "report/ReportReader.h"
@@ -23,7 +24,7 @@ const char* const dumpHelp =
     "Reads a measuring report file (.mea, .fil) and prints its trunk group data as one\n"
     "line of JSON: jobs, their recording periods, the outgoing and incoming trunk groups\n"
     "and their counters per output period, in file order. Exit code 1 and one line on\n"
-    "stderr when the file cannot be read.";
+    "stderr when the file cannot be read or holds no trunk group report.";
 
 // "HH:MM" of the times met last, so that the millions of output period times of a large
 // report are not each taken apart into hours and minutes.
@@ -197,6 +198,8 @@ int runDump(const QStringList& args) {
     if (code != 0)
         return code;
     warnIfCutOff(command, reportName, unread);
+    if (model.empty())
+        return noTrunkGroupReport(command, reportName);
     JsonText json(stdout);
     writeReport(json, model);
     json.finish(); // a stream that failed is told by the caller of every command

@@ -12,8 +12,6 @@
 #include "statistics/WorkbookWriter.h"
 #include "store/DataModule.h"
 
-#include <QFileInfo>
-
 namespace traxel::cli {
 
 namespace {
@@ -39,7 +37,8 @@ const char* const exportUsage =
     "  bothway  tab \"ЧНН для BW TKG\": the busy hour by the outgoing component, by the\n"
     "           incoming one and by their sum, three sheets.\n"
     "Positions count from 0 as in the window's lists (traxel-cli jobs prints them). The\n"
-    "file is written beside FILE.xlsx and renamed over it when complete.\n"
+    "workbook goes into a new file in the folder of FILE.xlsx, renamed over it when\n"
+    "complete; a FILE.xlsx that is a link, a folder or a device is refused.\n"
     "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --job SEQ[@DATE][/MSTID]\n"
     "                     the first job with that number, or the one of that date, of\n"
     "                     exchange MSTID\n"
@@ -139,16 +138,16 @@ int runExport(const QStringList& args) {
     if (kind->kind == ExportKind::Table && !line->has(QStringLiteral("tkg")))
         return usageFailure(commandName, QStringLiteral("--tkg is required with --kind table"));
     const QString out = line->value(QStringLiteral("out"));
-    if (out.isEmpty())
-        return usageFailure(commandName, QStringLiteral("--out needs a file name"));
+    if (!out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return usageFailure(commandName, QStringLiteral("--out needs a .xlsx file"));
 
     std::unique_ptr<TDataModule1> dm =
         openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
     if (!dm)
         return exitCode;
     try {
-        const std::vector<StatisticsJob> jobs = statisticsJobs(*dm);
-        const StatisticsJob* job = findJob(jobs, *jobChoice);
+        const std::vector<StoredJob> jobs = dm->catalogue().jobs();
+        const StoredJob* job = findJob(jobs, *jobChoice);
         if (!job)
             return failure(commandName,
                            QStringLiteral("no stored job ") + line->value(QStringLiteral("job")));

@@ -1,11 +1,10 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "common/Errors.h"
+#include "common/OutputFile.h"
 #include "report/ReportGenerator.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 namespace traxel::cli {
 
@@ -22,34 +21,20 @@ const char* const genHelp =
     "same seed (default 1) gives the same files. --paired K adds K trunk groups written as\n"
     "an outgoing and an incoming id sharing one name (default 0).";
 
-bool writeWhole(const QString& path, const QByteArray& bytes, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
-}
-
 // Writes the report as it is made, a day at a time, so that a long one is never held whole.
-bool writeReport(const QString& path, const ReportGeneratorOptions& options,
-                 std::vector<MnemonicEntry>& names, QString& error) {
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
+void writeReport(const QString& path, const ReportGeneratorOptions& options,
+                 std::vector<MnemonicEntry>& names) {
+    OutputFile file(path);
     ReportBlockWriter writer;
     names = generateReport(options, [&](const JobPlan& piece) {
         ReportPlan plan;
         plan.jobs.push_back(piece);
         for (const RawRecord& record : reportRecords(plan))
             writer.add(record);
-        const QByteArray blocks = writer.takeFinishedBlocks();
-        written = written && file.write(blocks) == blocks.size();
+        file.write(writer.takeFinishedBlocks());
     });
-    const QByteArray rest = writer.finish();
-    written = written && file.write(rest) == rest.size() && file.commit();
-    if (!written)
-        error = path + QStringLiteral(": ") + file.errorString();
-    return written;
+    file.write(writer.finish());
+    file.commit();
 }
 
 } // namespace
@@ -97,9 +82,8 @@ int runGen(const QStringList& args) {
         const QString report = QDir(dir).filePath(QStringLiteral("report.mea"));
         const QString names = QDir(dir).filePath(QStringLiteral("160.s12"));
         std::vector<MnemonicEntry> table;
-        if (!writeReport(report, options, table, error) ||
-            !writeWhole(names, buildMnemonicFile(table), error))
-            return failure(command, error);
+        writeReport(report, options, table);
+        writeWholeFile(names, buildMnemonicFile(table));
         printOut(report);
         printOut(names);
     } catch (const AppError& fault) {

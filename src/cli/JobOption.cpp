@@ -1,8 +1,5 @@
 #include "cli/JobOption.h"
 
-#include "store/Columns.h"
-#include "store/Table.h"
-
 #include <QStringList>
 
 namespace traxel::cli {
@@ -32,12 +29,11 @@ std::optional<JobChoice> parseJobChoice(const QString& text, QString& error) {
     return choice;
 }
 
-std::optional<int> findJobKey(Table& meas, const JobChoice& choice) {
-    for (meas.first(); !meas.eof(); meas.next())
-        if (choice.matches(meas.asInteger(col::SeqNbr), meas.asDateTime(col::Date),
-                           meas.asString(col::MSTID)))
-            return meas.asInteger(col::MeasIdx);
-    return std::nullopt;
+const StoredJob* findJob(const std::vector<StoredJob>& jobs, const JobChoice& choice) {
+    for (const StoredJob& job : jobs)
+        if (choice.matches(job.seqNbr, job.date, job.MSTID))
+            return &job;
+    return nullptr;
 }
 
 } // namespace traxel::cli

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "common/DateTime.h"
+#include "store/Catalogue.h"
 
 #include <QString>
 #include <optional>
-
-namespace traxel {
-class Table;
-}
+#include <vector>
 
 namespace traxel::cli {
 
@@ -27,8 +25,7 @@ struct JobChoice {
 // Nothing and `error` set for a text of another form.
 std::optional<JobChoice> parseJobChoice(const QString& text, QString& error);
 
-// The MeasIdx of the chosen job in the open Meas table, which is left on that row;
-// nothing when no job matches.
-std::optional<int> findJobKey(Table& meas, const JobChoice& choice);
+// The chosen job among `jobs` (the catalogue's, in their order); null when none matches.
+const StoredJob* findJob(const std::vector<StoredJob>& jobs, const JobChoice& choice);
 
 } // namespace traxel::cli

@@ -55,7 +55,7 @@ int runJobs(const QStringList& args) {
     JsonText json;
     try {
         json.beginObject().key("jobs").beginArray();
-        for (const StatisticsJob& job : statisticsJobs(*dm)) {
+        for (const StoredJob& job : dm->catalogue().jobs()) {
             const JobLists lists = jobLists(*dm, job.measIdx);
             json.beginObject()
                 .key("seq")
@@ -65,10 +65,10 @@ int runJobs(const QStringList& args) {
                 .key("mstid")
                 .value(job.MSTID)
                 .key("exchange")
-                .value(exchangeNameOf(*dm, job.MSTID));
+                .value(dm->catalogue().exchangeName(job.MSTID));
             json.key("periods").beginArray();
             for (std::size_t i = 0; i < lists.periods.size(); ++i) {
-                const RecordingPeriod& period = lists.periods[i];
+                const StoredRecordingPeriod& period = lists.periods[i];
                 json.beginObject()
                     .key("position")
                     .value(static_cast<std::int64_t>(i))

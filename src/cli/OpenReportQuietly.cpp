@@ -23,6 +23,10 @@ public:
 
 } // namespace
 
+int noTrunkGroupReport(const QString& commandName, const QString& reportName) {
+    return failure(commandName, reportName + QStringLiteral(": holds no trunk group report"));
+}
+
 // Opens the report as the window does. A file that cannot be read gives an error line;
 // a missing or unreadable mnemonic file gives a warning and no names at all, so that a
 // half-read table is not stored for good.
@@ -44,7 +48,7 @@ bool openReportQuietly(const QString& commandName, TDataModule1& dm, OpenedRepor
         failure(commandName, reportName + QStringLiteral(": ") + result.failure);
         return false;
     case OpenReportStatus::NoTkgReport:
-        failure(commandName, reportName + QStringLiteral(": holds no trunk group report"));
+        noTrunkGroupReport(commandName, reportName);
         return false;
     case OpenReportStatus::NamesFailed:
         failure(commandName, reportName + QStringLiteral(": nothing stored: ") + result.failure);

@@ -18,4 +18,7 @@ namespace traxel::cli {
 bool openReportQuietly(const QString& commandName, TDataModule1& dm, OpenedReport& report,
                        Progress& progress);
 
+// The error line of a report file that holds no trunk group report; returns 1.
+int noTrunkGroupReport(const QString& commandName, const QString& reportName);
+
 } // namespace traxel::cli

@@ -1,17 +1,11 @@
 #include "cli/StatisticsOptions.h"
 
 #include "common/Progress.h"
+#include "store/DataModule.h"
 
 #include <QStringList>
 
 namespace traxel::cli {
-
-const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice) {
-    for (const StatisticsJob& job : jobs)
-        if (choice.matches(job.seqNbr, job.date, job.MSTID))
-            return &job;
-    return nullptr;
-}
 
 std::optional<std::vector<int>> positionListOption(const QString& text, int count, QString& error) {
     std::vector<int> positions;
@@ -25,7 +19,7 @@ std::optional<std::vector<int>> positionListOption(const QString& text, int coun
     for (const QString& part : text.split(QChar(u','))) {
         bool ok = false;
         const int position = part.trimmed().toInt(&ok);
-        if (!ok) {
+        if (!ok || position < 0) {
             error =
                 QStringLiteral("a list takes 'all' or positions such as 0,3,5, not '%1'").arg(text);
             return std::nullopt;
@@ -45,7 +39,7 @@ ExportProgress progressShownBy(Progress& progress) {
 
 JobLists jobLists(TDataModule1& dataModule, int measIdx) {
     JobLists lists;
-    lists.periods = jobRecordingPeriods(dataModule, measIdx);
+    lists.periods = dataModule.catalogue().recordingPeriods(measIdx);
     lists.trunkGroups = statisticsTrunkGroups(dataModule, measIdx);
     lists.bothway = bothwayTrunkGroups(lists.trunkGroups);
     return lists;

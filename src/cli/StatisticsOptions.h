@@ -17,17 +17,15 @@ namespace traxel::cli {
 // An export's progress callback that moves `progress` (the bar on stderr).
 ExportProgress progressShownBy(Progress& progress);
 
-// The job `--job` chose among the statistics window's jobs.
-const StatisticsJob* findJob(const std::vector<StatisticsJob>& jobs, const JobChoice& choice);
-
 // A list option: `all` (every position below `count`) or comma-separated positions; an
-// empty value ticks none. Nothing and `error` set for a text of another form; positions
-// beyond the list are left for the export's checks.
+// empty value ticks none. Nothing and `error` set for a text of another form (a negative
+// position, a number too large for one); positions beyond the list are left for the
+// export's checks.
 std::optional<std::vector<int>> positionListOption(const QString& text, int count, QString& error);
 
 // The lists of one job as the statistics window shows them.
 struct JobLists {
-    std::vector<RecordingPeriod> periods;
+    std::vector<StoredRecordingPeriod> periods;
     std::vector<TrunkGroupEntry> trunkGroups;
     MTkgList bothway;
 };

@@ -48,7 +48,7 @@ public:
 // What kind of failure a database engine reported, whichever engine it is.
 enum class EngineErrorKind {
     Other,
-    CantOpen,     // the file cannot be opened (missing, no access)
+    CannotOpen,   // the file cannot be opened (missing, no access)
     NotADatabase, // not a database of this program
     Full,         // no room on the disk
     IoError,

@@ -21,6 +21,25 @@ public:
     void step() { setPosition(position() + 1); }
 };
 
+// Closes the progress window, its status text cleared, however the work it spans ends:
+// normally, by an error or by a return on the way.
+class ProgressScope {
+public:
+    explicit ProgressScope(Progress& progress) : progress_(progress) {}
+    ~ProgressScope() {
+        try {
+            progress_.setStatusText(QString());
+            progress_.close();
+        } catch (...) { // nothing sensible to do while another error may be on its way
+        }
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    Progress& progress_;
+};
+
 // Keeps the values and shows nothing: for the command-line tool and tests that do not
 // look at progress.
 class SilentProgress : public Progress {

@@ -9,7 +9,7 @@
 namespace traxel {
 
 // The texts every window and workbook shows for dates, times and numbers, so that all of
-// them agree. The short date format is fixed at start-up to "dd.MM.yyyy".
+// them agree. The short date is always "dd.MM.yyyy", whatever the system's settings.
 
 // "dd.MM.yyyy".
 QString shortDateText(TDateTime value);
@@ -17,8 +17,7 @@ QString shortDateText(TDateTime value);
 QString longTimeText(TDateTime value);
 QString longTimeText(int hour, int minute, int second);
 
-// A date in the system's own short date format, as it was before start-up fixed ours;
-// only the build time text uses it.
+// A date in the system's own short date format; only the build time text uses it.
 QString systemShortDateText(const QDate& date);
 
 // `value` taken to 15 significant decimal digits, then rounded half away from zero to

@@ -26,23 +26,23 @@ namespace {
 template <class Counters> double valueOf(const Counters& c, int p) {
     switch (p) {
     case 0:
-        return c.AVLB;
+        return static_cast<double>(c.AVLB);
     case 1:
-        return c.AVLB > 0 ? c.OCC / c.AVLB : 0.0;
+        return c.AVLB > 0 ? c.OCC / static_cast<double>(c.AVLB) : 0.0;
     case 2:
-        return c.AVLB > 0 ? c.COCC / c.AVLB : 0.0;
+        return c.AVLB > 0 ? c.COCC / static_cast<double>(c.AVLB) : 0.0;
     case 3:
-        return c.SEIZ;
+        return static_cast<double>(c.SEIZ);
     case 4:
-        return c.ANSW;
+        return static_cast<double>(c.ANSW);
     case 5:
-        return c.THRSW;
+        return static_cast<double>(c.THRSW);
     case 6:
-        return c.CALLATT;
+        return static_cast<double>(c.CALLATT);
     case 7:
-        return c.CONG;
+        return static_cast<double>(c.CONG);
     case 8:
-        return c.OFFDATG;
+        return static_cast<double>(c.OFFDATG);
     default:
         return 0;
     }

@@ -11,14 +11,10 @@ namespace traxel {
 
 namespace {
 
-QString suffix(bool incoming) {
-    return incoming ? QStringLiteral("(INC)") : QStringLiteral("(OG)");
-}
-
 QString memoryEntryText(const M_Tkg_Mnem_List& names, std::int32_t id, bool incoming) {
     if (names.empty())
-        return QString::number(id) + QChar(u' ') + suffix(incoming);
-    return FindTkgMnem(names, id) + suffix(incoming);
+        return QString::number(id) + QChar(u' ') + directionMark(incoming);
+    return FindTkgMnem(names, id) + directionMark(incoming);
 }
 
 GraphCounters countersOf(const CounterRow& r) {
@@ -141,21 +137,6 @@ GraphContent loadGraphContent(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& 
     return content;
 }
 
-std::vector<GraphPeriod> readGraphPeriods(Table& tblRecPrd) {
-    std::vector<GraphPeriod> periods;
-    for (tblRecPrd.first(); !tblRecPrd.eof(); tblRecPrd.next())
-        periods.push_back(
-            {tblRecPrd.asInteger(col::RecPrdIdx), tblRecPrd.asDateTime(col::RecDate)});
-    tblRecPrd.first();
-    return periods;
-}
-
-void ensureObjectIdIndex(Table& tblObjects) {
-    if (!tblObjects.active())
-        tblObjects.open();
-    tblObjects.setIndexName(idx::ObjectId);
-}
-
 GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
                               const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
                               M_My_Palette& palette) {
@@ -213,6 +194,19 @@ GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
     }
     content.finish();
     return content;
+}
+
+GraphContent loadStoredJobContent(TDataModule1& dataModule, int measIdx,
+                                  const std::vector<GraphPeriod>& periods, long long fromPosition,
+                                  long long toPosition, M_My_Palette& palette) {
+    const auto size = static_cast<long long>(periods.size());
+    const bool dated =
+        fromPosition >= 0 && toPosition >= 0 && fromPosition < size && toPosition < size;
+    if (!dated)
+        return loadGraphContent(dataModule, measIdx, {}, 0, 0, palette);
+    return loadGraphContent(dataModule, measIdx, periods,
+                            periods[static_cast<std::size_t>(fromPosition)].recDate,
+                            periods[static_cast<std::size_t>(toPosition)].recDate, palette);
 }
 
 } // namespace traxel

@@ -2,12 +2,12 @@
 
 #include "graphs/GraphContent.h"
 #include "report/Model.h"
+#include "store/Catalogue.h"
 
 #include <vector>
 
 namespace traxel {
 
-class Table;
 class TDataModule1;
 
 // The chart's content of a report in memory. Entries: for each job, the outgoing trunk
@@ -17,18 +17,9 @@ class TDataModule1;
 GraphContent loadGraphContent(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
                               M_My_Palette& palette);
 
-// A recording period of a stored job as the date lists show it.
-struct GraphPeriod {
-    int recPrdIdx = 0;
-    TDateTime recDate = 0;
-};
-// The rows of `tblRecPrd` in its current order and under its filter; leaves the table on
-// its first row.
-std::vector<GraphPeriod> readGraphPeriods(Table& tblRecPrd);
-
-// Opens Objects in the order of the index "ObjectId" by job and trunk group id (part of
-// the schema), which the graph window reads by; the table stays open with it selected.
-void ensureObjectIdIndex(Table& tblObjects);
+// A recording period of a stored job as the date lists show it (the catalogue's
+// recordingPeriods).
+using GraphPeriod = StoredRecordingPeriod;
 
 // The chart's content of stored job `measIdx`: the job's trunk group entries, outgoing
 // first, and the output periods of every recording period from the first one dated
@@ -37,5 +28,10 @@ void ensureObjectIdIndex(Table& tblObjects);
 GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
                               const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
                               M_My_Palette& palette);
+// The same over the dates of `periods` at positions `fromPosition` to `toPosition` (the
+// date lists' items); a position outside the list loads the entries without points.
+GraphContent loadStoredJobContent(TDataModule1& dataModule, int measIdx,
+                                  const std::vector<GraphPeriod>& periods, long long fromPosition,
+                                  long long toPosition, M_My_Palette& palette);
 
 } // namespace traxel

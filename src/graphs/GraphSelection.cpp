@@ -40,7 +40,7 @@ void GraphSelection::setActive(int s, bool on) {
         marks[static_cast<std::size_t>(s)] = showMarks();
 }
 
-void GraphSelection::cklbParamListClickCheck(int p, bool ticked) {
+void GraphSelection::tickParameter(int p, bool ticked) {
     if (p < 0 || p >= ogParamCount)
         return;
     paramTicked[static_cast<std::size_t>(p)] = ticked;
@@ -53,34 +53,34 @@ void GraphSelection::cklbParamListClickCheck(int p, bool ticked) {
     }
     const auto n = std::count(paramTicked.begin(), paramTicked.end(), true);
     const int entries = content_->entryCount();
-    if (!lbTkgShown && cklbTkgEnabled && n > 1) {
+    if (!trunkGroupChoiceShown && trunkGroupTicksEnabled && n > 1) {
         // To mode A.
         auto firstTkg = std::find(tkgTicked.begin(), tkgTicked.end(), true);
         int k = firstTkg == tkgTicked.end() ? entries - 1
                                             : static_cast<int>(firstTkg - tkgTicked.begin());
         if (k >= 0)
             tkgTicked[static_cast<std::size_t>(k)] = false;
-        lbTkgSelected = k;
-        cklbTkgEnabled = false;
-        lbTkgShown = true;
+        chosenTrunkGroup = k;
+        trunkGroupTicksEnabled = false;
+        trunkGroupChoiceShown = true;
         titles = TitleMode::Params;
-        chartTitle = entryText(lbTkgSelected);
-    } else if (lbTkgShown && n == 1) {
+        chartTitle = entryText(chosenTrunkGroup);
+    } else if (trunkGroupChoiceShown && n == 1) {
         // To mode B.
         if (CurrTkgIndex >= 0 && CurrTkgIndex < entries)
             tkgTicked[static_cast<std::size_t>(CurrTkgIndex)] = true;
-        cklbTkgCurrent = CurrTkgIndex;
-        lbTkgShown = false;
-        cklbTkgEnabled = true;
-        rgParamSelected = CurrParamIndex;
+        currentTrunkGroup = CurrTkgIndex;
+        trunkGroupChoiceShown = false;
+        trunkGroupTicksEnabled = true;
+        chosenParameter = CurrParamIndex;
         titles = TitleMode::Tkgs;
         chartTitle = paramCaptions()[CurrParamIndex];
     }
-    if (!lbTkgShown)
-        cklbTkgEnabled = n > 0;
+    if (!trunkGroupChoiceShown)
+        trunkGroupTicksEnabled = n > 0;
 }
 
-void GraphSelection::cklbTkgListClickCheck(int i, bool ticked) {
+void GraphSelection::tickTrunkGroup(int i, bool ticked) {
     const int entries = content_->entryCount();
     if (i < 0 || i >= entries)
         return;
@@ -93,44 +93,44 @@ void GraphSelection::cklbTkgListClickCheck(int i, bool ticked) {
             setActive(seriesOf(e, p), tkgTicked[static_cast<std::size_t>(e)]);
     }
     const auto n = std::count(tkgTicked.begin(), tkgTicked.end(), true);
-    if (!rgParamShown && cklbParamEnabled && n > 1) {
+    if (!parameterChoiceShown && parameterTicksEnabled && n > 1) {
         // To mode C.
         paramTicked[static_cast<std::size_t>(p)] = false;
-        rgParamSelected = p;
-        cklbParamEnabled = false;
-        rgParamShown = true;
+        chosenParameter = p;
+        parameterTicksEnabled = false;
+        parameterChoiceShown = true;
         titles = TitleMode::Tkgs;
         chartTitle = paramCaptions()[p];
-    } else if (rgParamShown && n == 1) {
+    } else if (parameterChoiceShown && n == 1) {
         // To mode B.
-        lbTkgSelected = CurrTkgIndex;
+        chosenTrunkGroup = CurrTkgIndex;
         paramTicked[static_cast<std::size_t>(p)] = true;
-        cklbParamCurrent = p;
-        rgParamShown = false;
-        cklbParamEnabled = true;
+        currentParameter = p;
+        parameterChoiceShown = false;
+        parameterTicksEnabled = true;
         titles = TitleMode::Params;
-        chartTitle = entryText(lbTkgSelected);
+        chartTitle = entryText(chosenTrunkGroup);
     }
-    if (!rgParamShown)
-        cklbParamEnabled = n > 0;
+    if (!parameterChoiceShown)
+        parameterTicksEnabled = n > 0;
 }
 
-void GraphSelection::rgParamListClick(int p) {
+void GraphSelection::chooseParameter(int p) {
     if (p < 0 || p >= ogParamCount)
         return;
     CurrParamIndex = p;
-    rgParamSelected = p;
+    chosenParameter = p;
     for (int e = 0; e < content_->entryCount(); ++e)
         for (int q = 0; q < content_->paramCount(e); ++q)
             setActive(seriesOf(e, q), tkgTicked[static_cast<std::size_t>(e)] && q == p);
     chartTitle = paramCaptions()[p];
 }
 
-void GraphSelection::lbTkgListClick(int i) {
+void GraphSelection::chooseTrunkGroup(int i) {
     if (i < 0 || i >= content_->entryCount())
         return;
     CurrTkgIndex = i;
-    lbTkgSelected = i;
+    chosenTrunkGroup = i;
     for (int e = 0; e < content_->entryCount(); ++e)
         for (int q = 0; q < content_->paramCount(e); ++q)
             setActive(seriesOf(e, q), paramTicked[static_cast<std::size_t>(q)] && e == i);
@@ -142,7 +142,7 @@ void GraphSelection::toggleMarks(int i, int p) {
     marks[s] = !marks[s];
 }
 
-bool GraphSelection::cklbParamListDblClick(int p) {
+bool GraphSelection::switchParameterMarks(int p) {
     const int t = CurrTkgIndex;
     if (p < 0 || p >= ogParamCount || !paramTicked[static_cast<std::size_t>(p)] ||
         !content_->hasSeries(t, p))
@@ -151,7 +151,7 @@ bool GraphSelection::cklbParamListDblClick(int p) {
     return true;
 }
 
-bool GraphSelection::cklbTkgListDblClick(int i) {
+bool GraphSelection::switchTrunkGroupMarks(int i) {
     const int p = CurrParamIndex;
     if (i < 0 || i >= content_->entryCount() || !tkgTicked[static_cast<std::size_t>(i)] ||
         !content_->hasSeries(i, p))
@@ -160,7 +160,7 @@ bool GraphSelection::cklbTkgListDblClick(int i) {
     return true;
 }
 
-void GraphSelection::cbShowMarksClick() {
+void GraphSelection::followShowMarks() {
     std::fill(marks.begin(), marks.end(), showMarks());
 }
 

@@ -9,12 +9,16 @@
 
 namespace traxel {
 
-// Which trunk groups and parameters are drawn, as the window's two list pairs show it:
-//   mode A, one trunk group with several parameters: lbTkgList and cklbParamList shown;
-//   mode B, one trunk group and one parameter: cklbTkgList and cklbParamList shown;
-//   mode C, several trunk groups with one parameter: cklbTkgList and rgParamList shown.
+// Which trunk groups and parameters are drawn, as the window's two pairs of lists show it
+// (a tick list and a single-choice list each for the trunk groups and the parameters):
+//   mode A, one trunk group with several parameters: the trunk group choice and the
+//           parameter ticks shown;
+//   mode B, one trunk group and one parameter: both tick lists shown;
+//   mode C, several trunk groups with one parameter: the trunk group ticks and the
+//           parameter choice shown.
 // A shown list is enabled and a hidden one disabled, except that in mode B a tick list
-// is disabled while the other one has no tick. The window mirrors this state.
+// is disabled while the other one has no tick. The window maps its widgets onto this
+// state and its handlers onto the operations below.
 class GraphSelection {
 public:
     // Where the state of "Показывать значения" is read: the selection keeps no copy of it.
@@ -28,18 +32,18 @@ public:
     int CurrTkgIndex = 0;
     int CurrParamIndex = 1;
 
-    std::vector<bool> paramTicked; // cklbParamList
-    std::vector<bool> tkgTicked;   // cklbTkgList
-    int lbTkgSelected = 0;         // lbTkgList
-    int rgParamSelected = 1;       // rgParamList
-    int cklbTkgCurrent = 0;        // the tick lists' current items
-    int cklbParamCurrent = 1;
-    bool lbTkgShown = false;   // else cklbTkgList
-    bool rgParamShown = false; // else cklbParamList
-    bool cklbTkgEnabled = true;
-    bool cklbParamEnabled = true;
-    bool lbTkgEnabled() const { return lbTkgShown; }
-    bool rgParamEnabled() const { return rgParamShown; }
+    std::vector<bool> paramTicked; // the parameter ticks
+    std::vector<bool> tkgTicked;   // the trunk group ticks
+    int chosenTrunkGroup = 0;      // the trunk group choice
+    int chosenParameter = 1;       // the parameter choice
+    int currentTrunkGroup = 0;     // the tick lists' current items
+    int currentParameter = 1;
+    bool trunkGroupChoiceShown = false; // else the trunk group ticks
+    bool parameterChoiceShown = false;  // else the parameter ticks
+    bool trunkGroupTicksEnabled = true;
+    bool parameterTicksEnabled = true;
+    bool trunkGroupChoiceEnabled() const { return trunkGroupChoiceShown; }
+    bool parameterChoiceEnabled() const { return parameterChoiceShown; }
 
     TitleMode titles = TitleMode::Params;
     QString chartTitle;
@@ -47,22 +51,24 @@ public:
     std::vector<bool> active; // per series
     std::vector<bool> marks;  // value labels per series
 
-    char mode() const { return lbTkgShown ? 'A' : rgParamShown ? 'C' : 'B'; }
+    char mode() const { return trunkGroupChoiceShown ? 'A' : parameterChoiceShown ? 'C' : 'B'; }
     bool isActive(int s) const {
         return s >= 0 && s < static_cast<int>(active.size()) && active[s];
     }
     std::vector<int> activeSeries() const;
 
-    // The handlers. Each returns true when the value axis is to be rescaled.
-    void cklbParamListClickCheck(int p, bool ticked);
-    void cklbTkgListClickCheck(int i, bool ticked);
-    void rgParamListClick(int p);
-    void lbTkgListClick(int i);
+    // What the user does in the lists: tick or untick an item, choose one, switch the
+    // value labels of an item's series. Each changes which series are active; the window
+    // then fits the value axis to them.
+    void tickParameter(int p, bool ticked);
+    void tickTrunkGroup(int i, bool ticked);
+    void chooseParameter(int p);
+    void chooseTrunkGroup(int i);
     // Switches the value labels of one series; false when nothing happens.
-    bool cklbParamListDblClick(int p);
-    bool cklbTkgListDblClick(int i);
+    bool switchParameterMarks(int p);
+    bool switchTrunkGroupMarks(int i);
     // Every series' value labels take the tick box's state.
-    void cbShowMarksClick();
+    void followShowMarks();
     bool showMarks() const { return showMarks_ && showMarks_(); }
 
 private:

@@ -14,19 +14,13 @@ namespace {
 class CloseOnExit {
 public:
     CloseOnExit(QFile& file, Progress& progress) : file_(file), progress_(progress) {}
-    ~CloseOnExit() {
-        file_.close();
-        try {
-            progress_.close();
-        } catch (...) { // nothing sensible to do while another error is on its way
-        }
-    }
+    ~CloseOnExit() { file_.close(); }
     CloseOnExit(const CloseOnExit&) = delete;
     CloseOnExit& operator=(const CloseOnExit&) = delete;
 
 private:
     QFile& file_;
-    Progress& progress_;
+    const ProgressScope progress_; // closed after the file
 };
 
 OpenReportResult failed(OpenReportStatus status, QString failure,

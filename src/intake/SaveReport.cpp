@@ -264,16 +264,8 @@ SaveCounts SaveReportToDatabase(TDataModule1& dataModule, const M_ORJ_List& ORJL
     progress.setPosition(0);
     progress.setStatusText(QStringLiteral("Открывается база данных..."));
     progress.show();
-    SaveCounts counts;
-    try {
-        counts = saveInTransaction(dataModule, ORJList, TkgMnemList, progress);
-    } catch (...) {
-        progress.close();
-        throw;
-    }
-    progress.setStatusText(QString());
-    progress.close();
-    return counts;
+    const ProgressScope closing(progress);
+    return saveInTransaction(dataModule, ORJList, TkgMnemList, progress);
 }
 
 SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList,

@@ -42,21 +42,6 @@ private:
     std::vector<Table*> opened_;
 };
 
-// Closes the progress window however a level ends.
-class ProgressShown {
-public:
-    explicit ProgressShown(Progress& progress) : progress_(progress) {}
-    ~ProgressShown() {
-        progress_.setStatusText(QString());
-        progress_.close();
-    }
-    ProgressShown(const ProgressShown&) = delete;
-    ProgressShown& operator=(const ProgressShown&) = delete;
-
-private:
-    Progress& progress_;
-};
-
 void selectBy(Table& table, const FilterCondition& filter) {
     table.setFiltered(true);
     table.setFilter(filter);
@@ -110,7 +95,7 @@ private:
     // True when the recording period is left without counters and goes too.
     bool outputPeriod() {
         {
-            ProgressShown shown(progress_);
+            const ProgressScope shown(progress_); // however the level ends
             if (target_.strOutTime) {
                 const FilterCondition filter =
                     FilterCondition::byPeriodAndStartTime(target_.recPrdIdx, *target_.strOutTime);
@@ -139,7 +124,7 @@ private:
             !recPrd.locate({col::RecPrdIdx}, {QVariant(target_.recPrdIdx)}))
             return false;
         {
-            ProgressShown shown(progress_);
+            const ProgressScope shown(progress_); // however the level ends
             const FilterCondition period = FilterCondition::byPeriod(target_.recPrdIdx);
             selectBy(dm_.tblOGData, period);
             removed_.ogData += deleteRows(dm_.tblOGData, progress_,
@@ -160,7 +145,7 @@ private:
             return;
         const QString mstid = meas.asString(col::MSTID);
         {
-            ProgressShown shown(progress_);
+            const ProgressScope shown(progress_); // however the level ends
             progress_.show();
             Table& recPrd = dm_.tblRecPrd;
             selectBy(recPrd, FilterCondition::byJob(target_.measIdx));

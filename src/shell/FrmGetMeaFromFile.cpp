@@ -75,15 +75,14 @@ TfrmGetMeaFromFile::TfrmGetMeaFromFile(TDataModule1& dataModule, Prompts& prompt
     // The other buttons stay auto-default: Enter presses the focused one, as the user
     // expects of a dialog, while "Графики..." is the default when no button has focus.
 
-    const auto guarded = [this](void (TfrmGetMeaFromFile::*handler)()) {
-        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
-    };
     connect(btnGraphics, &QPushButton::clicked, this,
-            guarded(&TfrmGetMeaFromFile::btnGraphicsClick));
+            guardedHandler(prompts_, this, &TfrmGetMeaFromFile::btnGraphicsClick));
     connect(btnSaveToDB, &QPushButton::clicked, this,
-            guarded(&TfrmGetMeaFromFile::btnSaveToDBClick));
-    connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmGetMeaFromFile::btnHelpClick));
-    connect(btnClose, &QPushButton::clicked, this, guarded(&TfrmGetMeaFromFile::Button1Click));
+            guardedHandler(prompts_, this, &TfrmGetMeaFromFile::btnSaveToDBClick));
+    connect(btnHelp, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmGetMeaFromFile::btnHelpClick));
+    connect(btnClose, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmGetMeaFromFile::Button1Click));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileLabel);

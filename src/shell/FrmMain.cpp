@@ -85,8 +85,7 @@ QAction* TfrmMain::makeAction(const QString& category, const QString& caption, c
     setHint(action, hint);
     if (image >= 0)
         action->setIcon(ImageList::icon(image));
-    connect(action, &QAction::triggered, this,
-            [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, guardedHandler(prompts_, this, handler));
     return action;
 }
 

@@ -77,8 +77,6 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
 TraxelShell::~TraxelShell() = default;
 
 void setUpApplication() {
-    // Dates are shown as "dd.MM.yyyy" from now on: the text forms use it throughout. The
-    // pointer shapes are registered by the shell, before it makes the windows.
     // A compact face of the size desktop dialogs of this kind were laid out for; the
     // small main window then holds its whole menu bar.
     QFont font(QStringLiteral("Liberation Sans"));

@@ -28,7 +28,8 @@ constexpr int sumColumnWidth = 10;
 // Parameters of a direction's component: 5 to 14 of an outgoing block, 5, 6, 7, 9 and 10
 // of an incoming one.
 bool componentParameter(int parameter, bool incoming) {
-    return parameter >= 5 && parameter < busyHourParameterCount &&
+    return parameter >= static_cast<int>(BusyHourParameter::Traffic) &&
+           parameter < busyHourParameterCount &&
            (!incoming || busyHourParameterIncoming(parameter));
 }
 
@@ -238,7 +239,8 @@ void writeSheet(Worksheet& sheet, const SheetPlan& plan, const QString& title,
 ExportOutcome exportBothwayBusyHour(TDataModule1& dataModule, const ExportRequest& request,
                                     const MTkgList& bothwayList, const ExportProgress& progress,
                                     const ExportNotice& notice) {
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(dataModule, request.measIdx);
+    const std::vector<StoredRecordingPeriod> periods =
+        dataModule.catalogue().recordingPeriods(request.measIdx);
     if (const auto fault =
             checkExportRequest(ExportKind::Bothway, request, static_cast<int>(periods.size()),
                                static_cast<int>(bothwayList.size())))
@@ -250,8 +252,8 @@ ExportOutcome exportBothwayBusyHour(TDataModule1& dataModule, const ExportReques
 
     ExportOutcome outcome;
     outcome.run(bothwayRunRoutine, [&] {
-        const std::vector<RecordingPeriod> span(periods.begin() + request.fromPeriod,
-                                                periods.begin() + request.toPeriod + 1);
+        const std::vector<StoredRecordingPeriod> span(periods.begin() + request.fromPeriod,
+                                                      periods.begin() + request.toPeriod + 1);
         const int days = static_cast<int>(span.size());
         // The job's objects by id: the first row of an id, in the order "ObjectId" reads.
         std::unordered_map<int, int> objIdxOfId;
@@ -310,7 +312,7 @@ ExportOutcome exportBothwayBusyHour(TDataModule1& dataModule, const ExportReques
         PeriodValues incomingValues;
         for (int d = 0; d < days; ++d) {
             report(loadingStatusText, d, days);
-            const RecordingPeriod& day = span[static_cast<std::size_t>(d)];
+            const StoredRecordingPeriod& day = span[static_cast<std::size_t>(d)];
             outgoingValues.read(outgoingReader, day.recPrdIdx, analysed);
             incomingValues.read(incomingReader, day.recPrdIdx, analysed);
             for (Ticked& t : ticked) {

@@ -57,7 +57,7 @@ std::optional<float> utilisationCoefficient(const CounterRow* period) {
     if (!period || period->AVLB < 1)
         return std::nullopt;
     const float occ = static_cast<float>(period->OCC);
-    return static_cast<float>(static_cast<double>(occ) / period->AVLB);
+    return static_cast<float>(static_cast<double>(occ) / static_cast<double>(period->AVLB));
 }
 
 void writeBusyHourParameter(Worksheet& sheet, int row, int column, int position,
@@ -66,50 +66,50 @@ void writeBusyHourParameter(Worksheet& sheet, int row, int column, int position,
     const CounterRow& p = source.period ? *source.period : none;
     const auto number = [&](double value) { sheet.setNumber(row, column, value); };
     const auto typed = [&](const QString& text) { sheet.setCell(row, column, text); };
-    switch (position) {
-    case 0:
+    switch (static_cast<BusyHourParameter>(position)) {
+    case BusyHourParameter::TrunksConfigured:
         return number(source.trunksCfgd);
-    case 1:
-        return number(p.AVLB);
-    case 2:
+    case BusyHourParameter::TrunksAvailable:
+        return number(static_cast<double>(p.AVLB));
+    case BusyHourParameter::BusyHour:
         return typed(busyHourText(source.period));
-    case 3:
+    case BusyHourParameter::Weekday:
         return typed(weekdayText(source.day));
-    case 4:
+    case BusyHourParameter::Date:
         if (flavour == BusyHourFlavour::Bothway)
             return sheet.setDate(row, column, source.day);
         return typed(shortDateText(source.day));
-    case 5:
+    case BusyHourParameter::Traffic:
         return typed(numberText(p.OCC));
-    case 6:
+    case BusyHourParameter::ConversationTraffic:
         return typed(numberText(p.COCC));
-    case 7:
+    case BusyHourParameter::Utilisation:
         if (flavour == BusyHourFlavour::Bothway) {
             const std::optional<float> k = utilisationCoefficient(source.period);
             return typed(k ? numberText(*k) : QStringLiteral(" - "));
         }
         if (p.AVLB > 0)
-            typed(numberText(p.OCC / p.AVLB));
+            typed(numberText(p.OCC / static_cast<double>(p.AVLB)));
         return;
-    case 8:
-        return number(p.CALLATT);
-    case 9:
-        return number(p.SEIZ);
-    case 10:
-        return number(p.ANSW);
-    case 11:
+    case BusyHourParameter::CallAttempts:
+        return number(static_cast<double>(p.CALLATT));
+    case BusyHourParameter::Seizures:
+        return number(static_cast<double>(p.SEIZ));
+    case BusyHourParameter::Answers:
+        return number(static_cast<double>(p.ANSW));
+    case BusyHourParameter::LossPercent:
         // the difference in integers, then the share in floating point; a negative share
         // (more seizures than attempts) is shown as it comes out
         if (p.CALLATT < 1)
             return typed(QStringLiteral(" - "));
         return typed(numberText(static_cast<double>(static_cast<long long>(p.CALLATT) - p.SEIZ) *
-                                100.0 / p.CALLATT));
-    case 12:
-        return number(p.THRSW);
-    case 13:
-        return number(p.CONG);
-    case 14:
-        return number(p.OFFDATG);
+                                100.0 / static_cast<double>(p.CALLATT)));
+    case BusyHourParameter::ThroughSwitched:
+        return number(static_cast<double>(p.THRSW));
+    case BusyHourParameter::Congestion:
+        return number(static_cast<double>(p.CONG));
+    case BusyHourParameter::Overflow:
+        return number(static_cast<double>(p.OFFDATG));
     default:
         return;
     }

@@ -11,8 +11,26 @@ namespace traxel {
 class Worksheet;
 
 // The parameters of the busy-hour sheets, by their position in the parameter lists.
-constexpr int busyHourParameterCount = 15;  // positions 0 to 14
-constexpr int coefficientSumParameter = 15; // the bothway list's "Kвх+Kисх"
+enum class BusyHourParameter {
+    TrunksConfigured,
+    TrunksAvailable,
+    BusyHour,
+    Weekday,
+    Date,
+    Traffic,
+    ConversationTraffic,
+    Utilisation,
+    CallAttempts,
+    Seizures,
+    Answers,
+    LossPercent,
+    ThroughSwitched,
+    Congestion,
+    Overflow,
+    CoefficientSum, // the bothway list's "Kвх+Kисх"
+};
+constexpr int busyHourParameterCount = 15; // positions 0 to 14
+constexpr int coefficientSumParameter = static_cast<int>(BusyHourParameter::CoefficientSum);
 
 // The item text of a position (also the header of its column); 0 to 15.
 QString busyHourParameterText(int position);

@@ -140,7 +140,7 @@ public:
         for (const TrunkGroupEntry& entry : entries)
             (entry.incoming ? incomingNeeded_ : outgoingNeeded_) = true;
     }
-    void read(const RecordingPeriod& period) {
+    void read(const StoredRecordingPeriod& period) {
         if (outgoingNeeded_)
             outgoing_.read(outgoingReader_, period.recPrdIdx, analysed_);
         if (incomingNeeded_)
@@ -166,14 +166,14 @@ private:
 
 // What both modes take from the request, checked and in list order.
 struct BusyHourRun {
-    std::vector<RecordingPeriod> span;
+    std::vector<StoredRecordingPeriod> span;
     std::vector<TrunkGroupEntry> entries; // outgoing ticked entries first, then incoming
     std::vector<int> parameters;
     AnalysedParameter analysed = AnalysedParameter::Occupancy;
 
     BusyHourRun(TDataModule1& dataModule, const ExportRequest& request, ExportKind kind) {
-        const std::vector<RecordingPeriod> periods =
-            jobRecordingPeriods(dataModule, request.measIdx);
+        const std::vector<StoredRecordingPeriod> periods =
+            dataModule.catalogue().recordingPeriods(request.measIdx);
         const std::vector<TrunkGroupEntry> all = statisticsTrunkGroups(dataModule, request.measIdx);
         if (const auto fault = checkExportRequest(kind, request, static_cast<int>(periods.size()),
                                                   static_cast<int>(all.size())))
@@ -216,7 +216,7 @@ ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportReque
                 book.addSheet();
             Worksheet& sheet = book.sheet(k + 1);
             sheet.setLandscape();
-            const RecordingPeriod& day = run.span[static_cast<std::size_t>(k)];
+            const StoredRecordingPeriod& day = run.span[static_cast<std::size_t>(k)];
             outcome.generateSheet(k + 1, everyDaySheetRoutine, [&] {
                 const QString date = shortDateText(day.recDate);
                 sheet.setName(date);

@@ -3,6 +3,7 @@
 #include "statistics/BusyHourExport.h"
 #include "statistics/ErlangB.h"
 #include "statistics/StatisticsLists.h"
+#include "store/Columns.h"
 #include "store/CounterRows.h"
 #include "store/DataModule.h"
 
@@ -132,7 +133,8 @@ void assessLoad(const HourlyLoad& load, const DimensioningOptions& options,
     for (const DailyPeak& peak : group.dailyPeaks)
         peaks.push_back(peak.hour.erlangs);
     group.tcbh = load.timeConsistentBusyHour();
-    group.adph = std::accumulate(peaks.begin(), peaks.end(), 0.0) / static_cast<double>(peaks.size());
+    group.adph =
+        std::accumulate(peaks.begin(), peaks.end(), 0.0) / static_cast<double>(peaks.size());
     group.normal = meanOfHighest(peaks, normalLoadDays);
     group.high = meanOfHighest(peaks, highLoadDays);
     const int trunks = load.trunks();
@@ -175,7 +177,7 @@ std::vector<LoadSample> bothwaySamples(std::span<const LoadSample> outgoing,
 }
 
 std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int measIdx) {
-    return jobTrunkGroupEntries(dataModule, measIdx, objectIdIndex,
+    return jobTrunkGroupEntries(dataModule, measIdx, idx::ObjectId,
                                 TrunkGroupEntryOrder::DirectionsApart);
 }
 
@@ -220,7 +222,8 @@ private:
 
 Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request,
                           const ExportProgress& progress) {
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(dataModule, request.measIdx);
+    const std::vector<StoredRecordingPeriod> periods =
+        dataModule.catalogue().recordingPeriods(request.measIdx);
     const std::vector<TrunkGroupEntry> entries = dimensioningEntries(dataModule, request.measIdx);
     if (const auto fault =
             checkExportRequest(ExportKind::Dimensioning, request, static_cast<int>(periods.size()),
@@ -228,11 +231,11 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
         throw EExportRequestError(fault->text);
     const MTkgList bothwayList =
         bothwayTrunkGroups(statisticsTrunkGroups(dataModule, request.measIdx));
-    const std::vector<RecordingPeriod> span(periods.begin() + request.fromPeriod,
-                                            periods.begin() + request.toPeriod + 1);
+    const std::vector<StoredRecordingPeriod> span(periods.begin() + request.fromPeriod,
+                                                  periods.begin() + request.toPeriod + 1);
 
     Dimensioning result;
-    for (const RecordingPeriod& period : span)
+    for (const StoredRecordingPeriod& period : span)
         result.days.push_back(period.recDate);
     const std::vector<int> chosen = inListOrder(request.trunkGroups);
     std::vector<HourlyLoad> loads(chosen.size());
@@ -251,7 +254,7 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
     for (int d = 0; d < days; ++d) {
         if (progress)
             progress(loadingStatusText, d, days);
-        const RecordingPeriod& day = span[static_cast<std::size_t>(d)];
+        const StoredRecordingPeriod& day = span[static_cast<std::size_t>(d)];
         outgoing.read(outgoingReader, day.recPrdIdx);
         incoming.read(incomingReader, day.recPrdIdx);
         for (std::size_t i = 0; i < chosen.size(); ++i) {

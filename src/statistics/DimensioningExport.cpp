@@ -3,6 +3,7 @@
 #include "common/TextForms.h"
 #include "statistics/SheetLayout.h"
 #include "statistics/StatisticsLists.h"
+#include "store/DataModule.h"
 
 #include <exception>
 
@@ -101,10 +102,10 @@ void writeSummaryRow(Worksheet& sheet, int row, const DimensionedGroup& group, b
         sheet.setText(row, column, QStringLiteral("-"));
     ++column;
     sheet.setText(row, column, verdictText(group.verdict));
-    const std::uint32_t fill = group.verdict == Verdict::Under || group.verdict == Verdict::Saturated
-                                   ? shortFill
-                               : group.verdict == Verdict::Over ? spareFill
-                                                                : noFill;
+    const std::uint32_t fill =
+        group.verdict == Verdict::Under || group.verdict == Verdict::Saturated ? shortFill
+        : group.verdict == Verdict::Over                                       ? spareFill
+                                                                               : noFill;
     if (fill != noFill)
         sheet.range(row, firstColumn, row, column).setFill(fill);
 }
@@ -151,7 +152,8 @@ void writePeaks(Worksheet& sheet, const Dimensioning& dimensioning, const QStrin
     sheet.columns(firstColumn).setColumnWidth(20);
     for (int d = 0; d < days; ++d) {
         const int column = firstColumn + 1 + 2 * d;
-        sheet.setText(headerRow, column, shortDateText(dimensioning.days[static_cast<std::size_t>(d)]));
+        sheet.setText(headerRow, column,
+                      shortDateText(dimensioning.days[static_cast<std::size_t>(d)]));
         sheet.range(headerRow, column, headerRow, column + 1).merge();
         sheet.setText(subheaderRow, column, QStringLiteral("ЧНН"));
         sheet.setText(subheaderRow, column + 1, QStringLiteral("Эрл"));
@@ -189,8 +191,8 @@ void writePeaks(Worksheet& sheet, const Dimensioning& dimensioning, const QStrin
 
 } // namespace
 
-void writeDimensioningSheets(Workbook& book, const Dimensioning& dimensioning,
-                             const QString& title, const ExportProgress& progress) {
+void writeDimensioningSheets(Workbook& book, const Dimensioning& dimensioning, const QString& title,
+                             const ExportProgress& progress) {
     const int rows = static_cast<int>(dimensioning.groups.size() + dimensioning.bothway.size());
     int written = 0;
     const auto step = [&] {
@@ -204,15 +206,17 @@ void writeDimensioningSheets(Workbook& book, const Dimensioning& dimensioning,
 
 QString dimensioningTitle(TDataModule1& dataModule, const ExportRequest& request) {
     QString job;
-    for (const StatisticsJob& j : statisticsJobs(dataModule))
+    for (const StoredJob& j : dataModule.catalogue().jobs())
         if (j.measIdx == request.measIdx)
             job = QStringLiteral("задание %1 от %2, MSTID %3")
                       .arg(j.seqNbr)
                       .arg(shortDateText(j.date), j.MSTID);
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(dataModule, request.measIdx);
+    const std::vector<StoredRecordingPeriod> periods =
+        dataModule.catalogue().recordingPeriods(request.measIdx);
     QString span;
     const auto size = static_cast<int>(periods.size());
-    if (request.fromPeriod >= 0 && request.toPeriod < size && request.fromPeriod <= request.toPeriod)
+    if (request.fromPeriod >= 0 && request.toPeriod < size &&
+        request.fromPeriod <= request.toPeriod)
         span = QStringLiteral(" за ") +
                periodFromText(periods[static_cast<std::size_t>(request.fromPeriod)]) +
                QStringLiteral(" - ") +

@@ -111,16 +111,9 @@ void runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportReq
     progress.setPosition(0);
     progress.setStatusText(loadingStatusText);
     progress.show();
-    struct CloseWhenDone {
-        Progress& progress;
-        ~CloseWhenDone() {
-            progress.setStatusText(QString());
-            progress.close();
-        }
-    };
     DeliveredWorkbook delivered;
     ExportOutcome outcome = [&] {
-        const CloseWhenDone closing{progress};
+        const ProgressScope closing(progress);
         ExportOutcome made = exporter(dataModule, request, shown);
         delivered = deliverWorkbook(made.workbook, destination, shown);
         return made;

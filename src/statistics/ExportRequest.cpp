@@ -6,6 +6,7 @@ namespace traxel {
 
 const QString loadingStatusText = QStringLiteral("Загрузка необходимых данных из БД...");
 const QString formingStatusText = QStringLiteral("Формирование таблицы MS Excel...");
+const QString wrongPeriodText = QStringLiteral("Неправильно задан период обработки!");
 
 namespace {
 
@@ -16,8 +17,7 @@ QString errorText(const std::exception& error) {
 }
 
 RequestFault periodFault() {
-    return {QStringLiteral("Неправильно задан период обработки!"),
-            QStringLiteral("Пожалуйста, повнимательнее..."), MessageIcon::None};
+    return {wrongPeriodText, QStringLiteral("Пожалуйста, повнимательнее..."), MessageIcon::None};
 }
 
 RequestFault selectionFault() {

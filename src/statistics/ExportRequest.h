@@ -49,6 +49,8 @@ using ExportProgress = std::function<void(const QString& status, int position, i
 // The progress window's two texts: reading the stored data, then making the workbook.
 extern const QString loadingStatusText;
 extern const QString formingStatusText;
+// The box text of a span whose first recording period comes after its last.
+extern const QString wrongPeriodText;
 
 // A sheet whose generator failed: the generator's box text ("Процедура ...") and the
 // error. The sheet stays as far as it got and the run went on.

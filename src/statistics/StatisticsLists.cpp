@@ -1,6 +1,7 @@
 #include "statistics/StatisticsLists.h"
 
 #include "common/TextForms.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 
 #include <QStringList>
@@ -9,67 +10,21 @@
 
 namespace traxel {
 
-namespace {
-
-void openIfClosed(Table& table) {
-    if (!table.active())
-        table.open();
-}
-
-} // namespace
-
-const QString objectIdIndex = QStringLiteral("ObjectId");
-
-std::vector<StatisticsJob> statisticsJobs(TDataModule1& dataModule) {
-    Table& meas = dataModule.tblMeas;
-    openIfClosed(meas);
-    std::vector<StatisticsJob> jobs;
-    for (meas.first(); !meas.eof(); meas.next())
-        jobs.push_back(
-            {meas.asInteger(QStringLiteral("MeasIdx")), meas.asInteger(QStringLiteral("SeqNbr")),
-             meas.asDateTime(QStringLiteral("Date")), meas.asString(QStringLiteral("MSTID"))});
-    return jobs;
-}
-
-std::vector<RecordingPeriod> jobRecordingPeriods(TDataModule1& dataModule, int measIdx) {
-    Table& recPrd = dataModule.tblRecPrd;
-    openIfClosed(recPrd);
-    recPrd.setFilter(QStringLiteral("MeasIdx=") + QString::number(measIdx));
-    recPrd.setFiltered(true);
-    std::vector<RecordingPeriod> periods;
-    for (recPrd.first(); !recPrd.eof(); recPrd.next())
-        periods.push_back({recPrd.asInteger(QStringLiteral("RecPrdIdx")),
-                           recPrd.asDateTime(QStringLiteral("RecDate")),
-                           recPrd.asDateTime(QStringLiteral("StartRecTime")),
-                           recPrd.asDateTime(QStringLiteral("EndRecTime"))});
-    recPrd.first();
-    return periods;
-}
-
-QString periodFromText(const RecordingPeriod& period) {
+QString periodFromText(const StoredRecordingPeriod& period) {
     return shortDateText(period.recDate) + QStringLiteral("  ") + longTimeText(period.startRecTime);
 }
 
-QString periodToText(const RecordingPeriod& period) {
+QString periodToText(const StoredRecordingPeriod& period) {
     return shortDateText(period.recDate) + QStringLiteral("  ") + longTimeText(period.endRecTime);
 }
 
-QString exchangeNameOf(TDataModule1& dataModule, const QString& MSTID) {
-    Table& exchName = dataModule.tblExchName;
-    openIfClosed(exchName);
-    exchName.setFilter(QStringLiteral("MSTID='") + MSTID + QStringLiteral("'"));
-    exchName.setFiltered(true);
-    exchName.first();
-    return exchName.eof() ? QString() : exchName.asString(QStringLiteral("ExchName"));
-}
-
 std::vector<TrunkGroupEntry> statisticsTrunkGroups(TDataModule1& dataModule, int measIdx) {
-    return jobTrunkGroupEntries(dataModule, measIdx, objectIdIndex,
+    return jobTrunkGroupEntries(dataModule, measIdx, idx::ObjectId,
                                 TrunkGroupEntryOrder::RowsTogether);
 }
 
 QString trunkGroupText(const TrunkGroupEntry& entry) {
-    return entry.name + (entry.incoming ? QStringLiteral("(INC)") : QStringLiteral("(OG)"));
+    return trunkGroupLabel(entry, UnnamedLabel::Blank);
 }
 
 MTkgList bothwayTrunkGroups(const std::vector<TrunkGroupEntry>& entries) {
@@ -108,9 +63,9 @@ MTkgList bothwayTrunkGroups(const std::vector<TrunkGroupEntry>& entries) {
         }
     }
     for (MTkg& tkg : list)
-        tkg.TkgName = tkg.name + (tkg.ogObjIdx != 0 && tkg.incObjIdx != 0 ? QStringLiteral("(BW)")
-                                  : tkg.incObjIdx != 0                    ? QStringLiteral("(INC)")
-                                                                          : QStringLiteral("(OG)"));
+        tkg.TkgName = tkg.name + (tkg.ogObjIdx != 0 && tkg.incObjIdx != 0
+                                      ? QStringLiteral("(BW)")
+                                      : directionMark(tkg.incObjIdx != 0));
     return list;
 }
 

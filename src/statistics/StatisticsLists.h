@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DateTime.h"
+#include "store/Catalogue.h"
 #include "store/TrunkGroupEntries.h"
 
 #include <QString>
@@ -14,36 +15,12 @@ class TDataModule1;
 // What the statistics window lists and the exports take by position; traxel-cli lists
 // the same.
 
-// A stored measuring job (a Meas row).
-struct StatisticsJob {
-    int measIdx = 0;
-    int seqNbr = 0;
-    TDateTime date = 0;
-    QString MSTID;
-};
-// Every Meas row in table order. Opens tblMeas when it is closed.
-std::vector<StatisticsJob> statisticsJobs(TDataModule1& dataModule);
+// The jobs, recording periods and exchange names come from the catalogue
+// (TDataModule1::catalogue()).
 
-// A recording period of the job (a RecPrd row).
-struct RecordingPeriod {
-    int recPrdIdx = 0;
-    TDateTime recDate = 0;
-    TDateTime startRecTime = 0;
-    TDateTime endRecTime = 0;
-};
-// The job's recording periods in the table's order. Leaves tblRecPrd open and filtered to
-// the job ("MeasIdx=" + key), on its first row.
-std::vector<RecordingPeriod> jobRecordingPeriods(TDataModule1& dataModule, int measIdx);
 // The period lists' texts: the date, two blanks, the start (cbDateFrom) or end (cbDateTo).
-QString periodFromText(const RecordingPeriod& period);
-QString periodToText(const RecordingPeriod& period);
-
-// The name of exchange `MSTID`, empty when it has none. Leaves tblExchName open and
-// filtered to it.
-QString exchangeNameOf(TDataModule1& dataModule, const QString& MSTID);
-
-// The index "ObjectId" of Objects over "MeasIdx;ObjID".
-extern const QString objectIdIndex;
+QString periodFromText(const StoredRecordingPeriod& period);
+QString periodToText(const StoredRecordingPeriod& period);
 
 // The job's trunk group entries as the statistics lists hold them: Objects in the order
 // of "ObjectId", a row stored for both directions giving its two entries together.
@@ -77,7 +54,22 @@ MTkgList bothwayTrunkGroups(const std::vector<TrunkGroupEntry>& entries);
 namespace traxel {
 
 // The fixed parameter lists of the three tabs; the exports take their items by position.
-const QStringList& tableParameterNames();    // 11 items of "БД -> Таблица"
+const QStringList& tableParameterNames(); // 11 items of "БД -> Таблица"
+// The items of tableParameterNames() by position; an incoming trunk group has the first
+// seven alone.
+enum class TableParameter {
+    TrunksConfigured,
+    TrunksAvailable,
+    Traffic,
+    ConversationTraffic,
+    Seizures,
+    Answers,
+    AnswerPercent,
+    ThroughSwitched,
+    CallAttempts,
+    Congestion,
+    Overflow,
+};
 const QStringList& busyHourParameterNames(); // 15 items of "Определение ЧНН"
 const QStringList& bothwayParameterNames();  // the 15 and "Kвх+Kисх" of "ЧНН для BW TKG"
 

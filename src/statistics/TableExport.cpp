@@ -4,6 +4,7 @@
 #include "statistics/SheetLayout.h"
 #include "statistics/StatisticsLists.h"
 #include "store/DataModule.h"
+#include "store/Filter.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ namespace {
 // Column widths of the parameters, in list order.
 constexpr double parameterWidths[] = {10, 9, 10, 10, 8, 8, 8, 8, 9, 8, 8};
 // An incoming group has the parameters up to "% Ответов" only.
-constexpr int lastIncomingParameter = 6;
+constexpr int lastIncomingParameter = static_cast<int>(TableParameter::AnswerPercent);
 
 // Field positions of OGData and INCData.
 enum DataField {
@@ -39,7 +40,7 @@ enum DataField {
 };
 
 struct SheetInput {
-    const RecordingPeriod& period;
+    const StoredRecordingPeriod& period;
     const TrunkGroupEntry& entry;
     const std::vector<int>& parameters; // exported, in list order
     const QString& caption;
@@ -47,26 +48,26 @@ struct SheetInput {
 
 void writeValue(Worksheet& sheet, int row, int column, int parameter, const Table& data,
                 const TrunkGroupEntry& entry) {
-    switch (parameter) {
-    case 0:
+    switch (static_cast<TableParameter>(parameter)) {
+    case TableParameter::TrunksConfigured:
         sheet.setNumber(row, column, entry.trunksCfgd);
         break;
-    case 1:
+    case TableParameter::TrunksAvailable:
         sheet.setCell(row, column, data.asString(AVLB));
         break;
-    case 2:
+    case TableParameter::Traffic:
         sheet.setCell(row, column, numberText(data.value(OCC).toDouble()));
         break;
-    case 3:
+    case TableParameter::ConversationTraffic:
         sheet.setCell(row, column, numberText(data.value(COCC).toDouble()));
         break;
-    case 4:
+    case TableParameter::Seizures:
         sheet.setCell(row, column, data.asString(SEIZ));
         break;
-    case 5:
+    case TableParameter::Answers:
         sheet.setCell(row, column, data.asString(ANSW));
         break;
-    case 6: {
+    case TableParameter::AnswerPercent: {
         const long long seizures = data.value(SEIZ).toLongLong();
         sheet.setCell(row, column,
                       seizures > 0 ? numberText(static_cast<double>(data.value(ANSW).toLongLong()) *
@@ -74,16 +75,16 @@ void writeValue(Worksheet& sheet, int row, int column, int parameter, const Tabl
                                    : QStringLiteral(" - "));
         break;
     }
-    case 7:
+    case TableParameter::ThroughSwitched:
         sheet.setCell(row, column, data.asString(THRSW));
         break;
-    case 8:
+    case TableParameter::CallAttempts:
         sheet.setCell(row, column, data.asString(CALLATT));
         break;
-    case 9:
+    case TableParameter::Congestion:
         sheet.setCell(row, column, data.asString(CONG));
         break;
-    case 10:
+    case TableParameter::Overflow:
         sheet.setCell(row, column, data.asString(OFFDATG));
         break;
     }
@@ -123,9 +124,7 @@ void generateTable(Worksheet& sheet, Table& data, const SheetInput& in) {
     sheet.range(QStringLiteral("B6"), last + QStringLiteral("6"))
         .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlNone);
 
-    data.setFilter(QStringLiteral("(RecPrdIdx=%1) and (ObjIdx=%2)")
-                       .arg(in.period.recPrdIdx)
-                       .arg(in.entry.objIdx));
+    data.setFilter(FilterCondition::byPeriodAndObject(in.period.recPrdIdx, in.entry.objIdx));
     int row = 7;
     for (data.first(); !data.eof(); data.next(), ++row) {
         sheet.setCell(row, 2, data.asString(StrOutTime));
@@ -145,7 +144,8 @@ void generateTable(Worksheet& sheet, Table& data, const SheetInput& in) {
 
 ExportOutcome exportTrunkGroupTable(TDataModule1& dataModule, const ExportRequest& request,
                                     const ExportProgress& progress) {
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(dataModule, request.measIdx);
+    const std::vector<StoredRecordingPeriod> periods =
+        dataModule.catalogue().recordingPeriods(request.measIdx);
     const std::vector<TrunkGroupEntry> entries = statisticsTrunkGroups(dataModule, request.measIdx);
     if (const auto fault =
             checkExportRequest(ExportKind::Table, request, static_cast<int>(periods.size()),
@@ -175,7 +175,7 @@ ExportOutcome exportTrunkGroupTable(TDataModule1& dataModule, const ExportReques
                 book.addSheet();
             Worksheet& sheet = book.sheet(k + 1);
             sheet.setLandscape();
-            const RecordingPeriod& period =
+            const StoredRecordingPeriod& period =
                 periods[static_cast<std::size_t>(request.fromPeriod + k)];
             outcome.generateSheet(k + 1, entry.incoming ? incTableRoutine : ogTableRoutine, [&] {
                 generateTable(sheet, data, {period, entry, parameters, request.caption});

@@ -3,7 +3,6 @@
 #include "statistics/WorkbookWriter.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace traxel {
@@ -24,14 +23,12 @@ QString writeNewWorkbook(const Workbook& book, const QString& folder, const QDat
         const QString name = number == 1 ? base + QStringLiteral(".xlsx")
                                          : QStringLiteral("%1-%2.xlsx").arg(base).arg(number);
         const QString path = dir.filePath(name);
-        if (QFileInfo::exists(path))
-            continue;
         try {
             writeWorkbookFile(book, path, ExistingFile::Keep);
             return path;
-        } catch (const EWorkbookWriteError&) {
-            // Taken between the look and the rename: the next number.
-            if (!QFileInfo::exists(path) || number > 10000)
+        } catch (const EWorkbookWriteError& error) {
+            // Taken, now or by the time the book is in place: the next number.
+            if (!error.targetExists() || number > 10000)
                 throw;
         }
     }

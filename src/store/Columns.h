@@ -4,11 +4,12 @@
 #include <QStringList>
 
 // The names of the seven tables, their fields and indexes, spelled once. The schema is
-// built from them and every caller names tables, fields and indexes through them.
+// built from them, and callers are to name tables, fields and indexes through them (a
+// few still spell a name out: they read the same, only slower).
 //
 // Each name is one object for the whole program: the table layer remembers the field a
 // name was last asked for by its text's address, so that naming a field by the same
-// constant row after row costs no hashing.
+// constant row after row costs a comparison of the texts, not a hash.
 
 namespace traxel {
 

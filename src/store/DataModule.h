@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Catalogue.h"
 #include "store/Database.h"
 #include "store/Table.h"
 
@@ -24,6 +25,8 @@ public:
     static QString defaultDatabasePath();
 
     Database& database();
+    // What is stored, by key, whatever the tables below are left on.
+    Catalogue catalogue() { return Catalogue(*database_); }
 
 private:
     std::unique_ptr<Database> database_; // before the tables, which use it

@@ -18,7 +18,7 @@ namespace {
 
 // Failures of an open or a first read that say the file can be read but not written here.
 bool refusedForWriting(EngineErrorKind kind) {
-    return kind == EngineErrorKind::CantOpen || kind == EngineErrorKind::ReadOnly;
+    return kind == EngineErrorKind::CannotOpen || kind == EngineErrorKind::ReadOnly;
 }
 
 QString noSuchDatabaseText(const QString& path) {
@@ -34,7 +34,7 @@ EngineFailure failureOfKind(EngineErrorKind kind) {
 QString engineErrorText(const EngineFailure& failure, const QString& path) {
     const QString file = path;
     switch (failure.kind) {
-    case EngineErrorKind::CantOpen:
+    case EngineErrorKind::CannotOpen:
         return QStringLiteral("Не удаётся открыть файл базы данных ") + file;
     case EngineErrorKind::NotADatabase:
         return QStringLiteral("Файл ") + file +
@@ -68,7 +68,7 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
     const QString file = QFileInfo(path).absoluteFilePath();
     const QFileInfo info(file);
     if (mode == OpenMode::ReadOnly && !info.isFile())
-        throw EDBEngineError(noSuchDatabaseText(path_), EngineErrorKind::CantOpen);
+        throw EDBEngineError(noSuchDatabaseText(path_), EngineErrorKind::CannotOpen);
     try {
         if (mode == OpenMode::ReadOnly || (info.isFile() && !info.isWritable())) {
             openReadOnly(file);
@@ -154,7 +154,7 @@ FileKind Database::inspectFile() {
         case EngineErrorKind::Busy:
         case EngineErrorKind::IoError:
         case EngineErrorKind::NoMemory:
-        case EngineErrorKind::CantOpen:
+        case EngineErrorKind::CannotOpen:
             throw;
         default:
             throw EDBEngineError(
@@ -231,7 +231,7 @@ void Database::checkOrCreateSchema() {
 void Database::checkForReading() {
     const FileKind kind = inspectFile();
     if (kind == FileKind::Empty)
-        throw EDBEngineError(noSuchDatabaseText(path_), EngineErrorKind::CantOpen);
+        throw EDBEngineError(noSuchDatabaseText(path_), EngineErrorKind::CannotOpen);
     const long long fileVersion = queryInteger(dialect().schemaVersionQuery());
     // A file of the second version reads as it is; the first lacks the marks every list
     // of trunk groups is made from.

@@ -70,6 +70,7 @@ public:
     EngineStatement& statement(const QString& sql);
     // Runs statements without results; throws EDBEngineError.
     void execute(const QString& sql);
+    void execute(const char* sql) { execute(QString::fromUtf8(sql)); }
     // A read transaction, so that a series of reads sees one state of the file; endRead
     // never throws (a read has nothing to keep).
     void beginRead();

@@ -1,8 +1,5 @@
 #include "store/JobListTexts.h"
 
-#include "store/Columns.h"
-#include "store/Table.h"
-
 namespace traxel {
 
 QStringList jobListTexts(const std::vector<JobListItem>& jobs) {
@@ -19,12 +16,12 @@ QStringList jobListTexts(const std::vector<JobListItem>& jobs) {
     return texts;
 }
 
-QStringList jobListTexts(Table& meas) {
-    std::vector<JobListItem> jobs;
-    for (meas.first(); !meas.eof(); meas.next())
-        jobs.push_back({meas.asInteger(col::SeqNbr), meas.asString(col::MSTID)});
-    meas.first();
-    return jobListTexts(jobs);
+QStringList jobListTexts(const std::vector<StoredJob>& jobs) {
+    std::vector<JobListItem> items;
+    items.reserve(jobs.size());
+    for (const StoredJob& job : jobs)
+        items.push_back({job.seqNbr, job.MSTID});
+    return jobListTexts(items);
 }
 
 } // namespace traxel

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "store/Catalogue.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace traxel {
-
-class Table;
 
 // A job as the lists that pick one show it.
 struct JobListItem {
@@ -19,8 +19,6 @@ struct JobListItem {
 // exchange (exchanges number their jobs independently) its exchange id after it,
 // "12 (MSK)", so that the two can be told apart.
 QStringList jobListTexts(const std::vector<JobListItem>& jobs);
-// The same for the rows of Meas in its order and under its filter; the table is left on
-// its first row.
-QStringList jobListTexts(Table& meas);
+QStringList jobListTexts(const std::vector<StoredJob>& jobs);
 
 } // namespace traxel

@@ -23,8 +23,10 @@ struct BoundClause {
 };
 
 // The statements of one table in the SQL of the engine, as texts with "?" placeholders:
-// the one place that knows how the engine spells names, keys, row ids, seeks and limits.
-// It only writes texts; no value ever becomes part of one.
+// how the engine spells names, keys, row ids, seeks and limits for the tables' reads and
+// writes. (The database file's own statements, from opening and the schema check to
+// the transactions, and the both-direction marks still write theirs where they run.) It
+// only writes texts; no value ever becomes part of one.
 //
 // A read selects the rows whose fields `equal` have the bound values, in the read order
 // `order` (field positions), the row id breaking ties. A row read has the stored fields

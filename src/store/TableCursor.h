@@ -18,7 +18,8 @@ class Database;
 // The current row of a table object within its selection (the rows its filter leaves, in
 // its read order), with the edit buffer of a row being edited or appended. Every move is
 // one prepared statement that seeks from the current row's key, so no read stays open
-// between calls and a move costs the same in a large table as in a small one.
+// between calls: a step to the next or prior row costs the same in a large table as in a
+// small one, while a move by n rows skips them with OFFSET and costs in proportion to n.
 //
 // The hooks of the table object run from here: afterScroll and dataChange after moves,
 // dataChange after changes, afterPost after a post.

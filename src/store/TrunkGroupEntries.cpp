@@ -193,9 +193,20 @@ std::vector<TrunkGroupEntry> jobTrunkGroupEntries(TDataModule1& dataModule, int 
     return entries;
 }
 
+QString directionMark(bool incoming) {
+    return incoming ? QStringLiteral("(INC)") : QStringLiteral("(OG)");
+}
+
+QString trunkGroupLabel(const TrunkGroupEntry& entry, UnnamedLabel unnamed,
+                        const QString& separator) {
+    const QString name = entry.name.isEmpty() && unnamed == UnnamedLabel::Id
+                             ? QString::number(entry.objId)
+                             : entry.name;
+    return name + separator + directionMark(entry.incoming);
+}
+
 QString chartEntryText(const TrunkGroupEntry& entry) {
-    return (entry.name.isEmpty() ? QString::number(entry.objId) : entry.name) +
-           (entry.incoming ? QStringLiteral("(INC)") : QStringLiteral("(OG)"));
+    return trunkGroupLabel(entry, UnnamedLabel::Id);
 }
 
 } // namespace traxel

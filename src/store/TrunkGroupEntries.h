@@ -25,6 +25,16 @@ struct TrunkGroupEntry {
     friend bool operator==(const TrunkGroupEntry&, const TrunkGroupEntry&) = default;
 };
 
+// "(OG)" or "(INC)": a direction as the trunk group lists mark it.
+QString directionMark(bool incoming);
+
+// What a list shows for an unnamed trunk group: its id, or nothing before the mark.
+enum class UnnamedLabel { Id, Blank };
+// An entry's text in a list: the name (an unnamed one as `unnamed` says), `separator`, and
+// the direction mark.
+QString trunkGroupLabel(const TrunkGroupEntry& entry, UnnamedLabel unnamed,
+                        const QString& separator = QString());
+
 // The entry's text in the graph window's lists: the name, or the id when unnamed,
 // followed by "(OG)" or "(INC)".
 QString chartEntryText(const TrunkGroupEntry& entry);

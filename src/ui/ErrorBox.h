@@ -15,4 +15,10 @@ void AppException(Prompts& prompts, const std::exception& error);
 // unwinds through the toolkit's signal delivery.
 void runHandler(Prompts& prompts, const std::function<void()>& handler);
 
+// A slot that runs `window`'s member `handler` through runHandler.
+template <class Window>
+auto guardedHandler(Prompts& prompts, Window* window, void (Window::*handler)()) {
+    return [&prompts, window, handler] { runHandler(prompts, [&] { (window->*handler)(); }); };
+}
+
 } // namespace traxel

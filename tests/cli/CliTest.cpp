@@ -1,11 +1,14 @@
+#include "report/ReportReader.h"
 #include "support/ReportFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -42,6 +45,13 @@ CliRun runCli(const QStringList& args, const QString& outputFile = QString()) {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList strings(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
 }
 
 class Cli : public ::testing::Test {
@@ -141,6 +151,10 @@ TEST_F(Cli, BadFilesExitWithOneLineOnStderr) {
     noTable.tables.push_back({1000, sampleMnemonics(), {}});
     writeMnemonicFile(path("notable.s12"), noTable);
     QDir(dir_.path()).mkdir(QStringLiteral("folder"));
+    RawRecord other;
+    other.type = recordType7404;
+    other.body = QByteArray(40, '\0');
+    writeReport(path("other.mea"), std::vector<RawRecord>{other, other});
     const struct {
         const char* command;
         const char* file;
@@ -150,6 +164,7 @@ TEST_F(Cli, BadFilesExitWithOneLineOnStderr) {
         {"dump", "folder", "directory"},
         {"dump", "short.mea", "Ощибка чтения из файла"},
         {"dump", "length4.mea", "nRepLength <=4"},
+        {"dump", "other.mea", "holds no trunk group report"},
         {"names", "missing.s12", "No such file or directory"},
         {"names", "short.mea", "Ощибка чтения из файла"},
         {"names", "notable.s12", "3726"},
@@ -252,13 +267,34 @@ TEST_F(Cli, UsageFaults) {
          QStringLiteral("0")},
         {QStringLiteral("gen"), QStringLiteral("--out")},
         {QStringLiteral("frobnicate")},
+        // Numbers that are no numbers, negative or too large.
+        strings({"gen", "--out", "x", "--days", "-1"}),
+        strings({"gen", "--out", "x", "--seed", "99999999999"}),
+        strings({"gen", "--out", "x", "--tkgs", "ten"}),
+        strings({"import", "--wait", "-5", "r.mea"}),
+        strings({"chart", "--job", "1", "--from", "x", "--out", "c.json"}),
+        strings({"chart", "--job", "1", "--from", "-1", "--out", "c.json"}),
+        strings({"chart", "--job", "1", "--to", "99999999999", "--out", "c.json"}),
+        strings({"chart", "--job", "1", "--tkgs", "-1", "--out", "c.json"}),
+        strings({"chart", "--job", "1", "--params", "1,99999999999", "--out", "c.json"}),
+        strings({"export", "--job", "1", "--from", "0", "--to", "0", "--kind", "day", "--tkgs",
+                 "0,-2", "--out", "b.xlsx"}),
+        strings({"export", "--job", "1", "--from", "1.5", "--to", "0", "--kind", "day", "--out",
+                 "b.xlsx"}),
+        strings({"export", "--job", "1", "--from", "0", "--to", "0", "--kind", "table", "--tkg",
+                 "-1", "--out", "b.xlsx"}),
+        // A workbook needs its extension.
+        strings({"export", "--job", "1", "--from", "0", "--to", "0", "--kind", "day", "--out",
+                 "b.txt"}),
+        strings({"export", "--job", "1", "--from", "0", "--to", "0", "--kind", "day", "--out",
+                 "/dev/full"}),
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const CliRun run = runCli(args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, QByteArray());
-        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_TRUE(run.err.contains("--help")) << run.err.toStdString();
     }
     for (const char* command :
          {"dump", "names", "gen", "import", "jobs", "export", "delete", "chart"}) {
@@ -267,13 +303,6 @@ TEST_F(Cli, UsageFaults) {
         EXPECT_TRUE(run.out.startsWith(QByteArray(QByteArray("Usage: traxel-cli ") + command)))
             << run.out.toStdString();
     }
-}
-
-QStringList strings(std::initializer_list<const char*> texts) {
-    QStringList list;
-    for (const char* text : texts)
-        list << QString::fromUtf8(text);
-    return list;
 }
 
 QStringList textsOf(const QJsonArray& list) {
@@ -412,6 +441,167 @@ TEST_F(Cli, BusyHourExportsOfAGeneratedDatabase) {
                         .contains(QString::fromUtf8(r.said)))
             << run.out.toStdString() << run.err.toStdString();
         EXPECT_EQ(readAll(path("b.xlsx")).startsWith("PK"), r.exitCode == 0);
+    }
+}
+
+// Every file a command writes is checked alike: a target that is a link, a folder or in
+// a missing folder is refused with a clear reason, and nothing is touched: neither the
+// file or device a link points to, nor anything else in the folder.
+TEST_F(Cli, OutputTargetsThatAreNoRegularFileAreRefused) {
+    const QString db = importGenerated(dir_.path());
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("out")));
+    const QString out = path("out");
+    writeFile(out + QStringLiteral("/victim"), "victim");
+    const struct {
+        QStringList args; // --out follows
+        const char* extension;
+    } commands[] = {
+        {QStringList{QStringLiteral("export"), QStringLiteral("--db"), db} +
+             strings({"--job", "100", "--from", "0", "--to", "1", "--kind", "day"}),
+         ".xlsx"},
+        {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
+             strings({"--job", "100"}),
+         ".json"},
+        {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
+             strings({"--job", "100"}),
+         ".png"},
+        {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
+             strings({"--job", "100"}),
+         ".pdf"},
+        {QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
+             strings({"--job", "100"}),
+         ".json"},
+        {QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
+             strings({"--job", "100"}),
+         ".xlsx"},
+    };
+    const struct {
+        const char* name;
+        std::function<QString(const QString& file)> make; // the target to give
+        const char* said;
+    } targets[] = {
+        {"a link to a file",
+         [&](const QString& file) {
+             EXPECT_TRUE(QFile::link(out + QStringLiteral("/victim"), file));
+             return file;
+         },
+         "Это символическая ссылка"},
+        {"a link to /dev/full",
+         [](const QString& file) {
+             EXPECT_TRUE(QFile::link(QStringLiteral("/dev/full"), file));
+             return file;
+         },
+         "Это символическая ссылка"},
+        {"a folder",
+         [](const QString& file) {
+             EXPECT_TRUE(QDir().mkdir(file));
+             return file;
+         },
+         "Это папка, а не файл."},
+        {"a missing folder",
+         [&](const QString& file) {
+             const QString missing = QDir(out).filePath(QStringLiteral("missing"));
+             return QDir(missing).filePath(QFileInfo(file).fileName());
+         },
+         "Папка"},
+    };
+    for (const auto& command : commands)
+        for (const auto& target : targets) {
+            const QString file =
+                out + QStringLiteral("/target") + QString::fromUtf8(command.extension);
+            const QString given = target.make(file);
+            SCOPED_TRACE(std::string(target.name) + ": " + command.args.join(u' ').toStdString());
+            const QStringList before =
+                QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+            const CliRun run = runCli(command.args + QStringList{QStringLiteral("--out"), given});
+            EXPECT_EQ(run.exitCode, 1);
+            const QString err = QString::fromUtf8(run.err);
+            EXPECT_TRUE(err.contains(
+                QStringLiteral("traxel-cli %1: Не удалось записать ").arg(command.args[0])))
+                << err.toStdString();
+            EXPECT_TRUE(err.contains(QString::fromUtf8(target.said))) << err.toStdString();
+            EXPECT_FALSE(err.contains(QStringLiteral("[ERROR]"))) << err.toStdString();
+            EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+            EXPECT_EQ(readAll(out + QStringLiteral("/victim")), "victim");
+            if (QFileInfo(file).isDir())
+                QDir().rmdir(file);
+            else
+                QFile::remove(file);
+        }
+    // A span the wrong way round is refused as the statistics window refuses it.
+    const CliRun backwards =
+        runCli(QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
+               strings({"--job", "100", "--from", "1", "--to", "0", "--out"}) +
+               QStringList{out + QStringLiteral("/c.json")});
+    EXPECT_EQ(backwards.exitCode, 1);
+    EXPECT_TRUE(
+        QString::fromUtf8(backwards.err)
+            .contains(QStringLiteral("traxel-cli chart: Неправильно задан период обработки!")))
+        << backwards.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/c.json")));
+}
+
+// A small file system of its own, mounted where the test may (as root), unmounted after.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& folder) : folder_(folder) {
+        QDir().mkpath(folder);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=48k"), QStringLiteral("tmpfs"), folder});
+        mounted_ = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+                   mount.exitCode() == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {folder_});
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+// On a full disk every command says so, and the file that was there stays whole.
+TEST_F(Cli, AFullDiskIsToldAndTheOldFileStays) {
+    const QString db = importGenerated(dir_.path());
+    const SmallFileSystem small(path("small"));
+    if (!small.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const struct {
+        QStringList args;
+        const char* target; // in the small file system
+    } runs[] = {
+        {QStringList{QStringLiteral("export"), QStringLiteral("--db"), db} +
+             strings({"--job", "100", "--from", "0", "--to", "1", "--kind", "table", "--tkg", "0",
+                      "--out", "small/book.xlsx"}),
+         "book.xlsx"},
+        {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
+             strings({"--job", "100", "--tkgs", "all", "--to", "1", "--out", "small/c.json"}),
+         "c.json"},
+        {strings({"gen", "--tkgs", "200", "--days", "3", "--out", "small"}), "report.mea"},
+    };
+    const QByteArray filler(11 * 4096, 'f'); // with the old file: all 12 pages taken
+    for (const auto& run : runs) {
+        QStringList args = run.args;
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^small")), path("small"));
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const QString target = path("small") + QChar(u'/') + QString::fromUtf8(run.target);
+        writeFile(target, "old");
+        writeFile(path("small/filler"), filler); // leaves too little room for any of them
+        const CliRun result = runCli(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(result.err).contains(QStringLiteral("Нет места на диске.")))
+            << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("ZIP")) << result.err.toStdString();
+        EXPECT_EQ(readAll(target), "old");
+        QStringList expected{QStringLiteral("filler"), QString::fromUtf8(run.target)};
+        expected.sort();
+        EXPECT_EQ(QDir(path("small")).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QFile::remove(target);
+        QFile::remove(path("small/filler"));
     }
 }
 

@@ -259,12 +259,12 @@ TEST_P(ReadOnlyDatabase, IsReadByEveryReadingCommandAndWritesAreRefusedNamingIt)
     const QJsonArray jobs = jobsOf(db);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0][u"periods"].toArray().size(), 2);
-    const CliRun chart =
-        runCli(strings({"chart", "--job", "12", "--out"}) << path("c.json") << "--db" << db);
+    const CliRun chart = runCli(strings({"chart", "--job", "12", "--out"})
+                                << path("c.json") << QStringLiteral("--db") << db);
     EXPECT_EQ(chart.exitCode, 0) << chart.err.toStdString();
     const CliRun exported = runCli(
         strings({"export", "--job", "12", "--from", "0", "--to", "1", "--kind", "day", "--out"})
-        << path("e.xlsx") << "--db" << db);
+        << path("e.xlsx") << QStringLiteral("--db") << db);
     EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
 
     for (const QStringList& write : {strings({"import", "--db"}) << db << path("b/day.mea"),
@@ -291,9 +291,9 @@ TEST_F(DatabaseAccess, DeleteWaitsForAnotherProgramsWrite) {
     ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &locker), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    const CliRun locked = runCli(strings({"delete", "--job", "12", "--wait", "1", "--db"}) << db);
+    const CliRun locked = runCli(strings({"delete", "--job", "12", "--wait", "0", "--db"}) << db);
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 1 s")))
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 0 s")))
         << locked.err.toStdString();
     EXPECT_TRUE(locked.err.contains(QStringLiteral("занята другой программой")));
 

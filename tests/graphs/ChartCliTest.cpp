@@ -38,33 +38,43 @@ protected:
 };
 
 TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
-    ASSERT_EQ(run({"--report", path("r.mea"), "--tkgs", "0,2", "--out", path("file.json")}), 0)
+    ASSERT_EQ(run({QStringLiteral("--report"), path("r.mea"), QStringLiteral("--tkgs"),
+                   QStringLiteral("0,2"), QStringLiteral("--out"), path("file.json")}),
+              0)
         << err_.toStdString();
     const QJsonObject file = json("file.json");
-    EXPECT_EQ(file["OgTkgCount"].toInt(), 3);
-    EXPECT_EQ(file["entries"].toArray().size(), 5);
-    EXPECT_EQ(file["entries"][0].toString(), QStringLiteral("MSK-PUSH-01(OG)"));
-    const QJsonArray series = file["series"].toArray();
+    EXPECT_EQ(file[QStringLiteral("OgTkgCount")].toInt(), 3);
+    EXPECT_EQ(file[QStringLiteral("entries")].toArray().size(), 5);
+    EXPECT_EQ(file[QStringLiteral("entries")][0].toString(), QStringLiteral("MSK-PUSH-01(OG)"));
+    const QJsonArray series = file[QStringLiteral("series")].toArray();
     ASSERT_EQ(series.size(), 2);
-    EXPECT_EQ(series[1]["index"].toInt(), 19);
-    EXPECT_EQ(series[1]["entry"].toInt(), 2);
-    EXPECT_EQ(series[1]["param"].toInt(), 1);
-    EXPECT_EQ(series[1]["title"].toString(), QStringLiteral("MSK-BW-01(OG)"));
-    EXPECT_EQ(series[0]["colour"].toString(), QStringLiteral("#0000FF")); // entry 1: blue
-    const QJsonArray points = series[0]["points"].toArray();
+    EXPECT_EQ(series[1][QStringLiteral("index")].toInt(), 19);
+    EXPECT_EQ(series[1][QStringLiteral("entry")].toInt(), 2);
+    EXPECT_EQ(series[1][QStringLiteral("param")].toInt(), 1);
+    EXPECT_EQ(series[1][QStringLiteral("title")].toString(), QStringLiteral("MSK-BW-01(OG)"));
+    EXPECT_EQ(series[0][QStringLiteral("colour")].toString(),
+              QStringLiteral("#0000FF")); // entry 1: blue
+    const QJsonArray points = series[0][QStringLiteral("points")].toArray();
     ASSERT_EQ(points.size(), 10); // two days of four output periods
     EXPECT_EQ(points[0][0].toString(), QStringLiteral("2026-12-01 08:00"));
     EXPECT_EQ(points[1][0].toString(), QStringLiteral("2026-12-01 08:15"));
 
     ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
-    ASSERT_EQ(
-        run({"--job", "12@2026-12-01", "--to", "1", "--tkgs", "0,2", "--out", path("db.json")}), 0)
+    ASSERT_EQ(run({QStringLiteral("--job"), QStringLiteral("12@2026-12-01"), QStringLiteral("--to"),
+                   QStringLiteral("1"), QStringLiteral("--tkgs"), QStringLiteral("0,2"),
+                   QStringLiteral("--out"), path("db.json")}),
+              0)
         << err_.toStdString();
-    EXPECT_EQ(json("db.json")["series"], file["series"]);
+    EXPECT_EQ(json("db.json")[QStringLiteral("series")], file[QStringLiteral("series")]);
     // One entry with several parameters; a picture and a page of the same drawing.
-    ASSERT_EQ(run({"--job", "12", "--tkgs", "3", "--params", "0,4", "--out", path("c.png")}), 0);
+    ASSERT_EQ(run({QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--tkgs"),
+                   QStringLiteral("3"), QStringLiteral("--params"), QStringLiteral("0,4"),
+                   QStringLiteral("--out"), path("c.png")}),
+              0);
     EXPECT_GT(QFileInfo(path("c.png")).size(), 1000);
-    ASSERT_EQ(run({"--report", path("r.mea"), "--out", path("c.pdf")}), 0);
+    ASSERT_EQ(
+        run({QStringLiteral("--report"), path("r.mea"), QStringLiteral("--out"), path("c.pdf")}),
+        0);
     EXPECT_GT(QFileInfo(path("c.pdf")).size(), 1000);
 }
 
@@ -74,13 +84,25 @@ TEST_F(ChartCli, FaultsAndErrors) {
         QStringList args;
         int exitCode;
     } const cases[] = {
-        {{"--job", "12", "--tkgs", "0,1", "--params", "1,2", "--out", path("x.json")}, 2},
-        {{"--job", "12", "--out", path("x.txt")}, 2},
-        {{"--job", "12", "--report", path("r.mea"), "--out", path("x.json")}, 2},
-        {{"--job", "99", "--out", path("x.json")}, 1},
-        {{"--job", "12", "--tkgs", "7", "--out", path("x.json")}, 1},
-        {{"--job", "12", "--to", "5", "--out", path("x.json")}, 1},
-        {{"--report", path("missing.mea"), "--out", path("x.json")}, 1},
+        {{QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--tkgs"),
+          QStringLiteral("0,1"), QStringLiteral("--params"), QStringLiteral("1,2"),
+          QStringLiteral("--out"), path("x.json")},
+         2},
+        {{QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--out"), path("x.txt")},
+         2},
+        {{QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--report"), path("r.mea"),
+          QStringLiteral("--out"), path("x.json")},
+         2},
+        {{QStringLiteral("--job"), QStringLiteral("99"), QStringLiteral("--out"), path("x.json")},
+         1},
+        {{QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--tkgs"),
+          QStringLiteral("7"), QStringLiteral("--out"), path("x.json")},
+         1},
+        {{QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--to"),
+          QStringLiteral("5"), QStringLiteral("--out"), path("x.json")},
+         1},
+        {{QStringLiteral("--report"), path("missing.mea"), QStringLiteral("--out"), path("x.json")},
+         1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run(c.args), c.exitCode) << c.args.join(u' ').toStdString();

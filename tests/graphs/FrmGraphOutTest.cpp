@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -128,16 +129,36 @@ TEST_F(FrmGraphOutTest, SelectionModesFollowTheTicks) {
         QStringList legend;
         QString title;
     } const steps[] = {
-        {None, 0, true, 'B', {"Занятость (Эрл)"}, "100 (OG)"},
-        {Param, 3, true, 'A', {"Занятость (Эрл)", "Занятий"}, "100 (OG)"},
-        {Param, 1, false, 'B', {"100 (OG)"}, "Занятий"},
-        {Tkg, 2, true, 'C', {"100 (OG)", "102 (OG)"}, "Занятий"},
-        {Tkg, 6, true, 'C', {"100 (OG)", "102 (OG)", "150 (INC)"}, "Занятий"},
-        {Radio, 7, true, 'C', {"100 (OG)", "102 (OG)"}, "Отказов"},
-        {Tkg, 2, false, 'C', {"100 (OG)"}, "Отказов"},
-        {Tkg, 6, false, 'B', {"Отказов"}, "100 (OG)"},
-        {Param, 7, false, 'B', {}, "100 (OG)"},
-        {Param, 0, true, 'B', {"Доступно СЛ"}, "100 (OG)"},
+        {None, 0, true, 'B', {QStringLiteral("Занятость (Эрл)")}, QStringLiteral("100 (OG)")},
+        {Param,
+         3,
+         true,
+         'A',
+         {QStringLiteral("Занятость (Эрл)"), QStringLiteral("Занятий")},
+         QStringLiteral("100 (OG)")},
+        {Param, 1, false, 'B', {QStringLiteral("100 (OG)")}, QStringLiteral("Занятий")},
+        {Tkg,
+         2,
+         true,
+         'C',
+         {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)")},
+         QStringLiteral("Занятий")},
+        {Tkg,
+         6,
+         true,
+         'C',
+         {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)"), QStringLiteral("150 (INC)")},
+         QStringLiteral("Занятий")},
+        {Radio,
+         7,
+         true,
+         'C',
+         {QStringLiteral("100 (OG)"), QStringLiteral("102 (OG)")},
+         QStringLiteral("Отказов")},
+        {Tkg, 2, false, 'C', {QStringLiteral("100 (OG)")}, QStringLiteral("Отказов")},
+        {Tkg, 6, false, 'B', {QStringLiteral("Отказов")}, QStringLiteral("100 (OG)")},
+        {Param, 7, false, 'B', {}, QStringLiteral("100 (OG)")},
+        {Param, 0, true, 'B', {QStringLiteral("Доступно СЛ")}, QStringLiteral("100 (OG)")},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(1, s.mode) + " " + std::to_string(s.index));
@@ -156,7 +177,7 @@ TEST_F(FrmGraphOutTest, SelectionModesFollowTheTicks) {
         EXPECT_EQ(w_.chart().title(), s.title);
     }
     // Step by step the details of the edge cases.
-    EXPECT_EQ(ticked(w_.cklbParamList), QStringList{"Доступно СЛ"});
+    EXPECT_EQ(ticked(w_.cklbParamList), QStringList{QStringLiteral("Доступно СЛ")});
     EXPECT_TRUE(w_.cklbTkgList->isEnabled());
     tick(w_.cklbParamList, 0, false);
     EXPECT_FALSE(w_.cklbTkgList->isEnabled()); // no parameter: no trunk group to tick
@@ -167,7 +188,8 @@ TEST_F(FrmGraphOutTest, SelectionModesFollowTheTicks) {
     EXPECT_TRUE(ticked(w_.cklbTkgList).isEmpty()); // the hidden list keeps no tick
     w_.lbTkgList->setCurrentRow(7);                // another trunk group, an incoming one
     EXPECT_EQ(w_.chart().title(), QStringLiteral("151 (INC)"));
-    EXPECT_EQ(w_.chart().legendNames(), (QStringList{"Занятий", "Ответов"}));
+    EXPECT_EQ(w_.chart().legendNames(),
+              (QStringList{QStringLiteral("Занятий"), QStringLiteral("Ответов")}));
 }
 
 TEST_F(FrmGraphOutTest, FileModeFixesTheValueAxisAndClipsLabels) {
@@ -338,8 +360,20 @@ TEST_F(FrmGraphOutTest, PrintWritesTheChart) {
     prompts_.chooseFileNext(bad);
     w_.saveChartAs(false);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_EQ(prompts_.messages()[0].text, QStringLiteral("Не удалось записать файл ") + bad);
+    EXPECT_EQ(prompts_.messages()[0].text,
+              QStringLiteral("Не удалось записать файл \"%1\". Папка \"%2\" не существует.")
+                  .arg(bad, QFileInfo(bad).path()));
     EXPECT_FALSE(QFileInfo::exists(bad));
+    // A link is not followed: the file it points to stays as it was.
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(pdf, link));
+    const qint64 pdfSize = QFileInfo(pdf).size();
+    prompts_.chooseFileNext(link);
+    w_.saveChartAs(false);
+    ASSERT_EQ(prompts_.messages().size(), 2u);
+    EXPECT_TRUE(prompts_.messages()[1].text.contains(QStringLiteral("символическая ссылка")));
+    EXPECT_EQ(QFileInfo(pdf).size(), pdfSize);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
@@ -352,7 +386,7 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 1);
     EXPECT_EQ(w_.OgTkgCount(), 3);
     EXPECT_EQ(w_.chart().title(), QStringLiteral("100(OG)"));
-    EXPECT_EQ(w_.chart().legendNames(), QStringList{"Занятость (Эрл)"});
+    EXPECT_EQ(w_.chart().legendNames(), QStringList{QStringLiteral("Занятость (Эрл)")});
     // Another job: other dates, the same chart until "Показать".
     w_.cbORJChange(1);
     EXPECT_EQ(w_.cbDateFrom->itemText(0), QStringLiteral("02.12.2026"));
@@ -450,14 +484,50 @@ TEST_F(FrmGraphOutTest, TheReadoutShowsThePointTheLineUnderThePointerIsDrawnFrom
         QPoint nudge; // pixels off that place
         QString time, value;
     } const cases[] = {
-        {false, false, 1, 0.85, {}, "08:15 01-12-2026", "1"}, // the flat step from (08:15, 1)
-        {false, false, 2, 0.5, {}, "08:30 01-12-2026", "2"},
-        {true, false, 2, 0.6, {}, "08:30 01-12-2026", "2"}, // the segment from (08:30, 2)
-        {true, false, 1, 0.1, {}, "08:15 01-12-2026", "1"},
-        {false, false, 3, 0, {-2, -2}, "08:30 01-12-2026", "2"}, // the riser up to (08:45, 3)
-        {false, true, 3, 0, {-2, -2}, "08:45 01-12-2026", "3"},  // ... on its marker
-        {true, false, 2, 0, {-3, 2}, "08:15 01-12-2026", "1"},   // the segment up to (08:30, 2)
-        {true, true, 2, 0, {-3, 2}, "08:30 01-12-2026", "2"},    // ... on its marker
+        {false,
+         false,
+         1,
+         0.85,
+         {},
+         QStringLiteral("08:15 01-12-2026"),
+         QStringLiteral("1")}, // the flat step from (08:15, 1)
+        {false, false, 2, 0.5, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
+        {true,
+         false,
+         2,
+         0.6,
+         {},
+         QStringLiteral("08:30 01-12-2026"),
+         QStringLiteral("2")}, // the segment from (08:30, 2)
+        {true, false, 1, 0.1, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
+        {false,
+         false,
+         3,
+         0,
+         {-2, -2},
+         QStringLiteral("08:30 01-12-2026"),
+         QStringLiteral("2")}, // the riser up to (08:45, 3)
+        {false,
+         true,
+         3,
+         0,
+         {-2, -2},
+         QStringLiteral("08:45 01-12-2026"),
+         QStringLiteral("3")}, // ... on its marker
+        {true,
+         false,
+         2,
+         0,
+         {-3, 2},
+         QStringLiteral("08:15 01-12-2026"),
+         QStringLiteral("1")}, // the segment up to (08:30, 2)
+        {true,
+         true,
+         2,
+         0,
+         {-3, 2},
+         QStringLiteral("08:30 01-12-2026"),
+         QStringLiteral("2")}, // ... on its marker
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.time.toStdString() + (t.lines ? " lines" : " stairs") +
@@ -665,7 +735,7 @@ TEST_F(FrmGraphOutTest, F1OpensTheHelpAndEscClosesTheWindow) {
     // Other keys still reach no control.
     w_.cklbTkgList->setFocus();
     press(w_.cklbTkgList, Qt::Key_Space);
-    EXPECT_EQ(ticked(w_.cklbTkgList), QStringList{"100 (OG)"});
+    EXPECT_EQ(ticked(w_.cklbTkgList), QStringList{QStringLiteral("100 (OG)")});
     EXPECT_TRUE(w_.isVisible());
     // Esc in the chart's menu closes the menu alone.
     const PlotRect plot = w_.chart().plotRect();

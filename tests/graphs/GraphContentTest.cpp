@@ -24,9 +24,11 @@ TEST(GraphContentTest, TwoJobsGiveSeventyFourSeriesInTheLayout) {
     const M_ORJ_List model = twoJobs();
     M_My_Palette palette;
     const GraphContent c = loadGraphContent(model, {}, palette);
-    EXPECT_EQ(texts(c),
-              (QStringList{"100 (OG)", "101 (OG)", "102 (OG)", "200 (OG)", "201 (OG)", "202 (OG)",
-                           "150 (INC)", "151 (INC)", "250 (INC)", "251 (INC)"}));
+    EXPECT_EQ(texts(c), (QStringList{QStringLiteral("100 (OG)"), QStringLiteral("101 (OG)"),
+                                     QStringLiteral("102 (OG)"), QStringLiteral("200 (OG)"),
+                                     QStringLiteral("201 (OG)"), QStringLiteral("202 (OG)"),
+                                     QStringLiteral("150 (INC)"), QStringLiteral("151 (INC)"),
+                                     QStringLiteral("250 (INC)"), QStringLiteral("251 (INC)")}));
     EXPECT_EQ(c.OgTkgCount, 6);
     EXPECT_EQ(c.seriesCount(), 74);
     EXPECT_EQ(c.seriesIndex(6, 0), 54);
@@ -51,8 +53,9 @@ TEST(GraphContentTest, EntryTextsFollowTheNames) {
         M_Tkg_Mnem_List names;
         QStringList texts;
     } const cases[] = {
-        {{}, {"17 (OG)", "18 (OG)", "17 (INC)"}},
-        {{{17, "МСК-01"}}, {"МСК-01(OG)", "(OG)", "МСК-01(INC)"}},
+        {{}, {QStringLiteral("17 (OG)"), QStringLiteral("18 (OG)"), QStringLiteral("17 (INC)")}},
+        {{{17, QStringLiteral("МСК-01")}},
+         {QStringLiteral("МСК-01(OG)"), QStringLiteral("(OG)"), QStringLiteral("МСК-01(INC)")}},
     };
     for (const Case& test : cases) {
         M_My_Palette palette;
@@ -63,10 +66,10 @@ TEST(GraphContentTest, EntryTextsFollowTheNames) {
 TEST(GraphContentTest, ColoursCycleOverFifteenEntriesAcrossLoads) {
     M_My_Palette palette;
     GraphContent c;
-    c.addEntry("a", false, palette);    // 9 series
-    c.addEntry("b", false, palette);    // 18
-    EXPECT_EQ(c.colours[0], 0xFFFFFFu); // white
-    EXPECT_EQ(c.colours[1], 0xFF0000u); // blue
+    c.addEntry(QStringLiteral("a"), false, palette); // 9 series
+    c.addEntry(QStringLiteral("b"), false, palette); // 18
+    EXPECT_EQ(c.colours[0], 0xFFFFFFu);              // white
+    EXPECT_EQ(c.colours[1], 0xFF0000u);              // blue
     EXPECT_EQ(c.colours[13], 0x808080u);
     EXPECT_EQ(c.colours[14], 0x808000u); // the 15th is teal
     EXPECT_EQ(c.colours[15], 0xFFFFFFu); // the 16th white again
@@ -124,7 +127,8 @@ TEST(GraphContentTest, ObjectsGoToTheEntryOfTheirTrunkGroup) {
     b.og(day3, 40, 8, 0, 8, 15, 4); // no entry: not drawn
     M_My_Palette palette;
     const GraphContent c = loadGraphContent(b.model, {}, palette);
-    EXPECT_EQ(texts(c), (QStringList{"10 (OG)", "20 (OG)", "30 (OG)"}));
+    EXPECT_EQ(texts(c), (QStringList{QStringLiteral("10 (OG)"), QStringLiteral("20 (OG)"),
+                                     QStringLiteral("30 (OG)")}));
     for (int i = 0; i < 3; ++i)
         for (const GraphPoint& p : pts(c, i, 3))
             EXPECT_EQ(p.y, i + 1) << i;
@@ -142,8 +146,8 @@ TEST(GraphContentTest, NoTrunkGroupGivesAnEmptyContent) {
     GraphSelection selection(c);
     EXPECT_TRUE(selection.activeSeries().empty());
     EXPECT_EQ(RescaleValueAxis(c, selection.activeSeries()), (AxisRange{0, 1}));
-    selection.cklbParamListClickCheck(3, true);
-    selection.cklbParamListClickCheck(1, false);
+    selection.tickParameter(3, true);
+    selection.tickParameter(1, false);
     EXPECT_TRUE(selection.activeSeries().empty());
 }
 
@@ -155,25 +159,25 @@ TEST(GraphSelectionTest, ValueLabelsOfSingleSeries) {
     const GraphContent c = loadGraphContent(model, {}, palette);
     bool box = false; // "Показывать значения"
     GraphSelection s(c, [&box] { return box; });
-    EXPECT_FALSE(s.cklbParamListDblClick(3)); // not ticked
-    EXPECT_TRUE(s.cklbParamListDblClick(1));
+    EXPECT_FALSE(s.switchParameterMarks(3)); // not ticked
+    EXPECT_TRUE(s.switchParameterMarks(1));
     EXPECT_TRUE(s.marks[1]);
-    s.cklbTkgListClickCheck(6, true); // mode C with an incoming entry
-    s.rgParamListClick(7);            // which has no such parameter
-    EXPECT_FALSE(s.cklbTkgListDblClick(6));
+    s.tickTrunkGroup(6, true); // mode C with an incoming entry
+    s.chooseParameter(7);            // which has no such parameter
+    EXPECT_FALSE(s.switchTrunkGroupMarks(6));
     EXPECT_FALSE(s.marks[1]); // hidden: back to the unticked box
     box = true;
-    s.cbShowMarksClick();
-    s.rgParamListClick(1);
+    s.followShowMarks();
+    s.chooseParameter(1);
     EXPECT_TRUE(s.marks[c.seriesIndex(6, 1)]);
-    EXPECT_TRUE(s.cklbTkgListDblClick(6));
+    EXPECT_TRUE(s.switchTrunkGroupMarks(6));
     EXPECT_FALSE(s.marks[c.seriesIndex(6, 1)]);
     EXPECT_EQ(s.activeSeries(), (std::vector<int>{1, c.seriesIndex(6, 1)}));
     // A selection made while the box is ticked (a reload) labels every series it shows,
     // also those ticked later.
     GraphSelection reloaded(c, [&box] { return box; });
-    reloaded.cklbTkgListClickCheck(1, true);
-    reloaded.cklbTkgListClickCheck(2, true);
+    reloaded.tickTrunkGroup(1, true);
+    reloaded.tickTrunkGroup(2, true);
     for (int s1 : reloaded.activeSeries())
         EXPECT_TRUE(reloaded.marks[static_cast<std::size_t>(s1)]) << s1;
     EXPECT_EQ(reloaded.activeSeries().size(), 3u);
@@ -186,15 +190,13 @@ TEST(GraphDatabaseTest, AStoredReportChartsAsInMemory) {
     GraphDatabase db(model);
     M_My_Palette palette;
     const int measIdx = db.measIdx(1);
-    ensureObjectIdIndex(db.dm().tblObjects);
-    db.dm().tblRecPrd.open();
-    db.dm().tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
-    db.dm().tblRecPrd.setFiltered(true);
-    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(measIdx);
     ASSERT_EQ(periods.size(), 1u);
     const GraphContent c = loadGraphContent(db.dm(), measIdx, periods, periods[0].recDate,
                                             periods[0].recDate, palette);
-    EXPECT_EQ(texts(c), (QStringList{"200(OG)", "201(OG)", "202(OG)", "250(INC)", "251(INC)"}));
+    EXPECT_EQ(texts(c), (QStringList{QStringLiteral("200(OG)"), QStringLiteral("201(OG)"),
+                                     QStringLiteral("202(OG)"), QStringLiteral("250(INC)"),
+                                     QStringLiteral("251(INC)")}));
     EXPECT_EQ(c.OgTkgCount, 3);
     EXPECT_EQ(pts(c, 1, 8), (std::vector<GraphPoint>{{at(2, 8, 0), 12}, {at(2, 8, 15), 12}}));
     EXPECT_EQ(pts(c, 4, 1), (std::vector<GraphPoint>{{at(2, 8, 0), 12}, {at(2, 8, 15), 12}}));
@@ -219,15 +221,15 @@ TEST(GraphDatabaseTest, BothDirectionsUnderOneIdAndAlternatingIds) {
     b.inc(day1, 30, 8, 0, 8, 15, 4);
     b.inc(day1, 40, 8, 0, 8, 15, 5);
     b.inc(day2, 30, 9, 0, 9, 15, 6);
-    GraphDatabase db(b.model, {{30, "BW"}});
+    GraphDatabase db(b.model, {{30, QStringLiteral("BW")}});
     M_My_Palette palette;
     const int measIdx = db.measIdx();
-    ensureObjectIdIndex(db.dm().tblObjects);
-    db.dm().tblRecPrd.open();
-    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(measIdx);
     const GraphContent c = loadGraphContent(db.dm(), measIdx, periods, periods.front().recDate,
                                             periods.back().recDate, palette);
-    EXPECT_EQ(texts(c), (QStringList{"20(OG)", "BW(OG)", "10(INC)", "BW(INC)", "40(INC)"}));
+    EXPECT_EQ(texts(c), (QStringList{QStringLiteral("20(OG)"), QStringLiteral("BW(OG)"),
+                                     QStringLiteral("10(INC)"), QStringLiteral("BW(INC)"),
+                                     QStringLiteral("40(INC)")}));
     EXPECT_EQ(pts(c, 3, 3),
               (std::vector<GraphPoint>{
                   {at(1, 8, 0), 4}, {at(1, 8, 15), 4}, {at(2, 9, 0), 6}, {at(2, 9, 15), 6}}));
@@ -241,9 +243,7 @@ TEST(GraphDatabaseTest, TheTimeStepComesFromTheFirstOutputPeriodLoaded) {
     b.inc(b.period(b.job(1), 1), 10, 8, 0, 9, 0, 1);
     GraphDatabase db(b.model);
     M_My_Palette palette;
-    ensureObjectIdIndex(db.dm().tblObjects);
-    db.dm().tblRecPrd.open();
-    const std::vector<GraphPeriod> periods = readGraphPeriods(db.dm().tblRecPrd);
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(db.measIdx());
     const GraphContent c = loadGraphContent(db.dm(), db.measIdx(), periods, periods[0].recDate,
                                             periods[0].recDate, palette);
     EXPECT_EQ(c.OgTkgCount, 0);

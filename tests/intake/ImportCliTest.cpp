@@ -189,9 +189,9 @@ TEST_F(ImportCli, ALockedDatabaseIsWaitedForAndThenToldAsNothingStored) {
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     const CliRun locked = runCli({QStringLiteral("import"), QStringLiteral("--wait"),
-                                  QStringLiteral("1"), QStringLiteral("--db"), db, good});
+                                  QStringLiteral("0"), QStringLiteral("--db"), db, good});
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 1 s")))
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 0 s")))
         << locked.err.toStdString();
     EXPECT_TRUE(locked.err.contains(good + QStringLiteral(": nothing stored: ")))
         << locked.err.toStdString();

@@ -109,7 +109,8 @@ TEST(ExplorerJobs, TwoExchangesJobsOfOneNumberAreListedWithTheirExchange) {
     TfrmDBExplorer explorer(db.dm(), prompts);
     db.dm().tblMeas.open();
     explorer.show();
-    EXPECT_EQ(itemsOf(*explorer.cbSeqNbr), (QStringList{"12 (MSK)", "12 (XYZ)"}));
+    EXPECT_EQ(itemsOf(*explorer.cbSeqNbr),
+              (QStringList{QStringLiteral("12 (MSK)"), QStringLiteral("12 (XYZ)")}));
     EXPECT_EQ(explorer.cbTKGMnem->itemText(0), QStringLiteral("MSK-1 (OG)"));
     explorer.cbSeqNbr->setCurrentIndex(1);
     explorer.cbSeqNbrChange();
@@ -122,7 +123,8 @@ TEST(ExplorerJobs, TwoExchangesJobsOfOneNumberAreListedWithTheirExchange) {
 TEST_F(Explorer, ShowsTheFirstJobItsListsAndTheFirstTrunkGroupsRows) {
     EXPECT_EQ(explorer->windowTitle(), QStringLiteral(" База данных... Просмотр/Удаление"));
     EXPECT_EQ(explorer->size(), QSize(619, 452));
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13", "14"}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
+              (QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")}));
     EXPECT_EQ(itemsOf(*explorer->cbTKGMnem),
               (QStringList{QStringLiteral("MSK-PUSH-01 (OG)"), QStringLiteral("MSK-PUSH-02 (OG)"),
                            QStringLiteral("MSK-BW-01 (OG)"), QStringLiteral("MSK-BW-01 (INC)"),
@@ -184,7 +186,7 @@ TEST_F(Explorer, AJobWhoseFirstTrunkGroupIsIncomingShowsIncomingRows) {
     ReportPlan plan;
     JobPlan job{10, {2026, 11, 30}, "INC", {}};
     RecPeriodPlan period{{2026, 11, 30}, {0, 0}, {24, 0}, {}};
-    for (std::uint8_t minute : {0, 15, 30}) {
+    for (const std::uint8_t minute : {std::uint8_t{0}, std::uint8_t{15}, std::uint8_t{30}}) {
         TkgEntry inc;
         inc.ObjID = 1234;
         inc.AVLB = 9;
@@ -282,13 +284,14 @@ TEST_F(Explorer, JobDeletionShowsTheFirstJobLeftAndTheLastClosesBothWindows) {
     chooseJob(2); // XYZ
     EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("XYZ"));
     deleteAt(2);
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13"}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
+              (QStringList{QStringLiteral("12"), QStringLiteral("13")}));
     EXPECT_EQ(explorer->cbSeqNbr->currentIndex(), 0);
     EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("MSK"));
     EXPECT_EQ(count("TKGMNEM"), 4u);
     EXPECT_EQ(count("ExchName"), 1u);
     deleteAt(2);
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"13"}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{QStringLiteral("13")}));
     EXPECT_EQ(count("TKGMNEM"), 4u); // job 13 of MSK remains
     // The last job: "База данных пуста!", then the explorer closes after the dialog.
     dialog->setItemIndex(2);
@@ -308,7 +311,8 @@ TEST_F(Explorer, LastOutputPeriodTakesPeriodAndJobWithOneConfirmation) {
     deleteAt(0);
     EXPECT_EQ(prompts_.messages().size(), 1u);
     EXPECT_EQ(count("Meas"), 2u);
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13"}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
+              (QStringList{QStringLiteral("12"), QStringLiteral("13")}));
 }
 
 // Another program holds the database: the engine's busy error in the error box, nothing
@@ -317,6 +321,7 @@ TEST_F(Explorer, DeletingWhileAnotherProgramWritesDeletesNothing) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dm().database().setBusyWait(50, {}); // the other program's write outlasts any wait
     dialog->setItemIndex(2);
     prompts_.answerNext(MessageAnswer::Yes);
     dialog->btnDelete->click();
@@ -326,7 +331,8 @@ TEST_F(Explorer, DeletingWhileAnotherProgramWritesDeletesNothing) {
     EXPECT_EQ(prompts_.messages().back().icon, MessageIcon::Error);
     EXPECT_EQ(count("Meas"), 3u);
     EXPECT_EQ(count("OGData"), 27u);
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{"12", "13", "14"}));
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
+              (QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")}));
     EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 4);
     EXPECT_FALSE(progress_.shown());
 }

@@ -170,7 +170,7 @@ TEST(Treat7403, EntryCountInSixteenBitArithmetic) {
 }
 
 TEST(Treat7403, EntriesPastTheBodyAreRefusedBeforeAnythingIsMerged) {
-    for (const std::uint8_t direction : {0, 1}) {
+    for (const std::uint8_t direction : {std::uint8_t{0}, std::uint8_t{1}}) {
         TkgRecord record = tkgRecord({1, 2, 3}, direction);
         record.lastIndex = 4; // one more than written
         M_ORJ_List model;

@@ -314,7 +314,7 @@ TEST(ReportReader, TellsHowManyTrailingBytesWereNotRead) {
 }
 
 TEST(ReportReader, RecordLengthOfFourOrLess) {
-    for (const std::uint16_t length : {0, 2, 4}) {
+    for (const std::uint16_t length : {std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{4}}) {
         QByteArray bad = filler(10);
         bad[0] = static_cast<char>(length);
         ReadResult result;

@@ -41,9 +41,9 @@ TEST(ErlangB, TrunksForALoadAndALoss) {
         double grade;
         int trunks;
     };
-    for (const Case& c : {Case{8.1, 0.01, 15}, Case{8.2, 0.01, 16}, Case{12.0, 0.01, 20},
-                          Case{84.0, 0.01, 100}, Case{30, 0.07, 34}, Case{0, 0.01, 0},
-                          Case{0.001, 0.01, 1}}) {
+    for (const Case& c :
+         {Case{8.1, 0.01, 15}, Case{8.2, 0.01, 16}, Case{12.0, 0.01, 20}, Case{84.0, 0.01, 100},
+          Case{30, 0.07, 34}, Case{0, 0.01, 0}, Case{0.001, 0.01, 1}}) {
         SCOPED_TRACE(c.erlangs);
         EXPECT_EQ(trunksFor(c.erlangs, c.grade), c.trunks);
     }
@@ -61,11 +61,11 @@ TEST(ErlangB, OfferedTrafficIsTheInverseOfTheCarried) {
         ASSERT_TRUE(back);
         EXPECT_NEAR(*back, offered, 1e-9 * offered);
     }
-    EXPECT_EQ(offeredTraffic(0, 10), 0.0);     // no traffic
-    EXPECT_FALSE(offeredTraffic(10, 10));      // carried as much as the trunks: saturated
-    EXPECT_FALSE(offeredTraffic(12, 10));      // more than the trunks
-    EXPECT_FALSE(offeredTraffic(1, 0));        // traffic on no trunks
-    EXPECT_FALSE(offeredTraffic(-1, 10));      // no real traffic
+    EXPECT_EQ(offeredTraffic(0, 10), 0.0); // no traffic
+    EXPECT_FALSE(offeredTraffic(10, 10));  // carried as much as the trunks: saturated
+    EXPECT_FALSE(offeredTraffic(12, 10));  // more than the trunks
+    EXPECT_FALSE(offeredTraffic(1, 0));    // traffic on no trunks
+    EXPECT_FALSE(offeredTraffic(-1, 10));  // no real traffic
     EXPECT_FALSE(offeredTraffic(NAN, 10));
     // Counters no real group reaches end quickly: no offered traffic, no endless count.
     EXPECT_FALSE(offeredTraffic(2e9, 2147483647));
@@ -88,8 +88,14 @@ constexpr int h(int hour, int minute = 0) {
 TEST(HourlyLoad, MovingHourOverQuarterHours) {
     HourlyLoad load;
     // 9:00 to 10:45 every quarter: windows start at 9:00, 9:15, 9:30, 9:45.
-    const auto samples = day(15, {{h(9), 1}, {h(9, 15), 2}, {h(9, 30), 3}, {h(9, 45), 4},
-                                  {h(10), 5}, {h(10, 15), 6}, {h(10, 30), 1}, {h(10, 45), 1}});
+    const auto samples = day(15, {{h(9), 1},
+                                  {h(9, 15), 2},
+                                  {h(9, 30), 3},
+                                  {h(9, 45), 4},
+                                  {h(10), 5},
+                                  {h(10, 15), 6},
+                                  {h(10, 30), 1},
+                                  {h(10, 45), 1}});
     load.addDay(dec(1), samples);
     ASSERT_EQ(load.dailyPeaks().size(), 1u);
     EXPECT_EQ(load.dailyPeaks()[0].hour.start, h(9, 30)); // (3+4+5+6)/4
@@ -101,8 +107,13 @@ TEST(HourlyLoad, MovingHourOverQuarterHours) {
 TEST(HourlyLoad, AGapLeavesOutTheWindowsThatCrossIt) {
     HourlyLoad load;
     // 9:30 is missing: only the windows from 9:45 on are whole (9:45, 10:00).
-    load.addDay(dec(1), day(15, {{h(9), 9}, {h(9, 15), 9}, {h(9, 45), 2}, {h(10), 2},
-                                 {h(10, 15), 2}, {h(10, 30), 2}, {h(10, 45), 4}}));
+    load.addDay(dec(1), day(15, {{h(9), 9},
+                                 {h(9, 15), 9},
+                                 {h(9, 45), 2},
+                                 {h(10), 2},
+                                 {h(10, 15), 2},
+                                 {h(10, 30), 2},
+                                 {h(10, 45), 4}}));
     ASSERT_EQ(load.dailyPeaks().size(), 1u);
     EXPECT_EQ(load.dailyPeaks()[0].hour.start, h(10));
     EXPECT_DOUBLE_EQ(load.dailyPeaks()[0].hour.erlangs, 2.5);
@@ -307,9 +318,9 @@ TEST_F(DimensionJobTest, EntriesInChartOrderAndTheBothwayGroup) {
 // The graph window's reading of one entry finds what the whole job's finds.
 TEST_F(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
     const std::vector<TrunkGroupEntry> entries = dimensioningEntries(db_.dm(), job_);
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(db_.dm(), job_);
+    const std::vector<StoredRecordingPeriod> periods = db_.dm().catalogue().recordingPeriods(job_);
     std::vector<SpanDay> days;
-    for (const RecordingPeriod& p : periods)
+    for (const StoredRecordingPeriod& p : periods)
         days.push_back({p.recPrdIdx, p.recDate});
     const Dimensioning all = dimensionJob(db_.dm(), request(0, 1, {0, 1, 2}));
     for (std::size_t i = 0; i < 3; ++i) {
@@ -351,12 +362,11 @@ TEST_F(DimensionJobTest, TheWorkbookHoldsARowPerGroup) {
     const Worksheet& peaks = outcome.workbook.sheet(2);
     EXPECT_EQ(peaks.name(), QStringLiteral("Пики по дням"));
     EXPECT_EQ(peaks.cell(6, 2).text, QStringLiteral("A(OG)"));
-    EXPECT_EQ(peaks.cell(6, 6).number, 20); // day 2's peak
+    EXPECT_EQ(peaks.cell(6, 6).number, 20);                   // day 2's peak
     EXPECT_EQ(peaks.cell(7, 3).kind, CellValue::Kind::Empty); // 103(OG): none
     // Laid out as the busy-hour sheets: A4 landscape one page wide, the headings repeated
     // and frozen with the name column, the wrapped headings as high as their lines.
-    for (const auto& [sheet, lastHeadingRow] :
-         {std::pair{&summary, 4}, std::pair{&peaks, 5}}) {
+    for (const auto& [sheet, lastHeadingRow] : {std::pair{&summary, 4}, std::pair{&peaks, 5}}) {
         SCOPED_TRACE(sheet->name().toStdString());
         const PageSetup& page = sheet->pageSetup();
         EXPECT_TRUE(page.landscape);
@@ -372,7 +382,7 @@ TEST_F(DimensionJobTest, TheWorkbookHoldsARowPerGroup) {
 
 TEST_F(DimensionJobTest, AReadingErrorStopsTheRun) {
     const int incoming = dimensioningEntries(db_.dm(), job_)[2].objIdx;
-    db_.inc(jobRecordingPeriods(db_.dm(), job_)[0].recPrdIdx, incoming,
+    db_.inc(db_.dm().catalogue().recordingPeriods(job_)[0].recPrdIdx, incoming,
             counters(13, 0, 60, 500)); // a value the broken reading fails on
     db_.breakIncomingReads();
     const ExportOutcome outcome = exportDimensioning(db_.dm(), request(0, 1, {0}));

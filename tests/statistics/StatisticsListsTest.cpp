@@ -53,24 +53,30 @@ TEST(BothwayTrunkGroups, PairsByNameWithTheMends) {
         std::vector<Row> rows;
         QStringList expected;
     } cases[] = {
-        {"outgoing then incoming", {{1, "A", false}, {2, "A", true}}, {"A(BW) 1/2"}},
-        {"incoming before its outgoing twin", {{1, "A", true}, {2, "A", false}}, {"A(BW) 2/1"}},
+        {"outgoing then incoming",
+         {{1, "A", false}, {2, "A", true}},
+         {QStringLiteral("A(BW) 1/2")}},
+        {"incoming before its outgoing twin",
+         {{1, "A", true}, {2, "A", false}},
+         {QStringLiteral("A(BW) 2/1")}},
         {"unnamed never pair",
          {{1, "", false}, {2, "", true}, {3, "", true}},
-         {"(OG) 1/0", "(INC) 0/2", "(INC) 0/3"}},
+         {QStringLiteral("(OG) 1/0"), QStringLiteral("(INC) 0/2"), QStringLiteral("(INC) 0/3")}},
         {"a second incoming object keeps its own entry",
          {{1, "A", false}, {2, "A", true}, {3, "A", true}},
-         {"A(BW) 1/2", "A(INC) 0/3"}},
+         {QStringLiteral("A(BW) 1/2"), QStringLiteral("A(INC) 0/3")}},
         {"a second outgoing object pairs with a later incoming one",
          {{1, "A", false}, {2, "A", false}, {3, "A", true}, {4, "A", true}},
-         {"A(BW) 1/3", "A(BW) 2/4"}},
-        {"names differ", {{1, "A", false}, {2, "B", true}}, {"A(OG) 1/0", "B(INC) 0/2"}},
+         {QStringLiteral("A(BW) 1/3"), QStringLiteral("A(BW) 2/4")}},
+        {"names differ",
+         {{1, "A", false}, {2, "B", true}},
+         {QStringLiteral("A(OG) 1/0"), QStringLiteral("B(INC) 0/2")}},
         {"a row stored for both directions is its own bothway group",
          {{5, "B", false, true}, {6, "B", true}, {7, "B", false}},
-         {"B(BW) 5/5", "B(BW) 7/6"}},
+         {QStringLiteral("B(BW) 5/5"), QStringLiteral("B(BW) 7/6")}},
         {"an incoming row stored for both directions",
          {{8, "C", true, true}, {9, "C", false}},
-         {"C(BW) 8/8", "C(OG) 9/0"}},
+         {QStringLiteral("C(BW) 8/8"), QStringLiteral("C(OG) 9/0")}},
     };
     for (const auto& c : cases) {
         const MTkgList list = bothwayTrunkGroups(entriesOf(c.rows));
@@ -97,14 +103,14 @@ TEST(StatisticsLists, JobsPeriodsAndTrunkGroupsAsTheWindowListsThem) {
     db.object(job, 10, true);
     db.name(10, QStringLiteral("ВХОД"), 5);
 
-    const std::vector<StatisticsJob> jobs = statisticsJobs(db.dm());
+    const std::vector<StoredJob> jobs = db.dm().catalogue().jobs();
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].seqNbr, 7);
     EXPECT_EQ(jobs[1].MSTID, QStringLiteral("SPB"));
-    EXPECT_EQ(exchangeNameOf(db.dm(), QStringLiteral("MSK")), QStringLiteral("Москва-1"));
-    EXPECT_EQ(exchangeNameOf(db.dm(), QStringLiteral("SPB")), QString());
+    EXPECT_EQ(db.dm().catalogue().exchangeName(QStringLiteral("MSK")), QStringLiteral("Москва-1"));
+    EXPECT_EQ(db.dm().catalogue().exchangeName(QStringLiteral("SPB")), QString());
 
-    const std::vector<RecordingPeriod> periods = jobRecordingPeriods(db.dm(), job);
+    const std::vector<StoredRecordingPeriod> periods = db.dm().catalogue().recordingPeriods(job);
     ASSERT_EQ(periods.size(), 2u); // by date
     EXPECT_EQ(periodFromText(periods[0]), QStringLiteral("01.12.2026  0:00:00"));
     EXPECT_EQ(periodToText(periods[0]), QStringLiteral("01.12.2026  12:00:00"));

@@ -59,7 +59,8 @@ QByteArray fileBytes(const QString& path) {
 void storeOneJob(TDataModule1& dm) {
     for (Table* t : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData})
         t->open();
-    addRow(dm.tblMeas, {{"SeqNbr", 1}, {"Date", encodeDate(2026, 12, 1)}, {"MSTID", "AAA"}});
+    addRow(dm.tblMeas,
+           {{"SeqNbr", 1}, {"Date", encodeDate(2026, 12, 1)}, {"MSTID", QStringLiteral("AAA")}});
     addRow(dm.tblRecPrd, {{"MeasIdx", 1},
                           {"RecDate", encodeDate(2026, 12, 1)},
                           {"StartRecTime", encodeTime(0, 0)},
@@ -135,7 +136,9 @@ TEST_F(DamagedDatabase, AFileOfTheSecondVersionIsReadAsItIsAndUpgradedOnceKeepin
         // Another exchange's job of the same number and date now has a place of its own.
         Table& meas = writer->tblMeas;
         meas.open();
-        addRow(meas, {{"SeqNbr", 1}, {"Date", encodeDate(2026, 12, 1)}, {"MSTID", "BBB"}});
+        addRow(
+            meas,
+            {{"SeqNbr", 1}, {"Date", encodeDate(2026, 12, 1)}, {"MSTID", QStringLiteral("BBB")}});
         EXPECT_EQ(meas.asInteger(col::MeasIdx), 2);
     }
     EXPECT_EQ(rawQuery(databasePath(), "PRAGMA user_version"),
@@ -291,9 +294,15 @@ TEST_F(DamagedDatabase, CountersBeyond32BitsAreReadAsThemselves) {
 }
 
 TEST(JobListTexts, TheExchangeTellsApartJobsOfOneNumber) {
-    EXPECT_EQ(jobListTexts({{12, "MSK"}, {13, "MSK"}, {12, "XYZ"}, {14, "XYZ"}, {14, "XYZ"}}),
-              (QStringList{"12 (MSK)", "13", "12 (XYZ)", "14", "14"}));
-    EXPECT_EQ(jobListTexts({}), QStringList());
+    EXPECT_EQ(
+        jobListTexts({{12, QStringLiteral("MSK")},
+                      {13, QStringLiteral("MSK")},
+                      {12, QStringLiteral("XYZ")},
+                      {14, QStringLiteral("XYZ")},
+                      {14, QStringLiteral("XYZ")}}),
+        (QStringList{QStringLiteral("12 (MSK)"), QStringLiteral("13"), QStringLiteral("12 (XYZ)"),
+                     QStringLiteral("14"), QStringLiteral("14")}));
+    EXPECT_EQ(jobListTexts(std::vector<JobListItem>{}), QStringList());
 }
 
 } // namespace

@@ -173,8 +173,9 @@ TEST_F(DatabaseFileTest, AFileOfTheFirstVersionGetsTheMarksOfItsRows) {
         for (Table* t : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData})
             t->open();
         for (int job = 1; job <= 2; ++job) {
-            addRow(dm.tblMeas,
-                   {{"SeqNbr", job}, {"Date", encodeDate(2003, 1, job)}, {"MSTID", "A"}});
+            addRow(dm.tblMeas, {{"SeqNbr", job},
+                                {"Date", encodeDate(2003, 1, job)},
+                                {"MSTID", QStringLiteral("A")}});
             const int measIdx = dm.tblMeas.asInteger(QStringLiteral("MeasIdx"));
             addRow(dm.tblRecPrd, {{"MeasIdx", measIdx},
                                   {"RecDate", encodeDate(2003, 1, job)},
@@ -232,7 +233,9 @@ TEST_F(DatabaseFileTest, NewAndEmptyFilesGetTheSchema) {
         {
             TDataModule1 dm(path(name));
             dm.tblMeas.open();
-            addRow(dm.tblMeas, {{"SeqNbr", 1}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
+            addRow(
+                dm.tblMeas,
+                {{"SeqNbr", 1}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", QStringLiteral("A")}});
             EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA journal_mode"),
                       QStringLiteral("wal"));
             EXPECT_EQ(queryText(sqliteHandle(dm.database()), "PRAGMA synchronous"),

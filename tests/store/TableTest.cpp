@@ -155,12 +155,15 @@ TEST_F(TableTest, RecordingPeriodsReadByDateThenStartNotByInsertion) {
                    {"StartRecTime", encodeTime(p.hour, 0)},
                    {"EndRecTime", encodeTime(p.hour, 59)}});
     // Equal date and start (rows 2 and 3) keep the order of their keys.
-    EXPECT_EQ(walk(t, "RecPrdIdx"), (QStringList{"5", "4", "2", "3", "1"}));
+    EXPECT_EQ(walk(t, "RecPrdIdx"),
+              (QStringList{QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("2"),
+                           QStringLiteral("3"), QStringLiteral("1")}));
     EXPECT_EQ(t.indexName(), QStringLiteral("Date"));
 
     t.setFilter(QStringLiteral("MeasIdx=1"));
     t.setFiltered(true);
-    EXPECT_EQ(walk(t, "RecPrdIdx"), (QStringList{"4", "3", "1"}));
+    EXPECT_EQ(walk(t, "RecPrdIdx"),
+              (QStringList{QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("1")}));
 
     // Backwards from the last row, and the flags at both ends.
     t.last();
@@ -168,11 +171,13 @@ TEST_F(TableTest, RecordingPeriodsReadByDateThenStartNotByInsertion) {
     QStringList back;
     for (; !t.bof(); t.prior())
         back << t.asString(QStringLiteral("RecPrdIdx"));
-    EXPECT_EQ(back, (QStringList{"1", "3", "4"}));
+    EXPECT_EQ(back, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
 
     t.setFiltered(false);
     t.setIndexName(QString());
-    EXPECT_EQ(walk(t, "RecPrdIdx"), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(walk(t, "RecPrdIdx"),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                           QStringLiteral("4"), QStringLiteral("5")}));
 }
 
 TEST_F(TableTest, ObjectsByRowKeyUntilTheObjectIdIndexIsSelected) {
@@ -180,7 +185,8 @@ TEST_F(TableTest, ObjectsByRowKeyUntilTheObjectIdIndexIsSelected) {
     t.open();
     for (const auto& [measIdx, objId] : {std::pair{2, 5}, {1, 9}, {1, 3}, {2, 1}})
         addRow(t, {{"MeasIdx", measIdx}, {"ObjID", objId}, {"OgOrInc", false}});
-    EXPECT_EQ(walk(t, "ObjID"), (QStringList{"5", "9", "3", "1"}));
+    EXPECT_EQ(walk(t, "ObjID"), (QStringList{QStringLiteral("5"), QStringLiteral("9"),
+                                             QStringLiteral("3"), QStringLiteral("1")}));
 
     t.close();
     const QStringList objectIdFields{QStringLiteral("MeasIdx"), QStringLiteral("ObjID")};
@@ -188,15 +194,16 @@ TEST_F(TableTest, ObjectsByRowKeyUntilTheObjectIdIndexIsSelected) {
     t.addIndex(QStringLiteral("ObjectId"), objectIdFields); // again: harmless
     t.open();
     t.setIndexName(QStringLiteral("ObjectId"));
-    EXPECT_EQ(walk(t, "ObjID"), (QStringList{"3", "9", "1", "5"}));
+    EXPECT_EQ(walk(t, "ObjID"), (QStringList{QStringLiteral("3"), QStringLiteral("9"),
+                                             QStringLiteral("1"), QStringLiteral("5")}));
     t.setFilter(QStringLiteral("MeasIdx=2"));
     t.setFiltered(true);
-    EXPECT_EQ(walk(t, "ObjID"), (QStringList{"1", "5"}));
+    EXPECT_EQ(walk(t, "ObjID"), (QStringList{QStringLiteral("1"), QStringLiteral("5")}));
 
     // The order and the filter stay with the table object across close and open.
     t.close();
     t.open();
-    EXPECT_EQ(walk(t, "ObjID"), (QStringList{"1", "5"}));
+    EXPECT_EQ(walk(t, "ObjID"), (QStringList{QStringLiteral("1"), QStringLiteral("5")}));
 
     // Also in a database opened anew the index is there.
     t.close();
@@ -205,7 +212,8 @@ TEST_F(TableTest, ObjectsByRowKeyUntilTheObjectIdIndexIsSelected) {
     again.addIndex(QStringLiteral("ObjectId"), objectIdFields);
     again.setIndexName(QStringLiteral("ObjectId"));
     again.open();
-    EXPECT_EQ(walk(again, "ObjID"), (QStringList{"3", "9", "1", "5"}));
+    EXPECT_EQ(walk(again, "ObjID"), (QStringList{QStringLiteral("3"), QStringLiteral("9"),
+                                                 QStringLiteral("1"), QStringLiteral("5")}));
 }
 
 TEST_F(TableTest, SelectingAnIndexThatDoesNotExistIsAnError) {
@@ -219,11 +227,13 @@ TEST_F(TableTest, SelectingAnIndexThatDoesNotExistIsAnError) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("ByTrunkGroup")));
     }
     EXPECT_FALSE(t.active());
-    EXPECT_THROW(t.addIndex(QStringLiteral("x\"; DROP TABLE Objects; --"), {"ObjID"}),
-                 EDatabaseError);
-    EXPECT_THROW(t.addIndex(QStringLiteral("ByName"), {"TKGMnem"}), EDatabaseError);
+    EXPECT_THROW(
+        t.addIndex(QStringLiteral("x\"; DROP TABLE Objects; --"), {QStringLiteral("ObjID")}),
+        EDatabaseError);
+    EXPECT_THROW(t.addIndex(QStringLiteral("ByName"), {QStringLiteral("TKGMnem")}), EDatabaseError);
     // A field that may be empty cannot order the rows.
-    EXPECT_THROW(t.addIndex(QStringLiteral("ByDirection"), {"OgOrInc"}), EDatabaseError);
+    EXPECT_THROW(t.addIndex(QStringLiteral("ByDirection"), {QStringLiteral("OgOrInc")}),
+                 EDatabaseError);
 }
 
 TEST_F(TableTest, RecordNumbersAndCountsUnderAFilter) {
@@ -280,9 +290,10 @@ TEST_F(TableTest, CloseAndOpenKeepTheFilterAndFilteringOffShowsAll) {
     EXPECT_EQ(t.filter(), QStringLiteral("MSTID='BBB'"));
     EXPECT_TRUE(t.filtered());
     t.open();
-    EXPECT_EQ(walk(t, "MSTID"), QStringList{"BBB"});
+    EXPECT_EQ(walk(t, "MSTID"), QStringList{QStringLiteral("BBB")});
     t.setFiltered(false);
-    EXPECT_EQ(walk(t, "MSTID"), (QStringList{"AAA", "BBB", "CCC"}));
+    EXPECT_EQ(walk(t, "MSTID"),
+              (QStringList{QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("CCC")}));
     EXPECT_EQ(t.filter(), QStringLiteral("MSTID='BBB'"));
 }
 
@@ -381,19 +392,21 @@ TEST_F(TableTest, AutoIncKeysAreNeverReusedAfterDeletingTheHighest) {
     Table& meas = dm().tblMeas;
     meas.open();
     for (int seq = 1; seq <= 3; ++seq)
-        addRow(meas, {{"SeqNbr", seq}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
+        addRow(meas,
+               {{"SeqNbr", seq}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", QStringLiteral("A")}});
     meas.last();
     meas.deleteRecord();
     meas.deleteRecord();
     EXPECT_EQ(meas.recordCount(), 1);
-    addRow(meas, {{"SeqNbr", 4}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
+    addRow(meas, {{"SeqNbr", 4}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", QStringLiteral("A")}});
     EXPECT_EQ(meas.asInteger(QStringLiteral("MeasIdx")), 4);
     meas.deleteRecord();
     meas.close();
     reopen();
     Table& again = dm().tblMeas;
     again.open();
-    addRow(again, {{"SeqNbr", 5}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", "A"}});
+    addRow(again,
+           {{"SeqNbr", 5}, {"Date", encodeDate(2003, 1, 1)}, {"MSTID", QStringLiteral("A")}});
     EXPECT_EQ(again.asInteger(QStringLiteral("MeasIdx")), 5);
 }
 
@@ -426,7 +439,8 @@ TEST_F(TableTest, EditPostCancelAndLeavingARow) {
     EXPECT_EQ(t.recordCount(), 2);
     t.close();
     t.open();
-    EXPECT_EQ(walk(t, "ExchName"), (QStringList{"Центральная", "Северная"}));
+    EXPECT_EQ(walk(t, "ExchName"),
+              (QStringList{QStringLiteral("Центральная"), QStringLiteral("Северная")}));
 
     // An appended row is dropped when the table closes.
     t.append();
@@ -481,7 +495,7 @@ TEST_F(TableTest, MistakesOfTheCallerArePlainDatabaseErrors) {
     const std::vector<Case> closedTable{
         {"first", [&] { t.first(); }},
         {"next", [&] { t.next(); }},
-        {"locate", [&] { t.locate({"MSTID"}, {QStringLiteral("AAA")}); }},
+        {"locate", [&] { t.locate({QStringLiteral("MSTID")}, {QStringLiteral("AAA")}); }},
         {"append", [&] { t.append(); }},
         {"read", [&] { t.asString(QStringLiteral("MSTID")); }},
         {"count", [&] { t.recordCount(); }},
@@ -494,10 +508,10 @@ TEST_F(TableTest, MistakesOfTheCallerArePlainDatabaseErrors) {
         {"post without edit or append", [&] { t.post(); }},
         {"set a field without edit or append",
          [&] { t.setFieldValue(QStringLiteral("TkgMnem"), QStringLiteral("x")); }},
-        {"locate by an unknown field", [&] { t.locate({"Nope"}, {1}); }},
+        {"locate by an unknown field", [&] { t.locate({QStringLiteral("Nope")}, {1}); }},
         {"locate with fewer values than fields",
          [&] {
-             t.locate({"MSTID", "TkgID"}, {1});
+             t.locate({QStringLiteral("MSTID"), QStringLiteral("TkgID")}, {1});
          }},
         {"post without a key field",
          [&] {
@@ -623,18 +637,21 @@ TEST_F(TableTest, HooksRunAfterMovesChangesAndPosts) {
     Table& t = dm().tblExchName;
     QStringList events;
     t.afterScroll = [&](Table& table) {
-        events << "scroll " + table.asString(QStringLiteral("MSTID"));
+        events << QStringLiteral("scroll ") + table.asString(QStringLiteral("MSTID"));
     };
     t.dataChange = [&](Table&) { events << QStringLiteral("change"); };
     t.afterPost = [&](Table&) { events << QStringLiteral("post"); };
     t.open();
     addRow(t, {{"MSTID", QStringLiteral("AAA")}});
-    EXPECT_EQ(events, (QStringList{"change", "scroll ", "change", "change", "post", "change"}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("change"), QStringLiteral("scroll "),
+                                   QStringLiteral("change"), QStringLiteral("change"),
+                                   QStringLiteral("post"), QStringLiteral("change")}));
     events.clear();
     t.first();
     t.next(); // at the end: the row stays, still a scroll
     t.edit();
-    EXPECT_EQ(events, (QStringList{"change", "scroll AAA", "scroll AAA", "change"}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("change"), QStringLiteral("scroll AAA"),
+                                   QStringLiteral("scroll AAA"), QStringLiteral("change")}));
 }
 
 // The names window posts an exchange name from the data-change hook as soon as it is
@@ -661,7 +678,8 @@ TEST_F(TableTest, HooksMayPostAndMoveFromInsideAChange) {
     t.next();
     t.edit(); // posted at once by the hook
     EXPECT_EQ(t.state(), Table::State::Browse);
-    EXPECT_EQ(listed, (QStringList{"AAA", "BBB", "CCC"}));
+    EXPECT_EQ(listed,
+              (QStringList{QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("CCC")}));
     t.edit();
     EXPECT_EQ(t.state(), Table::State::Browse);
     EXPECT_THROW(t.setFieldValue(QStringLiteral("ExchName"), QStringLiteral("x")), EDatabaseError);
@@ -675,7 +693,8 @@ TEST_F(TableTest, HooksMayPostAndMoveFromInsideAChange) {
     t.setFieldValue(QStringLiteral("ExchName"), QStringLiteral("Вторая"));
     EXPECT_EQ(t.state(), Table::State::Browse);
     EXPECT_EQ(t.asString(QStringLiteral("MSTID")), QStringLiteral("BBB"));
-    EXPECT_EQ(listed, (QStringList{"AAA", "Вторая", "CCC"}));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("AAA"), QStringLiteral("Вторая"),
+                                   QStringLiteral("CCC")}));
 }
 
 TEST_F(TableTest, TheModuleCallsItsHandlers) {

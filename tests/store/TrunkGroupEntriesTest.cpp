@@ -117,16 +117,16 @@ TEST_F(TrunkGroupEntriesTest, ListsInEveryOrder) {
     const std::vector<Case> cases{
         {"plain rows with their own counters",
          {{30, false, both, 0}, {10, true, 0, both}, {20, false, firstPeriod, 0}},
-         {"30 OG", "20 OG", "10 INC"},
-         {"30 OG", "10 INC", "20 OG"},
-         {"20 OG", "30 OG", "10 INC"},
-         {"10 INC", "20 OG", "30 OG"}},
+         {QStringLiteral("30 OG"), QStringLiteral("20 OG"), QStringLiteral("10 INC")},
+         {QStringLiteral("30 OG"), QStringLiteral("10 INC"), QStringLiteral("20 OG")},
+         {QStringLiteral("20 OG"), QStringLiteral("30 OG"), QStringLiteral("10 INC")},
+         {QStringLiteral("10 INC"), QStringLiteral("20 OG"), QStringLiteral("30 OG")}},
         {"plain rows without counters",
          {{30, true}, {10, false}, {20, true}},
-         {"10 OG", "30 INC", "20 INC"},
-         {"30 INC", "10 OG", "20 INC"},
-         {"10 OG", "20 INC", "30 INC"},
-         {"10 OG", "20 INC", "30 INC"}},
+         {QStringLiteral("10 OG"), QStringLiteral("30 INC"), QStringLiteral("20 INC")},
+         {QStringLiteral("30 INC"), QStringLiteral("10 OG"), QStringLiteral("20 INC")},
+         {QStringLiteral("10 OG"), QStringLiteral("20 INC"), QStringLiteral("30 INC")},
+         {QStringLiteral("10 OG"), QStringLiteral("20 INC"), QStringLiteral("30 INC")}},
         // 30: an outgoing row whose incoming data refers to it; 20: an incoming row whose
         // outgoing data was stored later, in the second recording period only.
         {"rows with both directions",
@@ -134,16 +134,24 @@ TEST_F(TrunkGroupEntriesTest, ListsInEveryOrder) {
           {10, true, 0, both},
           {20, true, secondPeriod, both},
           {5, false, both, 0}},
-         {"30 OG", "20 OG*", "5 OG", "30 INC*", "10 INC", "20 INC"},
-         {"30 OG", "30 INC*", "10 INC", "20 OG*", "20 INC", "5 OG"},
-         {"5 OG", "20 OG*", "30 OG", "10 INC", "20 INC", "30 INC*"},
-         {"5 OG", "10 INC", "20 OG*", "20 INC", "30 OG", "30 INC*"}},
+         {QStringLiteral("30 OG"), QStringLiteral("20 OG*"), QStringLiteral("5 OG"),
+          QStringLiteral("30 INC*"), QStringLiteral("10 INC"), QStringLiteral("20 INC")},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("10 INC"),
+          QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("5 OG")},
+         {QStringLiteral("5 OG"), QStringLiteral("20 OG*"), QStringLiteral("30 OG"),
+          QStringLiteral("10 INC"), QStringLiteral("20 INC"), QStringLiteral("30 INC*")},
+         {QStringLiteral("5 OG"), QStringLiteral("10 INC"), QStringLiteral("20 OG*"),
+          QStringLiteral("20 INC"), QStringLiteral("30 OG"), QStringLiteral("30 INC*")}},
         {"a row with counters of the other direction only",
          {{7, false, 0, firstPeriod}, {3, true, firstPeriod, 0}},
-         {"7 OG", "3 OG*", "7 INC*", "3 INC"},
-         {"7 OG", "7 INC*", "3 OG*", "3 INC"},
-         {"3 OG*", "7 OG", "3 INC", "7 INC*"},
-         {"3 OG*", "3 INC", "7 OG", "7 INC*"}},
+         {QStringLiteral("7 OG"), QStringLiteral("3 OG*"), QStringLiteral("7 INC*"),
+          QStringLiteral("3 INC")},
+         {QStringLiteral("7 OG"), QStringLiteral("7 INC*"), QStringLiteral("3 OG*"),
+          QStringLiteral("3 INC")},
+         {QStringLiteral("3 OG*"), QStringLiteral("7 OG"), QStringLiteral("3 INC"),
+          QStringLiteral("7 INC*")},
+         {QStringLiteral("3 OG*"), QStringLiteral("3 INC"), QStringLiteral("7 OG"),
+          QStringLiteral("7 INC*")}},
         {"an empty job", {}, {}, {}, {}, {}},
     };
     int seqNbr = 0;
@@ -170,9 +178,10 @@ TEST_F(TrunkGroupEntriesTest, CountersOfAnotherJobNeverCount) {
     addCounters(dm().tblOGData, other, objIdxOf(job, 20), secondPeriod);
 
     EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
-              (QStringList{"10 OG", "20 INC"}));
+              (QStringList{QStringLiteral("10 OG"), QStringLiteral("20 INC")}));
     EXPECT_EQ(described(entries(other, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
-              (QStringList{"10 OG", "10 INC*", "20 OG*", "20 INC"}));
+              (QStringList{QStringLiteral("10 OG"), QStringLiteral("10 INC*"),
+                           QStringLiteral("20 OG*"), QStringLiteral("20 INC")}));
 }
 
 // Which rows have counters of both directions is kept by every write through the tables,
@@ -196,28 +205,32 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
              selectAndDelete(dm().tblINCData, FilterCondition::byPeriodAndObject(
                                                   periods_[job][0], objIdxOf(job, 30)));
          },
-         {"30 OG", "20 OG*", "20 INC", "10 OG"}},
+         {QStringLiteral("30 OG"), QStringLiteral("20 OG*"), QStringLiteral("20 INC"),
+          QStringLiteral("10 OG")}},
         {"deleting one of its two incoming output periods",
          [&](int job) {
              selectAndDelete(dm().tblINCData, FilterCondition::byPeriodAndStartTime(
                                                   periods_[job][0], encodeTime(8, 0)));
          },
-         {"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG"}},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"),
+          QStringLiteral("20 INC"), QStringLiteral("10 OG")}},
         {"deleting the recording period with the outgoing rows of an incoming row",
          [&](int job) {
              selectAndDelete(dm().tblOGData, FilterCondition::byPeriod(periods_[job][1]));
          },
-         {"30 OG", "30 INC*", "20 INC", "10 OG"}},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 INC"),
+          QStringLiteral("10 OG")}},
         {"deleting a row with both directions",
          [&](int job) {
              Table& objects = dm().tblObjects;
              objects.locate({QStringLiteral("ObjIdx")}, {objIdxOf(job, 30)});
              objects.deleteRecord();
          },
-         {"20 OG*", "20 INC", "10 OG"}},
+         {QStringLiteral("20 OG*"), QStringLiteral("20 INC"), QStringLiteral("10 OG")}},
         {"adding incoming rows to an outgoing row",
          [&](int job) { addCounters(dm().tblINCData, job, objIdxOf(job, 10), secondPeriod); },
-         {"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG", "10 INC*"}},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"),
+          QStringLiteral("20 INC"), QStringLiteral("10 OG"), QStringLiteral("10 INC*")}},
         {"turning an outgoing row with outgoing rows incoming",
          [&](int job) {
              Table& objects = dm().tblObjects;
@@ -226,7 +239,8 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
              objects.setFieldValue(QStringLiteral("OgOrInc"), true);
              objects.post();
          },
-         {"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG*", "10 INC"}},
+         {QStringLiteral("30 OG"), QStringLiteral("30 INC*"), QStringLiteral("20 OG*"),
+          QStringLiteral("20 INC"), QStringLiteral("10 OG*"), QStringLiteral("10 INC")}},
     };
     int seqNbr = 0;
     for (const Case& c : cases) {
@@ -237,7 +251,9 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
                                     {20, true, secondPeriod, both},
                                     {10, false, both, 0}});
             ASSERT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
-                      (QStringList{"30 OG", "30 INC*", "20 OG*", "20 INC", "10 OG"}));
+                      (QStringList{QStringLiteral("30 OG"), QStringLiteral("30 INC*"),
+                                   QStringLiteral("20 OG*"), QStringLiteral("20 INC"),
+                                   QStringLiteral("10 OG")}));
             if (inTransaction) {
                 WriteTransaction transaction(dm().database(), OnError::KeepWritten);
                 c.write(job);
@@ -260,13 +276,12 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
     }
 }
 
-// Rows written with the engine's own statements are marked by marking everything again.
 // The schema keeps the marks: rows written past the table objects (the sqlite3 shell, a
 // script) mark and unmark the rows as the program's own writes do.
 TEST_F(TrunkGroupEntriesTest, RowsWrittenPastTheTablesKeepTheMarksTrue) {
     struct Case {
         const char* sql; // %1, %2: ObjIdx of 10 and 20; %3, %4: the two periods; %5: the job
-        QStringList expected;
+        std::vector<const char*> expected;
     };
     const std::vector<Case> cases = {
         {"INSERT INTO INCData (RecPrdIdx, ObjIdx, StrOutTime) VALUES (%3, %1, '08:00:00')",
@@ -292,8 +307,11 @@ TEST_F(TrunkGroupEntriesTest, RowsWrittenPastTheTablesKeepTheMarksTrue) {
         for (int i = 0; i < 5; ++i)
             sql.replace(QChar(u'%') + QString::number(i + 1), QString::number(values[i]));
         dm().database().execute(sql);
+        QStringList expected;
+        for (const char* entry : c.expected)
+            expected << QString::fromUtf8(entry);
         EXPECT_EQ(described(entries(job, primaryOrder, TrunkGroupEntryOrder::RowsTogether)),
-                  c.expected);
+                  expected);
         EXPECT_TRUE(dm().database().marks().compareWithStoredRows().empty());
     }
 }

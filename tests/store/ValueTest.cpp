@@ -174,7 +174,7 @@ TEST_F(ValueTest, LocateComparesWholeValuesExactly) {
              {{QStringLiteral("ABC"), 1LL << 40}, false, nullptr}, // out of its range
          }) {
         names.first();
-        EXPECT_EQ(names.locate({"MSTID", "TkgID"}, c.key), c.found);
+        EXPECT_EQ(names.locate({QStringLiteral("MSTID"), QStringLiteral("TkgID")}, c.key), c.found);
         if (c.found)
             EXPECT_EQ(names.asString(QStringLiteral("MSTID")), QString::fromUtf8(c.mstid));
         else

@@ -290,7 +290,7 @@ ReportPlan sampleReportPlan() {
     ReportPlan plan;
     JobPlan job{12, {2026, 12, 1}, "MSK", {}};
     std::uint32_t n = 1;
-    for (std::uint8_t day : {1, 2}) {
+    for (const std::uint8_t day : {std::uint8_t{1}, std::uint8_t{2}}) {
         RecPeriodPlan period{{2026, 12, day}, {0, 0}, {24, 0}, {}};
         for (int q = 0; q < 4; ++q) {
             const int from = 8 * 60 + 15 * q, to = from + 15;

@@ -55,7 +55,7 @@ void markTimeConsistentBusyHour(QCustomPlot& plot, const BusyHourBandSource& sou
     }
     const std::vector<TrunkGroupEntry> entries = jobTrunkGroupEntries(
         *source.dataModule, source.measIdx, idx::ObjectId, TrunkGroupEntryOrder::DirectionsApart);
-    const int shown = selection->lbTkgSelected;
+    const int shown = selection->chosenTrunkGroup;
     if (shown < 0 || shown >= static_cast<int>(entries.size()))
         return;
     std::vector<SpanDay> days;

@@ -4,7 +4,7 @@
 
 namespace traxel {
 
-bool writeChartFile(const GraphContent& content, const GraphSelection& selection, bool fileMode,
+void writeChartFile(const GraphContent& content, const GraphSelection& selection, bool fileMode,
                     const QString& fileName, int width, int height) {
     QCustomPlot plot;
     plot.resize(width, height);
@@ -16,8 +16,10 @@ bool writeChartFile(const GraphContent& content, const GraphSelection& selection
     ChartLook look;
     look.clipLabels = fileMode;
     chart.show(selection, look);
-    return fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? chart.savePdf(fileName)
-                                                                          : chart.savePng(fileName);
+    if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        chart.savePdf(fileName);
+    else
+        chart.savePng(fileName);
 }
 
 } // namespace traxel

@@ -11,8 +11,9 @@ namespace traxel {
 // a PDF file (by the name's extension) of `width` × `height` pixels, without a window on
 // screen. The value axis is fixed at the value range of the active series, as the window
 // starts every chart; in file mode value labels are clipped to the plot. The file is
-// replaced only when complete; false when it cannot be written.
-bool writeChartFile(const GraphContent& content, const GraphSelection& selection, bool fileMode,
+// written through an OutputFile: replaced only when complete, a target that is no regular
+// file refused. Throws EFileWriteError.
+void writeChartFile(const GraphContent& content, const GraphSelection& selection, bool fileMode,
                     const QString& fileName, int width = 1000, int height = 600);
 
 } // namespace traxel

@@ -1,11 +1,10 @@
 #include "graphs/gui/FrmGraphOut.h"
 
+#include "common/OutputFile.h"
 #include "common/Prompts.h"
 #include "common/TextForms.h"
 #include "graphs/gui/BusyHourBand.h"
-#include "store/Columns.h"
 #include "store/DataModule.h"
-#include "store/Filter.h"
 #include "store/JobListTexts.h"
 #include "ui/Cursors.h"
 #include "ui/ErrorBox.h"
@@ -404,9 +403,8 @@ void TfrmGraphOut::done(int result) {
 void TfrmGraphOut::FormClose() {
     contentReset();
     if (DBMode) {
-        for (Table* table :
-             {&dataModule_.tblRecPrd, &dataModule_.tblObjects, &dataModule_.tblOGData,
-              &dataModule_.tblINCData, &dataModule_.tblTKGMnem, &dataModule_.tblExchName}) {
+        // The trunk group entries of the charted job were read through these.
+        for (Table* table : {&dataModule_.tblObjects, &dataModule_.tblTKGMnem}) {
             table->close();
             table->setFiltered(false);
         }
@@ -416,6 +414,7 @@ void TfrmGraphOut::FormClose() {
         cbDateTo->clear();
         updating_ = false;
         periods_.clear();
+        jobs_.clear();
     }
     pendingActivation_ = false;
     orjList_ = nullptr;
@@ -485,21 +484,21 @@ void TfrmGraphOut::showSelection() {
         setChecked(cklbParamList->item(p), s.paramTicked[static_cast<std::size_t>(p)]);
     for (int i = 0; i < cklbTkgList->count(); ++i)
         setChecked(cklbTkgList->item(i), s.tkgTicked[static_cast<std::size_t>(i)]);
-    if (s.lbTkgSelected >= 0 && s.lbTkgSelected < lbTkgList->count())
-        lbTkgList->setCurrentRow(s.lbTkgSelected);
-    if (s.cklbTkgCurrent >= 0 && s.cklbTkgCurrent < cklbTkgList->count())
-        cklbTkgList->setCurrentRow(s.cklbTkgCurrent, QItemSelectionModel::NoUpdate);
-    cklbParamList->setCurrentRow(s.cklbParamCurrent, QItemSelectionModel::NoUpdate);
-    if (QAbstractButton* radio = rgParamButtons->button(s.rgParamSelected))
+    if (s.chosenTrunkGroup >= 0 && s.chosenTrunkGroup < lbTkgList->count())
+        lbTkgList->setCurrentRow(s.chosenTrunkGroup);
+    if (s.currentTrunkGroup >= 0 && s.currentTrunkGroup < cklbTkgList->count())
+        cklbTkgList->setCurrentRow(s.currentTrunkGroup, QItemSelectionModel::NoUpdate);
+    cklbParamList->setCurrentRow(s.currentParameter, QItemSelectionModel::NoUpdate);
+    if (QAbstractButton* radio = rgParamButtons->button(s.chosenParameter))
         radio->setChecked(true);
-    lbTkgList->setVisible(s.lbTkgShown);
-    lbTkgList->setEnabled(s.lbTkgShown);
-    cklbTkgList->setVisible(!s.lbTkgShown);
-    cklbTkgList->setEnabled(!s.lbTkgShown && s.cklbTkgEnabled);
-    rgParamList->setVisible(s.rgParamShown);
-    rgParamList->setEnabled(s.rgParamShown);
-    cklbParamList->setVisible(!s.rgParamShown);
-    cklbParamList->setEnabled(!s.rgParamShown && s.cklbParamEnabled);
+    lbTkgList->setVisible(s.trunkGroupChoiceShown);
+    lbTkgList->setEnabled(s.trunkGroupChoiceShown);
+    cklbTkgList->setVisible(!s.trunkGroupChoiceShown);
+    cklbTkgList->setEnabled(!s.trunkGroupChoiceShown && s.trunkGroupTicksEnabled);
+    rgParamList->setVisible(s.parameterChoiceShown);
+    rgParamList->setEnabled(s.parameterChoiceShown);
+    cklbParamList->setVisible(!s.parameterChoiceShown);
+    cklbParamList->setEnabled(!s.parameterChoiceShown && s.parameterTicksEnabled);
     updating_ = false;
     chart_->show(s, look());
 }
@@ -512,7 +511,7 @@ void TfrmGraphOut::rescale() {
 
 void TfrmGraphOut::cklbParamListClickCheck(int p) {
     handle([&] {
-        selection_->cklbParamListClickCheck(p, cklbParamList->item(p)->checkState() == Qt::Checked);
+        selection_->tickParameter(p, cklbParamList->item(p)->checkState() == Qt::Checked);
         rescale();
         showSelection();
     });
@@ -520,7 +519,7 @@ void TfrmGraphOut::cklbParamListClickCheck(int p) {
 
 void TfrmGraphOut::cklbTkgListClickCheck(int i) {
     handle([&] {
-        selection_->cklbTkgListClickCheck(i, cklbTkgList->item(i)->checkState() == Qt::Checked);
+        selection_->tickTrunkGroup(i, cklbTkgList->item(i)->checkState() == Qt::Checked);
         rescale();
         showSelection();
     });
@@ -528,7 +527,7 @@ void TfrmGraphOut::cklbTkgListClickCheck(int i) {
 
 void TfrmGraphOut::rgParamListClick(int p) {
     handle([&] {
-        selection_->rgParamListClick(p);
+        selection_->chooseParameter(p);
         rescale();
         showSelection();
     });
@@ -536,7 +535,7 @@ void TfrmGraphOut::rgParamListClick(int p) {
 
 void TfrmGraphOut::lbTkgListClick(int i) {
     handle([&] {
-        selection_->lbTkgListClick(i);
+        selection_->chooseTrunkGroup(i);
         rescale();
         showSelection();
     });
@@ -544,14 +543,14 @@ void TfrmGraphOut::lbTkgListClick(int i) {
 
 void TfrmGraphOut::cklbParamListDblClick() {
     handle([&] {
-        if (selection_->cklbParamListDblClick(cklbParamList->currentRow()))
+        if (selection_->switchParameterMarks(cklbParamList->currentRow()))
             chart_->redraw();
     });
 }
 
 void TfrmGraphOut::cklbTkgListDblClick() {
     handle([&] {
-        if (selection_->cklbTkgListDblClick(cklbTkgList->currentRow()))
+        if (selection_->switchTrunkGroupMarks(cklbTkgList->currentRow()))
             chart_->redraw();
     });
 }
@@ -560,7 +559,7 @@ void TfrmGraphOut::cklbTkgListDblClick() {
 
 void TfrmGraphOut::cbShowMarksClick() {
     handle([&] {
-        selection_->cbShowMarksClick();
+        selection_->followShowMarks();
         chart_->redraw();
     });
 }
@@ -637,42 +636,27 @@ int TfrmGraphOut::helpContextOfFocus() const {
 
 void TfrmGraphOut::databasePreparation() {
     grbDateFilter->show();
-    TDataModule1& dm = dataModule_;
-    ensureObjectIdIndex(dm.tblObjects);
-    for (Table* table :
-         {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData, &dm.tblTKGMnem, &dm.tblExchName}) {
-        if (!table->active())
-            table->open();
-    }
-    for (Table* table : {&dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
-                         &dm.tblTKGMnem, &dm.tblExchName})
-        table->setFiltered(true);
-    Table& meas = dm.tblMeas;
-    if (!meas.active())
-        meas.open();
+    jobs_ = dataModule_.catalogue().jobs();
     updating_ = true;
     cbORJ->clear();
-    cbORJ->addItems(jobListTexts(meas));
+    cbORJ->addItems(jobListTexts(jobs_));
     cbORJ->setCurrentIndex(cbORJ->count() > 0 ? 0 : -1);
     updating_ = false;
-    applyJob();
+    if (!jobs_.empty()) {
+        applyJob(jobs_.front());
+    } else {
+        measIdx_ = 0;
+        exchName_.clear();
+        periods_.clear();
+    }
     btnShowGraphClick();
     setOrjHint();
 }
 
-void TfrmGraphOut::applyJob() {
-    TDataModule1& dm = dataModule_;
-    Table& meas = dm.tblMeas;
-    measIdx_ = meas.asInteger(col::MeasIdx);
-    const FilterCondition job = FilterCondition::byJob(measIdx_);
-    const FilterCondition exchange = FilterCondition::byExchange(meas.asString(col::MSTID));
-    dm.tblRecPrd.setFilter(job);
-    dm.tblObjects.setFilter(job);
-    dm.tblTKGMnem.setFilter(exchange);
-    dm.tblExchName.setFilter(exchange);
-    dm.tblExchName.first();
-    exchName_ = dm.tblExchName.asString(col::ExchName);
-    periods_ = readGraphPeriods(dm.tblRecPrd);
+void TfrmGraphOut::applyJob(const StoredJob& job) {
+    measIdx_ = job.measIdx;
+    exchName_ = dataModule_.catalogue().exchangeName(job.MSTID);
+    periods_ = dataModule_.catalogue().recordingPeriods(measIdx_);
     updating_ = true;
     cbDateFrom->clear();
     cbDateTo->clear();
@@ -691,12 +675,9 @@ void TfrmGraphOut::setOrjHint() {
 
 void TfrmGraphOut::cbORJChange(int index) {
     handle([&] {
-        Table& meas = dataModule_.tblMeas;
-        if (!meas.active() || meas.recordCount() == 0 || index < 0)
+        if (index < 0 || static_cast<std::size_t>(index) >= jobs_.size())
             return;
-        meas.first();
-        meas.moveBy(index);
-        applyJob();
+        applyJob(jobs_[static_cast<std::size_t>(index)]);
         setOrjHint();
     });
 }
@@ -716,14 +697,9 @@ void TfrmGraphOut::btnShowGraphClick() {
             w.repaint();
         }
     } const restore{*this};
-    const int from = cbDateFrom->currentIndex();
-    const int to = cbDateTo->currentIndex();
-    const bool dated = from >= 0 && to >= 0 && static_cast<std::size_t>(from) < periods_.size() &&
-                       static_cast<std::size_t>(to) < periods_.size();
     GraphContent content =
-        loadGraphContent(dataModule_, measIdx_, dated ? periods_ : std::vector<GraphPeriod>{},
-                         dated ? periods_[static_cast<std::size_t>(from)].recDate : 0,
-                         dated ? periods_[static_cast<std::size_t>(to)].recDate : 0, *palette_);
+        loadStoredJobContent(dataModule_, measIdx_, periods_, cbDateFrom->currentIndex(),
+                             cbDateTo->currentIndex(), *palette_);
     takeContent(std::move(content));
     showSelection();
 }
@@ -885,10 +861,14 @@ void TfrmGraphOut::saveChartAs(bool pdf) {
     const std::optional<QString> fileName = prompts_.openFile(request);
     if (!fileName)
         return;
-    const bool written = pdf ? chart_->savePdf(*fileName) : chart_->savePng(*fileName);
-    if (!written)
-        prompts_.message(QStringLiteral("Не удалось записать файл ") + *fileName,
-                         QStringLiteral("Ошибка"), MessageIcon::Error);
+    try {
+        if (pdf)
+            chart_->savePdf(*fileName);
+        else
+            chart_->savePng(*fileName);
+    } catch (const EFileWriteError& error) {
+        prompts_.message(error.message(), QStringLiteral("Ошибка"), MessageIcon::Error);
+    }
 }
 
 void TfrmGraphOut::Chart1AfterDraw() {

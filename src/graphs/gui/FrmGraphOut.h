@@ -169,7 +169,7 @@ private:
     ChartLook look() const;
     void rescale();
     void databasePreparation();
-    void applyJob();
+    void applyJob(const StoredJob& job);
     void setOrjHint();
     void zoom(bool valueAxis, double c, bool out);
     void scroll(bool valueAxis, double d);
@@ -188,6 +188,7 @@ private:
     GraphContent content_;
     std::unique_ptr<GraphSelection> selection_;
     std::unique_ptr<GraphChart> chart_;
+    std::vector<StoredJob> jobs_; // as cbORJ lists them
     std::vector<GraphPeriod> periods_;
     int measIdx_ = 0;
     QString exchName_;

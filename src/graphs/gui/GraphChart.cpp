@@ -1,9 +1,10 @@
 #include "graphs/gui/GraphChart.h"
 
+#include "common/OutputFile.h"
 #include "common/TextForms.h"
 
+#include <QBuffer>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -407,8 +408,10 @@ PlotRect GraphChart::plotRect() const {
     return {r.left(), r.top(), r.right(), r.bottom(), plot_.height()};
 }
 
-void GraphChart::render(QPaintDevice& device) {
-    QCPPainter painter(&device);
+bool GraphChart::render(QPaintDevice& device) {
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
     const QRect page = painter.viewport();
     const int width = std::max(1, plot_.width());
     const int height = std::max(1, plot_.height());
@@ -416,29 +419,38 @@ void GraphChart::render(QPaintDevice& device) {
                                   static_cast<double>(page.height()) / height);
     painter.scale(scale, scale);
     plot_.toPainter(&painter, width, height);
+    return painter.end();
 }
 
-bool GraphChart::savePng(const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+void GraphChart::savePng(const QString& fileName) {
+    OutputFile file(fileName);
     QImage image(std::max(1, plot_.width()), std::max(1, plot_.height()), QImage::Format_ARGB32);
     image.fill(Qt::white);
-    render(image);
-    return image.save(&file, "PNG") && file.commit();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!render(image) || !image.save(&buffer, "PNG"))
+        throw EFileWriteError(fileName, QStringLiteral("Изображение PNG не построено."));
+    file.write(bytes);
+    file.commit();
 }
 
-bool GraphChart::savePdf(const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+void GraphChart::savePdf(const QString& fileName) {
+    OutputFile file(fileName);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setPageOrientation(QPageLayout::Landscape);
         pdf.setResolution(96);
-        render(pdf);
+        drawn = render(pdf); // the page is finished when the painter ends
     }
-    return file.commit();
+    if (!drawn || bytes.isEmpty())
+        throw EFileWriteError(fileName, QStringLiteral("Страница PDF не построена."));
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace traxel

@@ -77,9 +77,12 @@ public:
     PlotRect plotRect() const;
 
     // The one drawing routine of printer and file: the chart alone, scaled to the page.
-    void render(QPaintDevice& device);
-    bool savePng(const QString& fileName);
-    bool savePdf(const QString& fileName);
+    // False when the device could not be painted on or finished.
+    bool render(QPaintDevice& device);
+    // The chart as a PNG picture or a PDF page written through an OutputFile, which checks
+    // the target before anything is drawn. Throw EFileWriteError.
+    void savePng(const QString& fileName);
+    void savePdf(const QString& fileName);
 
     static double toKey(double days) { return (days - 25569.0) * 86400.0; }
     static double toDays(double key) { return key / 86400.0 + 25569.0; }

@@ -70,9 +70,39 @@ QString displayText(const FieldDef& field, const QVariant& value) {
 
 TableModel::TableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+TableModel::~TableModel() {
+    follow(nullptr);
+}
+
+void TableModel::setFollowsCurrentRow(bool on) {
+    followsCurrentRow_ = on;
+    follow(table_);
+}
+
+void TableModel::follow(Table* table) {
+    if (!followsCurrentRow_)
+        table = nullptr;
+    if (table == followed_)
+        return;
+    if (followed_ != nullptr)
+        followed_->afterScroll = std::move(earlierAfterScroll_);
+    earlierAfterScroll_ = nullptr;
+    followed_ = table;
+    if (followed_ != nullptr) {
+        // The table's own handler keeps running, first.
+        earlierAfterScroll_ = followed_->afterScroll;
+        followed_->afterScroll = [this](Table& moved) {
+            if (earlierAfterScroll_)
+                earlierAfterScroll_(moved);
+            emit currentRowMoved();
+        };
+    }
+}
+
 void TableModel::setTable(Table* table, std::vector<GridColumn> columns) {
     // The same columns again (a grid detached while its filters change, then attached):
     // only the rows change, so the view keeps its header sections and their sizes.
+    follow(table);
     if (table != nullptr && !columns_.empty() && columns == columns_) {
         table_ = table;
         findPositions();
@@ -97,6 +127,7 @@ void TableModel::detach() {
     const bool hadRows = rows_ > 0;
     if (hadRows)
         beginRemoveRows({}, 0, rows_ - 1);
+    follow(nullptr);
     table_ = nullptr;
     pages_.clear();
     rows_ = 0;

@@ -40,6 +40,12 @@ class TableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TableModel(QObject* parent = nullptr);
+    ~TableModel() override;
+
+    // With `on`, currentRowMoved is emitted whenever the current row of the table shown
+    // moves, by this model or by anyone else; while the model shows the table it holds
+    // the table's afterScroll, running the handler it found there first.
+    void setFollowsCurrentRow(bool on);
 
     // nullptr detaches the model: it shows no rows and no columns.
     void setTable(Table* table, std::vector<GridColumn> columns);
@@ -82,7 +88,14 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+signals:
+    // The current row of the table shown moved (setFollowsCurrentRow).
+    void currentRowMoved();
+
 private:
+    // Makes `table` the one whose moves are followed.
+    void follow(Table* table);
+
     void findPositions();
     const FieldDef& fieldOf(int column) const;
     int fieldPosition(int column) const;
@@ -92,6 +105,9 @@ private:
     void report(const std::exception& error) const;
 
     Table* table_ = nullptr;
+    bool followsCurrentRow_ = false;
+    Table* followed_ = nullptr;                      // the table whose afterScroll this model holds
+    std::function<void(Table&)> earlierAfterScroll_; // given back when it stops following
     std::vector<GridColumn> columns_;
     std::vector<int> positions_; // field position of each column
     bool editable_ = false;

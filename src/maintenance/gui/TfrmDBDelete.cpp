@@ -152,20 +152,21 @@ void TfrmDBDelete::updateChoices() {
 }
 
 QString TfrmDBDelete::confirmationText() const {
+    // The explorer shows a job whenever this dialog can be opened.
+    const StoredJob job = explorer_.selectedJob() ? *explorer_.selectedJob() : StoredJob{};
+    const StoredRecordingPeriod period =
+        explorer_.selectedPeriod() ? *explorer_.selectedPeriod() : StoredRecordingPeriod{};
     switch (itemIndex()) {
     case 0: {
         Table& table = explorer_.shownTable();
-        return outputPeriodDeletionQuestion(dm_.tblRecPrd.asDateTime(col::RecDate),
-                                            table.asDateTime(col::StrOutTime),
+        return outputPeriodDeletionQuestion(period.recDate, table.asDateTime(col::StrOutTime),
                                             table.asDateTime(col::EndOutTime));
     }
     case 1:
-        return recordingPeriodDeletionQuestion(dm_.tblRecPrd.asDateTime(col::RecDate),
-                                               dm_.tblRecPrd.asDateTime(col::StartRecTime),
-                                               dm_.tblRecPrd.asDateTime(col::EndRecTime));
+        return recordingPeriodDeletionQuestion(period.recDate, period.startRecTime,
+                                               period.endRecTime);
     default:
-        return jobDeletionQuestion(dm_.tblMeas.asInteger(col::SeqNbr),
-                                   dm_.tblMeas.asDateTime(col::Date));
+        return jobDeletionQuestion(static_cast<int>(job.seqNbr), job.date);
     }
 }
 
@@ -176,9 +177,10 @@ void TfrmDBDelete::btnDeleteClick() {
         return;
     const auto level = static_cast<DeletionLevel>(itemIndex());
     DeletionTarget target;
-    target.measIdx = dm_.tblMeas.asInteger(col::MeasIdx);
-    if (dm_.tblRecPrd.recordCount() > 0)
-        target.recPrdIdx = dm_.tblRecPrd.asInteger(col::RecPrdIdx);
+    if (const StoredJob* job = explorer_.selectedJob())
+        target.measIdx = job->measIdx;
+    if (const StoredRecordingPeriod* period = explorer_.selectedPeriod())
+        target.recPrdIdx = period->recPrdIdx;
     Table& shown = explorer_.shownTable();
     if (explorer_.hasSelection() && shown.recordCount() > 0)
         target.strOutTime = shown.asDateTime(col::StrOutTime);

@@ -163,14 +163,14 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     attachTkgMnemGrid();
     dbgrExchName->setTable(&dm_.tblExchName, exchNameColumns());
 
-    const auto guarded = [this](void (TfrmDBEdit::*handler)()) {
-        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
-    };
     connect(btnDBTkgMnemUpdate, &QPushButton::clicked, this,
-            guarded(&TfrmDBEdit::btnDBTkgMnemUpdateClick));
-    connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmDBEdit::btnHelpClick));
-    connect(btnClose, &QPushButton::clicked, this, guarded(&TfrmDBEdit::btnCloseClick));
-    connect(cbExchName, &QComboBox::activated, this, guarded(&TfrmDBEdit::cbExchNameChange));
+            guardedHandler(prompts_, this, &TfrmDBEdit::btnDBTkgMnemUpdateClick));
+    connect(btnHelp, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmDBEdit::btnHelpClick));
+    connect(btnClose, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmDBEdit::btnCloseClick));
+    connect(cbExchName, &QComboBox::activated, this,
+            guardedHandler(prompts_, this, &TfrmDBEdit::cbExchNameChange));
     installHelpKey(this, prompts_, helpTopic::dbEdit);
     installEnterKey(*this);
 
@@ -373,13 +373,7 @@ void TfrmDBEdit::btnDBTkgMnemUpdateClick() {
                          QStringLiteral("Ощибка"), MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
-    struct CloseProgress {
-        Progress& progress;
-        ~CloseProgress() {
-            progress.setStatusText(QString());
-            progress.close();
-        }
-    } closeProgress{progress_};
+    const ProgressScope closeProgress(progress_);
     // All reading before any change: a file cut short changes nothing.
     const std::optional<M_Tkg_Mnem_List> names = ReadTkgMnemFileForUpdate(file, progress_);
     if (!names) {

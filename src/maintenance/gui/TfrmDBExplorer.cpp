@@ -71,13 +71,6 @@ QLabel* dataText(QWidget* parent, const QString& hint) {
     return label;
 }
 
-// Selecting item i of a list: the table's first row, then forward by i.
-void moveToItem(Table& table, int index) {
-    table.first();
-    if (index > 0)
-        table.moveBy(index);
-}
-
 } // namespace
 
 QString explorerStatusText(int recNo, int firstRecNo, int rowCount) {
@@ -91,8 +84,7 @@ QString recPrdItemText(double recDate, double startRecTime, double endRecTime) {
 }
 
 QString tkgItemText(const TrunkGroupEntry& entry) {
-    const QString name = entry.name.isEmpty() ? QString::number(entry.objId) : entry.name;
-    return name + (entry.incoming ? QStringLiteral(" (INC)") : QStringLiteral(" (OG)"));
+    return trunkGroupLabel(entry, UnnamedLabel::Id, QStringLiteral(" "));
 }
 
 TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidget* parent)
@@ -171,43 +163,34 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     for (QPushButton* button : {btnDelete, btnHelp, btnClose})
         button->setAutoDefault(false);
 
-    const auto guarded = [this](void (TfrmDBExplorer::*handler)()) {
-        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
-    };
-    connect(btnDelete, &QPushButton::clicked, this, guarded(&TfrmDBExplorer::btnDeleteClick));
-    connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmDBExplorer::btnHelpClick));
-    connect(btnClose, &QPushButton::clicked, this, guarded(&TfrmDBExplorer::btnCloseClick));
+    connect(btnDelete, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmDBExplorer::btnDeleteClick));
+    connect(btnHelp, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmDBExplorer::btnHelpClick));
+    connect(btnClose, &QPushButton::clicked, this,
+            guardedHandler(prompts_, this, &TfrmDBExplorer::btnCloseClick));
     connectHandler(cbSeqNbr, &TfrmDBExplorer::cbSeqNbrChange);
     connectHandler(cbTKGMnem, &TfrmDBExplorer::cbTKGMnemChange);
     connectHandler(cbRecPrd, &TfrmDBExplorer::cbRecPrdChange);
     installHelpKey(this, prompts_, helpTopic::dbExplorer);
     installEnterKey(*this);
 
-    // The status text follows the current row of the data table shown. A save moves
-    // through the same tables row by row, so the hooks do nothing while this window is
-    // not shown.
-    dm_.tblOGDataAfterScroll = [this](Table& table) {
-        if (shown_ && statusFollows_ && DBGrid1->tableModel().table() == &table) {
-            statusFor(table, OGFirstRecNo);
-            DBGrid1->syncFromTable();
-        }
-    };
-    dm_.tblINCDataAfterScroll = [this](Table& table) {
-        if (shown_ && statusFollows_ && DBGrid1->tableModel().table() == &table) {
-            statusFor(table, INCFirstRecNo);
-            DBGrid1->syncFromTable();
-        }
-    };
+    // The status text follows the current row of the data table shown, while the window
+    // is shown: a save moves through the same tables row by row.
+    TableModel& grid = DBGrid1->tableModel();
+    connect(&grid, &TableModel::currentRowMoved, this, [this] {
+        Table* table = DBGrid1->tableModel().table();
+        if (!shown_ || !statusFollows_ || table == nullptr)
+            return;
+        statusFor(*table, table == &dm_.tblINCData ? INCFirstRecNo : OGFirstRecNo);
+        DBGrid1->syncFromTable();
+    });
 }
 
-TfrmDBExplorer::~TfrmDBExplorer() {
-    dm_.tblOGDataAfterScroll = nullptr;
-    dm_.tblINCDataAfterScroll = nullptr;
-}
+TfrmDBExplorer::~TfrmDBExplorer() = default;
 
 void TfrmDBExplorer::connectHandler(QComboBox* box, void (TfrmDBExplorer::*handler)()) {
-    connect(box, &QComboBox::activated, this,
-            [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); });
+    connect(box, &QComboBox::activated, this, guardedHandler(prompts_, this, handler));
 }
 
 void TfrmDBExplorer::showEvent(QShowEvent* e) {
@@ -233,20 +216,20 @@ void TfrmDBExplorer::FormShow() {
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     shown_ = true;
+    DBGrid1->tableModel().setFollowsCurrentRow(true);
     // The status hooks start once the selection is shown: before, the data tables hold
     // every stored row, and the status the selection writes replaces theirs anyway.
     statusFollows_ = false;
     const auto follow = qScopeGuard([this] { statusFollows_ = true; });
-    const std::array<Table*, 6> tables{&dm_.tblRecPrd,  &dm_.tblObjects, &dm_.tblOGData,
-                                       &dm_.tblINCData, &dm_.tblTKGMnem, &dm_.tblExchName};
-    Table& meas = dm_.tblMeas;
-    meas.open();
-    const bool hasJobs = meas.recordCount() > 0;
+    const std::array<Table*, 4> tables{&dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
+                                       &dm_.tblTKGMnem};
+    jobs_ = dm_.catalogue().jobs();
+    const bool hasJobs = !jobs_.empty();
     if (hasJobs) {
         // Filtered to the first job before they open, so that each reads its first row
         // once, through the statement it keeps using; the data tables show nothing until
         // a selection is shown.
-        filterToJob(meas.asInteger(col::MeasIdx), meas.asString(col::MSTID));
+        filterToJob(jobs_.front().measIdx, jobs_.front().MSTID);
         dm_.tblOGData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
         dm_.tblINCData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
         for (Table* table : tables)
@@ -262,16 +245,15 @@ void TfrmDBExplorer::FormShow() {
 }
 
 void TfrmDBExplorer::filterToJob(int measIdx, const QString& mstid) {
-    dm_.tblRecPrd.setFilter(FilterCondition::byJob(measIdx));
     dm_.tblObjects.setFilter(FilterCondition::byJob(measIdx));
     dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(mstid));
-    dm_.tblExchName.setFilter(FilterCondition::byExchange(mstid));
 }
 
 void TfrmDBExplorer::FormClose() {
     if (!shown_)
         return;
     shown_ = false;
+    DBGrid1->tableModel().setFollowsCurrentRow(false);
     for (Table* table : {&dm_.tblRecPrd, &dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
                          &dm_.tblTKGMnem, &dm_.tblExchName}) {
         table->setFiltered(false);
@@ -282,6 +264,8 @@ void TfrmDBExplorer::FormClose() {
     cbTKGMnem->clear();
     cbRecPrd->clear();
     entries_.clear();
+    periods_.clear();
+    jobs_.clear();
     lblStatus->clear();
     appEventsPrecedence_ = false;
 }
@@ -301,27 +285,27 @@ bool TfrmDBExplorer::FrmDBExplAppEventsActionExecute(QAction*) {
 }
 
 void TfrmDBExplorer::fillSeqNbr() {
-    Table& meas = dm_.tblMeas;
     cbSeqNbr->clear();
-    cbSeqNbr->addItems(jobListTexts(meas));
+    cbSeqNbr->addItems(jobListTexts(jobs_));
     cbSeqNbr->setCurrentIndex(cbSeqNbr->count() > 0 ? 0 : -1);
 }
 
 void TfrmDBExplorer::fillRecPrd() {
-    Table& recPrd = dm_.tblRecPrd;
+    const StoredJob* job = selectedJob();
+    periods_ = job != nullptr ? dm_.catalogue().recordingPeriods(job->measIdx)
+                              : std::vector<StoredRecordingPeriod>{};
     cbRecPrd->clear();
-    for (recPrd.first(); !recPrd.eof(); recPrd.next())
-        cbRecPrd->addItem(recPrdItemText(recPrd.asDateTime(col::RecDate),
-                                         recPrd.asDateTime(col::StartRecTime),
-                                         recPrd.asDateTime(col::EndRecTime)));
-    recPrd.first();
+    for (const StoredRecordingPeriod& period : periods_)
+        cbRecPrd->addItem(recPrdItemText(period.recDate, period.startRecTime, period.endRecTime));
     cbRecPrd->setCurrentIndex(cbRecPrd->count() > 0 ? 0 : -1);
 }
 
 void TfrmDBExplorer::fillTkgMnem(const TrunkGroupEntry* keep) {
     const TrunkGroupEntry kept = keep != nullptr ? *keep : TrunkGroupEntry{};
-    entries_ = jobTrunkGroupEntries(dm_, dm_.tblMeas.asInteger(col::MeasIdx),
-                                    dm_.tblObjects.indexName(), TrunkGroupEntryOrder::RowsTogether);
+    const StoredJob* job = selectedJob();
+    entries_ = job != nullptr ? jobTrunkGroupEntries(dm_, job->measIdx, dm_.tblObjects.indexName(),
+                                                     TrunkGroupEntryOrder::RowsTogether)
+                              : std::vector<TrunkGroupEntry>{};
     int selected = 0;
     QStringList items;
     items.reserve(static_cast<qsizetype>(entries_.size()));
@@ -332,23 +316,31 @@ void TfrmDBExplorer::fillTkgMnem(const TrunkGroupEntry* keep) {
             selected = static_cast<int>(i);
     }
     tkgItems_->setStringList(items);
-    // Item k is the Objects row of entry k.
-    if (entries_.empty()) {
-        dm_.tblObjects.first();
-        cbTKGMnem->setCurrentIndex(-1);
-    } else {
-        cbTKGMnem->setCurrentIndex(selected);
-        moveToItem(dm_.tblObjects, entries_[static_cast<std::size_t>(selected)].rowPosition);
-    }
+    cbTKGMnem->setCurrentIndex(entries_.empty() ? -1 : selected);
 }
 
 void TfrmDBExplorer::showJobTexts() {
-    Table& meas = dm_.tblMeas;
-    dbtMeasData->setText(meas.recordCount() > 0 ? meas.asString(col::Date) : QString());
-    Table& exch = dm_.tblExchName;
-    const bool hasExchange = exch.active() && exch.recordCount() > 0;
-    dbtMSTID->setText(hasExchange ? exch.asString(col::MSTID) : QString());
-    dbtExchName->setText(hasExchange ? exch.asString(col::ExchName) : QString());
+    const StoredJob* job = selectedJob();
+    dbtMeasData->setText(job != nullptr ? shortDateText(job->date) : QString());
+    // The exchange's texts come from its names row: none without one.
+    const std::optional<QString> name =
+        job != nullptr ? dm_.catalogue().exchangeNameEntry(job->MSTID) : std::nullopt;
+    dbtMSTID->setText(name ? job->MSTID : QString());
+    dbtExchName->setText(name.value_or(QString()));
+}
+
+const StoredJob* TfrmDBExplorer::selectedJob() const {
+    const int index = cbSeqNbr->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= jobs_.size())
+        return nullptr;
+    return &jobs_[static_cast<std::size_t>(index)];
+}
+
+const StoredRecordingPeriod* TfrmDBExplorer::selectedPeriod() const {
+    const int index = cbRecPrd->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= periods_.size())
+        return nullptr;
+    return &periods_[static_cast<std::size_t>(index)];
 }
 
 bool TfrmDBExplorer::hasSelection() const {
@@ -368,11 +360,12 @@ Table& TfrmDBExplorer::shownTable() {
 }
 
 void TfrmDBExplorer::selectJob(int index) {
-    Table& meas = dm_.tblMeas;
-    if (meas.recordCount() == 0)
+    if (index < 0 || static_cast<std::size_t>(index) >= jobs_.size())
         return;
-    moveToItem(meas, index);
-    filterToJob(meas.asInteger(col::MeasIdx), meas.asString(col::MSTID));
+    if (cbSeqNbr->currentIndex() != index)
+        cbSeqNbr->setCurrentIndex(index);
+    const StoredJob& job = jobs_[static_cast<std::size_t>(index)];
+    filterToJob(job.measIdx, job.MSTID);
     fillRecPrd();
     fillTkgMnem();
     showJobTexts();
@@ -394,7 +387,6 @@ void TfrmDBExplorer::cbSeqNbrChange() {
 void TfrmDBExplorer::selectTkg(int index) {
     if (!hasSelection() || index < 0)
         return;
-    moveToItem(dm_.tblObjects, entries_[static_cast<std::size_t>(index)].rowPosition);
     ShowSelection();
 }
 
@@ -405,7 +397,6 @@ void TfrmDBExplorer::cbTKGMnemChange() {
 void TfrmDBExplorer::selectRecPrd(int index) {
     if (!hasSelection() || index < 0)
         return;
-    moveToItem(dm_.tblRecPrd, index);
     ShowSelection();
 }
 
@@ -419,10 +410,11 @@ void TfrmDBExplorer::useIncomingTitles() {
 
 void TfrmDBExplorer::ShowSelection() {
     const TrunkGroupEntry* entry = selectedEntry();
-    if (entry == nullptr)
+    const StoredRecordingPeriod* period = selectedPeriod();
+    if (entry == nullptr || period == nullptr)
         return;
     const FilterCondition filter =
-        FilterCondition::byPeriodAndObject(dm_.tblRecPrd.asInteger(col::RecPrdIdx), entry->objIdx);
+        FilterCondition::byPeriodAndObject(period->recPrdIdx, entry->objIdx);
     // Without the grid while the filters change, so that it reads the new rows once.
     DBGrid1->detach();
     dm_.tblOGData.setFilter(filter);
@@ -451,15 +443,14 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
         entry != nullptr ? std::optional<TrunkGroupEntry>(*entry) : std::nullopt;
     switch (outcome.reached) {
     case DeletionLevel::OutputPeriod: {
-        const int recPrdIdx = dm_.tblRecPrd.asInteger(col::RecPrdIdx);
+        const StoredRecordingPeriod* shown = selectedPeriod();
+        const int recPrdIdx = shown != nullptr ? shown->recPrdIdx : 0;
         const int period = cbRecPrd->currentIndex();
         fillRecPrd();
-        moveToItem(dm_.tblRecPrd, period);
-        if (dm_.tblRecPrd.asInteger(col::RecPrdIdx) == recPrdIdx) {
+        // The same recording period again while it is still there.
+        if (period >= 0 && static_cast<std::size_t>(period) < periods_.size() &&
+            periods_[static_cast<std::size_t>(period)].recPrdIdx == recPrdIdx)
             cbRecPrd->setCurrentIndex(period);
-        } else {
-            dm_.tblRecPrd.first();
-        }
         break;
     }
     case DeletionLevel::RecordingPeriod:
@@ -470,7 +461,9 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
         cbTKGMnem->clear();
         cbRecPrd->clear();
         entries_.clear();
-        if (dm_.tblMeas.recordCount() == 0) {
+        periods_.clear();
+        jobs_ = dm_.catalogue().jobs();
+        if (jobs_.empty()) {
             attachGrid(dm_.tblOGData);
             lblStatus->clear();
             prompts_.message(QStringLiteral("База данных пуста!"), QStringLiteral("Traxel"),
@@ -481,8 +474,7 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
         selectJob(0);
         return;
     }
-    // The filters the deletion changed: the job's and the selection's again.
-    dm_.tblObjects.setFilter(FilterCondition::byJob(dm_.tblMeas.asInteger(col::MeasIdx)));
+    // The entries are read again (the deletion moved the tables they are read through).
     fillTkgMnem(kept ? &*kept : nullptr);
     if (hasSelection())
         ShowSelection();
@@ -493,7 +485,7 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
 void TfrmDBExplorer::btnDeleteClick() {
     if (frmDBDelete_ != nullptr)
         frmDBDelete_->exec();
-    if (dm_.tblMeas.recordCount() == 0)
+    if (jobs_.empty())
         close();
 }
 

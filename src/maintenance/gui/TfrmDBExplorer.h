@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Catalogue.h"
 #include "store/TrunkGroupEntries.h"
 
 #include <QDialog>
@@ -58,6 +59,9 @@ public:
     int OGFirstRecNo = 0;
     int INCFirstRecNo = 0;
 
+    // The selected job and recording period; nullptr when there is none.
+    const StoredJob* selectedJob() const;
+    const StoredRecordingPeriod* selectedPeriod() const;
     // The entry of the selected trunk group; nullptr when the job has none.
     const TrunkGroupEntry* selectedEntry() const;
     // The data table of the selected trunk group's direction.
@@ -96,7 +100,7 @@ protected:
 private:
     void fillSeqNbr();
     void fillRecPrd();
-    // The job's filters of RecPrd, Objects, TKGMNEM and ExchName.
+    // The job's filters of Objects and TKGMNEM.
     void filterToJob(int measIdx, const QString& mstid);
     // Rebuilds the trunk group list and selects `keep` (ObjIdx and direction) when it
     // is still there, else item 0.
@@ -112,6 +116,8 @@ private:
     TDataModule1& dm_;
     Prompts& prompts_;
     TfrmDBDelete* frmDBDelete_ = nullptr;
+    std::vector<StoredJob> jobs_;                // the items of cbSeqNbr
+    std::vector<StoredRecordingPeriod> periods_; // the items of cbRecPrd
     std::vector<TrunkGroupEntry> entries_;
     bool shown_ = false;
     bool statusFollows_ = true;            // the status hooks write lblStatus while shown

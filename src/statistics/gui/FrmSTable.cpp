@@ -2,8 +2,10 @@
 
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "common/TextForms.h"
 #include "statistics/Dimensioning.h"
 #include "statistics/ExportRequest.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/JobListTexts.h"
 #include "ui/EnterKey.h"
@@ -246,14 +248,10 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     layout->addWidget(pgctrlConvertionOption, 1);
     setFixedSize(513, 360);
 
-    const auto guarded = [this](void (TfrmSTable::*handler)()) {
-        return [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); };
-    };
-    connect(cbSeqNbr, &QComboBox::activated, this, guarded(&TfrmSTable::cbSeqNbrChange));
+    connect(cbSeqNbr, &QComboBox::activated, this,
+            guardedHandler(prompts_, this, &TfrmSTable::cbSeqNbrChange));
     connect(pgctrlConvertionOption, &QTabWidget::currentChanged, this,
-            guarded(&TfrmSTable::pgctrlConvertionOptionChange));
-    connect(cbDbToTableTkgList, &QComboBox::activated, this,
-            guarded(&TfrmSTable::cbDbToTableTkgListChange));
+            guardedHandler(prompts_, this, &TfrmSTable::pgctrlConvertionOptionChange));
     connectHandler(btnDbToTableCreateTable, &TfrmSTable::btnDbToTableCreateTableClick);
     connectHandler(btnBHForED, &TfrmSTable::btnBHForEDClick);
     connectHandler(btnBHSCreateTable, &TfrmSTable::btnBHSCreateTableClick);
@@ -264,11 +262,10 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     connectTicks(btnBHSAllPar, btnBHSResetPar, clbBHSParamList);
     connectTicks(btnBHSAllTkg, btnBHSResetTkg, clbBHSTkgList);
     connectTicks(btnDimAllTkg, btnDimResetTkg, clbDimTkgList);
-    const std::pair<QPushButton*, int> helpButtons[] = {
-        {btnDbToTableHelp, tabHelp[0]},
-        {btnBHForEDHelp, tabHelp[1]},
-        {btnBHSHelp, tabHelp[2]},
-        {btnDimHelp, tabHelp[3]}};
+    const std::pair<QPushButton*, int> helpButtons[] = {{btnDbToTableHelp, tabHelp[0]},
+                                                        {btnBHForEDHelp, tabHelp[1]},
+                                                        {btnBHSHelp, tabHelp[2]},
+                                                        {btnDimHelp, tabHelp[3]}};
     for (const auto& [help, topic] : helpButtons)
         connect(help, &QPushButton::clicked, this,
                 [this, topic = topic] { runHandler(prompts_, [&] { prompts_.showHelp(topic); }); });
@@ -281,8 +278,7 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
 TfrmSTable::~TfrmSTable() = default;
 
 void TfrmSTable::connectHandler(QPushButton* source, void (TfrmSTable::*handler)()) {
-    connect(source, &QPushButton::clicked, this,
-            [this, handler] { runHandler(prompts_, [&] { (this->*handler)(); }); });
+    connect(source, &QPushButton::clicked, this, guardedHandler(prompts_, this, handler));
 }
 
 void TfrmSTable::connectTicks(QPushButton* all, QPushButton* reset, QListWidget* list) {
@@ -531,20 +527,12 @@ void TfrmSTable::FormActivate() {
         return;
     firstActivation_ = false;
 
-    TDataModule1& dm = dataModule_;
-    dm.tblObjects.setIndexName(objectIdIndex);
-    for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
-                         &dm.tblTKGMnem, &dm.tblExchName})
-        table->open();
-    for (Table* table : {&dm.tblRecPrd, &dm.tblOGData, &dm.tblINCData})
-        table->setFiltered(true);
-
-    jobs_ = statisticsJobs(dm);
+    // The lists come from the catalogue; the trunk group entries and the table export open
+    // what they read through, and closing the window closes every table.
+    dataModule_.tblObjects.setIndexName(idx::ObjectId);
+    jobs_ = dataModule_.catalogue().jobs();
     cbSeqNbr->clear();
-    std::vector<JobListItem> items;
-    for (const StatisticsJob& job : jobs_)
-        items.push_back({job.seqNbr, job.MSTID});
-    cbSeqNbr->addItems(jobListTexts(items));
+    cbSeqNbr->addItems(jobListTexts(jobs_));
     BwTkgList_.clear();
     if (!jobs_.empty()) {
         cbSeqNbr->setCurrentIndex(0);
@@ -588,15 +576,11 @@ void TfrmSTable::cbSeqNbrChange() {
     const int index = cbSeqNbr->currentIndex();
     if (index < 0 || index >= static_cast<int>(jobs_.size()))
         return;
-    const StatisticsJob& job = jobs_[static_cast<std::size_t>(index)];
-    Table& meas = dataModule_.tblMeas;
-    meas.first();
-    meas.moveBy(index);
-
-    periods_ = jobRecordingPeriods(dataModule_, job.measIdx);
+    const StoredJob& job = jobs_[static_cast<std::size_t>(index)];
+    periods_ = dataModule_.catalogue().recordingPeriods(job.measIdx);
     cbDateFrom->clear();
     cbDateTo->clear();
-    for (const RecordingPeriod& period : periods_) {
+    for (const StoredRecordingPeriod& period : periods_) {
         cbDateFrom->addItem(periodFromText(period));
         cbDateTo->addItem(periodToText(period));
     }
@@ -604,9 +588,9 @@ void TfrmSTable::cbSeqNbrChange() {
     cbDateTo->setCurrentIndex(periods_.empty() ? -1 : 0);
 
     entries_ = statisticsTrunkGroups(dataModule_, job.measIdx);
-    dbtMeasData->setText(meas.asString(QStringLiteral("Date")));
+    dbtMeasData->setText(shortDateText(job.date));
     dbtMSTID->setText(job.MSTID);
-    dbtExchName->setText(exchangeNameOf(dataModule_, job.MSTID));
+    dbtExchName->setText(dataModule_.catalogue().exchangeName(job.MSTID));
     pgctrlConvertionOptionChange();
 }
 
@@ -619,7 +603,6 @@ void TfrmSTable::pgctrlConvertionOptionChange() {
         cbDbToTableTkgList->clear();
         cbDbToTableTkgList->addItems(textsOf(entries_));
         cbDbToTableTkgList->setCurrentIndex(entries_.empty() ? -1 : 0);
-        cbDbToTableTkgListChange();
         tickEvery(clbDbToTableParamList, true);
         break;
     case 1:
@@ -653,15 +636,6 @@ void TfrmSTable::pgctrlConvertionOptionChange() {
     default:
         break;
     }
-}
-
-void TfrmSTable::cbDbToTableTkgListChange() {
-    const int index = cbDbToTableTkgList->currentIndex();
-    Table& objects = dataModule_.tblObjects;
-    if (!objects.active() || index < 0 || index >= static_cast<int>(entries_.size()))
-        return;
-    objects.first();
-    objects.moveBy(entries_[static_cast<std::size_t>(index)].rowPosition);
 }
 
 ExportRequest TfrmSTable::requestFrom(const QListWidget* trunkGroups, const QListWidget* parameters,

@@ -119,7 +119,6 @@ public slots:
     void FormClose();
     void cbSeqNbrChange();
     void pgctrlConvertionOptionChange();
-    void cbDbToTableTkgListChange();
     void btnDbToTableCreateTableClick();
     void btnBHForEDClick();
     void btnBHSCreateTableClick();
@@ -150,8 +149,8 @@ private:
     HintRouter& hints_;
     WorkbookDestination destination_;
     bool firstActivation_ = true;
-    std::vector<StatisticsJob> jobs_;
-    std::vector<RecordingPeriod> periods_;
+    std::vector<StoredJob> jobs_;
+    std::vector<StoredRecordingPeriod> periods_;
     std::vector<TrunkGroupEntry> entries_;
     MTkgList BwTkgList_;
     std::vector<TrunkGroupEntry> dimensioningEntries_; // behind clbDimTkgList

@@ -14,7 +14,7 @@ namespace {
 EngineErrorKind kindOf(int resultCode) {
     switch (resultCode & 0xff) {
     case SQLITE_CANTOPEN:
-        return EngineErrorKind::CantOpen;
+        return EngineErrorKind::CannotOpen;
     case SQLITE_NOTADB:
         return EngineErrorKind::NotADatabase;
     case SQLITE_FULL:
@@ -148,7 +148,7 @@ private:
 
 // Results of an open or a first read that say the file can be read but not written here.
 bool refusedForWriting(int resultCode) {
-    return kindOf(resultCode) == EngineErrorKind::CantOpen ||
+    return kindOf(resultCode) == EngineErrorKind::CannotOpen ||
            kindOf(resultCode) == EngineErrorKind::ReadOnly;
 }
 

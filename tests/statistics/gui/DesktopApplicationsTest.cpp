@@ -85,20 +85,22 @@ TEST_F(Desktop, TheDefaultProgramOfTheAssociations) {
         QString expected;
     } cases[] = {
         {"the user's default", QStringLiteral("[Default Applications]\n%1=gnumeric.desktop\n"),
-         QStringLiteral("[Default Applications]\n%1=calc.desktop\n"), "", "gnumeric.desktop"},
+         QStringLiteral("[Default Applications]\n%1=calc.desktop\n"), "",
+         QStringLiteral("gnumeric.desktop")},
         {"one not installed is passed",
          QStringLiteral("[Default Applications]\n%1=missing.desktop;calc.desktop\n"), QString(), "",
-         "calc.desktop"},
+         QStringLiteral("calc.desktop")},
         {"the system's default", QString(),
-         QStringLiteral("[Default Applications]\n%1=gnumeric.desktop\n"), "", "gnumeric.desktop"},
+         QStringLiteral("[Default Applications]\n%1=gnumeric.desktop\n"), "",
+         QStringLiteral("gnumeric.desktop")},
         {"the desktop's own list first",
          QStringLiteral("[Default Applications]\n%1=calc.desktop\n"), QString(), "GNOME",
-         "gnumeric.desktop"},
+         QStringLiteral("gnumeric.desktop")},
         {"removed associations",
          QStringLiteral("[Removed Associations]\n%1=calc.desktop;gnumeric.desktop\n"), QString(),
-         "", "none"},
+         "", QStringLiteral("none")},
         {"an added association", QStringLiteral("[Added Associations]\n%1=gnumeric.desktop\n"),
-         QString(), "", "gnumeric.desktop"},
+         QString(), "", QStringLiteral("gnumeric.desktop")},
     };
     const QString gnomeList = path("config") + QStringLiteral("/gnome-mimeapps.list");
     write(gnomeList, QStringLiteral("[Default Applications]\n%1=gnumeric.desktop\n").arg(xlsx));
@@ -128,13 +130,16 @@ TEST(DesktopCommand, FieldCodesOfTheCommandLine) {
         QString exec;
         QStringList command;
     } cases[] = {
-        {QStringLiteral("libreoffice --calc %U"), {"libreoffice", "--calc", url}},
-        {QStringLiteral("gnumeric %f"), {"gnumeric", file}},
-        {QStringLiteral("viewer"), {"viewer", file}},
+        {QStringLiteral("libreoffice --calc %U"),
+         {QStringLiteral("libreoffice"), QStringLiteral("--calc"), url}},
+        {QStringLiteral("gnumeric %f"), {QStringLiteral("gnumeric"), file}},
+        {QStringLiteral("viewer"), {QStringLiteral("viewer"), file}},
         {QStringLiteral("\"/opt/my calc/bin\" --name=%c %i %F"),
-         {"/opt/my calc/bin", "--name=Calc", "--icon", "calc", file}},
+         {QStringLiteral("/opt/my calc/bin"), QStringLiteral("--name=Calc"),
+          QStringLiteral("--icon"), QStringLiteral("calc"), file}},
         {QStringLiteral("tool \"say \\\"hi\\\"\" 100%% %k %u"),
-         {"tool", "say \"hi\"", "100%", "/usr/share/applications/calc.desktop", url}},
+         {QStringLiteral("tool"), QStringLiteral("say \"hi\""), QStringLiteral("100%"),
+          QStringLiteral("/usr/share/applications/calc.desktop"), url}},
         {QString(), {}},
     };
     for (const auto& c : cases) {

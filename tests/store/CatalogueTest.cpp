@@ -1,0 +1,108 @@
+#include "store/Catalogue.h"
+
+#include "StoreTestSupport.h"
+#include "common/DateTime.h"
+#include "common/Errors.h"
+#include "store/Database.h"
+
+namespace traxel::test {
+namespace {
+
+class CatalogueTest : public StoreTest {
+protected:
+    CatalogueTest() {
+        for (Table* t :
+             {&dm().tblMeas, &dm().tblRecPrd, &dm().tblOGData, &dm().tblINCData, &dm().tblExchName})
+            t->open();
+    }
+
+    int addJob(int seqNbr, const QString& mstid) {
+        addRow(dm().tblMeas,
+               {{"SeqNbr", seqNbr}, {"Date", encodeDate(2024, 3, seqNbr)}, {"MSTID", mstid}});
+        return dm().tblMeas.asInteger(QStringLiteral("MeasIdx"));
+    }
+    int addPeriod(int measIdx, int day, int startHour) {
+        addRow(dm().tblRecPrd, {{"MeasIdx", measIdx},
+                                {"RecDate", encodeDate(2024, 3, day)},
+                                {"StartRecTime", encodeTime(startHour, 0)},
+                                {"EndRecTime", encodeTime(startHour + 1, 0)}});
+        return dm().tblRecPrd.asInteger(QStringLiteral("RecPrdIdx"));
+    }
+    void addOutputPeriod(Table& data, int recPrdIdx, int hour) {
+        addRow(data, {{"RecPrdIdx", recPrdIdx},
+                      {"ObjIdx", 1},
+                      {"StrOutTime", encodeTime(hour, 0)},
+                      {"EndOutTime", encodeTime(hour, 15)},
+                      {"AVLB", 1},
+                      {"OCC", 0.5},
+                      {"COCC", 0.5},
+                      {"SEIZ", 1},
+                      {"ANSW", 1}});
+    }
+};
+
+// What the catalogue reads equals what the table objects read, in their order, and it
+// leaves no table moved or filtered.
+TEST_F(CatalogueTest, ReadsJobsAndPeriodsByKeyAsTheTablesOrderThem) {
+    const int second = addJob(20, QStringLiteral("XYZ"));
+    const int first = addJob(10, QStringLiteral("MSK"));
+    addRow(dm().tblExchName,
+           {{"MSTID", QStringLiteral("MSK")}, {"ExchName", QStringLiteral("Москва-1")}});
+    // Stored out of date order: read by date, then start.
+    const int late = addPeriod(first, 3, 8);
+    const int early = addPeriod(first, 2, 9);
+    const int earlier = addPeriod(first, 2, 7);
+    addPeriod(second, 1, 0);
+    dm().tblMeas.first();
+
+    const Catalogue catalogue = dm().catalogue();
+    const std::vector<StoredJob> jobs = catalogue.jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0], (StoredJob{second, 20, encodeDate(2024, 3, 20), QStringLiteral("XYZ")}));
+    EXPECT_EQ(jobs[1].measIdx, first);
+    EXPECT_EQ(catalogue.job(first), jobs[1]);
+    EXPECT_EQ(catalogue.job(first + second), std::nullopt);
+
+    std::vector<int> order;
+    for (const StoredRecordingPeriod& p : catalogue.recordingPeriods(first))
+        order.push_back(p.recPrdIdx);
+    EXPECT_EQ(order, (std::vector<int>{earlier, early, late}));
+    EXPECT_EQ(catalogue.recordingPeriods(first).front().endRecTime, encodeTime(8, 0));
+    EXPECT_TRUE(catalogue.recordingPeriods(first + second).empty());
+
+    EXPECT_EQ(catalogue.exchangeName(QStringLiteral("MSK")), QStringLiteral("Москва-1"));
+    EXPECT_EQ(catalogue.exchangeName(QStringLiteral("XYZ")), QString());
+
+    EXPECT_EQ(dm().tblMeas.asInteger(QStringLiteral("MeasIdx")), second);
+    EXPECT_FALSE(dm().tblRecPrd.filtered());
+}
+
+TEST_F(CatalogueTest, FindsAnOutputPeriodInEitherDirection) {
+    const int job = addJob(1, QStringLiteral("MSK"));
+    const int og = addPeriod(job, 1, 0);
+    const int inc = addPeriod(job, 2, 0);
+    addOutputPeriod(dm().tblOGData, og, 8);
+    addOutputPeriod(dm().tblINCData, inc, 9);
+    const Catalogue catalogue = dm().catalogue();
+    EXPECT_TRUE(catalogue.hasOutputPeriod(og, encodeTime(8, 0)));
+    EXPECT_TRUE(catalogue.hasOutputPeriod(inc, encodeTime(9, 0)));
+    EXPECT_FALSE(catalogue.hasOutputPeriod(og, encodeTime(9, 0)));
+    EXPECT_FALSE(catalogue.hasOutputPeriod(inc + og, encodeTime(8, 0)));
+}
+
+// A damaged value is told naming its row, as the table objects tell it, never read as 0.
+TEST_F(CatalogueTest, ADamagedValueIsToldNotReadAsZero) {
+    const int job = addJob(1, QStringLiteral("MSK"));
+    addPeriod(job, 1, 0);
+    dm().database().execute("UPDATE RecPrd SET RecDate = '2026-13-45';");
+    try {
+        dm().catalogue().recordingPeriods(job);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("RecDate")))
+            << error.what();
+    }
+}
+
+} // namespace
+} // namespace traxel::test
