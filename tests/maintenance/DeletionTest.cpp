@@ -5,7 +5,9 @@
 
 #include "common/Errors.h"
 #include "maintenance/MaintenanceFixture.h"
+#include "store/BothDirectionMarks.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -148,6 +150,8 @@ TEST_P(DeletionLevels, RemovesTheLevelAndWhatItLeavesEmpty) {
         EXPECT_EQ(countWhere("Objects", "MeasIdx=" + job), 0u);
         EXPECT_EQ(countWhere("RecPrd", "MeasIdx=" + job), 0u);
     }
+    // The marks of rows with both directions hold for what is left.
+    EXPECT_TRUE(dm().database().marks().compareWithStoredRows().empty());
     EXPECT_FALSE(progress_.shown());
     EXPECT_EQ(progress_.statusText(), QString());
     // The tables are left closed, as they were found.
