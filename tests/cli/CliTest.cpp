@@ -460,12 +460,14 @@ TEST_F(Cli, OutputTargetsThatAreNoRegularFileAreRefused) {
         {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".json"},
+#ifdef TRAXEL_CLI_CHARTS // PNG and PDF need the graph window's drawing
         {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".png"},
         {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".pdf"},
+#endif
         {QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".json"},

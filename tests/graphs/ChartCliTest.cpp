@@ -66,6 +66,7 @@ TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
               0)
         << err_.toStdString();
     EXPECT_EQ(json("db.json")[QStringLiteral("series")], file[QStringLiteral("series")]);
+#ifdef TRAXEL_CLI_CHARTS // PNG and PDF need the graph window's drawing
     // One entry with several parameters; a picture and a page of the same drawing.
     ASSERT_EQ(run({QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--tkgs"),
                    QStringLiteral("3"), QStringLiteral("--params"), QStringLiteral("0,4"),
@@ -76,6 +77,7 @@ TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
         run({QStringLiteral("--report"), path("r.mea"), QStringLiteral("--out"), path("c.pdf")}),
         0);
     EXPECT_GT(QFileInfo(path("c.pdf")).size(), 1000);
+#endif
 }
 
 TEST_F(ChartCli, FaultsAndErrors) {
