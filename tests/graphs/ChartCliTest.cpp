@@ -1,10 +1,10 @@
+#include "support/CliRun.h"
 #include "support/ReportFixture.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,11 +22,9 @@ protected:
     int run(QStringList args, const QString& command = QStringLiteral("chart")) {
         args.prepend(command);
         args << QStringLiteral("--db") << path("db.sqlite");
-        QProcess process;
-        process.start(QStringLiteral(TRAXEL_CLI_PATH), args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        err_ = process.readAllStandardError();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const CliBytes run = runCliBytes(args);
+        err_ = run.err;
+        return run.exitCode;
     }
     QJsonObject json(const char* name) {
         QFile file(path(name));
