@@ -174,14 +174,11 @@ int runDimension(const QStringList& args) {
     const QString tkgsText = line->has(QStringLiteral("tkgs")) ? line->value(QStringLiteral("tkgs"))
                                                                : QStringLiteral("all");
     QString error;
-    const std::optional<JobChoice> jobChoice =
-        parseJobChoice(line->value(QStringLiteral("job")), error);
-    const auto from = integerOption(*line, QStringLiteral("from"), 0, 0, 1 << 30, error);
-    const auto to = integerOption(*line, QStringLiteral("to"), 0, 0, 1 << 30, error);
+    const std::optional<JobSpanOptions> span = jobSpanOptions(*line, error);
     const auto gosNormal = fractionOption(*line, QStringLiteral("gos-normal"), 0.01, error);
     const auto gosHigh = fractionOption(*line, QStringLiteral("gos-high"), 0.07, error);
     const auto spare = fractionOption(*line, QStringLiteral("spare"), 0.2, error);
-    if (!jobChoice || !from || !to || !gosNormal || !gosHigh || !spare ||
+    if (!span || !gosNormal || !gosHigh || !spare ||
         !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
 
@@ -190,19 +187,14 @@ int runDimension(const QStringList& args) {
     if (!dm)
         return exitCode;
     try {
-        const std::vector<StoredJob> jobs = dm->catalogue().jobs();
-        const StoredJob* job = findJob(jobs, *jobChoice);
-        if (!job)
-            return failure(commandName,
-                           QStringLiteral("no stored job ") + line->value(QStringLiteral("job")));
-        ExportRequest request;
-        request.measIdx = job->measIdx;
-        request.fromPeriod = static_cast<int>(*from);
-        request.toPeriod = static_cast<int>(*to);
+        std::optional<ExportRequest> found = spanRequest(*dm, *span);
+        if (!found)
+            return noStoredJobFailure(commandName, *line);
+        ExportRequest& request = *found;
         request.dimensioning = {*gosNormal, *gosHigh, *spare};
-        const int entries = static_cast<int>(dimensioningEntries(*dm, job->measIdx).size());
+        const int entries = static_cast<int>(dimensioningEntries(*dm, request.measIdx).size());
         request.trunkGroups = *positionListOption(tkgsText, entries, error);
-        const int periods = static_cast<int>(dm->catalogue().recordingPeriods(job->measIdx).size());
+        const int periods = static_cast<int>(dm->catalogue().recordingPeriods(request.measIdx).size());
         if (const auto fault =
                 checkExportRequest(ExportKind::Dimensioning, request, periods, entries))
             return failure(commandName, fault->text);

@@ -123,16 +123,13 @@ int runExport(const QStringList& args) {
                                                                : QStringLiteral("all");
 
     QString error;
-    const std::optional<JobChoice> jobChoice =
-        parseJobChoice(line->value(QStringLiteral("job")), error);
-    const auto from = integerOption(*line, QStringLiteral("from"), 0, 0, 1 << 30, error);
-    const auto to = integerOption(*line, QStringLiteral("to"), 0, 0, 1 << 30, error);
+    const std::optional<JobSpanOptions> span = jobSpanOptions(*line, error);
     const auto tkg = integerOption(*line, QStringLiteral("tkg"), -1, 0, 1 << 30, error);
     const std::optional<std::vector<int>> parameters = positionListOption(
         line->has(QStringLiteral("params")) ? line->value(QStringLiteral("params"))
                                             : QStringLiteral("all"),
         parameterCount(kind->kind), error);
-    if (!jobChoice || !from || !to || !tkg || !parameters ||
+    if (!span || !tkg || !parameters ||
         !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
     if (kind->kind == ExportKind::Table && !line->has(QStringLiteral("tkg")))
@@ -146,21 +143,16 @@ int runExport(const QStringList& args) {
     if (!dm)
         return exitCode;
     try {
-        const std::vector<StoredJob> jobs = dm->catalogue().jobs();
-        const StoredJob* job = findJob(jobs, *jobChoice);
-        if (!job)
-            return failure(commandName,
-                           QStringLiteral("no stored job ") + line->value(QStringLiteral("job")));
-        ExportRequest request;
-        request.measIdx = job->measIdx;
-        request.fromPeriod = static_cast<int>(*from);
-        request.toPeriod = static_cast<int>(*to);
+        std::optional<ExportRequest> found = spanRequest(*dm, *span);
+        if (!found)
+            return noStoredJobFailure(commandName, *line);
+        ExportRequest& request = *found;
         request.parameters = *parameters;
         request.analysedParameter = analysed;
         request.caption = line->has(QStringLiteral("caption"))
                               ? line->value(QStringLiteral("caption"))
                               : QString::fromUtf8(kind->caption);
-        const JobLists lists = jobLists(*dm, job->measIdx);
+        const JobLists lists = jobLists(*dm, request.measIdx);
         const int trunkGroups = static_cast<int>(
             kind->kind == ExportKind::Bothway ? lists.bothway.size() : lists.trunkGroups.size());
         if (table)

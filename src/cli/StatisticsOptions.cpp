@@ -37,6 +37,31 @@ ExportProgress progressShownBy(Progress& progress) {
     };
 }
 
+std::optional<JobSpanOptions> jobSpanOptions(const CommandLine& line, QString& error) {
+    const std::optional<JobChoice> job = parseJobChoice(line.value(QStringLiteral("job")), error);
+    const auto from = integerOption(line, QStringLiteral("from"), 0, 0, 1 << 30, error);
+    const auto to = integerOption(line, QStringLiteral("to"), 0, 0, 1 << 30, error);
+    if (!job || !from || !to)
+        return std::nullopt;
+    return JobSpanOptions{*job, static_cast<int>(*from), static_cast<int>(*to)};
+}
+
+std::optional<ExportRequest> spanRequest(TDataModule1& dataModule, const JobSpanOptions& span) {
+    const std::vector<StoredJob> jobs = dataModule.catalogue().jobs();
+    const StoredJob* job = findJob(jobs, span.job);
+    if (!job)
+        return std::nullopt;
+    ExportRequest request;
+    request.measIdx = job->measIdx;
+    request.fromPeriod = span.from;
+    request.toPeriod = span.to;
+    return request;
+}
+
+int noStoredJobFailure(const QString& command, const CommandLine& line) {
+    return failure(command, QStringLiteral("no stored job ") + line.value(QStringLiteral("job")));
+}
+
 JobLists jobLists(TDataModule1& dataModule, int measIdx) {
     JobLists lists;
     lists.periods = dataModule.catalogue().recordingPeriods(measIdx);

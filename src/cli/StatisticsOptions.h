@@ -23,6 +23,22 @@ ExportProgress progressShownBy(Progress& progress);
 // export's checks.
 std::optional<std::vector<int>> positionListOption(const QString& text, int count, QString& error);
 
+// `--job`, `--from` and `--to` of a statistics command: the job and the span of its
+// recording periods (positions from 0, both 0 when absent). Nothing and `error` set for a
+// text of another form.
+struct JobSpanOptions {
+    JobChoice job;
+    int from = 0;
+    int to = 0;
+};
+std::optional<JobSpanOptions> jobSpanOptions(const CommandLine& line, QString& error);
+
+// A request for the chosen job's span, or nothing when no stored job matches.
+std::optional<ExportRequest> spanRequest(TDataModule1& dataModule, const JobSpanOptions& span);
+
+// The failure of a command whose `--job` matches no stored job.
+int noStoredJobFailure(const QString& command, const CommandLine& line);
+
 // The lists of one job as the statistics window shows them.
 struct JobLists {
     std::vector<StoredRecordingPeriod> periods;

@@ -1,4 +1,5 @@
 #include "report/ReportReader.h"
+#include "support/CliRun.h"
 #include "support/ReportFixture.h"
 
 #include <QDir>
@@ -19,27 +20,13 @@
 namespace traxel::test {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using CliRun = CliBytes;
 
 // `outputFile`: where the tool's standard output goes instead of the test.
 CliRun runCli(const QStringList& args, const QString& outputFile = QString()) {
-    QProcess process;
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    process.start(QStringLiteral(TRAXEL_CLI_PATH), args);
-    CliRun run;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "traxel-cli did not finish";
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    CliSetting setting;
+    setting.outputFile = outputFile;
+    return runCliBytes(args, setting);
 }
 
 QByteArray readAll(const QString& path) {
@@ -462,12 +449,14 @@ TEST_F(Cli, OutputTargetsThatAreNoRegularFileAreRefused) {
         {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".json"},
+#ifdef TRAXEL_CLI_CHARTS // PNG and PDF need the graph window's drawing
         {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".png"},
         {QStringList{QStringLiteral("chart"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".pdf"},
+#endif
         {QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".json"},

@@ -2,6 +2,7 @@
 // that never writes (a missing file, a read-only folder or medium, a name that looks like
 // an engine URI) and waiting for another program's write.
 
+#include "support/CliRun.h"
 #include "support/ReportFixture.h"
 
 #include <QDir>
@@ -29,19 +30,10 @@ struct CliRun {
 };
 
 CliRun runCli(const QStringList& args, const QString& workingFolder = QString()) {
-    QProcess process;
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.start(QStringLiteral(TRAXEL_CLI_PATH), args);
-    CliRun run;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "traxel-cli did not finish";
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    CliSetting setting;
+    setting.workingFolder = workingFolder;
+    const CliBytes run = runCliBytes(args, setting);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 QStringList strings(std::initializer_list<const char*> texts) {

@@ -1,10 +1,10 @@
+#include "support/CliRun.h"
 #include "support/ReportFixture.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,11 +22,9 @@ protected:
     int run(QStringList args, const QString& command = QStringLiteral("chart")) {
         args.prepend(command);
         args << QStringLiteral("--db") << path("db.sqlite");
-        QProcess process;
-        process.start(QStringLiteral(TRAXEL_CLI_PATH), args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        err_ = process.readAllStandardError();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const CliBytes run = runCliBytes(args);
+        err_ = run.err;
+        return run.exitCode;
     }
     QJsonObject json(const char* name) {
         QFile file(path(name));
@@ -66,6 +64,7 @@ TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
               0)
         << err_.toStdString();
     EXPECT_EQ(json("db.json")[QStringLiteral("series")], file[QStringLiteral("series")]);
+#ifdef TRAXEL_CLI_CHARTS // PNG and PDF need the graph window's drawing
     // One entry with several parameters; a picture and a page of the same drawing.
     ASSERT_EQ(run({QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--tkgs"),
                    QStringLiteral("3"), QStringLiteral("--params"), QStringLiteral("0,4"),
@@ -76,6 +75,7 @@ TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
         run({QStringLiteral("--report"), path("r.mea"), QStringLiteral("--out"), path("c.pdf")}),
         0);
     EXPECT_GT(QFileInfo(path("c.pdf")).size(), 1000);
+#endif
 }
 
 TEST_F(ChartCli, FaultsAndErrors) {

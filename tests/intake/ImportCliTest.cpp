@@ -2,6 +2,7 @@
 // plain SQLite library as any other program would.
 
 #include "intake/SaveTestSupport.h"
+#include "support/CliRun.h"
 #include "support/ReportFixture.h"
 
 #include <QDir>
@@ -25,17 +26,10 @@ struct CliRun {
 
 CliRun runCli(const QStringList& args,
               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProgram(QStringLiteral(TRAXEL_CLI_PATH));
-    process.setArguments(args);
-    process.start();
-    EXPECT_TRUE(process.waitForFinished(120000)) << "traxel-cli did not end";
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    CliSetting setting;
+    setting.environment = environment;
+    const CliBytes run = runCliBytes(args, setting);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 class ImportCli : public ::testing::Test {

@@ -2,7 +2,8 @@
 
 #include "maintenance/MaintenanceFixture.h"
 
-#include <QProcess>
+#include "support/CliRun.h"
+
 #include <gtest/gtest.h>
 
 namespace traxel::test {
@@ -164,13 +165,11 @@ class DeleteCli : public MaintenanceFixture, public ::testing::WithParamInterfac
 TEST_P(DeleteCli, RemovesWhatItIsToldOrSaysWhy) {
     const CliCase& c = GetParam();
     db_.closeModule();
-    QProcess process;
-    process.start(QStringLiteral(TRAXEL_CLI_PATH),
-                  QStringList{QStringLiteral("delete"), QStringLiteral("--db"), dbPath()} + c.args);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), c.exitCode);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const CliBytes run = runCliBytes(
+        QStringList{QStringLiteral("delete"), QStringLiteral("--db"), dbPath()} + c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    const QString out = QString::fromUtf8(run.out);
+    const QString err = QString::fromUtf8(run.err);
     if (c.exitCode == 0) {
         EXPECT_EQ(out, QString::fromUtf8(c.out));
         EXPECT_EQ(err, QString());
