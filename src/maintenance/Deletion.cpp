@@ -2,6 +2,7 @@
 
 #include "common/Progress.h"
 #include "common/TextForms.h"
+#include "store/BothDirectionMarks.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Filter.h"
@@ -64,6 +65,10 @@ public:
 
     DeletionOutcome run(DeletionLevel level) {
         WriteTransaction whole(dm_.database(), OnError::UndoAll);
+        // A trigger run for every deleted counter row would cost more than the deletion:
+        // the job's marks are made again once, inside the transaction.
+        MarksOfJobsMadeAtEnd marks(dm_.database());
+        marks.addJob(target_.measIdx);
         DeletionOutcome outcome;
         outcome.reached = level;
         bool goOn = true;
@@ -86,6 +91,7 @@ public:
                 break;
             }
         }
+        marks.finish();
         whole.commit();
         outcome.removed = removed_;
         return outcome;

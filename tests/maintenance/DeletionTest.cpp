@@ -6,11 +6,14 @@
 #include "common/Errors.h"
 #include "maintenance/MaintenanceFixture.h"
 #include "store/BothDirectionMarks.h"
+#include "support/RecordingProgress.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
+#include "store/sqlite/SqliteEngine.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace traxel::test {
 namespace {
@@ -216,14 +219,28 @@ TEST_F(Deletion, PeriodWithRowsOfOtherTrunkGroupsStaysWhateverTheExplorerFilters
 
 // A deletion stopped by an error deletes nothing; the error reaches the caller and the
 // progress window is closed.
+// A progress window that, at the first step of the INCData level, turns the connection
+// read-only: the engine refuses the deletion half-way through.
+class RefusingHalfWay : public RecordingProgress {
+public:
+    explicit RefusingHalfWay(sqlite3* connection) : connection_(connection) {}
+    void setStatusText(const QString& text) override {
+        RecordingProgress::setStatusText(text);
+        if (text.contains(QStringLiteral("INCData")))
+            sqlite3_exec(connection_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3* connection_;
+};
+
 TEST_F(Deletion, AnErrorPartWayDeletesNothing) {
-    execRaw(dbPath(),
-            "CREATE TRIGGER stop BEFORE DELETE ON INCData BEGIN SELECT RAISE(ABORT,'stop'); END");
     DeletionTarget target;
     target.measIdx = measIdx(12);
-    EXPECT_THROW(deleteStoredData(dm(), DeletionLevel::Job, target, progress_), EDBEngineError);
-    EXPECT_FALSE(progress_.shown());
-    execRaw(dbPath(), "DROP TRIGGER stop");
+    RefusingHalfWay refusing(sqliteHandle(dm().database()));
+    EXPECT_THROW(deleteStoredData(dm(), DeletionLevel::Job, target, refusing), EDBEngineError);
+    EXPECT_FALSE(refusing.shown());
+    sqlite3_exec(sqliteHandle(dm().database()), "PRAGMA query_only=0", nullptr, nullptr, nullptr);
     const std::string period = std::to_string(recPrdIdx(target.measIdx, "2026-12-01"));
     EXPECT_EQ(countWhere("OGData", "RecPrdIdx=" + period), 12u);
     EXPECT_EQ(countWhere("INCData", "RecPrdIdx=" + period), 8u);
