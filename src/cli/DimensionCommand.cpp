@@ -178,8 +178,7 @@ int runDimension(const QStringList& args) {
     const auto gosNormal = fractionOption(*line, QStringLiteral("gos-normal"), 0.01, error);
     const auto gosHigh = fractionOption(*line, QStringLiteral("gos-high"), 0.07, error);
     const auto spare = fractionOption(*line, QStringLiteral("spare"), 0.2, error);
-    if (!span || !gosNormal || !gosHigh || !spare ||
-        !positionListOption(tkgsText, 0, error))
+    if (!span || !gosNormal || !gosHigh || !spare || !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
 
     std::unique_ptr<TDataModule1> dm =
@@ -194,7 +193,8 @@ int runDimension(const QStringList& args) {
         request.dimensioning = {*gosNormal, *gosHigh, *spare};
         const int entries = static_cast<int>(dimensioningEntries(*dm, request.measIdx).size());
         request.trunkGroups = *positionListOption(tkgsText, entries, error);
-        const int periods = static_cast<int>(dm->catalogue().recordingPeriods(request.measIdx).size());
+        const int periods =
+            static_cast<int>(dm->catalogue().recordingPeriods(request.measIdx).size());
         if (const auto fault =
                 checkExportRequest(ExportKind::Dimensioning, request, periods, entries))
             return failure(commandName, fault->text);

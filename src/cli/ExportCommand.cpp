@@ -129,8 +129,7 @@ int runExport(const QStringList& args) {
         line->has(QStringLiteral("params")) ? line->value(QStringLiteral("params"))
                                             : QStringLiteral("all"),
         parameterCount(kind->kind), error);
-    if (!span || !tkg || !parameters ||
-        !positionListOption(tkgsText, 0, error))
+    if (!span || !tkg || !parameters || !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
     if (kind->kind == ExportKind::Table && !line->has(QStringLiteral("tkg")))
         return usageFailure(commandName, QStringLiteral("--tkg is required with --kind table"));

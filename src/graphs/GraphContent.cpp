@@ -118,11 +118,9 @@ std::uint32_t GraphContent::addOutputPeriod(int i, const PackedCounters& counter
 GraphCounters GraphEntry::countersAt(std::uint32_t row) const {
     const PackedCounters& c = counters[row];
     if (c.AVLB == widePacked) {
-        const auto kept = std::lower_bound(
-            wide.begin(), wide.end(), row,
-            [](const std::pair<std::uint32_t, GraphCounters>& w, std::uint32_t r) {
-                return w.first < r;
-            });
+        const auto kept = std::lower_bound(wide.begin(), wide.end(), row,
+                                           [](const std::pair<std::uint32_t, GraphCounters>& w,
+                                              std::uint32_t r) { return w.first < r; });
         if (kept != wide.end() && kept->first == row)
             return kept->second;
     }
@@ -142,12 +140,11 @@ std::uint32_t GraphContent::addOutputPeriod(int i, const GraphCounters& counters
         entry.wide.emplace_back(row, counters);
         return row;
     }
-    entry.counters.push_back({static_cast<std::int32_t>(c.AVLB), c.OCC, c.COCC,
-                              static_cast<std::int32_t>(c.SEIZ), static_cast<std::int32_t>(c.ANSW),
-                              static_cast<std::int32_t>(c.THRSW),
-                              static_cast<std::int32_t>(c.CALLATT),
-                              static_cast<std::int32_t>(c.CONG),
-                              static_cast<std::int32_t>(c.OFFDATG)});
+    entry.counters.push_back(
+        {static_cast<std::int32_t>(c.AVLB), c.OCC, c.COCC, static_cast<std::int32_t>(c.SEIZ),
+         static_cast<std::int32_t>(c.ANSW), static_cast<std::int32_t>(c.THRSW),
+         static_cast<std::int32_t>(c.CALLATT), static_cast<std::int32_t>(c.CONG),
+         static_cast<std::int32_t>(c.OFFDATG)});
     return row;
 }
 

@@ -63,8 +63,8 @@ struct GraphPoint {
 struct GraphEntry {
     QString text;
     bool incoming = false;
-    std::vector<double> x;               // the points' times, in the order they were added
-    std::vector<std::uint32_t> sample;   // counter row of each point
+    std::vector<double> x;                // the points' times, in the order they were added
+    std::vector<std::uint32_t> sample;    // counter row of each point
     std::vector<PackedCounters> counters; // one row per output period
     // The rows with a counter beyond 32 bits, by ascending row; their packed row is marked.
     std::vector<std::pair<std::uint32_t, GraphCounters>> wide;

@@ -9,7 +9,6 @@
 
 namespace traxel {
 
-
 // What is deleted, relative to a selection of job, recording period and output period.
 enum class DeletionLevel {
     OutputPeriod = 0,    // one start time of a recording period, every trunk group

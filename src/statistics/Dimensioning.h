@@ -64,7 +64,7 @@ private:
 };
 
 enum class Verdict { NoData, Fits, Under, Over, Saturated };
-QString verdictKey(Verdict verdict);  // "fits", "under", "over", "saturated", "no data"
+QString verdictKey(Verdict verdict); // "fits", "under", "over", "saturated", "no data"
 QString verdictText(Verdict verdict); // "в норме", "не хватает", "избыток", ...
 
 // What dimensioning finds for one trunk group entry or bothway group. A value it could
@@ -102,7 +102,7 @@ std::vector<LoadSample> bothwaySamples(std::span<const LoadSample> outgoing,
 
 // Dimensioning of a job over a span of its recording periods.
 struct Dimensioning {
-    std::vector<TDateTime> days; // the span's recording dates
+    std::vector<TDateTime> days;           // the span's recording dates
     std::vector<DimensionedGroup> groups;  // the chosen entries in entry order
     std::vector<DimensionedGroup> bothway; // every bothway group with both directions
 };

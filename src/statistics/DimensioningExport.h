@@ -13,8 +13,8 @@ extern const QString dimensioningRunRoutine;
 // The two sheets of dimensioning: "Расчёт СЛ", one row per entry and then one per bothway
 // group, under `title`; "Пики по дням", each group's daily peaks by day. `book` holds one
 // empty sheet on entry.
-void writeDimensioningSheets(Workbook& book, const Dimensioning& dimensioning,
-                             const QString& title, const ExportProgress& progress = {});
+void writeDimensioningSheets(Workbook& book, const Dimensioning& dimensioning, const QString& title,
+                             const ExportProgress& progress = {});
 
 // The title of the sheets: the job and the span.
 QString dimensioningTitle(TDataModule1& dataModule, const ExportRequest& request);

@@ -13,8 +13,7 @@ constexpr double greatestOfferedTraffic = 1e7;
 
 // The root of an increasing `f` between `low` and `high`, where f(low) <= target <=
 // f(high), halved until the two ends agree to the relative error.
-template <class F>
-double bisect(F f, double target, double low, double high) {
+template <class F> double bisect(F f, double target, double low, double high) {
     while (high - low > relativeError * high) {
         const double middle = low + (high - low) / 2;
         if (middle <= low || middle >= high)

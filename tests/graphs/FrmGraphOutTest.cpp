@@ -1,8 +1,7 @@
 #include "graphs/gui/FrmGraphOut.h"
 
-#include "graphs/gui/BusyHourBand.h"
-
 #include "GraphFixture.h"
+#include "graphs/gui/BusyHourBand.h"
 #include "store/DataModule.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TextFits.h"

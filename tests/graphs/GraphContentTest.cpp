@@ -163,7 +163,7 @@ TEST(GraphSelectionTest, ValueLabelsOfSingleSeries) {
     EXPECT_TRUE(s.switchParameterMarks(1));
     EXPECT_TRUE(s.marks[1]);
     s.tickTrunkGroup(6, true); // mode C with an incoming entry
-    s.chooseParameter(7);            // which has no such parameter
+    s.chooseParameter(7);      // which has no such parameter
     EXPECT_FALSE(s.switchTrunkGroupMarks(6));
     EXPECT_FALSE(s.marks[1]); // hidden: back to the unticked box
     box = true;

@@ -1,7 +1,6 @@
 // traxel-cli delete, run as the user runs it.
 
 #include "maintenance/MaintenanceFixture.h"
-
 #include "support/CliRun.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "common/Errors.h"
 #include "maintenance/MaintenanceFixture.h"
 #include "store/BothDirectionMarks.h"
-#include "support/RecordingProgress.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/sqlite/SqliteEngine.h"
+#include "support/RecordingProgress.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -36,8 +36,8 @@ QByteArray run(const QString& program, const QStringList& arguments, int seconds
         return {};
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
         return {};
     }
     return process.readAllStandardOutput();
@@ -78,9 +78,8 @@ std::vector<PdfPage> pdfPages(const QString& pdf) {
 
 QString pdfPageText(const QString& pdf, int page) {
     return QString::fromUtf8(run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-f"), QString::number(page),
-                                  QStringLiteral("-l"), QString::number(page), pdf,
-                                  QStringLiteral("-")}));
+                                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                  QString::number(page), pdf, QStringLiteral("-")}));
 }
 
 // Debian's own python3 sees the python3-openpyxl package.
@@ -105,9 +104,9 @@ print(json.dumps(sheets))
 )";
 
 QJsonArray readPageSetup(const QString& xlsx) {
-    return QJsonDocument::fromJson(run(QStringLiteral("/usr/bin/python3"),
-                                       {QStringLiteral("-c"),
-                                        QString::fromUtf8(pageSetupScript), xlsx}))
+    return QJsonDocument::fromJson(
+               run(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"), QString::fromUtf8(pageSetupScript), xlsx}))
         .array();
 }
 
@@ -116,12 +115,12 @@ struct PrintCase {
     ExportKind kind;
     std::vector<int> trunkGroups;
     std::vector<int> parameters; // empty: all
-    int pages;          // one a sheet, two where a sheet has both directions; negative: at
-                        // least that many
-    const char* titles; // heading rows repeated on every page
-    const char* freeze; // first cell of the scrolling panes
+    int pages;                   // one a sheet, two where a sheet has both directions; negative: at
+                                 // least that many
+    const char* titles;          // heading rows repeated on every page
+    const char* freeze;          // first cell of the scrolling panes
     std::vector<int> wrappedRows;
-    bool widenedName; // the name column wider than the 13 or 18 the layout gives it
+    bool widenedName;        // the name column wider than the 13 or 18 the layout gives it
     const char* lastHeading; // on every page, right of the other headers
 };
 
@@ -134,12 +133,36 @@ const PrintCase printCases[] = {
     {"Table", ExportKind::Table, {0}, {}, -4, "6:6", "D7", {6}, false, "Отказов"},
     // the incoming rows have other columns than the outgoing header: no heading stands over
     // both, each section starts a page under its own header
-    {"BusyHourEveryDay", ExportKind::BusyHourEveryDay, {0, 1, 2}, {}, 4, "", "C1", {4, 9}, true,
+    {"BusyHourEveryDay",
+     ExportKind::BusyHourEveryDay,
+     {0, 1, 2},
+     {},
+     4,
+     "",
+     "C1",
+     {4, 9},
+     true,
      "Ответов"},
-    {"BusyHourEveryDaySameColumns", ExportKind::BusyHourEveryDay, {0, 1, 2}, incomingParameters,
-     4, "4:4", "C5", {4, 9}, true, "Ответов"},
-    {"BusyHourWholePeriod", ExportKind::BusyHourWholePeriod, {0, 1, 2}, incomingParameters, 2,
-     "4:4", "C5", {4, 9}, true, "Ответов"},
+    {"BusyHourEveryDaySameColumns",
+     ExportKind::BusyHourEveryDay,
+     {0, 1, 2},
+     incomingParameters,
+     4,
+     "4:4",
+     "C5",
+     {4, 9},
+     true,
+     "Ответов"},
+    {"BusyHourWholePeriod",
+     ExportKind::BusyHourWholePeriod,
+     {0, 1, 2},
+     incomingParameters,
+     2,
+     "4:4",
+     "C5",
+     {4, 9},
+     true,
+     "Ответов"},
     {"Bothway", ExportKind::Bothway, {0}, {}, 3, "5:6", "C7", {6}, true, "Кисх+Квх"},
 };
 
@@ -207,7 +230,7 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.lastHeading)));
     }
     EXPECT_TRUE(pdfPageText(pdf, 1).contains(c.kind == ExportKind::Table ? QStringLiteral("с...")
-                                                                          : longName));
+                                                                         : longName));
 
     const QJsonArray sheets = readPageSetup(xlsx);
     ASSERT_EQ(sheets.size(), book.sheetCount());

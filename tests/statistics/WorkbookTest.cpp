@@ -1,4 +1,5 @@
 #include "statistics/Workbook.h"
+
 #include "statistics/WorkbookFont.h"
 
 #include <cmath>
@@ -244,18 +245,18 @@ TEST(Workbook, OneStyleForEveryDistinctLookAndAMoveKeepsTheSheets) {
 TEST(Workbook, WrappedRowsGetTheHeightOfTheirLines) {
     const struct {
         const char* text;
-        double width;     // of column B
-        int mergedRight;  // the last column of a merge from B, 0: none
-        int fontSize;     // 0: the default
+        double width;    // of column B
+        int mergedRight; // the last column of a merge from B, 0: none
+        int fontSize;    // 0: the default
         bool wrap;
         double minHeight; // -1: the default height stays
         double maxHeight;
     } cases[] = {
-        {"Занятость", 10, 0, 0, true, -1, -1},                 // one line
+        {"Занятость", 10, 0, 0, true, -1, -1},                  // one line
         {"Разговорная занятость", 10, 0, 0, true, 30, 45},      // two or three lines
         {"Разговорная занятость", 10, 0, 0, false, -1, -1},     // not wrapped: spills over
-        {"Исходящая составляющая", 8, 0, 0, true, 30, 60},     // words broken in one column
-        {"Исходящая составляющая", 8, 4, 0, true, -1, -1},     // fits across B to D
+        {"Исходящая составляющая", 8, 0, 0, true, 30, 60},      // words broken in one column
+        {"Исходящая составляющая", 8, 4, 0, true, -1, -1},      // fits across B to D
         {"один\nдва\nтри", 40, 0, 0, true, 45, 45},             // its own line breaks
         {"а\nб", 40, 0, 12, true, 33, 33},                      // 2 x 15 x 12/11, whole pixels
         {"МСК-ВХОДЯЩИЕ-ЗАПАСНЫЕ-001", 2, 0, 0, true, 150, 409}, // a word broken, never above 409
@@ -267,8 +268,8 @@ TEST(Workbook, WrappedRowsGetTheHeightOfTheirLines) {
         sheet.columns(2, 4).setColumnWidth(c.width);
         sheet.setText(3, 2, QString::fromUtf8(c.text));
         sheet.setText(3, 6, QStringLiteral("короткий"));
-        Range cell = c.mergedRight ? sheet.range(3, 2, 3, c.mergedRight).merge()
-                                   : sheet.range(3, 2, 3, 2);
+        Range cell =
+            c.mergedRight ? sheet.range(3, 2, 3, c.mergedRight).merge() : sheet.range(3, 2, 3, 2);
         cell.setWrapText(c.wrap).setBold().setBorderWeights(xlThick, xlThick, xlThick, xlThick,
                                                             xlThick, xlNone);
         if (c.fontSize)

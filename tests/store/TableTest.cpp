@@ -25,10 +25,19 @@ void addData(Table& t, int recPrdIdx, int objIdx, int hour, int minute, int avlb
 
 // addData with every counter, as saving writes a row.
 void addWholeData(Table& t, int recPrdIdx, int objIdx, int hour, int avlb) {
-    addRow(t, {{"RecPrdIdx", recPrdIdx}, {"ObjIdx", objIdx},   {"StrOutTime", encodeTime(hour, 0)},
-               {"EndOutTime", encodeTime(hour, 15)}, {"AVLB", avlb}, {"OCC", 1.5},
-               {"COCC", 1.0}, {"SEIZ", 4}, {"ANSW", 3}, {"THRSW", 2}, {"CALLATT", 5},
-               {"CONG", 0}, {"OFFDATG", 0}});
+    addRow(t, {{"RecPrdIdx", recPrdIdx},
+               {"ObjIdx", objIdx},
+               {"StrOutTime", encodeTime(hour, 0)},
+               {"EndOutTime", encodeTime(hour, 15)},
+               {"AVLB", avlb},
+               {"OCC", 1.5},
+               {"COCC", 1.0},
+               {"SEIZ", 4},
+               {"ANSW", 3},
+               {"THRSW", 2},
+               {"CALLATT", 5},
+               {"CONG", 0},
+               {"OFFDATG", 0}});
 }
 
 // Walks the table from its first row and reads one field of every row.
