@@ -26,15 +26,8 @@ const QString commandName = QStringLiteral("check");
 
 int runCheck(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<CommandLine> line =
-        parseCommand(commandName, args, databaseOptionNames(), checkUsage, exitCode);
-    if (!line)
-        return exitCode;
-    if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
-    std::unique_ptr<TDataModule1> dm =
-        openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
+    const std::unique_ptr<TDataModule1> dm =
+        openDatabaseOnlyCommand(commandName, args, checkUsage, exitCode);
     if (!dm)
         return exitCode;
     std::vector<QString> faults;

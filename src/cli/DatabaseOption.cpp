@@ -113,6 +113,21 @@ std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const C
     }
 }
 
+std::unique_ptr<TDataModule1> openDatabaseOnlyCommand(const QString& command,
+                                                      const QStringList& args, const char* helpText,
+                                                      int& exitCode) {
+    const std::optional<CommandLine> line =
+        parseCommand(command, args, databaseOptionNames(), helpText, exitCode);
+    if (!line)
+        return nullptr;
+    if (!line->positional.isEmpty()) {
+        exitCode = usageFailure(
+            command, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return nullptr;
+    }
+    return openDatabaseOption(command, *line, OpenMode::ReadOnly, exitCode);
+}
+
 std::unique_ptr<Progress> makeProgress() {
     if (isatty(STDERR_FILENO))
         return std::make_unique<TerminalProgress>();

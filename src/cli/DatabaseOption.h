@@ -31,6 +31,13 @@ std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const C
                                                  OpenMode mode, int& exitCode,
                                                  bool scratchWhenMissing = false);
 
+// The database of a command that takes only the database options and reads: parsed,
+// checked for stray arguments and opened read-only. Nothing when the command ends here;
+// `exitCode` then says how.
+std::unique_ptr<TDataModule1> openDatabaseOnlyCommand(const QString& command,
+                                                      const QStringList& args, const char* helpText,
+                                                      int& exitCode);
+
 // A progress bar on stderr when stderr is a terminal, otherwise nothing shown.
 std::unique_ptr<Progress> makeProgress();
 

@@ -41,15 +41,8 @@ void listed(JsonText& json, const char* name, const QStringList& texts) {
 
 int runJobs(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<CommandLine> line =
-        parseCommand(commandName, args, databaseOptionNames(), jobsUsage, exitCode);
-    if (!line)
-        return exitCode;
-    if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
-    std::unique_ptr<TDataModule1> dm =
-        openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
+    const std::unique_ptr<TDataModule1> dm =
+        openDatabaseOnlyCommand(commandName, args, jobsUsage, exitCode);
     if (!dm)
         return exitCode;
     JsonText json;
