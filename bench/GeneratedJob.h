@@ -2,6 +2,7 @@
 
 // A generated report stored in a database, shared by the benchmark programs.
 
+#include "BenchSupport.h"
 #include "common/Progress.h"
 #include "intake/SaveReport.h"
 #include "report/ReportGenerator.h"
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <cstdio>
 
 namespace traxel::bench {
 
@@ -29,6 +31,19 @@ inline void storeGeneratedJob(TDataModule1& dm, const ReportGeneratorOptions& op
     SilentProgress progress;
     ReadReportFile(file, buffer, model, progress);
     SaveReportToDatabase(dm, model, names, progress);
+}
+
+// The job of `trunkGroups` trunk groups over `days` days, `paired` of them with a partner of
+// the other direction under one name, stored; its time printed.
+inline void storePairedJob(TDataModule1& dm, int trunkGroups, int days, int paired) {
+    const auto start = Clock::now();
+    ReportGeneratorOptions options;
+    options.trunkGroups = trunkGroups;
+    options.days = days;
+    options.pairedGroups = paired;
+    storeGeneratedJob(dm, options);
+    std::printf("job of %d trunk groups (%d paired) over %d days stored in %.1f s\n", trunkGroups,
+                paired, days, secondsSince(start));
 }
 
 } // namespace traxel::bench

@@ -89,14 +89,6 @@ int argument(int argc, char** argv, int position, int fallback) {
 
 // The job of a generated report stored in a new database, as traxel-cli gen and import
 // make it.
-void storeGeneratedJob(TDataModule1& dm, int trunkGroups, int days, int paired) {
-    ReportGeneratorOptions options;
-    options.trunkGroups = trunkGroups;
-    options.days = days;
-    options.pairedGroups = paired;
-    bench::storeGeneratedJob(dm, options);
-}
-
 // One pass over the span's counter keys, start times and analysed column.
 double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long long& rows) {
     sqlite3* db = nullptr;
@@ -193,12 +185,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("traxel.sqlite"));
     TDataModule1 dm(path);
-    {
-        const auto start = Clock::now();
-        storeGeneratedJob(dm, trunkGroups, days, paired);
-        std::printf("job of %d trunk groups (%d paired) over %d days stored in %.1f s\n",
-                    trunkGroups, paired, days, secondsSince(start));
-    }
+    storePairedJob(dm, trunkGroups, days, paired);
     malloc_trim(0);
     const std::vector<StoredJob> jobs = dm.catalogue().jobs();
     const int measIdx = jobs.front().measIdx;

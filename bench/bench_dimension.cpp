@@ -99,16 +99,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("traxel.sqlite"));
     TDataModule1 dm(path);
-    {
-        const auto start = Clock::now();
-        ReportGeneratorOptions options;
-        options.trunkGroups = trunkGroups;
-        options.days = days;
-        options.pairedGroups = paired;
-        storeGeneratedJob(dm, options);
-        std::printf("job of %d trunk groups (%d paired) over %d days stored in %.1f s\n",
-                    trunkGroups, paired, days, secondsSince(start));
-    }
+    storePairedJob(dm, trunkGroups, days, paired);
     const int measIdx = dm.catalogue().jobs().front().measIdx;
     const std::vector<StoredRecordingPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
     ExportRequest request;

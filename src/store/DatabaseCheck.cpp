@@ -46,14 +46,13 @@ void checkUniqueKeys(Database& db, std::vector<QString>& faults) {
         for (const IndexDef& index : table.indexes) {
             if (!index.unique)
                 continue;
-            QStringList fields;
             std::vector<QString> expected;
-            for (int key : index.keys) {
+            for (int key : index.keys)
                 expected.push_back(table.fields[static_cast<std::size_t>(key)].name);
-                fields << expected.back();
-            }
             const QString key =
-                table.name + QStringLiteral(" (") + fields.join(QStringLiteral(", ")) + QChar(u')');
+                table.name + QStringLiteral(" (") +
+                QStringList(expected.begin(), expected.end()).join(QStringLiteral(", ")) +
+                QChar(u')');
             if (db.indexColumns(index.sqlName) != expected)
                 faults.push_back(QStringLiteral("unique key ") + key + QStringLiteral(": index ") +
                                  index.sqlName + QStringLiteral(" is missing"));
