@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Progress.h"
 #include "store/DataModule.h"
+#include "store/DatabaseLocation.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -77,7 +78,7 @@ std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const C
                                                  bool scratchWhenMissing) {
     QString databasePath = line.value(QStringLiteral("db"));
     if (line.has(QStringLiteral("db")) && databasePath.isEmpty()) {
-        exitCode = usageFailure(command, QStringLiteral("--db needs a file name"));
+        exitCode = usageFailure(command, QStringLiteral("--db needs a file name or a server URI"));
         return nullptr;
     }
     QString error;
@@ -89,15 +90,17 @@ std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const C
     }
     if (databasePath.isEmpty())
         databasePath = TDataModule1::defaultDatabasePath();
-    if (scratchWhenMissing && !QFileInfo::exists(databasePath))
+    if (scratchWhenMissing && !isServerLocation(databasePath) && !QFileInfo::exists(databasePath))
         mode = OpenMode::Scratch;
+    // Never a password in a message.
+    const QString shownName = locationDisplayName(databasePath);
     BusyWaitSetting wait;
     wait.milliseconds = static_cast<int>(*waitSeconds * 1000);
     const long long seconds = *waitSeconds;
-    wait.waiting = [command, databasePath, seconds] {
+    wait.waiting = [command, shownName, seconds] {
         printErr(QStringLiteral("traxel-cli %1: another program is writing to %2; waiting "
                                 "up to %3 s")
-                     .arg(command, databasePath)
+                     .arg(command, shownName)
                      .arg(seconds));
     };
     try {
@@ -105,10 +108,10 @@ std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const C
     } catch (const std::exception& openError) {
         // Most of the store's reasons name the file themselves: say it once.
         const QString reason = errorBoxText(openError);
-        exitCode = failure(command, reason.contains(databasePath)
+        exitCode = failure(command, reason.contains(shownName)
                                         ? reason
-                                        : QStringLiteral("cannot open the database ") +
-                                              databasePath + QStringLiteral(": ") + reason);
+                                        : QStringLiteral("cannot open the database ") + shownName +
+                                              QStringLiteral(": ") + reason);
         return nullptr;
     }
 }

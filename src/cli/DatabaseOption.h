@@ -12,12 +12,14 @@ enum class OpenMode;
 
 namespace traxel::cli {
 
-// The options of the database every command that uses one takes: `--db FILE` (a file
-// name, never an engine URI) and `--wait SECONDS`.
+// The options of the database every command that uses one takes: `--db DATABASE` (a file
+// name, or a PostgreSQL server URI "postgresql://..." in libpq's own syntax) and
+// `--wait SECONDS`.
 QStringList databaseOptionNames();
 // Their lines of a command's --help.
 #define TRAXEL_CLI_DATABASE_OPTIONS_HELP                                                           \
-    "  --db FILE         the database file (default: the database of the program)\n"               \
+    "  --db DATABASE     the database file, or a PostgreSQL server as postgresql://...\n"          \
+    "                    (default: the database file of the program)\n"                            \
     "  --wait SECONDS    how long to wait while another program (the window, an import)\n"         \
     "                    writes to the database, before giving up (default 600)\n"
 

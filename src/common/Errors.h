@@ -56,8 +56,10 @@ enum class EngineErrorKind {
     Busy,     // another program holds the lock beyond the wait
     ReadOnly, // writing is not possible here
     NoMemory,
-    UniqueKey,  // a row with the same unique key exists
-    Constraint, // another rule of the schema refused the write
+    UniqueKey,      // a row with the same unique key exists
+    Constraint,     // another rule of the schema refused the write
+    LoginRefused,   // a database server refused the user (unknown user, wrong password)
+    ConnectionLost, // the connection to a database server broke off
 };
 
 // What the database engine itself reports (a file that cannot be opened, a key

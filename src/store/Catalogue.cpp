@@ -48,7 +48,8 @@ private:
 void forEachRow(Database& db, const TableDef& table, FieldList selected, FieldList equal,
                 const std::vector<StoredValue>& equalValues, FieldList order,
                 const std::function<bool(const RowValues&)>& row) {
-    EngineStatement& stmt = db.statement(SqlBuilder(table).readRows(selected, equal, order));
+    EngineStatement& stmt =
+        db.statement(SqlBuilder(table, db.dialect()).readRows(selected, equal, order));
     const StatementReset reset(stmt);
     for (std::size_t i = 0; i < equalValues.size(); ++i)
         stmt.bind(static_cast<int>(i) + 1, equalValues[i]);

@@ -57,7 +57,10 @@ TDateTime timeAt(const RowAt& at, int column, const FieldDef& field) {
 }
 
 // One counter table as the reader reads it: its fields and its two kinds of statement.
-struct CounterTable {
+} // namespace
+
+// The statements of one counter table, as the engine of the database spells them.
+struct CounterRowStatements {
     const TableDef& def;
     bool incoming;
     std::vector<int> counters; // StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, ...
@@ -67,7 +70,7 @@ struct CounterTable {
     QString loadSql;       // ObjIdx, StrOutTime, EndOutTime, AVLB, OCC of one period
     QString objectLoadSql; // the same of one object in one period
 
-    CounterTable(const QString& name, bool isIncoming)
+    CounterRowStatements(const QString& name, bool isIncoming, const SqlDialect& dialect)
         : def(*findTableDef(name)), incoming(isIncoming) {
         QStringList names{col::StrOutTime, col::EndOutTime, col::AVLB, col::OCC,
                           col::COCC,       col::SEIZ,       col::ANSW};
@@ -75,7 +78,7 @@ struct CounterTable {
             names << col::THRSW << col::CALLATT << col::CONG << col::OFFDATG;
         for (const QString& field : names)
             counters.push_back(def.fieldPosition(field));
-        const SqlBuilder sql(def);
+        const SqlBuilder sql(def, dialect);
         const int key[] = {def.fieldPosition(col::RecPrdIdx)};
         const int order[] = {def.fieldPosition(col::ObjIdx), def.fieldPosition(col::StrOutTime)};
         for (const int analysed : {0, 1}) {
@@ -98,20 +101,14 @@ struct CounterTable {
     }
 };
 
-const CounterTable& counterTable(bool incoming) {
-    static const CounterTable outgoing(tbl::OGData, false);
-    static const CounterTable incomingTable(tbl::INCData, true);
-    return incoming ? incomingTable : outgoing;
-}
-
-} // namespace
-
 CounterRowReader::CounterRowReader(Database& database, bool incoming)
-    : database_(database), incoming_(incoming) {}
+    : database_(database), incoming_(incoming),
+      statements_(std::make_shared<const CounterRowStatements>(
+          incoming ? tbl::INCData : tbl::OGData, incoming, database.dialect())) {}
 
 void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
                                     std::vector<AnalysedValue>& values, std::vector<int>& objIdxs) {
-    const CounterTable& table = counterTable(incoming_);
+    const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(table.analysedSql[conversation ? 1 : 0]);
     const StatementReset reset(stmt, true);
     stmt.bindInteger(1, recPrdIdx);
@@ -127,8 +124,8 @@ void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
 }
 
 namespace {
-// The counters of a row from column `first` on, in the order of CounterTable::counters.
-CounterRow counterRowAt(const RowAt& at, int first, const CounterTable& table) {
+// The counters of a row from column `first` on, in the order of CounterRowStatements::counters.
+CounterRow counterRowAt(const RowAt& at, int first, const CounterRowStatements& table) {
     CounterRow row;
     row.StrOutTime = timeAt(at, first, table.field(0));
     row.EndOutTime = timeAt(at, first + 1, table.field(1));
@@ -149,7 +146,7 @@ CounterRow counterRowAt(const RowAt& at, int first, const CounterTable& table) {
 
 CounterRow CounterRowReader::readRow(RowId stored) {
     const std::int64_t rowid = stored.engineValue();
-    const CounterTable& table = counterTable(incoming_);
+    const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(table.rowSql);
     const StatementReset reset(stmt, true);
     stmt.bindInteger(1, rowid);
@@ -164,7 +161,7 @@ CounterRow CounterRowReader::readRow(RowId stored) {
 
 void CounterRowReader::readPeriod(int recPrdIdx,
                                   const std::function<void(int objIdx, const CounterRow&)>& row) {
-    const CounterTable& table = counterTable(incoming_);
+    const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(table.periodSql);
     const StatementReset reset(stmt, true);
     stmt.bindInteger(1, recPrdIdx);
@@ -187,7 +184,7 @@ void CounterRowReader::readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>
 
 void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
                                  std::vector<LoadRow>& rows) {
-    const CounterTable& table = counterTable(incoming_);
+    const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(objIdx ? table.objectLoadSql : table.loadSql);
     const StatementReset reset(stmt, true);
     stmt.bindInteger(1, recPrdIdx);

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace traxel {
 
 class Database;
+struct CounterRowStatements;
 
 // The counters of one output period as OGData or INCData hold them. An incoming row has
 // no THRSW, CALLATT, CONG and OFFDATG: they read 0. Counters are read as stored, 64 bits
@@ -78,6 +80,7 @@ private:
 
     Database& database_;
     bool incoming_;
+    std::shared_ptr<const CounterRowStatements> statements_;
 };
 
 // Holds one read transaction open while it lives, so that the rows read under it come

@@ -1,10 +1,12 @@
 #include "store/Database.h"
 
 #include "common/Errors.h"
+#include "store/DatabaseLocation.h"
 #include "store/FieldValue.h"
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 #include "store/SqlDialect.h"
+#include "store/postgres/PostgresEngine.h"
 #include "store/sqlite/SqliteEngine.h"
 
 #include <QFileInfo>
@@ -32,11 +34,18 @@ EngineFailure failureOfKind(EngineErrorKind kind) {
 } // namespace
 
 QString engineErrorText(const EngineFailure& failure, const QString& path) {
-    const QString file = path;
+    const QString file = locationDisplayName(path);
     switch (failure.kind) {
     case EngineErrorKind::CannotOpen:
+        if (isServerLocation(path))
+            return QStringLiteral("Не удаётся подключиться к базе данных ") + file +
+                   QStringLiteral(": ") + failure.detail;
         return QStringLiteral("Не удаётся открыть файл базы данных ") + file;
     case EngineErrorKind::NotADatabase:
+        if (isServerLocation(path))
+            return QStringLiteral("База данных ") + file +
+                   QStringLiteral(" не является базой данных Traxel. База данных оставлена без "
+                                  "изменений.");
         return QStringLiteral("Файл ") + file +
                QStringLiteral(" не является базой данных Traxel. Файл оставлен без изменений.");
     case EngineErrorKind::Full:
@@ -52,6 +61,11 @@ QString engineErrorText(const EngineFailure& failure, const QString& path) {
                QStringLiteral(" доступен только для чтения: запись невозможна");
     case EngineErrorKind::NoMemory:
         return QStringLiteral("Не хватает памяти для работы с базой данных ") + file;
+    case EngineErrorKind::LoginRefused:
+        return QStringLiteral("Сервер базы данных ") + file +
+               QStringLiteral(" отказал во входе: ") + failure.detail;
+    case EngineErrorKind::ConnectionLost:
+        return QStringLiteral("Потеряна связь с сервером базы данных ") + file;
     default:
         return QStringLiteral("Ошибка базы данных ") + file + QStringLiteral(": ") + failure.detail;
     }
@@ -64,11 +78,16 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
         checkOrCreateSchema();
         return;
     }
+    if (isServerLocation(path)) {
+        openServer(mode);
+        return;
+    }
     // Made absolute, the name can never be taken for an engine URI ("file:...").
     const QString file = QFileInfo(path).absoluteFilePath();
     const QFileInfo info(file);
     if (mode == OpenMode::ReadOnly && !info.isFile())
-        throw EDBEngineError(noSuchDatabaseText(path_), EngineErrorKind::CannotOpen);
+        throw EDBEngineError(noSuchDatabaseText(locationDisplayName(path_)),
+                             EngineErrorKind::CannotOpen);
     try {
         if (mode == OpenMode::ReadOnly || (info.isFile() && !info.isWritable())) {
             openReadOnly(file);
@@ -108,9 +127,28 @@ Database::~Database() {
     }
 }
 
+void Database::openServer(OpenMode mode) {
+    try {
+        if (mode == OpenMode::ReadOnly) {
+            readOnly_ = true;
+            connect(path_, EngineAccess::ReadOnly);
+            checkForReading();
+        } else {
+            connect(path_, EngineAccess::ReadWrite);
+            checkOrCreateSchema();
+        }
+    } catch (...) {
+        connection_.reset();
+        throw;
+    }
+}
+
 void Database::connect(const QString& file, EngineAccess access) {
     try {
-        connection_ = std::make_unique<SqliteConnection>(file, access);
+        if (access != EngineAccess::Memory && isServerLocation(file))
+            connection_ = std::make_unique<PostgresConnection>(file, access);
+        else
+            connection_ = std::make_unique<SqliteConnection>(file, access);
     } catch (const EngineException& failed) {
         throw EDBEngineError(engineErrorText(failed.failure(), path_), failed.failure().kind);
     }
@@ -170,7 +208,7 @@ void Database::refuseUnless(FileKind kind) {
         throw EDBEngineError(engineErrorText(failureOfKind(EngineErrorKind::NotADatabase), path_),
                              EngineErrorKind::NotADatabase);
     if (kind == FileKind::Newer)
-        throw EDBEngineError(QStringLiteral("База данных ") + path_ +
+        throw EDBEngineError(QStringLiteral("База данных ") + locationDisplayName(path_) +
                                  QStringLiteral(" создана более новой версией программы"),
                              EngineErrorKind::NotADatabase);
 }
@@ -188,7 +226,7 @@ void Database::checkTables(long long fileVersion) {
         stmt.bindText(1, tableName.toStdString());
         const EngineStatement::Step step = stmt.step();
         if (step == EngineStatement::Step::Done)
-            throw EDBEngineError(QStringLiteral("В базе данных ") + path_ +
+            throw EDBEngineError(QStringLiteral("В базе данных ") + locationDisplayName(path_) +
                                      QStringLiteral(" нет таблицы ") + tableName +
                                      QStringLiteral(". Файл оставлен без изменений."),
                                  EngineErrorKind::NotADatabase);
@@ -207,7 +245,7 @@ void Database::checkOrCreateSchema() {
             const FileKind found = inspect();
             refuseUnless(found);
             if (found == FileKind::Empty) {
-                executeAll(schemaStatements());
+                executeAll(schemaStatements(dialect()));
                 executeAll(BothDirectionMarks::schemaStatements(dialect()));
                 execute(dialect().setApplicationId(traxelApplicationId));
                 markSchemaVersion();
@@ -231,12 +269,13 @@ void Database::checkOrCreateSchema() {
 void Database::checkForReading() {
     const FileKind kind = inspectFile();
     if (kind == FileKind::Empty)
-        throw EDBEngineError(noSuchDatabaseText(path_), EngineErrorKind::CannotOpen);
+        throw EDBEngineError(noSuchDatabaseText(locationDisplayName(path_)),
+                             EngineErrorKind::CannotOpen);
     const long long fileVersion = queryInteger(dialect().schemaVersionQuery());
     // A file of the second version reads as it is; the first lacks the marks every list
     // of trunk groups is made from.
     if (fileVersion < 2)
-        throw EDBEngineError(QStringLiteral("База данных ") + path_ +
+        throw EDBEngineError(QStringLiteral("База данных ") + locationDisplayName(path_) +
                                  QStringLiteral(" создана старой версией программы: откройте её "
                                                 "один раз для записи, чтобы обновить"),
                              EngineErrorKind::ReadOnly);
@@ -266,8 +305,8 @@ void Database::checkColumns() {
             if (step != EngineStatement::Step::Done)
                 raise(stmt, QString());
         }
-        const QString where =
-            QStringLiteral("В базе данных ") + path_ + QStringLiteral(" таблица ") + table.name;
+        const QString where = QStringLiteral("В базе данных ") + locationDisplayName(path_) +
+                              QStringLiteral(" таблица ") + table.name;
         const QString untouched = QStringLiteral(". Файл оставлен без изменений.");
         for (int i = 0; i < table.storedCount; ++i) {
             const FieldDef& field = table.fields[static_cast<std::size_t>(i)];
@@ -276,11 +315,11 @@ void Database::checkColumns() {
                 throw EDBEngineError(where + QStringLiteral(" не имеет поля ") + field.name +
                                          untouched,
                                      EngineErrorKind::NotADatabase);
-            if (found.value() != SqlBuilder::columnType(field))
+            const QString expectedType = dialect().columnType(SqlBuilder::storedType(field));
+            if (found.value() != expectedType)
                 throw EDBEngineError(where + QStringLiteral(": поле ") + field.name +
                                          QStringLiteral(" имеет тип ") + found.value() +
-                                         QStringLiteral(" вместо ") +
-                                         SqlBuilder::columnType(field) + untouched,
+                                         QStringLiteral(" вместо ") + expectedType + untouched,
                                      EngineErrorKind::NotADatabase);
             columns.remove(field.name);
         }
@@ -317,7 +356,7 @@ void Database::upgradeSchema() {
 
 void Database::settleIndexes() {
     for (const TableDef& table : traxelTables()) {
-        const SqlBuilder sql(table);
+        const SqlBuilder sql(table, dialect());
         for (const IndexDef& index : table.indexes) {
             std::vector<QString> expected;
             for (int key : index.keys)

@@ -47,9 +47,11 @@ struct BusyWaitSetting {
 // One open database file of this program, with its prepared statements.
 class Database {
 public:
-    // Opens the file `path` (always a file name, never an engine URI) as `mode` says.
-    // Throws EDBEngineError when the file cannot be opened or is not a Traxel database
-    // (every table with its columns); such a file is left as it was.
+    // Opens the database at `path`, a file name or a PostgreSQL server URI
+    // (store/DatabaseLocation.h), as `mode` says. Throws EDBEngineError when it cannot be
+    // opened or is not a Traxel database (every table with its columns); such a database
+    // is left as it was. An empty database on a server is given the schema as an empty
+    // file is.
     // `busyWait` as setBusyWait takes it, already while the file is opened.
     explicit Database(const QString& path, OpenMode mode = OpenMode::ReadWrite,
                       const BusyWaitSetting& busyWait = {});
@@ -57,6 +59,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // The location as given (a server URI may hold a password: name it to the user by
+    // locationDisplayName).
     const QString& path() const { return path_; }
     // No write can be made: opened ReadOnly, or a file the program may not write.
     bool readOnly() const { return readOnly_; }
@@ -123,6 +127,7 @@ public:
 private:
     // Opens the connection; an engine failure becomes EDBEngineError.
     void connect(const QString& file, EngineAccess access);
+    void openServer(OpenMode mode);
     void openReadOnly(const QString& file);
     // One integer read by `sql`.
     long long queryInteger(const QString& sql);

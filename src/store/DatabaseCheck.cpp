@@ -42,7 +42,7 @@ void checkStructure(Database& db, std::vector<QString>& faults) {
 
 void checkUniqueKeys(Database& db, std::vector<QString>& faults) {
     for (const TableDef& table : traxelTables()) {
-        const SqlBuilder sql(table);
+        const SqlBuilder sql(table, db.dialect());
         for (const IndexDef& index : table.indexes) {
             if (!index.unique)
                 continue;

@@ -18,7 +18,7 @@ const TableDef& sourceTable(const LookupDef& lookup) {
 } // namespace
 
 LookupField::LookupField(Database& database, const LookupDef& lookup)
-    : db_(database), lookup_(lookup), sql_(sourceTable(lookup)),
+    : db_(database), lookup_(lookup), sql_(sourceTable(lookup), database.dialect()),
       sourceKey_(sql_.table().fieldPosition(lookup.sourceKey)) {}
 
 EngineStatement& LookupField::statement(const TableCursor* source) const {

@@ -3,6 +3,7 @@
 #include "store/Columns.h"
 #include "store/Filter.h"
 #include "store/SqlDialect.h"
+#include "store/sqlite/SqliteDialect.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -11,12 +12,7 @@ namespace traxel {
 
 namespace {
 
-// The engine's own key of every row; it orders rows of equal read keys.
-const QString rowId = QStringLiteral("rowid");
-
-QString sqlType(const FieldDef& field) {
-    return SqlBuilder::columnType(field);
-}
+const SqliteDialect sqliteDialect;
 
 QString equalTo(const QString& column) {
     return SqlBuilder::quoted(column) + QStringLiteral("=?");
@@ -24,20 +20,31 @@ QString equalTo(const QString& column) {
 
 } // namespace
 
-QString SqlBuilder::columnType(const FieldDef& field) {
+SqlDialect::StoredType SqlBuilder::storedType(const FieldDef& field) {
     switch (field.type) {
     case FieldType::Float:
-        return QStringLiteral("REAL");
+        return SqlDialect::StoredType::Real;
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::String:
-        return QStringLiteral("TEXT");
+        return SqlDialect::StoredType::Text;
     default:
-        return QStringLiteral("INTEGER");
+        return SqlDialect::StoredType::Integer;
     }
 }
 
-SqlBuilder::SqlBuilder(const TableDef& table) : table_(table) {}
+QString SqlBuilder::columnType(const FieldDef& field) {
+    return sqliteDialect.columnType(storedType(field));
+}
+
+SqlBuilder::SqlBuilder(const TableDef& table, const SqlDialect& dialect)
+    : table_(table), dialect_(dialect),
+      // The key of every row; it orders rows of equal read keys.
+      rowId_(dialect.rowIdColumn(
+          table.autoIncField >= 0 ? table.fields[static_cast<std::size_t>(table.autoIncField)].name
+                                  : QString())) {}
+
+SqlBuilder::SqlBuilder(const TableDef& table) : SqlBuilder(table, sqliteDialect) {}
 
 QString SqlBuilder::quoted(const QString& identifier) {
     QString inner = identifier;
@@ -69,11 +76,11 @@ QString SqlBuilder::conditions(FieldList equal, const QString& seek) const {
 QString SqlBuilder::seek(FieldList order, bool after) const {
     const QChar comparison = after ? QChar(u'>') : QChar(u'<');
     if (order.empty())
-        return rowId + comparison + QChar(u'?');
+        return rowId_ + comparison + QChar(u'?');
     QStringList marks;
     for (std::size_t i = 0; i <= order.size(); ++i)
         marks << QStringLiteral("?");
-    return QChar(u'(') + columns(order) + QChar(u',') + rowId + QChar(u')') + comparison +
+    return QChar(u'(') + columns(order) + QChar(u',') + rowId_ + QChar(u')') + comparison +
            QChar(u'(') + marks.join(QChar(u',')) + QChar(u')');
 }
 
@@ -82,7 +89,7 @@ QString SqlBuilder::orderBy(FieldList order, bool descending) const {
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
     for (int field : order)
         keys << quoted(table_.fields[static_cast<std::size_t>(field)].name) + direction;
-    keys << rowId + direction;
+    keys << rowId_ + direction;
     return QStringLiteral(" ORDER BY ") + keys.join(QChar(u','));
 }
 
@@ -91,7 +98,7 @@ QString SqlBuilder::read(Read read, FieldList equal, FieldList order) const {
     QStringList stored;
     for (int i = 0; i < table_.storedCount; ++i)
         stored << quoted(table_.fields[static_cast<std::size_t>(i)].name);
-    stored << rowId;
+    stored << rowId_;
     const QString select = QStringLiteral("SELECT ") + stored.join(QChar(u',')) + from;
     const QString count = QStringLiteral("SELECT count(*)") + from;
     const QString one = QStringLiteral(" LIMIT 1");
@@ -117,7 +124,7 @@ QString SqlBuilder::read(Read read, FieldList equal, FieldList order) const {
     case Read::CountAfter:
         return count + conditions(equal, seek(order, true));
     case Read::RowIds:
-        return QStringLiteral("SELECT ") + rowId + from + conditions(equal, QString());
+        return QStringLiteral("SELECT ") + rowId_ + from + conditions(equal, QString());
     case Read::PageAt:
         return select + conditions(equal, QString()) + orderBy(order, false) + page +
                QStringLiteral(" OFFSET ?");
@@ -148,14 +155,14 @@ QString SqlBuilder::unnamedObjectsOfExchange() const {
 }
 
 QString SqlBuilder::readRows(FieldList selected, FieldList equal, FieldList order) const {
-    return QStringLiteral("SELECT ") + rowId + QChar(u',') + columns(selected) +
+    return QStringLiteral("SELECT ") + rowId_ + QChar(u',') + columns(selected) +
            QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, QString()) +
            orderBy(order, false);
 }
 
 QString SqlBuilder::readRow(FieldList selected) const {
     return QStringLiteral("SELECT ") + columns(selected) + QStringLiteral(" FROM ") +
-           quoted(table_.name) + QStringLiteral(" WHERE ") + rowId + QStringLiteral("=?");
+           quoted(table_.name) + QStringLiteral(" WHERE ") + rowId_ + QStringLiteral("=?");
 }
 
 QString SqlBuilder::insertRow() const {
@@ -178,12 +185,13 @@ QString SqlBuilder::updateRow() const {
             assignments << equalTo(table_.fields[static_cast<std::size_t>(i)].name);
     }
     return QStringLiteral("UPDATE ") + quoted(table_.name) + QStringLiteral(" SET ") +
-           assignments.join(QChar(u',')) + QStringLiteral(" WHERE ") + rowId + QStringLiteral("=?");
+           assignments.join(QChar(u',')) + QStringLiteral(" WHERE ") + rowId_ +
+           QStringLiteral("=?");
 }
 
 QString SqlBuilder::deleteRow() const {
     return QStringLiteral("DELETE FROM ") + quoted(table_.name) + QStringLiteral(" WHERE ") +
-           rowId + QStringLiteral("=?");
+           rowId_ + QStringLiteral("=?");
 }
 
 BoundClause SqlBuilder::where(const FilterCondition& filter) const {
@@ -203,14 +211,16 @@ QString SqlBuilder::createTable() const {
         const FieldDef& field = table_.fields[static_cast<std::size_t>(i)];
         QString definition = quoted(field.name) + QChar(u' ');
         if (i == table_.autoIncField)
-            definition += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+            definition += dialect_.assignedKeyDeclaration();
         else
-            definition += sqlType(field);
+            definition += dialect_.columnDeclaration(storedType(field));
         if (i != table_.autoIncField &&
             std::find(table_.required.begin(), table_.required.end(), i) != table_.required.end())
             definition += QStringLiteral(" NOT NULL");
         definitions << definition;
     }
+    if (table_.autoIncField < 0 && !dialect_.rowIdDeclaration().isEmpty())
+        definitions << dialect_.rowIdDeclaration();
     return QStringLiteral("CREATE TABLE ") + quoted(table_.name) + QStringLiteral(" (") +
            definitions.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
@@ -316,11 +326,12 @@ QString markOfRow(const char* row) {
     return q(col::ObjIdx) + QChar(u'=') + QString::fromLatin1(row) + QChar(u'.') + q(col::ObjIdx);
 }
 
-// "OLD.a IS NOT NEW.a OR ..." for `columns`.
-QString anyChanged(const QStringList& columns) {
+// Whether OLD and NEW differ in any of `columns`.
+QString anyChanged(const SqlDialect& dialect, const QStringList& columns) {
     QStringList changed;
     for (const QString& column : columns)
-        changed << QStringLiteral("OLD.") + q(column) + QStringLiteral(" IS NOT NEW.") + q(column);
+        changed << dialect.differs(QStringLiteral("OLD.") + q(column),
+                                   QStringLiteral("NEW.") + q(column));
     return changed.join(QStringLiteral(" OR "));
 }
 
@@ -342,16 +353,17 @@ QStringList SqlBuilder::bothDirectionsTriggers() {
 std::vector<QString> SqlBuilder::bothDirectionsSchema(const SqlDialect& dialect) {
     using Event = SqlDialect::RowEvent;
     const QString table = q(tbl::BothDirections);
+    const QString integer = dialect.columnType(SqlDialect::StoredType::Integer);
     std::vector<QString> statements = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
-            q(col::ObjIdx) + QStringLiteral(" INTEGER PRIMARY KEY, ") + q(col::MeasIdx) +
-            QStringLiteral(" INTEGER NOT NULL)"),
+            q(col::ObjIdx) + QChar(u' ') + integer + QStringLiteral(" PRIMARY KEY, ") +
+            q(col::MeasIdx) + QChar(u' ') + integer + QStringLiteral(" NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
             q(tbl::BothDirections + QStringLiteral("_") + col::MeasIdx) + QStringLiteral(" ON ") +
             table + QStringLiteral(" (") + q(col::MeasIdx) + QStringLiteral(")")};
     const auto add = [&](const QString& on, const char* name, Event event,
                          const QStringList& columns, const QStringList& body) {
-        const QString when = columns.isEmpty() ? QString() : anyChanged(columns);
+        const QString when = columns.isEmpty() ? QString() : anyChanged(dialect, columns);
         for (const QString& sql :
              dialect.rowTrigger(triggerName(on, name), event, on, columns, when, body))
             statements.push_back(sql);
@@ -424,9 +436,13 @@ std::vector<QString> SqlBuilder::rebuildMarks(const SqlDialect& dialect) {
 }
 
 std::vector<QString> schemaStatements() {
+    return schemaStatements(sqliteDialect);
+}
+
+std::vector<QString> schemaStatements(const SqlDialect& dialect) {
     std::vector<QString> statements;
     for (const TableDef& table : traxelTables()) {
-        const SqlBuilder sql(table);
+        const SqlBuilder sql(table, dialect);
         statements.push_back(sql.createTable());
         for (const IndexDef& index : table.indexes)
             statements.push_back(sql.createIndex(index));

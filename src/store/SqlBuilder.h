@@ -2,6 +2,7 @@
 
 #include "store/FieldValue.h"
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 
 #include <QString>
 #include <span>
@@ -10,7 +11,6 @@
 namespace traxel {
 
 class FilterCondition;
-class SqlDialect;
 
 // Field positions of a table that a statement names, in order.
 using FieldList = std::span<const int>;
@@ -51,6 +51,9 @@ public:
         PageAfter,   // a number of rows after the current one
     };
 
+    // The statements of `table` as `dialect` spells them.
+    SqlBuilder(const TableDef& table, const SqlDialect& dialect);
+    // As SQLite spells them.
     explicit SqlBuilder(const TableDef& table);
 
     const TableDef& table() const { return table_; }
@@ -84,8 +87,10 @@ public:
     // A secondary index named `sqlName` over `fields`, which need not be unique.
     QString createIndex(const QString& sqlName, FieldList fields) const;
     static QString dropIndex(const QString& sqlName);
-    // The declared type of a stored field's column: INTEGER, REAL or TEXT.
+    // The declared type of a stored field's column in a SQLite file: INTEGER, REAL or TEXT.
     static QString columnType(const FieldDef& field);
+    // How a stored field's values are kept.
+    static SqlDialect::StoredType storedType(const FieldDef& field);
 
     // A table or field name as the engine reads a name.
     static QString quoted(const QString& identifier);
@@ -118,9 +123,12 @@ private:
     QString orderBy(FieldList order, bool descending) const;
 
     const TableDef& table_;
+    const SqlDialect& dialect_;
+    QString rowId_; // the row identity as the statements name it
 };
 
-// Statements that create the schema of a new database.
+// Statements that create the schema of a new database, as SQLite or `dialect` spells them.
 std::vector<QString> schemaStatements();
+std::vector<QString> schemaStatements(const SqlDialect& dialect);
 
 } // namespace traxel

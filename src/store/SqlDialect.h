@@ -30,6 +30,23 @@ public:
     // The SQL condition that a stored value `expression` of a Boolean field is true, as
     // the program reads such a field (NULL is false).
     virtual QString isTrue(const QString& expression) const = 0;
+    // The SQL condition that `a` and `b` differ, NULL differing from any value but NULL.
+    virtual QString differs(const QString& a, const QString& b) const = 0;
+
+    // How a stored value is kept in a column.
+    enum class StoredType { Integer, Real, Text };
+    // The type of such a column as the catalogue names it (tableColumnsQuery), upper case.
+    virtual QString columnType(StoredType type) const = 0;
+    // The type of such a column as a new table declares it.
+    virtual QString columnDeclaration(StoredType type) const = 0;
+    // The declaration of the key column the database assigns to each new row.
+    virtual QString assignedKeyDeclaration() const = 0;
+    // The row identity of a table, whose key the database assigns is `assignedKey` (empty
+    // when it has none), as a query names it.
+    virtual QString rowIdColumn(const QString& assignedKey) const = 0;
+    // The column a table without an assigned key adds to hold its row identity (empty:
+    // the engine keeps one of its own).
+    virtual QString rowIdDeclaration() const = 0;
 
     // Statements that make a trigger `name` run `statements` after each row of `table`
     // is inserted, deleted or updated (an update of any of `columns`), when `when` holds

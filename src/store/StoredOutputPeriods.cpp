@@ -14,19 +14,20 @@ namespace traxel {
 namespace {
 
 // Rows: the row id and StrOutTime of each row of one trunk group and recording period.
-QString startsOfGroupAndPeriod(const QString& counterTable) {
+QString startsOfGroupAndPeriod(const QString& counterTable, const SqlDialect& dialect) {
     const TableDef& table = *findTableDef(counterTable);
     const int selected[] = {table.fieldPosition(col::StrOutTime)};
     const int equal[] = {table.fieldPosition(col::RecPrdIdx), table.fieldPosition(col::ObjIdx)};
     // In the order of the key, so that the engine walks its index and sorts nothing.
     const int key[] = {equal[0], equal[1], selected[0]};
-    return SqlBuilder(table).readRows(selected, equal, key);
+    return SqlBuilder(table, dialect).readRows(selected, equal, key);
 }
 
 } // namespace
 
 StoredOutputPeriods::StoredOutputPeriods(Database& database, const QString& counterTable)
-    : database_(database), table_(counterTable), sql_(startsOfGroupAndPeriod(counterTable)) {}
+    : database_(database), table_(counterTable),
+      sql_(startsOfGroupAndPeriod(counterTable, database.dialect())) {}
 
 static_assert(storedTimeLength == 8, "a stored time text fills one 64-bit word");
 

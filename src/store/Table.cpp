@@ -447,7 +447,7 @@ void Table::addIndex(const QString& indexName, const QStringList& fields) {
     }
     // An index of that name over other fields is built anew over the fields asked for.
     const QString sqlName = sqlIndexName(d->def.name, indexName);
-    const SqlBuilder sql(d->def);
+    const SqlBuilder sql(d->def, d->db.dialect());
     d->db.execute(SqlBuilder::dropIndex(sqlName));
     d->db.execute(sql.createIndex(sqlName, keys));
     if (active() && d->indexName == indexName)

@@ -18,7 +18,7 @@ std::uint64_t newShape() {
 } // namespace
 
 TableCursor::TableCursor(Table& owner, Database& database, const TableDef& table)
-    : owner_(owner), db_(database), table_(table), sql_(table),
+    : owner_(owner), db_(database), table_(table), sql_(table, database.dialect()),
       tableIndex_(static_cast<int>(&table - traxelTables().data())), shape_(newShape()),
       row_(table.fields.size()) {}
 

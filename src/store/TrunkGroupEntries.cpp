@@ -26,7 +26,8 @@ QString jobExchange(Database& db, int measIdx) {
     const TableDef& meas = tableDef(tbl::Meas);
     const int key[] = {meas.fieldPosition(col::MeasIdx)};
     // The key is unique: no order needed.
-    EngineStatement& stmt = db.statement(SqlBuilder(meas).readValue(col::MSTID, key, {}));
+    EngineStatement& stmt =
+        db.statement(SqlBuilder(meas, db.dialect()).readValue(col::MSTID, key, {}));
     const StatementReset reset(stmt);
     stmt.bindInteger(1, measIdx);
     const EngineStatement::Step rc = stmt.step();
@@ -89,8 +90,8 @@ std::unordered_map<long long, StoredName> exchangeNames(Database& db, const Stor
     const int equal[] = {names.fieldPosition(col::MSTID)};
     const int selected[] = {names.fieldPosition(col::TkgID), names.fieldPosition(col::TkgMnem),
                             names.fieldPosition(col::TrunksCfgd)};
-    EngineStatement& stmt =
-        db.statement(SqlBuilder(names).readRows(selected, equal, names.primaryOrder.keys));
+    EngineStatement& stmt = db.statement(
+        SqlBuilder(names, db.dialect()).readRows(selected, equal, names.primaryOrder.keys));
     const StatementReset reset(stmt);
     stmt.bind(1, exchange);
     std::unordered_map<long long, StoredName> byId;
@@ -123,7 +124,7 @@ std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx,
     const int equal[] = {def.fieldPosition(col::MeasIdx)};
     const int selected[] = {def.fieldPosition(col::ObjID), def.fieldPosition(col::OgOrInc)};
     EngineStatement& stmt =
-        db.statement(SqlBuilder(def).readRows(selected, equal, objects.readOrder()));
+        db.statement(SqlBuilder(def, db.dialect()).readRows(selected, equal, objects.readOrder()));
     const StatementReset reset(stmt);
     stmt.bindInteger(1, measIdx);
     std::vector<TrunkGroupEntry> rows;

@@ -10,8 +10,8 @@
 namespace traxel {
 
 int countUnnamedTrunkGroups(Database& database, const QString& MSTID) {
-    EngineStatement& stmt =
-        database.statement(SqlBuilder(*findTableDef(tbl::Objects)).unnamedObjectsOfExchange());
+    EngineStatement& stmt = database.statement(
+        SqlBuilder(*findTableDef(tbl::Objects), database.dialect()).unnamedObjectsOfExchange());
     const StatementReset reset(stmt);
     stmt.bindText(1, MSTID.toStdString());
     const EngineStatement::Step rc = stmt.step();

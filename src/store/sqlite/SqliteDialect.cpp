@@ -46,6 +46,39 @@ QString SqliteDialect::isTrue(const QString& e) const {
            e + QStringLiteral("='1' OR lower(") + e + QStringLiteral(")='true' ELSE 0 END)");
 }
 
+QString SqliteDialect::differs(const QString& a, const QString& b) const {
+    return a + QStringLiteral(" IS NOT ") + b;
+}
+
+QString SqliteDialect::columnType(StoredType type) const {
+    switch (type) {
+    case StoredType::Real:
+        return QStringLiteral("REAL");
+    case StoredType::Text:
+        return QStringLiteral("TEXT");
+    case StoredType::Integer:
+        break;
+    }
+    return QStringLiteral("INTEGER");
+}
+
+QString SqliteDialect::columnDeclaration(StoredType type) const {
+    return columnType(type);
+}
+
+QString SqliteDialect::assignedKeyDeclaration() const {
+    return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QString SqliteDialect::rowIdColumn(const QString&) const {
+    // The engine's own key of every row (an assigned key is another name of it).
+    return QStringLiteral("rowid");
+}
+
+QString SqliteDialect::rowIdDeclaration() const {
+    return QString();
+}
+
 QStringList SqliteDialect::rowTrigger(const QString& name, RowEvent event, const QString& table,
                                       const QStringList& columns, const QString& when,
                                       const QStringList& statements) const {

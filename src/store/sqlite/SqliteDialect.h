@@ -16,6 +16,12 @@ public:
     QString indexColumnsQuery() const override;
     QString integrityCheck() const override;
     QString isTrue(const QString& expression) const override;
+    QString differs(const QString& a, const QString& b) const override;
+    QString columnType(StoredType type) const override;
+    QString columnDeclaration(StoredType type) const override;
+    QString assignedKeyDeclaration() const override;
+    QString rowIdColumn(const QString& assignedKey) const override;
+    QString rowIdDeclaration() const override;
     QStringList rowTrigger(const QString& name, RowEvent event, const QString& table,
                            const QStringList& columns, const QString& when,
                            const QStringList& statements) const override;

@@ -1,0 +1,660 @@
+#include "store/postgres/PostgresEngine.h"
+
+#include "store/Database.h"
+#include "store/FieldValue.h"
+#include "store/SqlBuilder.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace traxel {
+
+namespace {
+
+// The key of the advisory lock every writer of a database takes ("TRXL").
+constexpr long long writerLockKey = 0x5452584C;
+const char* const savepoint = "traxel_kept";
+
+// Type identities of the server's built-in types (pg_type.oid).
+constexpr Oid boolType = 16, int8Type = 20, int2Type = 21, int4Type = 23, oidType = 26,
+              float4Type = 700, float8Type = 701, numericType = 1700;
+
+EngineErrorKind kindOfState(const QString& state) {
+    if (state == QLatin1String("23505"))
+        return EngineErrorKind::UniqueKey;
+    if (state.startsWith(QLatin1String("23")))
+        return EngineErrorKind::Constraint;
+    // Another writer's lock beyond the wait; a deadlock or a conflict of snapshots ends
+    // one of two writers, who may try again.
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") ||
+        state == QLatin1String("40001"))
+        return EngineErrorKind::Busy;
+    if (state == QLatin1String("53200"))
+        return EngineErrorKind::NoMemory;
+    if (state.startsWith(QLatin1String("53")))
+        return EngineErrorKind::Full;
+    if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
+        return EngineErrorKind::LoginRefused;
+    // The connection broke, or the server ended the session.
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return EngineErrorKind::ConnectionLost;
+    if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+        return EngineErrorKind::ReadOnly;
+    if (state == QLatin1String("58030"))
+        return EngineErrorKind::IoError;
+    if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
+        return EngineErrorKind::Corrupt;
+    if (state == QLatin1String("3D000"))
+        return EngineErrorKind::CannotOpen;
+    return EngineErrorKind::Other;
+}
+
+// A refused connection says so only in words (there is no state before the session).
+EngineErrorKind kindOfConnectFailure(const QString& message) {
+    for (const char* refused : {"authentication failed", "pg_hba.conf", "role \"",
+                                "no password supplied", "password authentication"})
+        if (message.contains(QLatin1String(refused)))
+            return EngineErrorKind::LoginRefused;
+    return EngineErrorKind::CannotOpen;
+}
+
+// "Key (a, "B")=(1, 2) already exists." -> a, B
+QStringList keyColumnsOf(const QString& detail, const QString& table) {
+    const qsizetype open = detail.indexOf(QChar(u'('));
+    const qsizetype close = detail.indexOf(QStringLiteral(")=("));
+    if (open < 0 || close < open)
+        return {};
+    QStringList columns;
+    for (QString column : detail.mid(open + 1, close - open - 1).split(QStringLiteral(", "))) {
+        if (column.startsWith(QChar(u'"')) && column.endsWith(QChar(u'"')))
+            column = column.mid(1, column.size() - 2)
+                         .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        columns << (table.isEmpty() ? column : table + QChar(u'.') + column);
+    }
+    return columns;
+}
+
+bool succeeded(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN;
+}
+
+// A result freed when it goes out of scope.
+struct ResultHolder {
+    PGresult* result;
+    ~ResultHolder() { PQclear(result); }
+};
+
+std::string textOfDouble(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::string textOfInteger(long long value) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+class PostgresStatement final : public EngineStatement {
+public:
+    PostgresStatement(PostgresConnection& connection, std::string name, int parameters)
+        : connection_(connection), name_(std::move(name)),
+          values_(static_cast<std::size_t>(parameters)),
+          isNull_(static_cast<std::size_t>(parameters), true) {}
+    ~PostgresStatement() override { PQclear(result_); }
+    PostgresStatement(const PostgresStatement&) = delete;
+    PostgresStatement& operator=(const PostgresStatement&) = delete;
+
+    void bind(int parameter, const StoredValue& value) override {
+        switch (value.kind) {
+        case StoredValue::Kind::Null:
+            setNull(parameter);
+            break;
+        case StoredValue::Kind::Integer:
+            bindInteger(parameter, value.integer);
+            break;
+        case StoredValue::Kind::Real:
+            set(parameter, textOfDouble(value.real));
+            break;
+        case StoredValue::Kind::Text:
+            bindText(parameter, value.text);
+            break;
+        }
+    }
+    void bindInteger(int parameter, long long value) override {
+        set(parameter, textOfInteger(value));
+    }
+    void bindText(int parameter, std::string_view utf8) override {
+        set(parameter, std::string(utf8));
+    }
+
+    Step step() override {
+        if (result_ == nullptr) {
+            std::vector<const char*> values(values_.size());
+            for (std::size_t i = 0; i < values_.size(); ++i)
+                values[i] = isNull_[i] ? nullptr : values_[i].c_str();
+            try {
+                result_ = connection_.run([&](PGconn* conn) {
+                    return PQexecPrepared(conn, name_.c_str(), static_cast<int>(values.size()),
+                                          values.data(), nullptr, nullptr, 0);
+                });
+            } catch (const EngineException& failed) {
+                failure_ = failed.failure();
+                return Step::Failed;
+            }
+            row_ = -1;
+        }
+        if (++row_ < PQntuples(result_))
+            return Step::Row;
+        return Step::Done;
+    }
+    EngineFailure failure() const override { return failure_; }
+    void reset(bool clearBindings) override {
+        PQclear(result_);
+        result_ = nullptr;
+        if (clearBindings)
+            std::fill(isNull_.begin(), isNull_.end(), true);
+    }
+
+    int columnCount() const override { return result_ == nullptr ? 0 : PQnfields(result_); }
+    ColumnKind columnKind(int column) const override {
+        if (PQgetisnull(result_, row_, column))
+            return ColumnKind::Null;
+        switch (PQftype(result_, column)) {
+        case boolType:
+        case int2Type:
+        case int4Type:
+        case int8Type:
+        case oidType:
+            return ColumnKind::Integer;
+        case float4Type:
+        case float8Type:
+        case numericType:
+            return ColumnKind::Real;
+        default:
+            return ColumnKind::Text;
+        }
+    }
+    StoredValue column(int column) const override {
+        switch (columnKind(column)) {
+        case ColumnKind::Null:
+            return {};
+        case ColumnKind::Integer:
+            return StoredValue::ofInteger(columnInteger(column));
+        case ColumnKind::Real: {
+            StoredValue v;
+            v.kind = StoredValue::Kind::Real;
+            v.real = columnReal(column);
+            return v;
+        }
+        case ColumnKind::Text:
+            break;
+        }
+        return StoredValue::ofText(std::string(columnText(column)));
+    }
+    long long columnInteger(int column) const override {
+        const char* text = PQgetvalue(result_, row_, column);
+        if (PQftype(result_, column) == boolType)
+            return text[0] == 't' ? 1 : 0;
+        return std::strtoll(text, nullptr, 10);
+    }
+    double columnReal(int column) const override {
+        return std::strtod(PQgetvalue(result_, row_, column), nullptr);
+    }
+    std::string_view columnText(int column) const override {
+        if (PQgetisnull(result_, row_, column))
+            return {};
+        return {PQgetvalue(result_, row_, column),
+                static_cast<std::size_t>(PQgetlength(result_, row_, column))};
+    }
+
+private:
+    void set(int parameter, std::string text) {
+        const auto at = static_cast<std::size_t>(parameter - 1);
+        if (at >= values_.size())
+            return; // a parameter the statement does not have, as the file ignores it
+        values_[at] = std::move(text);
+        isNull_[at] = false;
+    }
+    void setNull(int parameter) {
+        const auto at = static_cast<std::size_t>(parameter - 1);
+        if (at < isNull_.size())
+            isNull_[at] = true;
+    }
+
+    PostgresConnection& connection_;
+    std::string name_;
+    std::vector<std::string> values_;
+    std::vector<bool> isNull_;
+    PGresult* result_ = nullptr;
+    int row_ = -1;
+    EngineFailure failure_;
+};
+
+} // namespace
+
+// Rows are staged in a temporary table of the session by COPY and merged into the table
+// by one INSERT ... SELECT ... ON CONFLICT DO NOTHING at each flush (and whenever the rows
+// held reach a batch): a few statements per batch over the network, never one per row.
+class PostgresRowWriter final : public EngineRowWriter {
+public:
+    static constexpr int batchRows = 50000;
+
+    PostgresRowWriter(PostgresConnection& connection, const QString& table,
+                      const QStringList& columns)
+        : connection_(connection), values_(static_cast<std::size_t>(columns.size())),
+          isNull_(static_cast<std::size_t>(columns.size()), true) {
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted << SqlBuilder::quoted(column);
+        const QString list = quoted.join(QStringLiteral(", "));
+        stage_ = "traxel_stage_" + std::to_string(++connection.stagingTables_);
+        const QString stage = QString::fromStdString(stage_);
+        connection_.runCommand(QString(QStringLiteral("CREATE TEMPORARY TABLE ") + stage +
+                                       QStringLiteral(" AS SELECT ") + list +
+                                       QStringLiteral(" FROM ") + SqlBuilder::quoted(table) +
+                                       QStringLiteral(" WITH NO DATA"))
+                                   .toStdString());
+        copy_ = QString(QStringLiteral("COPY ") + stage + QStringLiteral(" (") + list +
+                        QStringLiteral(") FROM STDIN"))
+                    .toStdString();
+        merge_ = QString(QStringLiteral("INSERT INTO ") + SqlBuilder::quoted(table) +
+                         QStringLiteral(" (") + list + QStringLiteral(") SELECT ") + list +
+                         QStringLiteral(" FROM ") + stage +
+                         QStringLiteral(" ON CONFLICT DO NOTHING; TRUNCATE ") + stage)
+                     .toStdString();
+    }
+    ~PostgresRowWriter() override {
+        try {
+            connection_.runCommand("DROP TABLE IF EXISTS " + stage_);
+        } catch (...) {
+            // A session that broke off has lost its temporary tables already.
+        }
+    }
+    PostgresRowWriter(const PostgresRowWriter&) = delete;
+    PostgresRowWriter& operator=(const PostgresRowWriter&) = delete;
+
+    void setValue(int column, const StoredValue& value) override {
+        switch (value.kind) {
+        case StoredValue::Kind::Null:
+            setNull(column);
+            break;
+        case StoredValue::Kind::Integer:
+            setInteger(column, value.integer);
+            break;
+        case StoredValue::Kind::Real:
+            setReal(column, value.real);
+            break;
+        case StoredValue::Kind::Text:
+            setText(column, value.text);
+            break;
+        }
+    }
+    void setInteger(int column, long long value) override { set(column, textOfInteger(value)); }
+    void setReal(int column, double value) override { set(column, textOfDouble(value)); }
+    void setText(int column, std::string_view utf8) override {
+        // COPY's text format: a backslash, a tab and line ends are escaped.
+        std::string escaped;
+        escaped.reserve(utf8.size());
+        for (const char c : utf8) {
+            switch (c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            default:
+                escaped += c;
+            }
+        }
+        set(column, std::move(escaped));
+    }
+    void setNull(int column) override {
+        const auto at = static_cast<std::size_t>(column);
+        if (at < isNull_.size())
+            isNull_[at] = true;
+    }
+    void addRow() override {
+        for (std::size_t i = 0; i < values_.size(); ++i) {
+            if (i > 0)
+                buffer_ += '\t';
+            buffer_ += isNull_[i] ? std::string_view("\\N") : std::string_view(values_[i]);
+            isNull_[i] = true;
+        }
+        buffer_ += '\n';
+        if (++held_ >= batchRows)
+            writeHeld();
+    }
+    std::int64_t flush() override {
+        writeHeld();
+        return stored_;
+    }
+
+private:
+    void set(int column, std::string text) {
+        const auto at = static_cast<std::size_t>(column);
+        if (at >= values_.size())
+            return;
+        values_[at] = std::move(text);
+        isNull_[at] = false;
+    }
+
+    // The rows held go in as one batch: all of them or, on a failure, none.
+    void writeHeld() {
+        if (held_ == 0)
+            return;
+        std::string rows;
+        rows.swap(buffer_);
+        held_ = 0;
+        PGresult* merged = connection_.run([&](PGconn* conn) -> PGresult* {
+            PGresult* started = PQexec(conn, copy_.c_str());
+            if (PQresultStatus(started) != PGRES_COPY_IN)
+                return started;
+            PQclear(started);
+            if (PQputCopyData(conn, rows.data(), static_cast<int>(rows.size())) != 1 ||
+                PQputCopyEnd(conn, nullptr) != 1)
+                return PQgetResult(conn);
+            PGresult* copied = PQgetResult(conn);
+            for (PGresult* more = PQgetResult(conn); more != nullptr; more = PQgetResult(conn))
+                PQclear(more);
+            if (PQresultStatus(copied) != PGRES_COMMAND_OK)
+                return copied;
+            PQclear(copied);
+            // The INSERT's result comes first; the TRUNCATE's follows.
+            if (PQsendQuery(conn, merge_.c_str()) != 1)
+                return PQgetResult(conn);
+            PGresult* inserted = nullptr;
+            for (PGresult* next = PQgetResult(conn); next != nullptr; next = PQgetResult(conn)) {
+                if (inserted == nullptr || !succeeded(next)) {
+                    PQclear(inserted);
+                    inserted = next;
+                } else {
+                    PQclear(next);
+                }
+            }
+            return inserted;
+        });
+        const ResultHolder holder{merged};
+        const char* tuples = PQcmdTuples(merged);
+        stored_ += tuples[0] == '\0' ? 0 : std::strtoll(tuples, nullptr, 10);
+    }
+
+    PostgresConnection& connection_;
+    std::string stage_, copy_, merge_;
+    std::vector<std::string> values_;
+    std::vector<bool> isNull_;
+    std::string buffer_;
+    int held_ = 0;
+    std::int64_t stored_ = 0;
+};
+
+std::string serverPlaceholders(const QString& sql, int& parameters) {
+    const std::string text = sql.toStdString();
+    std::string out;
+    out.reserve(text.size() + 8);
+    parameters = 0;
+    std::size_t i = 0;
+    const auto copyUntil = [&](const std::string& end) {
+        const std::size_t found = text.find(end, i);
+        const std::size_t stop = found == std::string::npos ? text.size() : found + end.size();
+        out.append(text, i, stop - i);
+        i = stop;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            out += c;
+            ++i;
+            copyUntil(std::string(1, c)); // a doubled quote reads as two quoted parts
+        } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+            copyUntil("\n");
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            copyUntil("*/");
+        } else if (c == '$' && i + 1 < text.size() &&
+                   (text[i + 1] == '$' || std::isalpha(static_cast<unsigned char>(text[i + 1])))) {
+            // A dollar-quoted text: $tag$ ... $tag$
+            const std::size_t tagEnd = text.find('$', i + 1);
+            if (tagEnd == std::string::npos) {
+                out.append(text, i, std::string::npos);
+                break;
+            }
+            const std::string tag = text.substr(i, tagEnd - i + 1);
+            out += tag;
+            i = tagEnd + 1;
+            copyUntil(tag);
+        } else if (c == '?') {
+            std::size_t digits = i + 1;
+            while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+                ++digits;
+            const int number = digits > i + 1
+                                   ? std::atoi(text.substr(i + 1, digits - i - 1).c_str())
+                                   : parameters + 1;
+            parameters = std::max(parameters, number);
+            out += '$' + std::to_string(number);
+            i = digits;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+PostgresConnection::PostgresConnection(const QString& location, EngineAccess access) {
+    const QByteArray uri = location.toUtf8();
+    conn_ = PQconnectdb(uri.constData());
+    if (conn_ == nullptr)
+        throw EngineException(EngineFailure{EngineErrorKind::NoMemory, {}, {}});
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        EngineFailure failure;
+        failure.detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        failure.kind = kindOfConnectFailure(failure.detail);
+        close();
+        throw EngineException(failure);
+    }
+    // Notices ("... already exists, skipping") are no news to the user.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
+    try {
+        if (PQsetClientEncoding(conn_, "UTF8") != 0)
+            throw EngineException(failureOf(nullptr));
+        if (access == EngineAccess::ReadOnly)
+            runCommand("SET default_transaction_read_only = on");
+        setBusyWait(busyWaitMilliseconds_, {});
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+PostgresConnection::~PostgresConnection() {
+    close();
+}
+
+void PostgresConnection::close() noexcept {
+    for (EngineStatement* stmt : std::as_const(statements_))
+        delete stmt;
+    statements_.clear();
+    if (conn_ != nullptr)
+        PQfinish(conn_);
+    conn_ = nullptr;
+}
+
+int PostgresConnection::serverProcessId() const {
+    return PQbackendPID(conn_);
+}
+
+EngineFailure PostgresConnection::failureOf(const PGresult* result) const {
+    EngineFailure failure;
+    const char* state = result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (state != nullptr) {
+        failure.kind = kindOfState(QString::fromLatin1(state));
+        failure.detail = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+        if (failure.kind == EngineErrorKind::UniqueKey) {
+            const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+            const char* table = PQresultErrorField(result, PG_DIAG_TABLE_NAME);
+            failure.keyColumns = keyColumnsOf(QString::fromUtf8(detail == nullptr ? "" : detail),
+                                              QString::fromUtf8(table == nullptr ? "" : table));
+        }
+    } else {
+        failure.detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        failure.kind = PQstatus(conn_) == CONNECTION_OK ? EngineErrorKind::Other
+                                                        : EngineErrorKind::ConnectionLost;
+    }
+    // A session the server ended says so first as a failure of its statement.
+    if (PQstatus(conn_) != CONNECTION_OK)
+        failure.kind = EngineErrorKind::ConnectionLost;
+    return failure;
+}
+
+void PostgresConnection::counted(const PGresult* result) {
+    const char* status = PQcmdStatus(const_cast<PGresult*>(result));
+    if (std::strncmp(status, "INSERT", 6) != 0 && std::strncmp(status, "UPDATE", 6) != 0 &&
+        std::strncmp(status, "DELETE", 6) != 0)
+        return;
+    const char* tuples = PQcmdTuples(const_cast<PGresult*>(result));
+    const long long rows = tuples[0] == '\0' ? 0 : std::strtoll(tuples, nullptr, 10);
+    changes_ += rows;
+    if (rows > 0)
+        unprotected_ = true;
+}
+
+PGresult* PostgresConnection::run(const std::function<PGresult*(PGconn*)>& send) {
+    if (guarded_ && unprotected_) {
+        // What was written so far is kept whatever this statement ends with.
+        const std::string renew =
+            std::string("RELEASE SAVEPOINT ") + savepoint + "; SAVEPOINT " + savepoint;
+        const ResultHolder renewed{PQexec(conn_, renew.c_str())};
+        if (!succeeded(renewed.result))
+            throw EngineException(failureOf(renewed.result));
+        unprotected_ = false;
+    }
+    PGresult* result = send(conn_);
+    if (result != nullptr && succeeded(result)) {
+        counted(result);
+        return result;
+    }
+    const EngineFailure failure = failureOf(result);
+    PQclear(result);
+    if (guarded_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        const std::string back = std::string("ROLLBACK TO SAVEPOINT ") + savepoint;
+        PQclear(PQexec(conn_, back.c_str()));
+    }
+    throw EngineException(failure);
+}
+
+void PostgresConnection::runCommand(const std::string& sql) {
+    PQclear(run([&](PGconn* conn) { return PQexec(conn, sql.c_str()); }));
+}
+
+EngineStatement& PostgresConnection::prepare(const QString& sql) {
+    const auto found = statements_.constFind(sql);
+    if (found != statements_.constEnd())
+        return *found.value();
+    int parameters = 0;
+    const std::string text = serverPlaceholders(sql, parameters);
+    const std::string name = "traxel_" + std::to_string(++statementNames_);
+    PQclear(
+        run([&](PGconn* conn) { return PQprepare(conn, name.c_str(), text.c_str(), 0, nullptr); }));
+    auto* prepared = new PostgresStatement(*this, name, parameters);
+    statements_.insert(sql, prepared);
+    return *prepared;
+}
+
+void PostgresConnection::execute(const QString& sql) {
+    runCommand(sql.toStdString());
+}
+
+std::unique_ptr<EngineRowWriter> PostgresConnection::rowWriter(const QString& table,
+                                                               const QStringList& columns) {
+    return std::make_unique<PostgresRowWriter>(*this, table, columns);
+}
+
+long long PostgresConnection::lastInsertId() const {
+    // Every table has an identity column, whose sequence the insert has just used.
+    try {
+        const ResultHolder holder{const_cast<PostgresConnection*>(this)->run(
+            [](PGconn* conn) { return PQexec(conn, "SELECT lastval()"); })};
+        if (PQntuples(holder.result) != 1)
+            return 0;
+        return std::strtoll(PQgetvalue(holder.result, 0, 0), nullptr, 10);
+    } catch (const EngineException&) {
+        return 0;
+    }
+}
+
+void PostgresConnection::begin(TransactionKind kind) {
+    if (kind == TransactionKind::Read) {
+        runCommand("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        return;
+    }
+    runCommand("BEGIN ISOLATION LEVEL READ COMMITTED");
+    try {
+        // Writers of one database take turns, as on the file; the wait is lock_timeout.
+        const std::string key = std::to_string(writerLockKey);
+        const ResultHolder tried{run([&](PGconn* conn) {
+            return PQexec(conn, ("SELECT pg_try_advisory_xact_lock(" + key + ")").c_str());
+        })};
+        if (PQgetvalue(tried.result, 0, 0)[0] != 't') {
+            if (waiting_)
+                waiting_();
+            runCommand("SELECT pg_advisory_xact_lock(" + key + ")");
+        }
+        runCommand(std::string("SAVEPOINT ") + savepoint);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    guarded_ = true;
+    unprotected_ = false;
+}
+
+void PostgresConnection::commit() {
+    guarded_ = false;
+    runCommand("COMMIT");
+}
+
+void PostgresConnection::rollback() noexcept {
+    guarded_ = false;
+    if (inTransaction())
+        PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+bool PostgresConnection::inTransaction() const {
+    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+void PostgresConnection::setBusyWait(int milliseconds, std::function<void()> waiting) {
+    busyWaitMilliseconds_ = milliseconds;
+    waiting_ = std::move(waiting);
+    // 0 would wait for ever on the server.
+    runCommand("SET lock_timeout = " + std::to_string(std::max(milliseconds, 1)));
+}
+
+void PostgresConnection::pauseTriggers(bool paused) {
+    runCommand(std::string("SELECT set_config('") + PostgresDialect::pauseSetting + "', '" +
+               (paused ? "on" : "off") + "', false)");
+}
+
+PostgresConnection& postgresConnection(const Database& database) {
+    return static_cast<PostgresConnection&>(database.connection());
+}
+
+} // namespace traxel
