@@ -8,7 +8,7 @@
 namespace traxel::test {
 namespace {
 
-class CatalogueTest : public StoreTest {
+class CatalogueTest : public EngineStoreTest {
 protected:
     CatalogueTest() {
         for (Table* t :
@@ -43,7 +43,7 @@ protected:
 
 // What the catalogue reads equals what the table objects read, in their order, and it
 // leaves no table moved or filtered.
-TEST_F(CatalogueTest, ReadsJobsAndPeriodsByKeyAsTheTablesOrderThem) {
+TEST_P(CatalogueTest, ReadsJobsAndPeriodsByKeyAsTheTablesOrderThem) {
     const int second = addJob(20, QStringLiteral("XYZ"));
     const int first = addJob(10, QStringLiteral("MSK"));
     addRow(dm().tblExchName,
@@ -77,7 +77,7 @@ TEST_F(CatalogueTest, ReadsJobsAndPeriodsByKeyAsTheTablesOrderThem) {
     EXPECT_FALSE(dm().tblRecPrd.filtered());
 }
 
-TEST_F(CatalogueTest, FindsAnOutputPeriodInEitherDirection) {
+TEST_P(CatalogueTest, FindsAnOutputPeriodInEitherDirection) {
     const int job = addJob(1, QStringLiteral("MSK"));
     const int og = addPeriod(job, 1, 0);
     const int inc = addPeriod(job, 2, 0);
@@ -91,10 +91,10 @@ TEST_F(CatalogueTest, FindsAnOutputPeriodInEitherDirection) {
 }
 
 // A damaged value is told naming its row, as the table objects tell it, never read as 0.
-TEST_F(CatalogueTest, ADamagedValueIsToldNotReadAsZero) {
+TEST_P(CatalogueTest, ADamagedValueIsToldNotReadAsZero) {
     const int job = addJob(1, QStringLiteral("MSK"));
     addPeriod(job, 1, 0);
-    dm().database().execute("UPDATE RecPrd SET RecDate = '2026-13-45';");
+    dm().database().execute("UPDATE \"RecPrd\" SET \"RecDate\" = '2026-13-45';");
     try {
         dm().catalogue().recordingPeriods(job);
         FAIL() << "no error";
@@ -103,6 +103,8 @@ TEST_F(CatalogueTest, ADamagedValueIsToldNotReadAsZero) {
             << error.what();
     }
 }
+
+TRAXEL_ON_BOTH_ENGINES(CatalogueTest);
 
 } // namespace
 } // namespace traxel::test

@@ -12,7 +12,7 @@
 namespace traxel::test {
 namespace {
 
-class FilterTest : public StoreTest {
+class FilterTest : public EngineStoreTest {
 protected:
     FilterTest() {
         Table& names = dm().tblTKGMnem;
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(FilterTest, EachFormSelectsExactlyItsRows) {
+TEST_P(FilterTest, EachFormSelectsExactlyItsRows) {
     struct Case {
         Table* table;
         const char* filter;
@@ -82,7 +82,7 @@ TEST_F(FilterTest, EachFormSelectsExactlyItsRows) {
     EXPECT_EQ(names->recordCount(), 6);
 }
 
-TEST_F(FilterTest, AnyOtherTextIsAPlainErrorNamingIt) {
+TEST_P(FilterTest, AnyOtherTextIsAPlainErrorNamingIt) {
     struct Case {
         Table* table;
         const char* filter;
@@ -130,7 +130,7 @@ TEST_F(FilterTest, AnyOtherTextIsAPlainErrorNamingIt) {
     }
 }
 
-TEST_F(FilterTest, ANewFilterMovesToItsFirstRow) {
+TEST_P(FilterTest, ANewFilterMovesToItsFirstRow) {
     Table& data = dm().tblINCData;
     data.setFilter(QStringLiteral("(RecPrdIdx=2) and (ObjIdx=3)"));
     data.setFiltered(true);
@@ -234,7 +234,7 @@ TEST(FilterBuilderTest, EachBuilderEqualsTheParseOfItsText) {
             << text;
 }
 
-TEST_F(FilterTest, ATypedFilterSelectsAsItsTextAndReadsBackAsIt) {
+TEST_P(FilterTest, ATypedFilterSelectsAsItsTextAndReadsBackAsIt) {
     Table& names = dm().tblTKGMnem;
     struct Case {
         QString id;
@@ -290,6 +290,8 @@ TEST_F(FilterTest, ATypedFilterSelectsAsItsTextAndReadsBackAsIt) {
     EXPECT_THROW(data.setFiltered(true), EDatabaseError);
     EXPECT_FALSE(data.filtered());
 }
+
+TRAXEL_ON_BOTH_ENGINES(FilterTest);
 
 } // namespace
 } // namespace traxel::test

@@ -10,7 +10,7 @@
 namespace traxel::test {
 namespace {
 
-using TableTest = StoreTest;
+class TableTest : public EngineStoreTest {};
 
 const QStringList dataKey{QStringLiteral("RecPrdIdx"), QStringLiteral("ObjIdx"),
                           QStringLiteral("StrOutTime")};
@@ -50,7 +50,7 @@ QStringList walk(Table& t, const char* field) {
 
 // The grids take their titles, formats and alignment from the fields; the start time
 // titles differ in one letter (Cyrillic in OGData, Latin in INCData).
-TEST_F(TableTest, FieldsCarryTheirGridLooks) {
+TEST_P(TableTest, FieldsCarryTheirGridLooks) {
     using FA = FieldAlignment;
     struct Case {
         Table* table;
@@ -96,7 +96,7 @@ TEST_F(TableTest, FieldsCarryTheirGridLooks) {
     EXPECT_EQ(dm().tblMeas.field(QStringLiteral("MSTID")).size, 3);
 }
 
-TEST_F(TableTest, AppendPostLocateRead) {
+TEST_P(TableTest, AppendPostLocateRead) {
     Table& t = dm().tblOGData;
     t.open();
     EXPECT_TRUE(t.eof());
@@ -134,7 +134,7 @@ TEST_F(TableTest, AppendPostLocateRead) {
     EXPECT_EQ(t.recordCount(), 1);
 }
 
-TEST_F(TableTest, AfterPostTheNewRowIsCurrentWithItsKey) {
+TEST_P(TableTest, AfterPostTheNewRowIsCurrentWithItsKey) {
     Table& meas = dm().tblMeas;
     meas.open();
     const TDateTime date = encodeDate(2003, 3, 15);
@@ -151,7 +151,7 @@ TEST_F(TableTest, AfterPostTheNewRowIsCurrentWithItsKey) {
     EXPECT_EQ(meas.recordCount(), 2);
 }
 
-TEST_F(TableTest, RecordingPeriodsReadByDateThenStartNotByInsertion) {
+TEST_P(TableTest, RecordingPeriodsReadByDateThenStartNotByInsertion) {
     Table& t = dm().tblRecPrd;
     t.open();
     struct Period {
@@ -189,7 +189,7 @@ TEST_F(TableTest, RecordingPeriodsReadByDateThenStartNotByInsertion) {
                            QStringLiteral("4"), QStringLiteral("5")}));
 }
 
-TEST_F(TableTest, ObjectsByRowKeyUntilTheObjectIdIndexIsSelected) {
+TEST_P(TableTest, ObjectsByRowKeyUntilTheObjectIdIndexIsSelected) {
     Table& t = dm().tblObjects;
     t.open();
     for (const auto& [measIdx, objId] : {std::pair{2, 5}, {1, 9}, {1, 3}, {2, 1}})
@@ -225,7 +225,7 @@ TEST_F(TableTest, ObjectsByRowKeyUntilTheObjectIdIndexIsSelected) {
                                                  QStringLiteral("1"), QStringLiteral("5")}));
 }
 
-TEST_F(TableTest, SelectingAnIndexThatDoesNotExistIsAnError) {
+TEST_P(TableTest, SelectingAnIndexThatDoesNotExistIsAnError) {
     Table& t = dm().tblObjects;
     t.setIndexName(QStringLiteral("ByTrunkGroup"));
     try {
@@ -245,7 +245,7 @@ TEST_F(TableTest, SelectingAnIndexThatDoesNotExistIsAnError) {
                  EDatabaseError);
 }
 
-TEST_F(TableTest, RecordNumbersAndCountsUnderAFilter) {
+TEST_P(TableTest, RecordNumbersAndCountsUnderAFilter) {
     Table& t = dm().tblOGData;
     t.open();
     for (int objIdx : {1, 2})
@@ -288,7 +288,7 @@ TEST_F(TableTest, RecordNumbersAndCountsUnderAFilter) {
     EXPECT_EQ(t.recNo(), 10);
 }
 
-TEST_F(TableTest, CloseAndOpenKeepTheFilterAndFilteringOffShowsAll) {
+TEST_P(TableTest, CloseAndOpenKeepTheFilterAndFilteringOffShowsAll) {
     Table& t = dm().tblExchName;
     t.open();
     for (const char* id : {"AAA", "BBB", "CCC"})
@@ -306,7 +306,7 @@ TEST_F(TableTest, CloseAndOpenKeepTheFilterAndFilteringOffShowsAll) {
     EXPECT_EQ(t.filter(), QStringLiteral("MSTID='BBB'"));
 }
 
-TEST_F(TableTest, DeletingEveryRowOfASelectionLeavesTheOthers) {
+TEST_P(TableTest, DeletingEveryRowOfASelectionLeavesTheOthers) {
     Table& t = dm().tblOGData;
     t.open();
     for (int recPrdIdx : {1, 2, 3})
@@ -340,7 +340,7 @@ TEST_F(TableTest, DeletingEveryRowOfASelectionLeavesTheOthers) {
 
 // Pages read on from where the last one ended seek from its last row; a selection of the
 // same form with other values, or a change of the table, starts counting again.
-TEST_F(TableTest, PagesFollowTheSelectionWithoutMovingTheCurrentRow) {
+TEST_P(TableTest, PagesFollowTheSelectionWithoutMovingTheCurrentRow) {
     Table& t = dm().tblOGData;
     t.open();
     for (int recPrdIdx : {1, 2})
@@ -372,7 +372,7 @@ TEST_F(TableTest, PagesFollowTheSelectionWithoutMovingTheCurrentRow) {
 }
 
 // A deletion stopped midway keeps what it deleted, and the table shows what is left.
-TEST_F(TableTest, DeletingASelectionRowByRow) {
+TEST_P(TableTest, DeletingASelectionRowByRow) {
     Table& t = dm().tblOGData;
     t.open();
     for (int recPrdIdx : {1, 2})
@@ -397,7 +397,7 @@ TEST_F(TableTest, DeletingASelectionRowByRow) {
     EXPECT_EQ(t.recordCount(), 4);
 }
 
-TEST_F(TableTest, AutoIncKeysAreNeverReusedAfterDeletingTheHighest) {
+TEST_P(TableTest, AutoIncKeysAreNeverReusedAfterDeletingTheHighest) {
     Table& meas = dm().tblMeas;
     meas.open();
     for (int seq = 1; seq <= 3; ++seq)
@@ -419,7 +419,7 @@ TEST_F(TableTest, AutoIncKeysAreNeverReusedAfterDeletingTheHighest) {
     EXPECT_EQ(again.asInteger(QStringLiteral("MeasIdx")), 5);
 }
 
-TEST_F(TableTest, EditPostCancelAndLeavingARow) {
+TEST_P(TableTest, EditPostCancelAndLeavingARow) {
     Table& t = dm().tblExchName;
     t.open();
     addRow(t, {{"MSTID", QStringLiteral("AAA")}, {"ExchName", QStringLiteral("AAA")}});
@@ -465,7 +465,7 @@ TEST_F(TableTest, EditPostCancelAndLeavingARow) {
     EXPECT_EQ(t.asString(QStringLiteral("MSTID")), QStringLiteral("BBB"));
 }
 
-TEST_F(TableTest, KeyViolationIsAnEngineErrorNamingTheKey) {
+TEST_P(TableTest, KeyViolationIsAnEngineErrorNamingTheKey) {
     Table& t = dm().tblOGData;
     t.open();
     addData(t, 1, 2, 8, 0);
@@ -495,7 +495,7 @@ TEST_F(TableTest, KeyViolationIsAnEngineErrorNamingTheKey) {
                  EDBEngineError);
 }
 
-TEST_F(TableTest, MistakesOfTheCallerArePlainDatabaseErrors) {
+TEST_P(TableTest, MistakesOfTheCallerArePlainDatabaseErrors) {
     Table& t = dm().tblTKGMnem;
     struct Case {
         const char* what;
@@ -547,7 +547,7 @@ TEST_F(TableTest, MistakesOfTheCallerArePlainDatabaseErrors) {
     EXPECT_EQ(t.recordCount(), 0);
 }
 
-TEST_F(TableTest, LookupFollowsTheFilterOfTheNamesTable) {
+TEST_P(TableTest, LookupFollowsTheFilterOfTheNamesTable) {
     Table& names = dm().tblTKGMnem;
     names.open();
     addRow(names, {{"MSTID", QStringLiteral("BBB")},
@@ -604,7 +604,7 @@ TEST_F(TableTest, LookupFollowsTheFilterOfTheNamesTable) {
 
 // A lookup reads the first matching row in the order the names table is read in, and
 // follows its filter as its values change.
-TEST_F(TableTest, LookupFollowsTheReadOrderAndTheFilterValuesOfTheNamesTable) {
+TEST_P(TableTest, LookupFollowsTheReadOrderAndTheFilterValuesOfTheNamesTable) {
     Table& names = dm().tblTKGMnem;
     names.open();
     addRow(names,
@@ -642,7 +642,7 @@ TEST_F(TableTest, LookupFollowsTheReadOrderAndTheFilterValuesOfTheNamesTable) {
     EXPECT_EQ(name(), QString());
 }
 
-TEST_F(TableTest, HooksRunAfterMovesChangesAndPosts) {
+TEST_P(TableTest, HooksRunAfterMovesChangesAndPosts) {
     Table& t = dm().tblExchName;
     QStringList events;
     t.afterScroll = [&](Table& table) {
@@ -665,7 +665,7 @@ TEST_F(TableTest, HooksRunAfterMovesChangesAndPosts) {
 
 // The names window posts an exchange name from the data-change hook as soon as it is
 // typed, and its after-post hook walks the table and comes back to the posted row.
-TEST_F(TableTest, HooksMayPostAndMoveFromInsideAChange) {
+TEST_P(TableTest, HooksMayPostAndMoveFromInsideAChange) {
     Table& t = dm().tblExchName;
     t.open();
     for (const char* id : {"AAA", "BBB", "CCC"})
@@ -706,7 +706,7 @@ TEST_F(TableTest, HooksMayPostAndMoveFromInsideAChange) {
                                    QStringLiteral("CCC")}));
 }
 
-TEST_F(TableTest, TheModuleCallsItsHandlers) {
+TEST_P(TableTest, TheModuleCallsItsHandlers) {
     int ogScrolls = 0, incScrolls = 0, exchChanges = 0, exchPosts = 0;
     dm().tblOGDataAfterScroll = [&](Table&) { ++ogScrolls; };
     dm().tblINCDataAfterScroll = [&](Table&) { ++incScrolls; };
@@ -722,6 +722,8 @@ TEST_F(TableTest, TheModuleCallsItsHandlers) {
     EXPECT_GE(exchChanges, 3);
     EXPECT_EQ(exchPosts, 1);
 }
+
+TRAXEL_ON_BOTH_ENGINES(TableTest);
 
 } // namespace
 } // namespace traxel::test

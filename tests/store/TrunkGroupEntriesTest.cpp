@@ -31,7 +31,7 @@ QStringList described(const std::vector<TrunkGroupEntry>& entries) {
     return texts;
 }
 
-class TrunkGroupEntriesTest : public StoreTest {
+class TrunkGroupEntriesTest : public EngineStoreTest {
 protected:
     TrunkGroupEntriesTest() {
         for (Table* t : {&dm().tblMeas, &dm().tblRecPrd, &dm().tblObjects, &dm().tblOGData,
@@ -107,7 +107,7 @@ const QString primaryOrder;
 const QString objectIdOrder = QStringLiteral("ObjectId");
 
 // Rows are stored in an order of ids that differs from the order of the index "ObjectId".
-TEST_F(TrunkGroupEntriesTest, ListsInEveryOrder) {
+TEST_P(TrunkGroupEntriesTest, ListsInEveryOrder) {
     constexpr int both = firstPeriod | secondPeriod;
     struct Case {
         const char* name;
@@ -168,7 +168,7 @@ TEST_F(TrunkGroupEntriesTest, ListsInEveryOrder) {
 
 // Counter rows of another job's recording periods that name this job's rows, and rows of
 // another job with both directions, change nothing.
-TEST_F(TrunkGroupEntriesTest, CountersOfAnotherJobNeverCount) {
+TEST_P(TrunkGroupEntriesTest, CountersOfAnotherJobNeverCount) {
     const int job =
         addJob(1, QStringLiteral("MSK"), {{10, false, firstPeriod, 0}, {20, true, 0, firstPeriod}});
     const int other =
@@ -186,7 +186,7 @@ TEST_F(TrunkGroupEntriesTest, CountersOfAnotherJobNeverCount) {
 
 // Which rows have counters of both directions is kept by every write through the tables,
 // inside a write transaction or not, and stays when the file is opened again.
-TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
+TEST_P(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
     constexpr int both = firstPeriod | secondPeriod;
     const auto selectAndDelete = [](Table& table, const FilterCondition& filter) {
         table.setFilter(filter);
@@ -278,21 +278,22 @@ TEST_F(TrunkGroupEntriesTest, EveryWriteKeepsTheEntriesOfTheOtherDirection) {
 
 // The schema keeps the marks: rows written past the table objects (the sqlite3 shell, a
 // script) mark and unmark the rows as the program's own writes do.
-TEST_F(TrunkGroupEntriesTest, RowsWrittenPastTheTablesKeepTheMarksTrue) {
+TEST_P(TrunkGroupEntriesTest, RowsWrittenPastTheTablesKeepTheMarksTrue) {
     struct Case {
         const char* sql; // %1, %2: ObjIdx of 10 and 20; %3, %4: the two periods; %5: the job
         std::vector<const char*> expected;
     };
     const std::vector<Case> cases = {
-        {"INSERT INTO INCData (RecPrdIdx, ObjIdx, StrOutTime) VALUES (%3, %1, '08:00:00')",
+        {"INSERT INTO \"INCData\" (\"RecPrdIdx\", \"ObjIdx\", \"StrOutTime\") VALUES (%3, %1, "
+         "'08:00:00')",
          {"10 OG", "10 INC*", "20 OG*", "20 INC"}},
-        {"DELETE FROM OGData WHERE ObjIdx = %2", {"10 OG", "20 INC"}},
-        {"UPDATE Objects SET OgOrInc = 1 WHERE ObjIdx = %1",
+        {"DELETE FROM \"OGData\" WHERE \"ObjIdx\" = %2", {"10 OG", "20 INC"}},
+        {"UPDATE \"Objects\" SET \"OgOrInc\" = 1 WHERE \"ObjIdx\" = %1",
          {"10 OG*", "10 INC", "20 OG*", "20 INC"}},
-        {"DELETE FROM RecPrd WHERE RecPrdIdx = %4", {"10 OG", "20 INC"}},
-        {"UPDATE OGData SET ObjIdx = %1 WHERE ObjIdx = %2", {"10 OG", "20 INC"}},
-        {"UPDATE Objects SET MeasIdx = %5 + 1000 WHERE ObjIdx = %2", {"10 OG"}},
-        {"DELETE FROM Objects WHERE ObjIdx = %2", {"10 OG"}},
+        {"DELETE FROM \"RecPrd\" WHERE \"RecPrdIdx\" = %4", {"10 OG", "20 INC"}},
+        {"UPDATE \"OGData\" SET \"ObjIdx\" = %1 WHERE \"ObjIdx\" = %2", {"10 OG", "20 INC"}},
+        {"UPDATE \"Objects\" SET \"MeasIdx\" = %5 + 1000 WHERE \"ObjIdx\" = %2", {"10 OG"}},
+        {"DELETE FROM \"Objects\" WHERE \"ObjIdx\" = %2", {"10 OG"}},
     };
     int seqNbr = 0;
     for (const Case& c : cases) {
@@ -317,7 +318,7 @@ TEST_F(TrunkGroupEntriesTest, RowsWrittenPastTheTablesKeepTheMarksTrue) {
 }
 
 // Names come from the job's exchange only; both entries of a row carry the same row.
-TEST_F(TrunkGroupEntriesTest, EntriesCarryTheRowAndTheNamesOfTheJobsExchange) {
+TEST_P(TrunkGroupEntriesTest, EntriesCarryTheRowAndTheNamesOfTheJobsExchange) {
     const QString exchange = QStringLiteral("МСК");
     addName(exchange, 10, QStringLiteral("Тверь-1"), 60);
     addName(exchange, 30, QStringLiteral("Клин"), 0);
@@ -351,7 +352,7 @@ TEST_F(TrunkGroupEntriesTest, EntriesCarryTheRowAndTheNamesOfTheJobsExchange) {
 // The names read with the rows are what the lookup fields of the rows give under the
 // filter the routine leaves: ids named in several exchanges, in the job's exchange only,
 // in another exchange only, or nowhere; a name without TrunksCfgd; both orders.
-TEST_F(TrunkGroupEntriesTest, NamesEqualTheLookupFields) {
+TEST_P(TrunkGroupEntriesTest, NamesEqualTheLookupFields) {
     const QString exchange = QStringLiteral("МСК");
     addName(QStringLiteral("SPB"), 10, QStringLiteral("Чужой-10"), 90);
     addName(exchange, 10, QStringLiteral("Тверь-1"), 60);
@@ -387,7 +388,7 @@ TEST_F(TrunkGroupEntriesTest, NamesEqualTheLookupFields) {
 }
 
 // The windows go on with the tables as the routine leaves them, open ones included.
-TEST_F(TrunkGroupEntriesTest, LeavesTheTablesFilteredToTheJob) {
+TEST_P(TrunkGroupEntriesTest, LeavesTheTablesFilteredToTheJob) {
     const int first = addJob(1, QStringLiteral("MSK"), {{10, false}});
     const int second = addJob(2, QStringLiteral("SPB"), {{20, false}, {30, true}});
     for (const auto& [job, index, exchange] :
@@ -410,11 +411,13 @@ TEST_F(TrunkGroupEntriesTest, LeavesTheTablesFilteredToTheJob) {
 }
 
 // A key that no job has lists nothing and names no exchange.
-TEST_F(TrunkGroupEntriesTest, UnknownJobListsNothing) {
+TEST_P(TrunkGroupEntriesTest, UnknownJobListsNothing) {
     addJob(1, QStringLiteral("MSK"), {{10, false, firstPeriod, firstPeriod}});
     EXPECT_TRUE(entries(999, primaryOrder, TrunkGroupEntryOrder::RowsTogether).empty());
     EXPECT_EQ(dm().tblTKGMnem.filter(), QStringLiteral("MSTID=''"));
 }
+
+TRAXEL_ON_BOTH_ENGINES(TrunkGroupEntriesTest);
 
 } // namespace
 } // namespace traxel::test

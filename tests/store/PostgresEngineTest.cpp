@@ -1,0 +1,231 @@
+// The server engine beneath the store: what a team's server adds to the file's rules
+// (sessions that wait for each other, log in, break off) and the bulk writer.
+#include "store/postgres/PostgresEngine.h"
+
+#include "StoreTestSupport.h"
+#include "common/Errors.h"
+#include "store/Database.h"
+#include "store/FieldValue.h"
+
+#include <QCoreApplication>
+#include <atomic>
+#include <thread>
+
+namespace traxel::test {
+namespace {
+
+TEST(ServerPlaceholders, AreNumberedAsTheStoreNumbersThem) {
+    struct Case {
+        const char* sql;
+        const char* expected;
+        int parameters;
+    };
+    const Case cases[] = {
+        {"SELECT 1", "SELECT 1", 0},
+        {"a=? AND b=?", "a=$1 AND b=$2", 2},
+        {"m=?1 AND t=?1 AND o=?2", "m=$1 AND t=$1 AND o=$2", 2},
+        {"x=?3 AND y=?", "x=$3 AND y=$4", 4},
+        {"t='?' AND \"q?\"=? -- ?\n AND u=?", "t='?' AND \"q?\"=$1 -- ?\n AND u=$2", 2},
+        {"s='it''s ?' AND v=?", "s='it''s ?' AND v=$1", 1},
+        {"f($b$ ? $b$) AND w=? /* ? */", "f($b$ ? $b$) AND w=$1 /* ? */", 1},
+    };
+    for (const Case& c : cases) {
+        int parameters = -1;
+        EXPECT_EQ(serverPlaceholders(QString::fromUtf8(c.sql), parameters), c.expected) << c.sql;
+        EXPECT_EQ(parameters, c.parameters) << c.sql;
+    }
+}
+
+const QStringList counterColumns{QStringLiteral("RecPrdIdx"),  QStringLiteral("ObjIdx"),
+                                 QStringLiteral("StrOutTime"), QStringLiteral("EndOutTime"),
+                                 QStringLiteral("AVLB"),       QStringLiteral("OCC")};
+
+// Rows of OGData for objects `first`..`last` of recording period 1.
+std::int64_t writeCounterRows(Database& db, int first, int last) {
+    const std::unique_ptr<EngineRowWriter> writer =
+        db.connection().rowWriter(QStringLiteral("OGData"), counterColumns);
+    for (int obj = first; obj <= last; ++obj) {
+        writer->setInteger(0, 1);
+        writer->setInteger(1, obj);
+        writer->setText(2, "08:00:00");
+        writer->setText(3, "08:15:00");
+        writer->setInteger(4, 30);
+        writer->setReal(5, 0.1 * obj);
+        writer->addRow();
+    }
+    return writer->flush();
+}
+
+long long countRows(Database& db, const char* table) {
+    EngineStatement& stmt = db.statement(QStringLiteral("SELECT count(*) FROM \"") +
+                                         QString::fromUtf8(table) + QStringLiteral("\""));
+    const StatementReset reset(stmt);
+    EXPECT_EQ(stmt.step(), EngineStatement::Step::Row);
+    return stmt.columnInteger(0);
+}
+
+// The error a piece of work ends with; Other when it ends without one.
+EngineErrorKind errorKindOf(const std::function<void()>& work, QString* message = nullptr) {
+    try {
+        work();
+    } catch (const EDBEngineError& error) {
+        if (message != nullptr)
+            *message = error.message();
+        return error.kind();
+    }
+    return EngineErrorKind::Other;
+}
+
+class PostgresEngineTest : public StoreTest {
+protected:
+    PostgresEngineTest() : StoreTest(TestEngine::Postgres) {}
+    Database& db() { return dm().database(); }
+};
+
+TEST_F(PostgresEngineTest, RowsWrittenInBulkAreStoredOnceWhateverTheBatches) {
+    db().beginWrite(OnError::UndoAll);
+    EXPECT_EQ(writeCounterRows(db(), 1, 3), 3);
+    // Stored ones are recognised by their key; only the new one counts.
+    EXPECT_EQ(writeCounterRows(db(), 1, 4), 1);
+    db().commit();
+    EXPECT_EQ(countRows(db(), "OGData"), 4);
+
+    // Texts keep what COPY's own format escapes; reals come back exactly.
+    const std::string awkward = "a\tb\\c\nd\re \xd0\x96";
+    {
+        const std::unique_ptr<EngineRowWriter> writer = db().connection().rowWriter(
+            QStringLiteral("TKGMNEM"),
+            {QStringLiteral("MSTID"), QStringLiteral("TkgID"), QStringLiteral("TkgMnem")});
+        writer->setText(0, "MSK");
+        writer->setInteger(1, 7);
+        writer->setText(2, awkward);
+        writer->addRow();
+        EXPECT_EQ(writer->flush(), 1);
+    }
+    EngineStatement& names = db().statement(QStringLiteral("SELECT \"TkgMnem\" FROM \"TKGMNEM\""));
+    ASSERT_EQ(names.step(), EngineStatement::Step::Row);
+    EXPECT_EQ(names.columnText(0), awkward);
+    names.reset();
+    EngineStatement& occ =
+        db().statement(QStringLiteral("SELECT \"OCC\" FROM \"OGData\" WHERE \"ObjIdx\"=?1"));
+    occ.bindInteger(1, 3);
+    ASSERT_EQ(occ.step(), EngineStatement::Step::Row);
+    EXPECT_EQ(occ.columnReal(0), 0.1 * 3);
+    occ.reset();
+}
+
+// A PostgreSQL error aborts the whole transaction; the engine keeps what was written before
+// it, as the file does, and the write goes on.
+TEST_F(PostgresEngineTest, WhatWasWrittenBeforeAnErrorIsKept) {
+    db().beginWrite(OnError::KeepWritten);
+    writeCounterRows(db(), 1, 5);
+    const QString duplicate = QStringLiteral(
+        "INSERT INTO \"OGData\" (\"RecPrdIdx\", \"ObjIdx\", \"StrOutTime\") VALUES (1, 2, "
+        "'08:00:00')");
+    EXPECT_EQ(errorKindOf([&] { db().execute(duplicate); }), EngineErrorKind::UniqueKey);
+    EXPECT_TRUE(db().inWriteTransaction());
+    writeCounterRows(db(), 6, 6);
+    db().commit();
+    EXPECT_EQ(countRows(db(), "OGData"), 6);
+
+    // A deletion is whole or nothing.
+    db().beginWrite(OnError::UndoAll);
+    db().execute(QStringLiteral("DELETE FROM \"OGData\" WHERE \"ObjIdx\" > 3"));
+    EXPECT_EQ(errorKindOf([&] { db().execute(duplicate); }), EngineErrorKind::UniqueKey);
+    db().rollback();
+    EXPECT_EQ(countRows(db(), "OGData"), 6);
+}
+
+TEST_F(PostgresEngineTest, ASecondWriterWaitsAndThenIsBusy) {
+    Database other(location());
+    int waits = 0;
+    other.setBusyWait(300, [&] { ++waits; });
+    db().beginWrite(OnError::KeepWritten);
+    QString message;
+    EXPECT_EQ(errorKindOf([&] { other.beginWrite(OnError::KeepWritten); }, &message),
+              EngineErrorKind::Busy);
+    EXPECT_TRUE(message.contains(QStringLiteral("занята другой программой")))
+        << message.toStdString();
+    EXPECT_EQ(waits, 1);
+    // Readers never wait for a writer.
+    other.beginRead();
+    EXPECT_EQ(countRows(other, "OGData"), 0);
+    other.endRead();
+
+    // Once the first writer ends, the one waiting goes on.
+    std::thread first([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        db().commit();
+    });
+    other.setBusyWait(10000, [&] { ++waits; });
+    EXPECT_NO_THROW(other.beginWrite(OnError::KeepWritten));
+    first.join();
+    EXPECT_EQ(waits, 2);
+    other.commit();
+}
+
+// Two engineers import the same report at once: its rows are stored once.
+TEST_F(PostgresEngineTest, TwoWritersOfTheSameRowsStoreThemOnce) {
+    std::atomic<std::int64_t> stored = 0;
+    std::atomic<int> failures = 0;
+    const auto import = [&] {
+        try {
+            Database session(location(), OpenMode::ReadWrite, BusyWaitSetting{20000, {}});
+            session.beginWrite(OnError::KeepWritten);
+            stored += writeCounterRows(session, 1, 3000);
+            session.commit();
+        } catch (const std::exception&) {
+            ++failures;
+        }
+    };
+    std::thread a(import), b(import);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(stored, 3000);
+    EXPECT_EQ(countRows(db(), "OGData"), 3000);
+}
+
+TEST_F(PostgresEngineTest, ARefusedLoginIsToldAsSuch) {
+    QString message;
+    EXPECT_EQ(errorKindOf(
+                  [&] { const Database opened(server().location(QStringLiteral("nobody_here"))); },
+                  &message),
+              EngineErrorKind::LoginRefused);
+    EXPECT_TRUE(message.contains(QStringLiteral("отказал во входе"))) << message.toStdString();
+    // The location is named without what the URI may hide.
+    EXPECT_TRUE(message.contains(QStringLiteral("postgresql://nobody_here@")))
+        << message.toStdString();
+}
+
+TEST_F(PostgresEngineTest, ALostConnectionIsToldAsSuch) {
+    const int pid = postgresConnection(db()).serverProcessId();
+    server().execute(QStringLiteral("SELECT pg_terminate_backend(") + QString::number(pid) +
+                     QStringLiteral(")"));
+    QString message;
+    EXPECT_EQ(errorKindOf([&] { countRows(db(), "Meas"); }, &message),
+              EngineErrorKind::ConnectionLost);
+    EXPECT_TRUE(message.contains(QStringLiteral("Потеряна связь с сервером")))
+        << message.toStdString();
+}
+
+TEST_F(PostgresEngineTest, ADatabaseOfAnotherProgramOrANewerVersionIsRefusedUnchanged) {
+    dm();
+    server().execute(QStringLiteral("UPDATE \"TraxelDatabase\" SET \"Value\" = 999 WHERE "
+                                    "\"Name\" = 'schema_version'"));
+    QString message;
+    EXPECT_EQ(errorKindOf([&] { const Database opened(location()); }, &message),
+              EngineErrorKind::NotADatabase);
+    EXPECT_TRUE(message.contains(QStringLiteral("более новой версией"))) << message.toStdString();
+
+    TestServerDatabase foreign(QStringLiteral("foreign_") +
+                               QString::number(QCoreApplication::applicationPid()));
+    foreign.execute(QStringLiteral("CREATE TABLE other (x integer)"));
+    EXPECT_EQ(errorKindOf([&] { const Database opened(foreign.location()); }),
+              EngineErrorKind::NotADatabase);
+    EXPECT_NO_THROW(foreign.execute(QStringLiteral("SELECT x FROM other")));
+    EXPECT_ANY_THROW(foreign.execute(QStringLiteral("SELECT 1 FROM \"TraxelDatabase\"")));
+}
+
+} // namespace
+} // namespace traxel::test
