@@ -1,83 +1,10 @@
 #include "StoreTestSupport.h"
 
-#include "store/DatabaseLocation.h"
-#include "store/Engine.h"
-#include "store/postgres/PostgresEngine.h"
-
-#include <QCoreApplication>
-#include <stdexcept>
-
 namespace traxel::test {
-
-namespace {
-
-// A test's own database name: its suite, name and parameter, and the process.
-QString databaseNameOfTheTest() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QString name = info == nullptr ? QStringLiteral("traxel")
-                                   : QString::fromUtf8(info->test_suite_name()) + QChar(u'_') +
-                                         QString::fromUtf8(info->name());
-    QString plain;
-    for (const QChar c : name.toLower())
-        plain += c.isLetterOrNumber() && c.unicode() < 128 ? c : QChar(u'_');
-    // The server keeps 63 bytes of a name: the test's hash keeps it apart.
-    return plain.left(32) + QChar(u'_') + QString::number(qHash(name), 16) + QChar(u'_') +
-           QString::number(QCoreApplication::applicationPid());
-}
-
-} // namespace
-
-QString TestServerDatabase::socketFolder() {
-    return qEnvironmentVariable("TRAXEL_TEST_PG_HOST");
-}
-
-QString TestServerDatabase::serverLocation(const QString& database, const QString& user) {
-    ServerAddress server;
-    server.host = socketFolder();
-    server.database = database;
-    server.user = user.isEmpty() ? QStringLiteral("postgres") : user;
-    return traxel::serverLocation(server);
-}
-
-TestServerDatabase::TestServerDatabase(const QString& name) : name_(name) {
-    if (socketFolder().isEmpty())
-        throw std::runtime_error("no PostgreSQL test server: run the test through ctest, whose "
-                                 "fixture starts one (TRAXEL_TEST_PG_HOST names its socket)");
-    try {
-        PostgresConnection admin(serverLocation(QStringLiteral("postgres"), QString()),
-                                 EngineAccess::ReadWrite);
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ +
-                      QStringLiteral(" WITH (FORCE)"));
-        admin.execute(QStringLiteral("CREATE DATABASE ") + name_);
-    } catch (const EngineException& failed) {
-        throw std::runtime_error("the PostgreSQL test server: " +
-                                 failed.failure().detail.toStdString());
-    }
-}
-
-TestServerDatabase::~TestServerDatabase() {
-    try {
-        PostgresConnection admin(serverLocation(QStringLiteral("postgres"), QString()),
-                                 EngineAccess::ReadWrite);
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ +
-                      QStringLiteral(" WITH (FORCE)"));
-    } catch (const EngineException&) {
-        // The server is gone with the run's end.
-    }
-}
-
-QString TestServerDatabase::location(const QString& user) const {
-    return serverLocation(name_, user);
-}
-
-void TestServerDatabase::execute(const QString& sql) const {
-    PostgresConnection session(location(), EngineAccess::ReadWrite);
-    session.execute(sql);
-}
 
 StoreTest::StoreTest(TestEngine engine) : engine_(engine) {
     if (engine_ == TestEngine::Postgres)
-        server_ = std::make_unique<TestServerDatabase>(databaseNameOfTheTest());
+        server_ = std::make_unique<TestServerDatabase>(TestServerDatabase::nameOfTheCurrentTest());
     dm_ = std::make_unique<TDataModule1>(location());
 }
 

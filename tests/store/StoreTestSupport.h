@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/DataModule.h"
+#include "support/TestServer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,30 +25,6 @@ void addRow(Table& table, std::initializer_list<std::pair<const char*, QVariant>
 
 // The engines a store test runs on.
 enum class TestEngine { Sqlite, Postgres };
-
-// The private server of a test run (started by the CTest fixture, which names its socket
-// folder in TRAXEL_TEST_PG_HOST): a database of its own for one test, dropped at its end.
-// Throws when there is no test server, so that a test meant for the server fails.
-class TestServerDatabase {
-public:
-    // `name`: letters, digits and '_' (the test's own name).
-    explicit TestServerDatabase(const QString& name);
-    ~TestServerDatabase();
-    TestServerDatabase(const TestServerDatabase&) = delete;
-    TestServerDatabase& operator=(const TestServerDatabase&) = delete;
-
-    // The connection URI of the database, as user `user` (the server's superuser unless
-    // given).
-    QString location(const QString& user = QString()) const;
-    // Runs statements on the database through a session of their own.
-    void execute(const QString& sql) const;
-    // The socket folder of the test server; empty when there is none.
-    static QString socketFolder();
-
-private:
-    static QString serverLocation(const QString& database, const QString& user);
-    QString name_;
-};
 
 // A fresh database for every test: a file in a folder of its own, or a database of its
 // own on the test server.
