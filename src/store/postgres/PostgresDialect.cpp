@@ -131,10 +131,7 @@ QStringList PostgresDialect::rowTrigger(const QString& name, RowEvent event, con
                                         const QStringList& columns, const QString& when,
                                         const QStringList& statements) const {
     QString function = QStringLiteral("CREATE OR REPLACE FUNCTION ") + SqlBuilder::quoted(name) +
-                       QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
-                                      "IF current_setting('") +
-                       QString::fromLatin1(pauseSetting) +
-                       QStringLiteral("', true) = 'on' THEN RETURN NULL; END IF; ");
+                       QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN ");
     for (const QString& statement : statements)
         function += statement + QStringLiteral("; ");
     function += QStringLiteral("RETURN NULL; END $body$");
@@ -156,8 +153,13 @@ QStringList PostgresDialect::rowTrigger(const QString& name, RowEvent event, con
     }
     }
     trigger += QStringLiteral(" ON ") + SqlBuilder::quoted(table) + QStringLiteral(" FOR EACH ROW");
+    // A paused session's writes skip the trigger before its function is called (a call
+    // per row would cost a third of a save).
+    QString condition = QStringLiteral("current_setting('") + QString::fromLatin1(pauseSetting) +
+                        QStringLiteral("', true) IS DISTINCT FROM 'on'");
     if (!when.isEmpty())
-        trigger += QStringLiteral(" WHEN (") + when + QChar(u')');
+        condition += QStringLiteral(" AND (") + when + QChar(u')');
+    trigger += QStringLiteral(" WHEN (") + condition + QChar(u')');
     trigger +=
         QStringLiteral(" EXECUTE FUNCTION ") + SqlBuilder::quoted(name) + QStringLiteral("()");
     return {function, trigger};
