@@ -22,8 +22,13 @@ const QStringList& paramCaptions() {
 
 namespace {
 
-// The value of parameter p of counters of either width.
+// The value of parameter p of counters of either width, or of a report's block (an
+// incoming block has the first five parameters only).
 template <class Counters> double valueOf(const Counters& c, int p) {
+    if constexpr (!requires { c.THRSW; }) {
+        if (p > 4)
+            return 0;
+    }
     switch (p) {
     case 0:
         return static_cast<double>(c.AVLB);
@@ -35,17 +40,24 @@ template <class Counters> double valueOf(const Counters& c, int p) {
         return static_cast<double>(c.SEIZ);
     case 4:
         return static_cast<double>(c.ANSW);
-    case 5:
-        return static_cast<double>(c.THRSW);
-    case 6:
-        return static_cast<double>(c.CALLATT);
-    case 7:
-        return static_cast<double>(c.CONG);
-    case 8:
-        return static_cast<double>(c.OFFDATG);
     default:
-        return 0;
+        break;
     }
+    if constexpr (requires { c.THRSW; }) {
+        switch (p) {
+        case 5:
+            return static_cast<double>(c.THRSW);
+        case 6:
+            return static_cast<double>(c.CALLATT);
+        case 7:
+            return static_cast<double>(c.CONG);
+        case 8:
+            return static_cast<double>(c.OFFDATG);
+        default:
+            break;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -154,6 +166,18 @@ void GraphContent::addPoint(int i, double x, std::uint32_t row) {
     entry.sample.push_back(row);
 }
 
+void GraphContent::addPoint(int i, double x, const M_OG_Value_Block& block) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    entry.x.push_back(x);
+    entry.ogBlocks.push_back(&block);
+}
+
+void GraphContent::addPoint(int i, double x, const M_INC_Value_Block& block) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    entry.x.push_back(x);
+    entry.incBlocks.push_back(&block);
+}
+
 void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
     GraphEntry& entry = entries[static_cast<std::size_t>(i)];
     entry.counters.reserve(entry.counters.size() + rows);
@@ -161,27 +185,81 @@ void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
     entry.sample.reserve(entry.sample.size() + rows + starts);
 }
 
+void GraphContent::reserveBlockPoints(int i, std::size_t points) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    entry.x.reserve(entry.x.size() + points);
+    if (entry.incoming)
+        entry.incBlocks.reserve(entry.incBlocks.size() + points);
+    else
+        entry.ogBlocks.reserve(entry.ogBlocks.size() + points);
+}
+
+void GraphContent::finishEntry(int i) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    entry.order.clear();
+    if (std::is_sorted(entry.x.begin(), entry.x.end()))
+        return; // the usual case: no permutation needed
+    entry.order.resize(entry.x.size());
+    std::iota(entry.order.begin(), entry.order.end(), 0u);
+    std::stable_sort(entry.order.begin(), entry.order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return entry.x[a] < entry.x[b]; });
+}
+
 void GraphContent::finish() {
-    for (GraphEntry& entry : entries) {
-        entry.order.clear();
-        if (std::is_sorted(entry.x.begin(), entry.x.end()))
-            continue; // the usual case: no permutation needed
-        entry.order.resize(entry.x.size());
-        std::iota(entry.order.begin(), entry.order.end(), 0u);
-        std::stable_sort(entry.order.begin(), entry.order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return entry.x[a] < entry.x[b]; });
+    for (int i = 0; i < entryCount(); ++i)
+        finishEntry(i);
+}
+
+void GraphContent::loadSeries(const std::vector<int>& series) {
+    for (int s : series) {
+        if (s < 0 || s >= seriesCount())
+            continue;
+        const int i = seriesEntry(s);
+        GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+        if (entry.loaded || !pointSource)
+            continue;
+        try {
+            pointSource->addPoints(*this, i);
+        } catch (...) {
+            GraphEntry empty;
+            empty.text = std::move(entry.text);
+            empty.incoming = entry.incoming;
+            empty.loaded = false;
+            entry = std::move(empty);
+            throw;
+        }
+        finishEntry(i);
+        entry.loaded = true;
     }
 }
 
 namespace {
-// Calls f(x, y) for every point of parameter p in ascending time.
-template <class F> void forEachPoint(const GraphEntry& entry, int p, F&& f) {
+// Calls f(x, value of point `at`) for every point in ascending time.
+template <class Value, class F> void forEachPointAt(const GraphEntry& entry, Value&& value, F&& f) {
     const std::size_t n = entry.x.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t at = entry.order.empty() ? k : entry.order[k];
-        const std::uint32_t row = entry.sample[at];
-        const PackedCounters& c = entry.counters[row];
-        f(entry.x[at], c.AVLB == widePacked ? paramValue(entry.countersAt(row), p) : valueOf(c, p));
+        f(entry.x[at], value(at));
+    }
+}
+
+// Calls f(x, y) for every point of parameter p in ascending time.
+template <class F> void forEachPoint(const GraphEntry& entry, int p, F&& f) {
+    if (!entry.ogBlocks.empty()) {
+        forEachPointAt(
+            entry, [&](std::size_t at) { return valueOf(*entry.ogBlocks[at], p); }, f);
+    } else if (!entry.incBlocks.empty()) {
+        forEachPointAt(
+            entry, [&](std::size_t at) { return valueOf(*entry.incBlocks[at], p); }, f);
+    } else {
+        forEachPointAt(
+            entry,
+            [&](std::size_t at) {
+                const std::uint32_t row = entry.sample[at];
+                const PackedCounters& c = entry.counters[row];
+                return c.AVLB == widePacked ? paramValue(entry.countersAt(row), p) : valueOf(c, p);
+            },
+            f);
     }
 }
 } // namespace
@@ -234,6 +312,7 @@ std::size_t GraphContent::bytes() const {
         total += e.x.capacity() * sizeof(double) + e.sample.capacity() * sizeof(std::uint32_t) +
                  e.counters.capacity() * sizeof(PackedCounters) +
                  e.wide.capacity() * sizeof(e.wide.front()) +
+                 (e.ogBlocks.capacity() + e.incBlocks.capacity()) * sizeof(void*) +
                  e.order.capacity() * sizeof(std::uint32_t) +
                  static_cast<std::size_t>(e.text.capacity()) * sizeof(QChar);
     }

@@ -2,10 +2,12 @@
 
 #include "common/DateTime.h"
 #include "graphs/SeriesPalette.h"
+#include "report/Model.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace traxel {
@@ -59,19 +61,36 @@ struct GraphPoint {
 };
 
 // One trunk group entry of the chart with its output periods: one time axis shared by its
-// parameters, counters in their own widths.
+// parameters. Stored counters are kept in their own widths; a report's counters are read
+// where the report holds them, one value block per point.
 struct GraphEntry {
     QString text;
     bool incoming = false;
+    // False while the points are still to be read (GraphContent::loadSeries).
+    bool loaded = true;
     std::vector<double> x;                // the points' times, in the order they were added
     std::vector<std::uint32_t> sample;    // counter row of each point
     std::vector<PackedCounters> counters; // one row per output period
     // The rows with a counter beyond 32 bits, by ascending row; their packed row is marked.
     std::vector<std::pair<std::uint32_t, GraphCounters>> wide;
+    // Instead of `sample` and `counters`: the report's block of each point.
+    std::vector<const M_OG_Value_Block*> ogBlocks;
+    std::vector<const M_INC_Value_Block*> incBlocks;
     std::vector<std::uint32_t> order; // point positions by ascending x (stable)
 
     // The counters of output period `row`.
     GraphCounters countersAt(std::uint32_t row) const;
+};
+
+class GraphContent;
+
+// Where the points of a content's entries come from when they are read on demand.
+class EntryPointSource {
+public:
+    virtual ~EntryPointSource() = default;
+    // Adds every point of entry i to `content` (an entry without points yet); errors of
+    // the store propagate.
+    virtual void addPoints(GraphContent& content, int i) = 0;
 };
 
 // The chart's content: trunk group entries, outgoing ones first, and their series. Series
@@ -82,8 +101,10 @@ public:
     int OgTkgCount = 0;
     std::vector<GraphEntry> entries;
     std::vector<WindowsColour> colours; // one per series, in series order
-    // Length of the first output period loaded (days); 0 when there is none.
+    // Length of the first output period of the content (days); 0 when there is none.
     double timeStep = 0;
+    // Reads the points of entries that are not loaded; none when every entry is.
+    std::unique_ptr<EntryPointSource> pointSource;
 
     int entryCount() const { return static_cast<int>(entries.size()); }
     bool incoming(int i) const { return i >= OgTkgCount; }
@@ -105,13 +126,25 @@ public:
     std::uint32_t addOutputPeriod(int i, const GraphCounters& counters);
     std::uint32_t addOutputPeriod(int i, const PackedCounters& counters);
     void addPoint(int i, double x, std::uint32_t row);
+    // A point of entry i at time x with the counters of a report's block, which stays
+    // where the report holds it: the report must outlive the content.
+    void addPoint(int i, double x, const M_OG_Value_Block& block);
+    void addPoint(int i, double x, const M_INC_Value_Block& block);
+    // Room for `points` more points of a report's blocks in entry i.
+    void reserveBlockPoints(int i, std::size_t points);
     // Room for `rows` more output periods of entry i and their points, `starts` of them
     // the first of their trunk group in a recording period.
     void reserve(int i, std::size_t rows, std::size_t starts);
     // Sorts every entry's points by time, equal times kept in the order they came.
     void finish();
+    // The same for entry i alone.
+    void finishEntry(int i);
+    // Reads the points of every entry of `series` that is not loaded yet, from
+    // `pointSource`: a series' points are read when it first becomes active and kept. An
+    // entry whose read fails stays without points and is read again next time.
+    void loadSeries(const std::vector<int>& series);
 
-    // The points of series s in ascending time.
+    // The points of series s in ascending time (none while its entry is not loaded).
     std::vector<GraphPoint> points(int s) const;
     std::size_t pointCount(int s) const;
     double maxValue(int s) const; // 0 for a series without points
