@@ -121,12 +121,6 @@ bool fitsPacked(std::int64_t value) {
 
 } // namespace
 
-std::uint32_t GraphContent::addOutputPeriod(int i, const PackedCounters& counters) {
-    auto& rows = entries[static_cast<std::size_t>(i)].counters;
-    rows.push_back(counters);
-    return static_cast<std::uint32_t>(rows.size() - 1);
-}
-
 GraphCounters GraphEntry::countersAt(std::uint32_t row) const {
     const PackedCounters& c = counters[row];
     if (c.AVLB == widePacked) {

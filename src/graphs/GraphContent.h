@@ -124,7 +124,6 @@ public:
     // Adds a point of entry i at time x with the counters of output period `row`
     // (returned by addOutputPeriod).
     std::uint32_t addOutputPeriod(int i, const GraphCounters& counters);
-    std::uint32_t addOutputPeriod(int i, const PackedCounters& counters);
     void addPoint(int i, double x, std::uint32_t row);
     // A point of entry i at time x with the counters of a report's block, which stays
     // where the report holds it: the report must outlive the content.
