@@ -160,16 +160,65 @@ void GraphContent::addPoint(int i, double x, std::uint32_t row) {
     entry.sample.push_back(row);
 }
 
-void GraphContent::addPoint(int i, double x, const M_OG_Value_Block& block) {
-    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
-    entry.x.push_back(x);
-    entry.ogBlocks.push_back(&block);
+namespace {
+
+template <class Block>
+void addRun(std::vector<BlockRun<Block>>& runs, TDateTime date, const Block* blocks,
+            std::size_t count) {
+    if (count == 0)
+        return;
+    const std::uint32_t first = runs.empty() ? 0 : runs.back().firstPoint + runs.back().count + 1;
+    runs.push_back({date, blocks, static_cast<std::uint32_t>(count), first});
 }
 
-void GraphContent::addPoint(int i, double x, const M_INC_Value_Block& block) {
-    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
-    entry.x.push_back(x);
-    entry.incBlocks.push_back(&block);
+template <class Block> std::size_t runPoints(const std::vector<BlockRun<Block>>& runs) {
+    return runs.empty() ? 0 : runs.back().firstPoint + runs.back().count + 1;
+}
+
+// Point j of a run: the start of the first block, then the end of each.
+template <class Block>
+std::pair<double, const Block*> runPoint(const BlockRun<Block>& run, std::uint32_t j) {
+    if (j == 0)
+        return {run.date + run.blocks[0].StrOutTime, run.blocks};
+    const Block* block = run.blocks + (j - 1);
+    return {run.date + block->EndOutTime, block};
+}
+
+// Point `at` of the entry's runs (found by bisection: the points are rarely out of order).
+template <class Block>
+std::pair<double, const Block*> runPointAt(const std::vector<BlockRun<Block>>& runs,
+                                           std::uint32_t at) {
+    const auto next = std::upper_bound(
+        runs.begin(), runs.end(), at,
+        [](std::uint32_t point, const BlockRun<Block>& run) { return point < run.firstPoint; });
+    const BlockRun<Block>& run = *(next - 1);
+    return runPoint(run, at - run.firstPoint);
+}
+
+// Calls f(x, block) for every point of the runs in the order they were added.
+template <class Block, class F>
+void forEachRunPoint(const std::vector<BlockRun<Block>>& runs, F&& f) {
+    for (const BlockRun<Block>& run : runs)
+        for (std::uint32_t j = 0; j <= run.count; ++j) {
+            const auto [x, block] = runPoint(run, j);
+            f(x, *block);
+        }
+}
+
+} // namespace
+
+std::size_t GraphEntry::pointCount() const {
+    return x.size() + runPoints(ogRuns) + runPoints(incRuns);
+}
+
+void GraphContent::addBlocks(int i, TDateTime date, const M_OG_Value_Block* blocks,
+                             std::size_t count) {
+    addRun(entries[static_cast<std::size_t>(i)].ogRuns, date, blocks, count);
+}
+
+void GraphContent::addBlocks(int i, TDateTime date, const M_INC_Value_Block* blocks,
+                             std::size_t count) {
+    addRun(entries[static_cast<std::size_t>(i)].incRuns, date, blocks, count);
 }
 
 void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
@@ -179,24 +228,43 @@ void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
     entry.sample.reserve(entry.sample.size() + rows + starts);
 }
 
-void GraphContent::reserveBlockPoints(int i, std::size_t points) {
-    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
-    entry.x.reserve(entry.x.size() + points);
-    if (entry.incoming)
-        entry.incBlocks.reserve(entry.incBlocks.size() + points);
-    else
-        entry.ogBlocks.reserve(entry.ogBlocks.size() + points);
+
+namespace {
+// The times of the entry's points in the order they were added.
+std::vector<double> timesAsAdded(const GraphEntry& entry) {
+    if (entry.ogRuns.empty() && entry.incRuns.empty())
+        return entry.x;
+    std::vector<double> times;
+    times.reserve(entry.pointCount());
+    const auto add = [&](double x, const auto&) { times.push_back(x); };
+    forEachRunPoint(entry.ogRuns, add);
+    forEachRunPoint(entry.incRuns, add);
+    return times;
 }
+
+template <class Block> bool runsInOrder(const std::vector<BlockRun<Block>>& runs) {
+    bool sorted = true;
+    double last = -std::numeric_limits<double>::infinity();
+    forEachRunPoint(runs, [&](double x, const Block&) {
+        sorted = sorted && !(x < last);
+        last = x;
+    });
+    return sorted;
+}
+} // namespace
 
 void GraphContent::finishEntry(int i) {
     GraphEntry& entry = entries[static_cast<std::size_t>(i)];
     entry.order.clear();
-    if (std::is_sorted(entry.x.begin(), entry.x.end()))
+    const bool sorted = std::is_sorted(entry.x.begin(), entry.x.end()) &&
+                        runsInOrder(entry.ogRuns) && runsInOrder(entry.incRuns);
+    if (sorted)
         return; // the usual case: no permutation needed
-    entry.order.resize(entry.x.size());
+    const std::vector<double> times = timesAsAdded(entry);
+    entry.order.resize(times.size());
     std::iota(entry.order.begin(), entry.order.end(), 0u);
     std::stable_sort(entry.order.begin(), entry.order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return entry.x[a] < entry.x[b]; });
+                     [&](std::uint32_t a, std::uint32_t b) { return times[a] < times[b]; });
 }
 
 void GraphContent::finish() {
@@ -228,32 +296,37 @@ void GraphContent::loadSeries(const std::vector<int>& series) {
 }
 
 namespace {
-// Calls f(x, value of point `at`) for every point in ascending time.
-template <class Value, class F> void forEachPointAt(const GraphEntry& entry, Value&& value, F&& f) {
-    const std::size_t n = entry.x.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t at = entry.order.empty() ? k : entry.order[k];
-        f(entry.x[at], value(at));
+// Calls f(x, block) for every point of the runs in ascending time.
+template <class Block, class F>
+void forEachRunPointInOrder(const GraphEntry& entry, const std::vector<BlockRun<Block>>& runs,
+                            F&& f) {
+    if (entry.order.empty()) {
+        forEachRunPoint(runs, f);
+        return;
+    }
+    for (std::uint32_t at : entry.order) {
+        const auto [x, block] = runPointAt(runs, at);
+        f(x, *block);
     }
 }
 
 // Calls f(x, y) for every point of parameter p in ascending time.
 template <class F> void forEachPoint(const GraphEntry& entry, int p, F&& f) {
-    if (!entry.ogBlocks.empty()) {
-        forEachPointAt(
-            entry, [&](std::size_t at) { return valueOf(*entry.ogBlocks[at], p); }, f);
-    } else if (!entry.incBlocks.empty()) {
-        forEachPointAt(
-            entry, [&](std::size_t at) { return valueOf(*entry.incBlocks[at], p); }, f);
-    } else {
-        forEachPointAt(
-            entry,
-            [&](std::size_t at) {
-                const std::uint32_t row = entry.sample[at];
-                const PackedCounters& c = entry.counters[row];
-                return c.AVLB == widePacked ? paramValue(entry.countersAt(row), p) : valueOf(c, p);
-            },
-            f);
+    const auto ofBlock = [&](double x, const auto& block) { f(x, valueOf(block, p)); };
+    if (!entry.ogRuns.empty()) {
+        forEachRunPointInOrder(entry, entry.ogRuns, ofBlock);
+        return;
+    }
+    if (!entry.incRuns.empty()) {
+        forEachRunPointInOrder(entry, entry.incRuns, ofBlock);
+        return;
+    }
+    const std::size_t n = entry.x.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t at = entry.order.empty() ? k : entry.order[k];
+        const std::uint32_t row = entry.sample[at];
+        const PackedCounters& c = entry.counters[row];
+        f(entry.x[at], c.AVLB == widePacked ? paramValue(entry.countersAt(row), p) : valueOf(c, p));
     }
 }
 } // namespace
@@ -264,7 +337,7 @@ std::vector<GraphPoint> GraphContent::points(int s) const {
         return result;
     const GraphEntry& entry = entries[static_cast<std::size_t>(seriesEntry(s))];
     const int p = seriesParam(s);
-    result.reserve(entry.x.size());
+    result.reserve(entry.pointCount());
     forEachPoint(entry, p, [&](double x, double y) { result.push_back({x, y}); });
     return result;
 }
@@ -272,7 +345,7 @@ std::vector<GraphPoint> GraphContent::points(int s) const {
 std::size_t GraphContent::pointCount(int s) const {
     if (s < 0 || s >= seriesCount())
         return 0;
-    return entries[static_cast<std::size_t>(seriesEntry(s))].x.size();
+    return entries[static_cast<std::size_t>(seriesEntry(s))].pointCount();
 }
 
 GraphContent::Extent GraphContent::extent(int s) const {
@@ -306,7 +379,8 @@ std::size_t GraphContent::bytes() const {
         total += e.x.capacity() * sizeof(double) + e.sample.capacity() * sizeof(std::uint32_t) +
                  e.counters.capacity() * sizeof(PackedCounters) +
                  e.wide.capacity() * sizeof(e.wide.front()) +
-                 (e.ogBlocks.capacity() + e.incBlocks.capacity()) * sizeof(void*) +
+                 e.ogRuns.capacity() * sizeof(e.ogRuns.front()) +
+                 e.incRuns.capacity() * sizeof(e.incRuns.front()) +
                  e.order.capacity() * sizeof(std::uint32_t) +
                  static_cast<std::size_t>(e.text.capacity()) * sizeof(QChar);
     }

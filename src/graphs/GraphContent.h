@@ -60,9 +60,18 @@ struct GraphPoint {
     friend bool operator==(const GraphPoint&, const GraphPoint&) = default;
 };
 
+// The output periods of one object in one recording period of a report, read where the
+// report holds them: count + 1 points, the start of the first block and the end of each.
+template <class Block> struct BlockRun {
+    TDateTime date = 0;
+    const Block* blocks = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t firstPoint = 0; // position of its first point among the entry's points
+};
+
 // One trunk group entry of the chart with its output periods: one time axis shared by its
 // parameters. Stored counters are kept in their own widths; a report's counters are read
-// where the report holds them, one value block per point.
+// where the report holds them.
 struct GraphEntry {
     QString text;
     bool incoming = false;
@@ -73,10 +82,12 @@ struct GraphEntry {
     std::vector<PackedCounters> counters; // one row per output period
     // The rows with a counter beyond 32 bits, by ascending row; their packed row is marked.
     std::vector<std::pair<std::uint32_t, GraphCounters>> wide;
-    // Instead of `sample` and `counters`: the report's block of each point.
-    std::vector<const M_OG_Value_Block*> ogBlocks;
-    std::vector<const M_INC_Value_Block*> incBlocks;
+    // Instead of `x`, `sample` and `counters`: the report's blocks, in the order added.
+    std::vector<BlockRun<M_OG_Value_Block>> ogRuns;
+    std::vector<BlockRun<M_INC_Value_Block>> incRuns;
     std::vector<std::uint32_t> order; // point positions by ascending x (stable)
+
+    std::size_t pointCount() const;
 
     // The counters of output period `row`.
     GraphCounters countersAt(std::uint32_t row) const;
@@ -125,12 +136,11 @@ public:
     // (returned by addOutputPeriod).
     std::uint32_t addOutputPeriod(int i, const GraphCounters& counters);
     void addPoint(int i, double x, std::uint32_t row);
-    // A point of entry i at time x with the counters of a report's block, which stays
-    // where the report holds it: the report must outlive the content.
-    void addPoint(int i, double x, const M_OG_Value_Block& block);
-    void addPoint(int i, double x, const M_INC_Value_Block& block);
-    // Room for `points` more points of a report's blocks in entry i.
-    void reserveBlockPoints(int i, std::size_t points);
+    // The points of `count` output periods of a report in entry i, from `blocks` of a
+    // recording period dated `date`, read where the report holds them: the report must
+    // outlive the content. Entry i holds no other kind of point.
+    void addBlocks(int i, TDateTime date, const M_OG_Value_Block* blocks, std::size_t count);
+    void addBlocks(int i, TDateTime date, const M_INC_Value_Block* blocks, std::size_t count);
     // Room for `rows` more output periods of entry i and their points, `starts` of them
     // the first of their trunk group in a recording period.
     void reserve(int i, std::size_t rows, std::size_t starts);

@@ -23,18 +23,6 @@ GraphCounters countersOf(const CounterRow& r) {
     return {r.AVLB, r.OCC, r.COCC, r.SEIZ, r.ANSW, r.THRSW, r.CALLATT, r.CONG, r.OFFDATG};
 }
 
-// Adds the points of one output period of a report to entry i, read where the report
-// holds them: its start as well when it is the first output period of the trunk group in
-// its recording period.
-template <class Block>
-void addBlockPoints(GraphContent& content, int i, TDateTime date, bool first, const Block& block) {
-    if (first)
-        content.addPoint(i, date + block.StrOutTime, block);
-    content.addPoint(i, date + block.EndOutTime, block);
-    if (content.timeStep == 0)
-        content.timeStep = block.EndOutTime - block.StrOutTime;
-}
-
 template <class Objects> const Objects& objectsOf(const M_Record_Period& period);
 template <> const M_OG_Object_List& objectsOf(const M_Record_Period& period) {
     return period.OGObjects;
@@ -67,40 +55,23 @@ addMemoryEntries(GraphContent& content, const M_ORJ_List& jobs, const M_Tkg_Mnem
     return byJob;
 }
 
+// Every object's output periods go to its entry where the report holds them.
 template <class Objects>
 void addMemoryPoints(GraphContent& content, const M_ORJ_List& jobs,
                      const std::vector<std::unordered_map<std::int32_t, int>>& byJob) {
-    // The entry of every object in walk order, found once; then room for every entry's
-    // points, so that the lists never grow by copying. The counters stay in the report.
-    std::vector<int> entryOfObject;
-    std::vector<std::size_t> points(content.entries.size(), 0);
     std::size_t j = 0;
     for (const M_ORJ& job : jobs) {
         const auto& entries = byJob[j++];
         for (const M_Record_Period& period : job.RecPeriods) {
             for (const auto& object : objectsOf<Objects>(period)) {
                 const auto found = entries.find(object.ObjID);
-                const int i = found == entries.end() ? -1 : found->second;
-                entryOfObject.push_back(i);
-                if (i >= 0 && !object.ValueBlocks.empty())
-                    points[static_cast<std::size_t>(i)] += object.ValueBlocks.size() + 1;
-            }
-        }
-    }
-    for (std::size_t i = 0; i < points.size(); ++i)
-        content.reserveBlockPoints(static_cast<int>(i), points[i]);
-    std::size_t at = 0;
-    for (const M_ORJ& job : jobs) {
-        for (const M_Record_Period& period : job.RecPeriods) {
-            for (const auto& object : objectsOf<Objects>(period)) {
-                const int i = entryOfObject[at++];
-                if (i < 0)
+                if (found == entries.end() || object.ValueBlocks.empty())
                     continue; // a trunk group without an entry is not drawn
-                bool first = true;
-                for (const auto& block : object.ValueBlocks) {
-                    addBlockPoints(content, i, period.RecDate, first, block);
-                    first = false;
-                }
+                content.addBlocks(found->second, period.RecDate, object.ValueBlocks.data(),
+                                  object.ValueBlocks.size());
+                if (content.timeStep == 0)
+                    content.timeStep =
+                        object.ValueBlocks[0].EndOutTime - object.ValueBlocks[0].StrOutTime;
             }
         }
     }
