@@ -228,7 +228,6 @@ void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
     entry.sample.reserve(entry.sample.size() + rows + starts);
 }
 
-
 namespace {
 // The times of the entry's points in the order they were added.
 std::vector<double> timesAsAdded(const GraphEntry& entry) {
