@@ -182,6 +182,13 @@ int main(int argc, char** argv) {
     check(sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw,
           "open");
     const double show = best(3, [&] { w.btnShowGraphClick(); });
+    // The same without the window: the layout and the points of entry 0.
+    const double core = best(3, [&] {
+        M_My_Palette fresh;
+        GraphContent layout = loadStoredJobContent(
+            dm, measIdx, periods, 0, static_cast<long long>(periods.size()) - 1, fresh);
+        layout.loadSeries({layout.seriesIndex(0, 1)});
+    });
     const GraphContent& content = w.content();
     const int entries = content.entryCount();
     const int next = std::min(content.OgTkgCount - 1, 1);
@@ -217,6 +224,8 @@ int main(int argc, char** argv) {
     std::printf("(a) \"Показать\" with one entry %.1f ms, SELECT of its rows into arrays %.1f ms: "
                 "%.2f x (goal <= 2)\n",
                 show * 1e3, selectFirst * 1e3, show / selectFirst);
+    std::printf("    of which the layout and the entry's points %.1f ms: %.2f x\n", core * 1e3,
+                core / selectFirst);
     std::printf("    tick of a further entry %.1f ms, SELECT of its rows %.1f ms: %.2f x (goal <= "
                 "2)\n",
                 tickNext * 1e3, selectNext * 1e3, tickNext / selectNext);
