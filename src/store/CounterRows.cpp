@@ -182,7 +182,7 @@ void CounterRowReader::readPeriod(int recPrdIdx,
 
 void CounterRowReader::readObjectPeriod(int recPrdIdx, int objIdx,
                                         const std::function<void(const CounterRow&)>& row) {
-    const CounterTable& table = counterTable(incoming_);
+    const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(table.objectSql);
     const StatementReset reset(stmt, true);
     stmt.bindInteger(1, recPrdIdx);
@@ -198,7 +198,7 @@ void CounterRowReader::readObjectPeriod(int recPrdIdx, int objIdx,
 void CounterRowReader::readPeriodTimes(
     int recPrdIdx,
     const std::function<bool(int objIdx, TDateTime StrOutTime, TDateTime EndOutTime)>& row) {
-    const CounterTable& table = counterTable(incoming_);
+    const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(table.timesSql);
     const StatementReset reset(stmt, true);
     stmt.bindInteger(1, recPrdIdx);
