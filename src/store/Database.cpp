@@ -57,6 +57,9 @@ QString engineErrorText(const EngineFailure& failure, const QString& path) {
     case EngineErrorKind::Busy:
         return QStringLiteral("База данных ") + file + QStringLiteral(" занята другой программой");
     case EngineErrorKind::ReadOnly:
+        if (isServerLocation(path))
+            return QStringLiteral("База данных ") + file +
+                   QStringLiteral(" доступна только для чтения: запись невозможна");
         return QStringLiteral("Файл базы данных ") + file +
                QStringLiteral(" доступен только для чтения: запись невозможна");
     case EngineErrorKind::NoMemory:

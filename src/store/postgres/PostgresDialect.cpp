@@ -19,9 +19,13 @@ QString markQuery(const char* name) {
     const QString inner = QStringLiteral("SELECT \"Value\" AS v FROM ") + marks() +
                           QStringLiteral(" WHERE \"Name\" = ''") + QString::fromLatin1(name) +
                           QStringLiteral("''");
-    return QStringLiteral("SELECT CASE WHEN to_regclass('") + marks() +
-           QStringLiteral("') IS NULL THEN 0 ELSE COALESCE((xpath('/row/v/text()', "
-                          "query_to_xml('") +
+    // The catalogue is read as a table, by the statement's snapshot (a name looked up by
+    // to_regclass may come from the session's cache of an earlier transaction).
+    return QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM pg_class c JOIN "
+                          "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                          "current_schema() AND c.relname = '") +
+           QString::fromLatin1(PostgresDialect::marksTable) +
+           QStringLiteral("') THEN 0 ELSE COALESCE((xpath('/row/v/text()', query_to_xml('") +
            inner + QStringLiteral("', false, true, '')))[1]::text::bigint, 0) END");
 }
 

@@ -614,7 +614,10 @@ void PostgresConnection::begin(TransactionKind kind) {
                 waiting_();
             runCommand("SELECT pg_advisory_xact_lock(" + key + ")");
         }
-        runCommand(std::string("SAVEPOINT ") + savepoint);
+        // What others committed while this one waited is seen from here on: a statement
+        // that opens a table makes the session take in the catalogue's changes.
+        runCommand(std::string("SAVEPOINT ") + savepoint +
+                   "; SELECT 1 FROM pg_catalog.pg_class LIMIT 0");
     } catch (...) {
         rollback();
         throw;
