@@ -1,13 +1,11 @@
 #include "store/TableRowWriter.h"
 
 #include "common/Errors.h"
-#include "common/ValueRanges.h"
 #include "store/Database.h"
-#include "store/Engine.h"
 #include "store/Schema.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 
 namespace traxel {
 
@@ -29,6 +27,10 @@ constexpr std::uint64_t bit(int column) {
     return std::uint64_t{1} << column;
 }
 
+bool contains(const std::vector<int>& fields, int field) {
+    return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
+
 } // namespace
 
 TableRowWriter::TableRowWriter(Database& database, const TableDef& table,
@@ -36,31 +38,35 @@ TableRowWriter::TableRowWriter(Database& database, const TableDef& table,
     : TableRowWriter(database, table, positionsOf(table, fieldNames)) {}
 
 TableRowWriter::TableRowWriter(Database& database, const TableDef& table, std::vector<int> fields)
-    : database_(database), table_(table), fields_(std::move(fields)),
-      keyValues_(static_cast<std::size_t>(table.storedCount)), isKeyColumn_(fields_.size()) {
+    : database_(database), table_(table), keyValues_(static_cast<std::size_t>(table.storedCount)) {
     const std::vector<TableDef>& tables = traxelTables();
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (&tables[i] == &table_)
             tableIndex_ = static_cast<int>(i);
-    if (fields_.empty() || fields_.size() > 64)
+    if (fields.empty() || fields.size() > 64)
         throw EDatabaseError(QStringLiteral("Запись в таблицу ") + table_.name +
                              QStringLiteral(": неверное число полей"));
     QStringList names;
-    for (std::size_t column = 0; column < fields_.size(); ++column) {
-        const int field = fields_[column];
+    for (const int field : fields) {
         if (field < 0 || field >= table_.storedCount)
             throw EDatabaseError(QStringLiteral("В таблице ") + table_.name +
                                  QStringLiteral(" нет поля номер ") + QString::number(field));
-        names << table_.fields[static_cast<std::size_t>(field)].name;
-        const int c = static_cast<int>(column);
-        allColumns_ |= bit(c);
-        if (std::find(table_.required.begin(), table_.required.end(), field) !=
-            table_.required.end())
-            requiredColumns_ |= bit(c);
+        const FieldDef& def = table_.fields[static_cast<std::size_t>(field)];
+        names << def.name;
+        Column column;
+        column.field = field;
+        column.type = def.type;
+        column.wholeNumber = def.type == FieldType::Integer || def.type == FieldType::Smallint ||
+                             def.type == FieldType::AutoInc;
+        column.range =
+            def.type == FieldType::Smallint ? valueRanges::smallint : valueRanges::integer;
         for (const IndexDef& index : table_.indexes)
-            if (index.unique &&
-                std::find(index.keys.begin(), index.keys.end(), field) != index.keys.end())
-                isKeyColumn_[column] = true;
+            column.key = column.key || (index.unique && contains(index.keys, field));
+        const int c = static_cast<int>(columns_.size());
+        allColumns_ |= bit(c);
+        if (contains(table_.required, field))
+            requiredColumns_ |= bit(c);
+        columns_.push_back(column);
     }
     try {
         writer_ = database_.connection().rowWriter(table_.name, names);
@@ -79,94 +85,61 @@ TableRowWriter::~TableRowWriter() {
     }
 }
 
-const FieldDef& TableRowWriter::field(int column) const {
-    return table_.fields[static_cast<std::size_t>(fields_[static_cast<std::size_t>(column)])];
+const FieldDef& TableRowWriter::fieldOf(int column) const {
+    return table_
+        .fields[static_cast<std::size_t>(columns_[static_cast<std::size_t>(column)].field)];
 }
 
-void TableRowWriter::givenNotNull(int column) {
-    givenColumns_ |= bit(column);
-    nullColumns_ &= ~bit(column);
-}
-
-void TableRowWriter::given(int column, const StoredValue& stored) {
-    givenColumns_ |= bit(column);
-    if (stored.isNull())
-        nullColumns_ |= bit(column);
-    else
-        nullColumns_ &= ~bit(column);
-    if (isKeyColumn_[static_cast<std::size_t>(column)])
-        keyValues_[static_cast<std::size_t>(fields_[static_cast<std::size_t>(column)])] = stored;
-}
-
-void TableRowWriter::setInteger(int column, long long value) {
-    const FieldDef& def = field(column);
-    switch (def.type) {
-    case FieldType::AutoInc:
-    case FieldType::Integer:
-    case FieldType::Smallint: {
-        const ValueRange range =
-            def.type == FieldType::Smallint ? valueRanges::smallint : valueRanges::integer;
-        if (!range.holds(value))
-            break; // refused below with the table layer's words
-        writer_->setInteger(column, value);
-        if (isKeyColumn_[static_cast<std::size_t>(column)])
-            given(column, StoredValue::ofInteger(value));
-        else
-            givenNotNull(column);
-        return;
-    }
-    case FieldType::Boolean:
+void TableRowWriter::setIntegerChecked(int column, long long value) {
+    // A Boolean is stored as 1 or 0; any other kind, or a number out of the field's range,
+    // goes the table layer's way, which refuses it in the table layer's words.
+    if (columns_[static_cast<std::size_t>(column)].type == FieldType::Boolean)
         setStored(column, StoredValue::ofInteger(value != 0 ? 1 : 0));
-        return;
-    default:
-        break;
-    }
-    setValue(column, QVariant(static_cast<qlonglong>(value)));
-}
-
-void TableRowWriter::setReal(int column, double value) {
-    if (field(column).type == FieldType::Float && std::isfinite(value)) {
-        writer_->setReal(column, value);
-        givenNotNull(column);
-        return;
-    }
-    setValue(column, QVariant(value));
+    else
+        setValue(column, QVariant(static_cast<qlonglong>(value)));
 }
 
 void TableRowWriter::setTime(int column, TDateTime value) {
-    if (field(column).type == FieldType::Time && storableTime(value)) {
-        char text[storedTimeLength];
-        writeStoredTime(value, text);
-        const std::string_view stored(text, storedTimeLength);
-        writer_->setText(column, stored);
-        if (isKeyColumn_[static_cast<std::size_t>(column)])
-            given(column, StoredValue::ofText(std::string(stored)));
-        else
-            givenNotNull(column);
-        return;
+    const Column& c = columns_[static_cast<std::size_t>(column)];
+    if (c.type != FieldType::Time || !storableTime(value))
+        return setValue(column, QVariant(value));
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    RecentTime& recent = recentTimes_[(bits * 0x9E3779B97F4A7C15ULL) >> 56];
+    if (recent.bits != bits) {
+        writeStoredTime(value, recent.text);
+        recent.bits = bits;
     }
-    setValue(column, QVariant(value));
+    const std::string_view text(recent.text, storedTimeLength);
+    writer_->setText(column, text);
+    if (c.key) {
+        StoredValue& kept = keyValue(c.field);
+        kept.kind = StoredValue::Kind::Text;
+        kept.text.assign(text);
+    }
+    givenNotNull(column);
 }
 
 void TableRowWriter::setValue(int column, const QVariant& value) {
-    setStored(column, toStoredValue(table_.name, field(column), value));
+    setStored(column, toStoredValue(table_.name, fieldOf(column), value));
 }
 
 void TableRowWriter::setStored(int column, const StoredValue& value) {
     writer_->setValue(column, value);
-    given(column, value);
+    const Column& c = columns_[static_cast<std::size_t>(column)];
+    if (c.key)
+        keyValues_[static_cast<std::size_t>(c.field)] = value;
+    givenNotNull(column);
+    if (value.isNull())
+        nullColumns_ |= bit(column);
 }
 
 void TableRowWriter::addRow() {
     const std::uint64_t missing =
         (allColumns_ & ~givenColumns_) | (requiredColumns_ & nullColumns_);
-    if (missing != 0) {
-        int column = 0;
-        while ((missing & bit(column)) == 0)
-            ++column;
-        throw EDatabaseError(QStringLiteral("Не заполнено поле ") + field(column).name +
+    if (missing != 0)
+        throw EDatabaseError(QStringLiteral("Не заполнено поле ") +
+                             fieldOf(std::countr_zero(missing)).name +
                              QStringLiteral(" в таблице ") + table_.name);
-    }
     try {
         writer_->addRow();
     } catch (const EngineException& failed) {
