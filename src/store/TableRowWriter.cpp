@@ -136,10 +136,13 @@ void TableRowWriter::setStored(int column, const StoredValue& value) {
 void TableRowWriter::addRow() {
     const std::uint64_t missing =
         (allColumns_ & ~givenColumns_) | (requiredColumns_ & nullColumns_);
-    if (missing != 0)
-        throw EDatabaseError(QStringLiteral("Не заполнено поле ") +
-                             fieldOf(std::countr_zero(missing)).name +
+    if (missing != 0) {
+        int column = 0;
+        while ((missing & bit(column)) == 0)
+            ++column;
+        throw EDatabaseError(QStringLiteral("Не заполнено поле ") + fieldOf(column).name +
                              QStringLiteral(" в таблице ") + table_.name);
+    }
     try {
         writer_->addRow();
     } catch (const EngineException& failed) {
