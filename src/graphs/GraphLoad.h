@@ -24,7 +24,6 @@ using GraphPeriod = StoredRecordingPeriod;
 // The chart's content of stored job `measIdx`: the job's trunk group entries, outgoing
 // first, and the output periods of every recording period from the first one dated
 // `from` while the date is not after `to` (`periods` in the order of the date index).
-// Leaves tblObjects filtered to the job and tblTKGMnem to its exchange.
 GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
                               const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
                               M_My_Palette& palette);

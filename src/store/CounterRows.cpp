@@ -64,6 +64,7 @@ struct CounterTable {
     QString analysedSql[2];    // OCC, COCC
     QString rowSql;
     QString periodSql;     // ObjIdx and the counters of one period
+    QString objectSql;     // the same of one object in one period
     QString loadSql;       // ObjIdx, StrOutTime, EndOutTime, AVLB, OCC of one period
     QString objectLoadSql; // the same of one object in one period
 
@@ -87,10 +88,11 @@ struct CounterTable {
         std::vector<int> period{def.fieldPosition(col::ObjIdx)};
         period.insert(period.end(), counters.begin(), counters.end());
         periodSql = sql.readRows(period, key, order);
+        const int objectKey[] = {def.fieldPosition(col::RecPrdIdx), def.fieldPosition(col::ObjIdx)};
+        objectSql = sql.readRows(period, objectKey, order);
         const int load[] = {def.fieldPosition(col::ObjIdx), counters[0], counters[1], counters[2],
                             counters[3]};
         loadSql = sql.readRows(load, key, order);
-        const int objectKey[] = {def.fieldPosition(col::RecPrdIdx), def.fieldPosition(col::ObjIdx)};
         objectLoadSql = sql.readRows(load, objectKey, order);
     }
     const FieldDef& field(std::size_t counter) const {
@@ -164,10 +166,22 @@ CounterRow CounterRowReader::readRow(RowId stored) {
 
 void CounterRowReader::readPeriod(int recPrdIdx,
                                   const std::function<void(int objIdx, const CounterRow&)>& row) {
+    readRows(recPrdIdx, std::nullopt, row);
+}
+
+void CounterRowReader::readObject(int recPrdIdx, int objIdx,
+                                  const std::function<void(const CounterRow&)>& row) {
+    readRows(recPrdIdx, objIdx, [&row](int, const CounterRow& counters) { row(counters); });
+}
+
+void CounterRowReader::readRows(int recPrdIdx, std::optional<int> objIdx,
+                                const std::function<void(int objIdx, const CounterRow&)>& row) {
     const CounterTable& table = counterTable(incoming_);
-    EngineStatement& stmt = database_.statement(table.periodSql);
+    EngineStatement& stmt = database_.statement(objIdx ? table.objectSql : table.periodSql);
     const StatementReset reset(stmt, true);
     stmt.bindInteger(1, recPrdIdx);
+    if (objIdx)
+        stmt.bindInteger(2, *objIdx);
     EngineStatement::Step rc;
     // Columns: the row id, ObjIdx, then the counters.
     while ((rc = stmt.step()) == EngineStatement::Step::Row)

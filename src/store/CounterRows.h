@@ -67,6 +67,9 @@ public:
     // (ObjIdx, then StrOutTime), in one pass: the rows a walk through the period's objects
     // with the filter "(RecPrdIdx=" r ") and (ObjIdx=" o ")" visits, for readers of a job.
     void readPeriod(int recPrdIdx, const std::function<void(int objIdx, const CounterRow&)>& row);
+    // The rows of object `objIdx` in recording period `recPrdIdx` by StrOutTime: the rows
+    // the filter "(RecPrdIdx=" r ") and (ObjIdx=" o ")" selects, in the order it reads them.
+    void readObject(int recPrdIdx, int objIdx, const std::function<void(const CounterRow&)>& row);
     // Appends the load of every row of recording period `recPrdIdx` in the order of the key
     // (ObjIdx, then StrOutTime): one pass over the period's keys and four columns.
     void readLoads(int recPrdIdx, std::vector<LoadRow>& rows);
@@ -74,6 +77,8 @@ public:
     void readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>& rows);
 
 private:
+    void readRows(int recPrdIdx, std::optional<int> objIdx,
+                  const std::function<void(int objIdx, const CounterRow&)>& row);
     void readLoads(int recPrdIdx, std::optional<int> objIdx, std::vector<LoadRow>& rows);
 
     Database& database_;

@@ -133,10 +133,7 @@ void TfrmDBDelete::setItemIndex(int index) {
 }
 
 bool TfrmDBDelete::hasOutputPeriod() const {
-    if (!explorer_.hasSelection())
-        return false;
-    const Table& shown = explorer_.shownTable();
-    return shown.active() && shown.recordCount() > 0;
+    return explorer_.selectedOutputStart().has_value();
 }
 
 void TfrmDBDelete::showEvent(QShowEvent* event) {
@@ -176,14 +173,12 @@ void TfrmDBDelete::btnDeleteClick() {
     if (!prompts_.askYesNo(confirmationText(), deletionQuestionCaption(), MessageIcon::Exclamation))
         return;
     const auto level = static_cast<DeletionLevel>(itemIndex());
-    DeletionTarget target;
-    if (const StoredJob* job = explorer_.selectedJob())
-        target.measIdx = job->measIdx;
-    if (const StoredRecordingPeriod* period = explorer_.selectedPeriod())
-        target.recPrdIdx = period->recPrdIdx;
-    Table& shown = explorer_.shownTable();
-    if (explorer_.hasSelection() && shown.recordCount() > 0)
-        target.strOutTime = shown.asDateTime(col::StrOutTime);
+    const StoredJob* job = explorer_.selectedJob();
+    const StoredRecordingPeriod* period = explorer_.selectedPeriod();
+    const DeletionTarget target =
+        deletionTarget(job != nullptr ? job->measIdx : 0,
+                       period != nullptr ? std::optional<int>(period->recPrdIdx) : std::nullopt,
+                       explorer_.selectedOutputStart());
     {
         const GridDetached detached(explorer_);
         DeletionOutcome outcome;

@@ -354,6 +354,16 @@ const TrunkGroupEntry* TfrmDBExplorer::selectedEntry() const {
     return &entries_[static_cast<std::size_t>(index)];
 }
 
+std::optional<TDateTime> TfrmDBExplorer::selectedOutputStart() const {
+    const TrunkGroupEntry* entry = selectedEntry();
+    if (!hasSelection() || entry == nullptr)
+        return std::nullopt;
+    const Table& shown = entry->incoming ? dm_.tblINCData : dm_.tblOGData;
+    if (!shown.active() || shown.recordCount() == 0)
+        return std::nullopt;
+    return shown.asDateTime(col::StrOutTime);
+}
+
 Table& TfrmDBExplorer::shownTable() {
     const TrunkGroupEntry* entry = selectedEntry();
     return entry != nullptr && entry->incoming ? dm_.tblINCData : dm_.tblOGData;

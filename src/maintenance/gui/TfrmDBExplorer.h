@@ -64,6 +64,8 @@ public:
     const StoredRecordingPeriod* selectedPeriod() const;
     // The entry of the selected trunk group; nullptr when the job has none.
     const TrunkGroupEntry* selectedEntry() const;
+    // The start of the output period the data grid is on; nothing when it shows none.
+    std::optional<TDateTime> selectedOutputStart() const;
     // The data table of the selected trunk group's direction.
     Table& shownTable();
     bool hasSelection() const;
