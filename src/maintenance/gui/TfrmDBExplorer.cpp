@@ -221,15 +221,13 @@ void TfrmDBExplorer::FormShow() {
     // every stored row, and the status the selection writes replaces theirs anyway.
     statusFollows_ = false;
     const auto follow = qScopeGuard([this] { statusFollows_ = true; });
-    const std::array<Table*, 4> tables{&dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
-                                       &dm_.tblTKGMnem};
+    // The lists are read by key; only the data grid's two tables are opened.
+    const std::array<Table*, 2> tables{&dm_.tblOGData, &dm_.tblINCData};
     jobs_ = dm_.catalogue().jobs();
     const bool hasJobs = !jobs_.empty();
     if (hasJobs) {
-        // Filtered to the first job before they open, so that each reads its first row
-        // once, through the statement it keeps using; the data tables show nothing until
-        // a selection is shown.
-        filterToJob(jobs_.front().measIdx, jobs_.front().MSTID);
+        // Filtered before they open, so that each reads its first row once, through the
+        // statement it keeps using; they show nothing until a selection is shown.
         dm_.tblOGData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
         dm_.tblINCData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
         for (Table* table : tables)
@@ -244,18 +242,12 @@ void TfrmDBExplorer::FormShow() {
     selectJob(0);
 }
 
-void TfrmDBExplorer::filterToJob(int measIdx, const QString& mstid) {
-    dm_.tblObjects.setFilter(FilterCondition::byJob(measIdx));
-    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(mstid));
-}
-
 void TfrmDBExplorer::FormClose() {
     if (!shown_)
         return;
     shown_ = false;
     DBGrid1->tableModel().setFollowsCurrentRow(false);
-    for (Table* table : {&dm_.tblRecPrd, &dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
-                         &dm_.tblTKGMnem, &dm_.tblExchName}) {
+    for (Table* table : {&dm_.tblOGData, &dm_.tblINCData}) {
         table->setFiltered(false);
         table->close();
     }
@@ -374,8 +366,6 @@ void TfrmDBExplorer::selectJob(int index) {
         return;
     if (cbSeqNbr->currentIndex() != index)
         cbSeqNbr->setCurrentIndex(index);
-    const StoredJob& job = jobs_[static_cast<std::size_t>(index)];
-    filterToJob(job.measIdx, job.MSTID);
     fillRecPrd();
     fillTkgMnem();
     showJobTexts();
@@ -484,7 +474,7 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
         selectJob(0);
         return;
     }
-    // The entries are read again (the deletion moved the tables they are read through).
+    // The entries are read again: the deletion may have taken some.
     fillTkgMnem(kept ? &*kept : nullptr);
     if (hasSelection())
         ShowSelection();

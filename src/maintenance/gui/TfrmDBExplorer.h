@@ -102,8 +102,6 @@ protected:
 private:
     void fillSeqNbr();
     void fillRecPrd();
-    // The job's filters of Objects and TKGMNEM.
-    void filterToJob(int measIdx, const QString& mstid);
     // Rebuilds the trunk group list and selects `keep` (ObjIdx and direction) when it
     // is still there, else item 0.
     void fillTkgMnem(const TrunkGroupEntry* keep = nullptr);

@@ -527,8 +527,9 @@ void TfrmSTable::FormActivate() {
         return;
     firstActivation_ = false;
 
-    // The lists come from the catalogue; the trunk group entries and the table export open
-    // what they read through, and closing the window closes every table.
+    // The lists come from the catalogue and the exports read by key. Trunk groups are
+    // listed by job and id; that order stays selected on Objects for the windows that show
+    // it in the order chosen last.
     dataModule_.tblObjects.setIndexName(idx::ObjectId);
     jobs_ = dataModule_.catalogue().jobs();
     cbSeqNbr->clear();
@@ -562,14 +563,8 @@ void TfrmSTable::FormClose() {
     dimensioningEntries_.clear();
     periods_.clear();
     jobs_.clear();
-    TDataModule1& dm = dataModule_;
-    for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
-                         &dm.tblTKGMnem, &dm.tblExchName})
-        table->close();
-    // Filter texts and the Objects index stay set.
-    for (Table* table : {&dm.tblRecPrd, &dm.tblObjects, &dm.tblTKGMnem, &dm.tblOGData,
-                         &dm.tblINCData, &dm.tblExchName})
-        table->setFiltered(false);
+    // Everything the window shows was read by key: no table is left open. The Objects
+    // index stays selected.
 }
 
 void TfrmSTable::cbSeqNbrChange() {
