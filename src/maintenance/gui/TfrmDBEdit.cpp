@@ -73,6 +73,9 @@ GridColumn column(const QString& field, const QString& title, int width, bool ce
     return c;
 }
 
+// The columns of the trunk group grid, in the order shown.
+enum TkgMnemGridColumn { TkgIdColumn = 0, TkgMnemColumn = 1, TrunksCfgdColumn = 2 };
+
 std::vector<GridColumn> tkgMnemColumns() {
     return {column(col::TkgID, QStringLiteral("TKG ID"), 39, true, true),
             column(col::TkgMnem, QStringLiteral("Имя транкгруппы"), 147, false, false),
@@ -227,9 +230,9 @@ void TfrmDBEdit::attachTkgMnemGrid() {
     // The titles fit their columns whatever the desktop's font: the id and the count
     // columns take what their titles and values need, the name column the rest.
     QHeaderView* header = dbgrTkgMnem->horizontalHeader();
-    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TkgIdColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TkgMnemColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(TrunksCfgdColumn, QHeaderView::ResizeToContents);
 }
 
 void TfrmDBEdit::FormCreate() {

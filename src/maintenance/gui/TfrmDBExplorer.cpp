@@ -56,8 +56,10 @@ std::vector<GridColumn> dataColumns(bool incomingTitles) {
         columns.push_back(column);
     }
     if (incomingTitles) {
-        for (std::size_t i = 0; i < 4; ++i)
-            columns[7 + i].title = QString::fromUtf16(incomingTitlesOfLastFour[i]);
+        constexpr std::size_t firstOfLastFour =
+            std::size(layout) - std::size(incomingTitlesOfLastFour);
+        for (std::size_t i = 0; i < std::size(incomingTitlesOfLastFour); ++i)
+            columns[firstOfLastFour + i].title = QString::fromUtf16(incomingTitlesOfLastFour[i]);
     }
     return columns;
 }
