@@ -109,7 +109,7 @@ void generateTable(Worksheet& sheet, CounterRowReader& data, const SheetInput& i
         .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlNone);
 
     int row = 7;
-    data.readObject(in.period.recPrdIdx, in.entry.objIdx, [&](const CounterRow& counters) {
+    data.readObjectPeriod(in.period.recPrdIdx, in.entry.objIdx, [&](const CounterRow& counters) {
         sheet.setCell(row, 2, longTimeText(counters.StrOutTime));
         sheet.setCell(row, 3, longTimeText(counters.EndOutTime));
         for (int n = 0; n < count; ++n)

@@ -205,7 +205,7 @@ TEST(CounterRowsOfAnObject, EqualTheFilteredWalk) {
         SCOPED_TRACE(objIdx);
         std::vector<CounterRow> read;
         CounterRowReader(db.dm().database(), incoming)
-            .readObject(day, objIdx, [&read](const CounterRow& row) { read.push_back(row); });
+            .readObjectPeriod(day, objIdx, [&read](const CounterRow& row) { read.push_back(row); });
         Table& table = incoming ? db.dm().tblINCData : db.dm().tblOGData;
         table.setFilter(FilterCondition::byPeriodAndObject(day, objIdx));
         table.setFiltered(true);
