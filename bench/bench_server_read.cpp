@@ -22,6 +22,7 @@
 #include "statistics/Exports.h"
 #include "statistics/StatisticsLists.h"
 #include "store/Columns.h"
+#include "store/CounterRows.h"
 #include "store/DataModule.h"
 #include "store/DatabaseLocation.h"
 #include "store/TrunkGroupEntries.h"
@@ -204,6 +205,11 @@ int main(int argc, char** argv) {
             content.loadSeries({content.seriesIndex(0, 1)});
             chartPoints = content.entries.front().counters.size();
         });
+        // Its two parts: the layout (the entries and the time step), the entry's points.
+        const double layout = best(3, [&] {
+            M_My_Palette palette;
+            loadStoredJobContent(dm, measIdx, periods, 0, periodCount - 1, palette);
+        });
         const std::vector<TrunkGroupEntry> chartEntries =
             jobTrunkGroupEntries(dm, measIdx, idx::ObjectId, TrunkGroupEntryOrder::DirectionsApart);
         BareSelect entrySelect(
@@ -219,6 +225,16 @@ int main(int argc, char** argv) {
         std::printf("job: %lld days, %zu entries; the chart's entry %zu rows, the SELECT %zu\n",
                     periodCount, chartEntries.size(), chartPoints, entryRows);
         printRatio("(a) chart of one entry", chart, entry);
+        printRatio("    of which the layout", layout, entry);
+        // The time step is taken from the first row of the first period: the statement
+        // gives the whole period's times, a client may stop reading after one row.
+        const double periodTimes = best(3, [&] {
+            const ReadSnapshot snapshot(dm.database());
+            CounterRowReader(dm.database(), false)
+                .readPeriodTimes(periods.front().recPrdIdx,
+                                 [](int, TDateTime, TDateTime) { return false; });
+        });
+        printRatio("    one period's times (the step)", periodTimes, entry);
 
         // (b) the exports and dimensioning against the span's rows.
         BareSelect outgoing(uri, spanSql("OGData"), 1);
