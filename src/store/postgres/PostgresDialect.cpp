@@ -187,4 +187,13 @@ QString PostgresDialect::insertLeavingOutDuplicates(const QString& table, const 
            columns + QStringLiteral(") ") + select + QStringLiteral(" ON CONFLICT DO NOTHING");
 }
 
+// The identity column's sequence goes on after the largest id stored (from 1 when none).
+QStringList PostgresDialect::afterExplicitIdentities(const QString& table,
+                                                     const QString& column) const {
+    const QString quotedTable = SqlBuilder::quoted(table);
+    return {QStringLiteral("SELECT setval(pg_get_serial_sequence('") + quotedTable +
+            QStringLiteral("', '") + column + QStringLiteral("'), COALESCE(MAX(") +
+            SqlBuilder::quoted(column) + QStringLiteral("), 0) + 1, false) FROM ") + quotedTable};
+}
+
 } // namespace traxel
