@@ -24,8 +24,8 @@ const char* const copyUsage =
     "part-way leaves it empty. The source is only read. Prints one line:\n"
     "\"copied Meas 1, ExchName 1, RecPrd 7, ...\".\n"
     "\n"
-    "  --from DB         the database to copy (a file name)\n"
-    "  --to DB           the empty database to copy it into (a file name)\n"
+    "  --from DB         the database to copy (a file name or postgresql://...)\n"
+    "  --to DB           the empty database to copy it into (a file or a server)\n"
     "  --wait SECONDS    how long to wait while another program writes to either\n"
     "                    database, before giving up (default 600)\n"
     "  --help            this text\n";
