@@ -56,12 +56,20 @@ private:
     const QCPAxis& axis_;
 };
 
+// The height an element asks of its layout (QCustomPlot's own elements keep the question
+// protected).
+int minimumHeight(const QCPLayoutElement& element) {
+    return element.minimumOuterSizeHint().height();
+}
+
 // The legend's last line when some active series do not fit: how many more there are,
 // indented as the names are.
 class LegendTail : public QCPAbstractLegendItem {
 public:
     LegendTail(QCPLegend* legend, int leftOut)
         : QCPAbstractLegendItem(legend), text_(QStringLiteral("… и ещё %1").arg(leftOut)) {}
+
+    const QString& text() const { return text_; }
 
     QSize minimumOuterSizeHint() const override {
         const QRect box = textBox();
@@ -298,6 +306,8 @@ QStringList GraphChart::legendNames() const {
     for (int k = 0; k < plot_.legend->itemCount(); ++k) {
         if (auto* item = qobject_cast<QCPPlottableLegendItem*>(plot_.legend->item(k)))
             names << item->plottable()->name();
+        else if (auto* tail = dynamic_cast<const LegendTail*>(plot_.legend->item(k)))
+            names << tail->text();
     }
     return names;
 }
@@ -358,16 +368,7 @@ void GraphChart::clearLegend() {
         delete legend.elementAt(k); // leaves its cell
     legend.simplify();
     legendRoomUsed_ = -1;
-    legendLeftOut_ = 0;
 }
-
-namespace {
-// The height an element asks of its layout (QCustomPlot's own elements keep the question
-// protected).
-int minimumHeight(const QCPLayoutElement& element) {
-    return element.minimumOuterSizeHint().height();
-}
-} // namespace
 
 int GraphChart::legendRoom() const {
     const QCPLayoutGrid& layout = *plot_.plotLayout();
@@ -405,8 +406,8 @@ void GraphChart::fillLegend() {
             heights.pop_back();
             items.pop_back();
         }
-        legendLeftOut_ = static_cast<int>(graphs_.size() - items.size());
-        items.push_back(std::make_unique<LegendTail>(&legend, legendLeftOut_));
+        const auto leftOut = static_cast<int>(graphs_.size() - items.size());
+        items.push_back(std::make_unique<LegendTail>(&legend, leftOut));
     }
     for (auto& item : items)
         legend.addItem(item.release());
@@ -456,22 +457,21 @@ void GraphChart::applyAxes() {
     // of several days count from that day).
     const AxisRange data = dataX();
     ticker_->setTickOrigin(anyActive() ? toKey(std::floor(data.min)) : 0.0);
-    // The ticker's own steps, without an output period: judged by the chart's width
-    // before the first layout.
+    // The ticker's own steps, without an output period, and the antialiasing: judged by
+    // the chart's width before the first layout.
     const int width = std::max(plot_.axisRect()->width(), plot_.width() - 80);
     ticker_->setTickCount(std::max(2, width / 70));
-    chooseAntialiasing();
+    chooseAntialiasing(width);
 }
 
-void GraphChart::chooseAntialiasing() {
+void GraphChart::chooseAntialiasing(int plotWidth) {
     const QCPRange keys = plot_.xAxis->range();
     double shown = 0;
     for (const auto& [s, graph] : graphs_) {
         const auto data = graph->data();
         shown += static_cast<double>(data->findEnd(keys.upper) - data->findBegin(keys.lower));
     }
-    const int width = std::max(plot_.axisRect()->width(), plot_.width() - 80);
-    const bool dense = shown > antialiasedPointsPerPixel * std::max(1, width);
+    const bool dense = shown > antialiasedPointsPerPixel * std::max(1, plotWidth);
     plot_.setNotAntialiasedElement(QCP::aePlottables, dense);
     plot_.setNotAntialiasedElement(QCP::aeScatters, dense);
 }

@@ -44,10 +44,9 @@ public:
     void show(const GraphSelection& selection, const ChartLook& look);
     void setTitle(const QString& title);
     QString title() const;
-    // Names of the legend's series, in order.
+    // The legend's lines in order: the names of the series it lists, then, when some
+    // did not fit, the line that counts them.
     QStringList legendNames() const;
-    // How many active series the legend leaves out for want of room.
-    int legendLeftOut() const { return legendLeftOut_; }
     // Whether the series are drawn antialiased (few shown points).
     bool antialiased() const;
     // The graph of an active series, null for another.
@@ -110,7 +109,7 @@ private:
     // others.
     void fillLegend();
     void clearLegend();
-    void chooseAntialiasing();
+    void chooseAntialiasing(int plotWidth);
 
     QCustomPlot& plot_;
     const GraphContent* content_ = nullptr;
@@ -120,7 +119,6 @@ private:
     QCPTextElement* title_;
     QCPLayoutGrid* legendColumn_;
     int legendRoomUsed_ = -1; // the room the legend was filled for
-    int legendLeftOut_ = 0;
     QSharedPointer<QCPAxisTickerDateTime> ticker_;
     ChartDecoration* walls_;
     ChartDecoration* labels_;
