@@ -204,7 +204,7 @@ private:
     bool labels_;
 };
 
-GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
+GraphChart::GraphChart(QCustomPlot& plot, Use use) : plot_(plot), use_(use) {
     plot_.setInteractions(QCP::Interactions()); // zoom and drag are ours
     // No white behind the series: the window's face colour shows, so that white and
     // yellow series stand out, on screen and in every file alike.
@@ -482,7 +482,8 @@ bool GraphChart::antialiased() const {
 
 void GraphChart::redraw() {
     applyAxes();
-    plot_.replot();
+    if (use_ == Use::Window)
+        plot_.replot();
 }
 
 GraphChart::Hit GraphChart::hitAt(const QPoint& pixel) const {

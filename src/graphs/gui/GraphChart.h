@@ -31,7 +31,10 @@ struct ChartLook {
 // antialiasing, which they would hide anyway.
 class GraphChart {
 public:
-    explicit GraphChart(QCustomPlot& plot);
+    // Where the chart is seen: a window's chart is drawn again at every change; one that
+    // only makes files is drawn when a file is made.
+    enum class Use { Window, FilesOnly };
+    explicit GraphChart(QCustomPlot& plot, Use use = Use::Window);
     ~GraphChart();
     GraphChart(const GraphChart&) = delete;
     GraphChart& operator=(const GraphChart&) = delete;
@@ -112,6 +115,7 @@ private:
     void chooseAntialiasing(int plotWidth);
 
     QCustomPlot& plot_;
+    Use use_;
     const GraphContent* content_ = nullptr;
     const GraphSelection* selection_ = nullptr;
     std::map<int, QCPGraph*> graphs_; // series index -> graph of an active series
