@@ -68,6 +68,27 @@ public:
     virtual std::string_view columnText(int column) const = 0;
 };
 
+// Rows of one table written in bulk, the values of each row by position in the order of
+// the columns the writer was made for. A row whose unique key is stored already is left
+// out. An engine may hold rows back until flush(); a writer destroyed before it is
+// flushed drops the rows it holds.
+class EngineRowWriter {
+public:
+    virtual ~EngineRowWriter() = default;
+
+    // The value of column `column` (from 0) of the row being built; text is copied.
+    virtual void setValue(int column, const StoredValue& value) = 0;
+    virtual void setInteger(int column, long long value) = 0;
+    virtual void setReal(int column, double value) = 0;
+    virtual void setText(int column, std::string_view utf8) = 0;
+    virtual void setNull(int column) = 0;
+    // Ends the row; throws EngineException.
+    virtual void addRow() = 0;
+    // Writes the rows held; returns how many rows this writer has stored since it was
+    // made (left-out duplicates not counted). Throws EngineException.
+    virtual std::int64_t flush() = 0;
+};
+
 // How a transaction begins. Write waits (by the program's wait rule) until no other
 // program writes and keeps the others from writing until it ends; Exclusive also keeps
 // them from reading; Read sees one state of the file throughout.
@@ -90,6 +111,10 @@ public:
     virtual EngineStatement& prepare(const QString& sql) = 0;
     // Runs statements without results; throws EngineException.
     virtual void execute(const QString& sql) = 0;
+    // A writer of rows of `table` into `columns`, for this connection's transaction;
+    // throws EngineException.
+    virtual std::unique_ptr<EngineRowWriter> rowWriter(const QString& table,
+                                                       const QStringList& columns) = 0;
 
     // The row identity of the last row this connection inserted.
     virtual long long lastInsertId() const = 0;

@@ -413,3 +413,39 @@ TEST_F(DatabaseFileTest, AKilledWriterLeavesASoundFileWithWhatItCommitted) {
 
 } // namespace
 } // namespace traxel::test
+
+namespace traxel::test {
+namespace {
+
+// Rows written in bulk by position: a row whose key is there already is left out and not
+// counted, and nothing of the row builder leaks from one row into the next.
+TEST_F(StoreTest, ARowWriterLeavesOutStoredKeysAndCountsWhatItStored) {
+    Database& db = dm().database();
+    db.beginWrite(OnError::UndoAll);
+    auto writer = db.connection().rowWriter(
+        QStringLiteral("TKGMnem"),
+        {QStringLiteral("MSTID"), QStringLiteral("TkgID"), QStringLiteral("TkgMnem")});
+    const struct {
+        const char* mstid;
+        long long tkgId;
+        const char* mnem;
+    } rows[] = {{"EX1", 1, "один"}, {"EX1", 2, "два"}, {"EX1", 1, "снова"}, {"EX2", 1, "x"}};
+    for (const auto& row : rows) {
+        writer->setText(0, row.mstid);
+        writer->setInteger(1, row.tkgId);
+        writer->setValue(2, StoredValue::ofText(row.mnem));
+        writer->addRow();
+    }
+    EXPECT_EQ(writer->flush(), 3);
+    db.commit();
+    EngineStatement& read =
+        db.statement(QStringLiteral("SELECT TkgMnem FROM TKGMnem ORDER BY MSTID, TkgID"));
+    const StatementReset reset(read);
+    std::vector<std::string> names;
+    while (read.step() == EngineStatement::Step::Row)
+        names.emplace_back(read.columnText(0));
+    EXPECT_EQ(names, (std::vector<std::string>{"один", "два", "x"}));
+}
+
+} // namespace
+} // namespace traxel::test

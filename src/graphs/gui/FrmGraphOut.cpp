@@ -504,6 +504,8 @@ void TfrmGraphOut::showSelection() {
 }
 
 void TfrmGraphOut::rescale() {
+    // A stored entry's points are read when a series of it first becomes active.
+    content_.loadSeries(selection_->activeSeries());
     chart_->valueLimits = RescaleValueAxis(content_, selection_->activeSeries());
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/FieldValue.h"
+#include "store/SqlBuilder.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -146,6 +147,58 @@ private:
     int lastResult_ = SQLITE_OK;
 };
 
+// The engine writes in-process: each row goes in as it is added, bound by position to one
+// prepared statement.
+class SqliteRowWriter final : public EngineRowWriter {
+public:
+    SqliteRowWriter(SqliteConnection& connection, sqlite3_stmt* stmt)
+        : connection_(connection), stmt_(stmt) {}
+    ~SqliteRowWriter() override { sqlite3_finalize(stmt_); }
+    SqliteRowWriter(const SqliteRowWriter&) = delete;
+    SqliteRowWriter& operator=(const SqliteRowWriter&) = delete;
+
+    void setValue(int column, const StoredValue& value) override {
+        switch (value.kind) {
+        case StoredValue::Kind::Null:
+            setNull(column);
+            break;
+        case StoredValue::Kind::Integer:
+            setInteger(column, value.integer);
+            break;
+        case StoredValue::Kind::Real:
+            setReal(column, value.real);
+            break;
+        case StoredValue::Kind::Text:
+            setText(column, value.text);
+            break;
+        }
+    }
+    void setInteger(int column, long long value) override {
+        sqlite3_bind_int64(stmt_, column + 1, value);
+    }
+    void setReal(int column, double value) override {
+        sqlite3_bind_double(stmt_, column + 1, value);
+    }
+    void setText(int column, std::string_view utf8) override {
+        sqlite3_bind_text(stmt_, column + 1, utf8.data(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void setNull(int column) override { sqlite3_bind_null(stmt_, column + 1); }
+    void addRow() override {
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        if (rc != SQLITE_DONE)
+            throw EngineException(connection_.failureOf(rc));
+        stored_ += sqlite3_changes64(connection_.handle());
+    }
+    std::int64_t flush() override { return stored_; }
+
+private:
+    SqliteConnection& connection_;
+    sqlite3_stmt* stmt_;
+    std::int64_t stored_ = 0;
+};
+
 // Results of an open or a first read that say the file can be read but not written here.
 bool refusedForWriting(int resultCode) {
     return kindOf(resultCode) == EngineErrorKind::CannotOpen ||
@@ -227,6 +280,27 @@ void SqliteConnection::execute(const QString& sql) {
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw EngineException(failureOf(rc));
+}
+
+std::unique_ptr<EngineRowWriter> SqliteConnection::rowWriter(const QString& table,
+                                                             const QStringList& columns) {
+    QStringList quotedColumns;
+    QStringList parameters;
+    for (const QString& column : columns) {
+        quotedColumns << SqlBuilder::quoted(column);
+        parameters << QStringLiteral("?") + QString::number(parameters.size() + 1);
+    }
+    const QByteArray text =
+        (QStringLiteral("INSERT INTO ") + SqlBuilder::quoted(table) + QStringLiteral(" (") +
+         quotedColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+         parameters.join(QStringLiteral(", ")) + QStringLiteral(") ON CONFLICT DO NOTHING"))
+            .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        throw EngineException(failureOf(rc));
+    return std::make_unique<SqliteRowWriter>(*this, stmt);
 }
 
 long long SqliteConnection::lastInsertId() const {

@@ -28,6 +28,8 @@ public:
     const SqlDialect& dialect() const override { return dialect_; }
     EngineStatement& prepare(const QString& sql) override;
     void execute(const QString& sql) override;
+    std::unique_ptr<EngineRowWriter> rowWriter(const QString& table,
+                                               const QStringList& columns) override;
     long long lastInsertId() const override;
     std::int64_t totalChanges() const override;
     void begin(TransactionKind kind) override;

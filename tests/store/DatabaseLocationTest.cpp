@@ -1,0 +1,67 @@
+#include "store/DatabaseLocation.h"
+
+#include <gtest/gtest.h>
+
+namespace traxel::test {
+namespace {
+
+ServerAddress address(const char* host, int port, const char* database, const char* user) {
+    return {QString::fromUtf8(host), port, QString::fromUtf8(database), QString::fromUtf8(user)};
+}
+
+TEST(DatabaseLocationTest, OnlyPostgresUrisAreServers) {
+    EXPECT_TRUE(isServerLocation(QStringLiteral("postgresql://h/db")));
+    EXPECT_TRUE(isServerLocation(QStringLiteral("postgres://h/db")));
+    EXPECT_TRUE(isServerLocation(QStringLiteral("PostgreSQL://h/db")));
+    for (const char* file : {"traxel.sqlite", "/home/u/postgresql://x", "./postgresql:", ""})
+        EXPECT_FALSE(isServerLocation(QString::fromUtf8(file))) << file;
+}
+
+TEST(DatabaseLocationTest, ServerAddressesReadBack) {
+    struct Case {
+        const char* uri;
+        ServerAddress expected;
+    };
+    const Case cases[] = {
+        {"postgresql://", address("", 0, "", "")},
+        {"postgresql://db.example:5433/traffic", address("db.example", 5433, "traffic", "")},
+        {"postgres://eng%20one:secret@host/net", address("host", 0, "net", "eng one")},
+        {"postgresql://[::1]:6000/x", address("::1", 6000, "x", "")},
+        {"postgresql://%2Ftmp%2Fpg/x", address("/tmp/pg", 0, "x", "")},
+        {"postgresql:///x?host=/run/pg&port=7&user=u", address("/run/pg", 7, "x", "u")},
+        {"postgresql://a,b:2/x", address("a", 0, "x", "")},
+    };
+    for (const Case& c : cases) {
+        const auto read = serverAddressOf(QString::fromUtf8(c.uri));
+        ASSERT_TRUE(read.has_value()) << c.uri;
+        EXPECT_EQ(*read, c.expected) << c.uri;
+    }
+    EXPECT_FALSE(serverAddressOf(QStringLiteral("postgresql://h:port/x")));
+    EXPECT_FALSE(serverAddressOf(QStringLiteral("file.sqlite")));
+}
+
+TEST(DatabaseLocationTest, ServerLocationRoundTrips) {
+    const ServerAddress servers[] = {
+        address("db.example", 5432, "traffic", "engineer"),
+        address("/var/run/postgresql", 0, "сеть", ""),
+        address("::1", 6000, "x y", "a@b"),
+        address("", 0, "", ""),
+    };
+    for (const ServerAddress& server : servers) {
+        const QString uri = serverLocation(server);
+        EXPECT_TRUE(isServerLocation(uri)) << uri.toStdString();
+        EXPECT_EQ(serverAddressOf(uri), server) << uri.toStdString();
+    }
+}
+
+TEST(DatabaseLocationTest, DisplayNameNeverShowsThePassword) {
+    EXPECT_EQ(locationDisplayName(QStringLiteral("postgresql://u:secret@h:5/db")),
+              QStringLiteral("postgresql://u@h:5/db"));
+    EXPECT_EQ(locationDisplayName(QStringLiteral("postgresql://u:secret@h:bad/db")),
+              QStringLiteral("postgresql://"));
+    EXPECT_EQ(locationDisplayName(QStringLiteral("/data/traxel.sqlite")),
+              QStringLiteral("/data/traxel.sqlite"));
+}
+
+} // namespace
+} // namespace traxel::test
