@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     M_Tkg_Mnem_List names;
     const M_ORJ_List model = generatedModel(trunkGroups, days, names);
     M_My_Palette palette;
-    const GraphContent content = loadGraphContent(model, names, palette);
+    GraphContent content = loadGraphContent(model, names, palette);
     // Every entry with "Занятость (Эрл)", as --tkgs all.
     GraphSelection selection(content);
     std::fill(selection.active.begin(), selection.active.end(), false);
@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     selection.titles = TitleMode::Tkgs;
     selection.chartTitle = paramCaptions()[1];
     const std::vector<int> active = selection.activeSeries();
+    content.loadSeries(active);
     std::size_t points = 0;
     for (const int s : active)
         points += content.pointCount(s);

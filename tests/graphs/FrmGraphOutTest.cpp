@@ -132,7 +132,8 @@ M_ORJ_List manyGroups(int groups, int periods) {
 // chart's height and the ticks.
 TEST_F(FrmGraphOutTest, ALegendTooLongForTheChartShowsWhatFitsAndCountsTheRest) {
     constexpr int groups = 80;
-    openFromMemory(manyGroups(groups, 1));
+    const M_ORJ_List model = manyGroups(groups, 1); // the window reads it while it is open
+    openFromMemory(model);
     for (int i = 1; i < groups; ++i)
         tick(w_.cklbTkgList, i, true);
     ASSERT_EQ(w_.selection()->activeSeries().size(), std::size_t{groups});
@@ -164,7 +165,8 @@ TEST_F(FrmGraphOutTest, ALegendTooLongForTheChartShowsWhatFitsAndCountsTheRest) 
 // Antialiasing only where its smoothing can be seen: off while the shown points lie
 // closer than a few to a pixel, on again when a zoom spreads them out.
 TEST_F(FrmGraphOutTest, ManyShownPointsAreDrawnWithoutAntialiasing) {
-    openFromMemory(manyGroups(40, 96));
+    const M_ORJ_List model = manyGroups(40, 96); // the window reads it while it is open
+    openFromMemory(model);
     EXPECT_TRUE(w_.chart().antialiased()); // one series of 96 points
     for (int i = 1; i < 40; ++i)
         tick(w_.cklbTkgList, i, true);
