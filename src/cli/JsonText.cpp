@@ -13,9 +13,8 @@ constexpr std::size_t piece = 1 << 18;
 } // namespace
 
 JsonText::JsonText(std::FILE* stream)
-    : sink_([stream](std::string_view piece) {
-          std::fwrite(piece.data(), 1, piece.size(), stream);
-      }) {}
+    : sink_([stream](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }) {
+}
 
 void JsonText::grow(std::size_t count) {
     // Written in pieces, the text needs room for a piece and the value that ends it: made

@@ -18,7 +18,7 @@ char* writeJsonFloat(char* at, float number);
 
 // Compact JSON written in the order the caller gives keys (QJsonObject would sort them),
 // with floats in their shortest round-trip form. Given a stream or a sink, the text goes
-// to it in pieces of about a megabyte as it is made, so that a large document is never
+// to it in pieces of a quarter megabyte as it is made, so that a large document is never
 // held whole.
 class JsonText {
 public:
