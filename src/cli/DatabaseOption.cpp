@@ -76,9 +76,16 @@ QStringList databaseOptionNames() {
 std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
                                                  OpenMode mode, int& exitCode,
                                                  bool scratchWhenMissing) {
-    QString databasePath = line.value(QStringLiteral("db"));
-    if (line.has(QStringLiteral("db")) && databasePath.isEmpty()) {
-        exitCode = usageFailure(command, QStringLiteral("--db needs a file name or a server URI"));
+    return openDatabaseNamedBy(command, line, QStringLiteral("db"), mode, exitCode,
+                               scratchWhenMissing);
+}
+
+std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const CommandLine& line,
+                                                  const QString& option, OpenMode mode,
+                                                  int& exitCode, bool scratchWhenMissing) {
+    QString databasePath = line.value(option);
+    if (line.has(option) && databasePath.isEmpty()) {
+        exitCode = usageFailure(command, QStringLiteral("--%1 needs a file name or a server URI").arg(option));
         return nullptr;
     }
     QString error;

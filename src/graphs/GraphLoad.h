@@ -28,7 +28,6 @@ using GraphPeriod = StoredRecordingPeriod;
 // recording period from the first one dated `from` while the date is not after `to`
 // (`periods` in the order of the date index). An entry's points are read from those
 // periods when a series of it first becomes active (GraphContent::loadSeries) and kept.
-// Leaves tblObjects filtered to the job and tblTKGMnem to its exchange.
 GraphContent loadGraphLayout(TDataModule1& dataModule, int measIdx,
                              const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
                              M_My_Palette& palette);

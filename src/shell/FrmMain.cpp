@@ -343,20 +343,7 @@ void TfrmMain::actExitExecute() {
 }
 
 void TfrmMain::showWithStoredData(const std::function<void()>& showWindow) {
-    Table& meas = links_.dataModule->tblMeas;
-    meas.open();
-    struct CloseAfter {
-        Table& table;
-        Prompts& prompts;
-        ~CloseAfter() {
-            try {
-                table.close();
-            } catch (const std::exception& error) {
-                AppException(prompts, error);
-            }
-        }
-    } closeAfter{meas, prompts_};
-    if (meas.recordCount() == 0) {
+    if (!links_.dataModule->catalogue().hasJobs()) {
         prompts_.message(QStringLiteral("База данных пуста!"), QStringLiteral("Traxel"),
                          MessageIcon::None, MessageButtons::Ok);
         return;
@@ -375,7 +362,6 @@ void TfrmMain::actDBDifferentExecute() {
     } catch (const std::exception&) {
         prompts_.message(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка"), MessageIcon::Error,
                          MessageButtons::Ok);
-        links_.dataModule->tblMeas.close();
     }
 }
 
