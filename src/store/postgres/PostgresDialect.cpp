@@ -187,4 +187,17 @@ QString PostgresDialect::insertLeavingOutDuplicates(const QString& table, const 
            columns + QStringLiteral(") ") + select + QStringLiteral(" ON CONFLICT DO NOTHING");
 }
 
+QStringList PostgresDialect::afterExplicitIdentities(const QString& table,
+                                                     const QString& column) const {
+    // The table's name is read as SQL reads a name, the column's as it is spelt.
+    QString name = SqlBuilder::quoted(table);
+    name.replace(QChar(u'\''), QStringLiteral("''"));
+    QString columnText = column;
+    columnText.replace(QChar(u'\''), QStringLiteral("''"));
+    return {QStringLiteral("SELECT setval(pg_get_serial_sequence('") + name +
+            QStringLiteral("', '") + columnText + QStringLiteral("'), COALESCE((SELECT max(") +
+            SqlBuilder::quoted(column) + QStringLiteral(") FROM ") + SqlBuilder::quoted(table) +
+            QStringLiteral("), 0) + 1, false)")};
+}
+
 } // namespace traxel

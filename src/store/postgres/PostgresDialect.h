@@ -36,6 +36,7 @@ public:
     QString dropTrigger(const QString& name) const override;
     QString insertLeavingOutDuplicates(const QString& table, const QString& columns,
                                        const QString& select) const override;
+    QStringList afterExplicitIdentities(const QString& table, const QString& column) const override;
 };
 
 } // namespace traxel
