@@ -6,6 +6,9 @@
 // Baseline (a): a bare COPY of the same rows, through libpq, into a fresh table of the same
 // columns and keys. Then (b) the row writer into the empty table and (c) the same rows again,
 // all of them stored already, the triggers paused as saving pauses them. Prints b/a and c/b.
+// Then the engine's choice of text parameters and results: (d) point reads by key through
+// libpq with text parameters and results, as the engine sends them, against (e) the same
+// reads with binary ones. Prints d/e.
 
 #include "common/Errors.h"
 #include "store/Database.h"
@@ -92,6 +95,51 @@ double bareCopy(const std::string& uri, int days) {
     return elapsed;
 }
 
+// Seconds for `reads` point reads by the key of OGData, parameters and results as text or
+// as binary.
+double pointReads(const std::string& uri, int reads, bool binary) {
+    PGconn* conn = PQconnectdb(uri.c_str());
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(conn));
+    const char* sql = "SELECT \"AVLB\", \"OCC\" FROM \"OGData\" WHERE \"RecPrdIdx\" = $1 AND "
+                      "\"ObjIdx\" = $2 AND \"StrOutTime\" = $3";
+    const Oid types[] = {20, 20, 25}; // int8, int8, text
+    PQclear(PQprepare(conn, "point", sql, 3, types));
+    double sum = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < reads; ++i) {
+        const long long recPrd = 1 + i % 7, obj = 1 + i % trunkGroups;
+        const std::string start = timeText(i % outputPeriodsPerDay * 15);
+        PGresult* result = nullptr;
+        if (binary) {
+            const auto bigEndian = [](long long v) {
+                unsigned long long u = static_cast<unsigned long long>(v), out = 0;
+                for (int b = 0; b < 8; ++b)
+                    out = (out << 8) | ((u >> (8 * b)) & 0xff);
+                return out;
+            };
+            const unsigned long long p1 = bigEndian(recPrd), p2 = bigEndian(obj);
+            const char* values[] = {reinterpret_cast<const char*>(&p1),
+                                    reinterpret_cast<const char*>(&p2), start.c_str()};
+            const int lengths[] = {8, 8, static_cast<int>(start.size())};
+            const int formats[] = {1, 1, 1};
+            result = PQexecPrepared(conn, "point", 3, values, lengths, formats, 1);
+            if (PQntuples(result) == 1)
+                sum += static_cast<double>(PQgetlength(result, 0, 1));
+        } else {
+            const std::string v1 = std::to_string(recPrd), v2 = std::to_string(obj);
+            const char* values[] = {v1.c_str(), v2.c_str(), start.c_str()};
+            result = PQexecPrepared(conn, "point", 3, values, nullptr, nullptr, 0);
+            if (PQntuples(result) == 1)
+                sum += std::strtod(PQgetvalue(result, 0, 1), nullptr);
+        }
+        PQclear(result);
+    }
+    const double elapsed = seconds(started);
+    PQfinish(conn);
+    return sum < 0 ? 0 : elapsed;
+}
+
 // Seconds and rows stored.
 std::pair<double, std::int64_t> writeThroughTheStore(Database& db, int days) {
     const auto started = std::chrono::steady_clock::now();
@@ -140,6 +188,12 @@ int main(int argc, char** argv) {
         std::printf("(c) row writer, all stored %.3f s\n", second);
         std::printf("b/a = %.2f (goal <= 2)\n", first / bare);
         std::printf("c/b = %.2f (goal <= 0.2)\n", second / first);
+        constexpr int reads = 20000;
+        const double text = pointReads(uri, reads, false);
+        const double binary = pointReads(uri, reads, true);
+        std::printf("(d) %d point reads, text   %.3f s\n", reads, text);
+        std::printf("(e) %d point reads, binary %.3f s\n", reads, binary);
+        std::printf("d/e = %.2f\n", text / binary);
         db.execute("DELETE FROM \"OGData\"");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

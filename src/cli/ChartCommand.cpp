@@ -94,9 +94,11 @@ QString colourText(WindowsColour c) {
         .toUpper();
 }
 
-QByteArray chartJson(const GraphSelection& s) {
+// The chart's content as JSON, handed to the file in pieces as it is made.
+void writeChartJson(const GraphSelection& s, const QString& fileName) {
     const GraphContent& c = s.content();
-    JsonText json;
+    OutputFile file(fileName);
+    JsonText json([&file](std::string_view piece) { file.write(piece.data(), piece.size()); });
     json.beginObject().key("OgTkgCount").value(std::int64_t{c.OgTkgCount});
     json.key("entries").beginArray();
     for (const GraphEntry& e : c.entries)
@@ -119,7 +121,8 @@ QByteArray chartJson(const GraphSelection& s) {
         json.endArray().endObject();
     }
     json.endArray().endObject();
-    return json.bytes() + '\n';
+    json.finish();
+    file.commit();
 }
 
 // The stored job's content over the dates at positions `from` to `to`; an error text
@@ -235,7 +238,7 @@ int runChart(const QStringList& args) {
 
     try {
         if (json) {
-            writeWholeFile(out, chartJson(selection));
+            writeChartJson(selection, out);
         } else {
 #ifdef TRAXEL_CLI_CHARTS
             writeChartFile(content, selection, fileMode, out);

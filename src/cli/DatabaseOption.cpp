@@ -85,7 +85,8 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
                                                   int& exitCode, bool scratchWhenMissing) {
     QString databasePath = line.value(option);
     if (line.has(option) && databasePath.isEmpty()) {
-        exitCode = usageFailure(command, QStringLiteral("--%1 needs a file name or a server URI").arg(option));
+        exitCode = usageFailure(
+            command, QStringLiteral("--%1 needs a file name or a server URI").arg(option));
         return nullptr;
     }
     QString error;

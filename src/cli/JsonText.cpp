@@ -8,11 +8,19 @@
 namespace traxel::cli {
 
 namespace {
-constexpr std::size_t piece = 1 << 20; // what is written to the stream at a time
+// What is handed to the stream or sink at a time, once a value ends beyond it.
+constexpr std::size_t piece = 1 << 18;
 } // namespace
 
+JsonText::JsonText(std::FILE* stream)
+    : sink_([stream](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }) {
+}
+
 void JsonText::grow(std::size_t count) {
-    out_.resize(std::max(out_.size() * 2, std::max<std::size_t>(used_ + count, 4096)));
+    // Written in pieces, the text needs room for a piece and the value that ends it: made
+    // at once, not doubled up to it (which held the old room and the new one together).
+    const std::size_t least = sink_ ? 2 * piece : 4096;
+    out_.resize(std::max({out_.size() * 2, used_ + count, least}));
 }
 
 void JsonText::put(std::string_view text) {
@@ -21,17 +29,17 @@ void JsonText::put(std::string_view text) {
 }
 
 void JsonText::written() {
-    if (sink_ == nullptr || used_ < piece)
+    if (!sink_ || used_ < piece)
         return;
-    std::fwrite(out_.data(), 1, used_, sink_);
+    sink_(std::string_view(out_.data(), used_));
     used_ = 0;
 }
 
 void JsonText::finish() {
-    if (sink_ == nullptr)
+    if (!sink_)
         return;
     put('\n');
-    std::fwrite(out_.data(), 1, used_, sink_);
+    sink_(std::string_view(out_.data(), used_));
     used_ = 0;
 }
 
@@ -59,6 +67,7 @@ JsonText& JsonText::beginArray() {
 JsonText& JsonText::endArray() {
     put(']');
     needComma_.pop_back();
+    written();
     return *this;
 }
 

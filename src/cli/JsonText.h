@@ -4,7 +4,9 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace traxel::cli {
@@ -15,12 +17,17 @@ constexpr std::size_t floatTextSize = 32;
 char* writeJsonFloat(char* at, float number);
 
 // Compact JSON written in the order the caller gives keys (QJsonObject would sort them),
-// with floats in their shortest round-trip form. Given a stream, the text goes to it
-// in pieces as it is made, so that a large document is never held whole.
+// with floats in their shortest round-trip form. Given a stream or a sink, the text goes
+// to it in pieces of a quarter megabyte as it is made, so that a large document is never
+// held whole.
 class JsonText {
 public:
+    // Takes each piece of the text; may throw, which ends the writing.
+    using Sink = std::function<void(std::string_view piece)>;
+
     JsonText() = default;
-    explicit JsonText(std::FILE* sink) : sink_(sink) {}
+    explicit JsonText(std::FILE* stream);
+    explicit JsonText(Sink sink) : sink_(std::move(sink)) {}
 
     JsonText& beginObject();
     JsonText& endObject();
@@ -36,9 +43,9 @@ public:
     // A value written already as JSON (an object made by the caller), as it is.
     JsonText& rawValue(std::string_view json);
 
-    // The text made so far (without a stream: the whole document).
+    // The text made so far (without a stream or sink: the whole document).
     QByteArray bytes() const { return QByteArray(out_.data(), static_cast<qsizetype>(used_)); }
-    // Writes what is left and a line break to the stream.
+    // Hands what is left and a line break to the stream or sink.
     void finish();
 
 private:
@@ -68,7 +75,7 @@ private:
     void put(std::string_view text);
     void written();
 
-    std::FILE* sink_ = nullptr;
+    Sink sink_;
     std::vector<char> out_;
     std::size_t used_ = 0;
     std::vector<char> needComma_; // one per open object or array

@@ -98,7 +98,8 @@ std::int64_t copyTable(Database& source, Database& target, const TableDef& table
     std::vector<int> order = table.primaryOrder.keys;
     if (table.autoIncField >= 0)
         order = {table.autoIncField};
-    EngineStatement& read = source.statement(SqlBuilder(table, source.dialect()).readRows(stored, {}, order));
+    EngineStatement& read =
+        source.statement(SqlBuilder(table, source.dialect()).readRows(stored, {}, order));
     const StatementReset reset(read);
     TableRowWriter rows(target, table, stored);
     EngineStatement::Step step;

@@ -112,7 +112,8 @@ std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx,
     const FieldDef objId = readAs(def, col::ObjID);
     const int equal[] = {def.fieldPosition(col::MeasIdx)};
     const int selected[] = {def.fieldPosition(col::ObjID), def.fieldPosition(col::OgOrInc)};
-    EngineStatement& stmt = db.statement(SqlBuilder(def, db.dialect()).readRows(selected, equal, order));
+    EngineStatement& stmt =
+        db.statement(SqlBuilder(def, db.dialect()).readRows(selected, equal, order));
     const StatementReset reset(stmt);
     stmt.bindInteger(1, measIdx);
     std::vector<TrunkGroupEntry> rows;

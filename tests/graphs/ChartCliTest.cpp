@@ -78,6 +78,36 @@ TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
 #endif
 }
 
+// A chart many times larger than the pieces it is written in comes out whole: one
+// document with every point of every series, one line break at its end.
+TEST_F(ChartCli, ALargeChartIsWrittenWhole) {
+    ASSERT_EQ(runCliBytes({QStringLiteral("gen"), QStringLiteral("--out"), path("big"),
+                           QStringLiteral("--tkgs"), QStringLiteral("60"), QStringLiteral("--days"),
+                           QStringLiteral("4")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(run({QStringLiteral("--report"), path("big/report.mea"), QStringLiteral("--tkgs"),
+                   QStringLiteral("all"), QStringLiteral("--out"), path("big.json")}),
+              0)
+        << err_.toStdString();
+    QFile file(path("big.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_GT(text.size(), 1 << 20);
+    EXPECT_TRUE(text.endsWith("]}\n"));
+    EXPECT_EQ(text.count('\n'), 1);
+    QJsonParseError error;
+    const QJsonObject chart = QJsonDocument::fromJson(text, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonArray series = chart[QStringLiteral("series")].toArray();
+    ASSERT_EQ(series.size(), chart[QStringLiteral("entries")].toArray().size());
+    for (qsizetype k = 0; k < series.size(); ++k) {
+        const QJsonArray points = series[k][QStringLiteral("points")].toArray();
+        EXPECT_GE(points.size(), 4 * 96) << k;
+        EXPECT_EQ(points.size(), series[0][QStringLiteral("points")].toArray().size()) << k;
+    }
+}
+
 TEST_F(ChartCli, FaultsAndErrors) {
     ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0);
     struct Case {

@@ -115,6 +115,69 @@ TEST_F(FrmGraphOutTest, TheLegendHidesNoCurveAndTheTextsAreWhole) {
     EXPECT_EQ(cutTextsOf(w_), "");
 }
 
+// Outgoing trunk groups 100, 101, … over one day of quarter hours (`periods` of them).
+M_ORJ_List manyGroups(int groups, int periods) {
+    ModelBuilder b;
+    M_Record_Period& day = b.period(b.job(1), 1);
+    for (int k = 0; k < groups; ++k)
+        for (int q = 0; q < periods; ++q) {
+            const int start = 15 * q, end = start + 15;
+            b.og(day, 100 + k, start / 60, start % 60, end / 60 % 24, end % 60, k + q % 7 + 1);
+        }
+    return std::move(b.model);
+}
+
+// More active series than the chart's height holds: the legend lists those that fit and
+// counts the others in a last line, inside the chart beside the plot; it follows the
+// chart's height and the ticks.
+TEST_F(FrmGraphOutTest, ALegendTooLongForTheChartShowsWhatFitsAndCountsTheRest) {
+    constexpr int groups = 80;
+    const M_ORJ_List model = manyGroups(groups, 1); // the window reads it while it is open
+    openFromMemory(model);
+    for (int i = 1; i < groups; ++i)
+        tick(w_.cklbTkgList, i, true);
+    ASSERT_EQ(w_.selection()->activeSeries().size(), std::size_t{groups});
+    const auto listed = [&] {
+        w_.Chart1->replot();
+        const QStringList lines = w_.chart().legendNames();
+        const QRect legend = w_.Chart1->legend->outerRect();
+        EXPECT_TRUE(w_.Chart1->rect().contains(legend));
+        EXPECT_FALSE(legend.intersects(w_.Chart1->axisRect()->rect()));
+        EXPECT_TRUE(w_.Chart1->rect().contains(w_.Chart1->plotLayout()->element(0, 0)->outerRect()))
+            << "the title stays in view";
+        EXPECT_GT(lines.size(), 5);
+        EXPECT_EQ(lines.front(), QStringLiteral("100 (OG)"));
+        EXPECT_EQ(lines.back(), QStringLiteral("… и ещё %1").arg(groups - lines.size() + 1));
+        return lines.size();
+    };
+    const auto small = listed();
+    w_.resize(w_.width(), w_.height() * 2);
+    QApplication::processEvents();
+    EXPECT_GT(listed(), small + 5);
+    // Back to a few series: every one listed, no count.
+    for (int i = 3; i < groups; ++i)
+        tick(w_.cklbTkgList, i, false);
+    EXPECT_EQ(w_.chart().legendNames(),
+              (QStringList{QStringLiteral("100 (OG)"), QStringLiteral("101 (OG)"),
+                           QStringLiteral("102 (OG)")}));
+}
+
+// Antialiasing only where its smoothing can be seen: off while the shown points lie
+// closer than a few to a pixel, on again when a zoom spreads them out.
+TEST_F(FrmGraphOutTest, ManyShownPointsAreDrawnWithoutAntialiasing) {
+    const M_ORJ_List model = manyGroups(40, 96); // the window reads it while it is open
+    openFromMemory(model);
+    EXPECT_TRUE(w_.chart().antialiased()); // one series of 96 points
+    for (int i = 1; i < 40; ++i)
+        tick(w_.cklbTkgList, i, true);
+    EXPECT_FALSE(w_.chart().antialiased());
+    GraphChart& chart = w_.chart();
+    chart.timeFixed = true;
+    chart.timeLimits = {at(1, 8, 0), at(1, 9, 0)};
+    chart.redraw();
+    EXPECT_TRUE(chart.antialiased());
+}
+
 // The selection modes, step by step, through the window's own controls.
 TEST_F(FrmGraphOutTest, SelectionModesFollowTheTicks) {
     openFromMemory(model_);

@@ -65,5 +65,33 @@ TEST_F(ServerImportCli, ImportsOnceListsChecksAndDeletes) {
     EXPECT_FALSE(none.out.contains(QStringLiteral("MSK"))) << none.out.toStdString();
 }
 
+// A user's file into the team's server and back: equal row for row, key for key, and the
+// server numbers new rows beyond the copied ones.
+TEST_F(ServerImportCli, CopyMovesADatabaseBothWays) {
+    const QString file = dir.filePath(QStringLiteral("own.sqlite"));
+    const QString back = dir.filePath(QStringLiteral("back.sqlite"));
+    const QString db = server.location();
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), file, report}).exitCode, 0);
+
+    const CliResult in = runCli(
+        {QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"), db});
+    ASSERT_EQ(in.exitCode, 0) << in.err.toStdString();
+    const CliResult out = runCli(
+        {QStringLiteral("copy"), QStringLiteral("--from"), db, QStringLiteral("--to"), back});
+    ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
+    EXPECT_EQ(dumpTables(back), dumpTables(file));
+    EXPECT_EQ(in.out, out.out);
+
+    ReportPlan another = sampleReportPlan();
+    another.jobs[0].SeqNbr = 13;
+    const QString next = dir.filePath(QStringLiteral("next.mea"));
+    writeReport(next, another);
+    const CliResult added = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, next});
+    EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.out.contains(QStringLiteral(": added Meas 1,"))) << added.out.toStdString();
+    const CliResult check = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
+    EXPECT_EQ(check.out, QStringLiteral("ok\n")) << check.err.toStdString();
+}
+
 } // namespace
 } // namespace traxel::test

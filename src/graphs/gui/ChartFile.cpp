@@ -8,7 +8,7 @@ void writeChartFile(const GraphContent& content, const GraphSelection& selection
                     const QString& fileName, int width, int height) {
     QCustomPlot plot;
     plot.resize(width, height);
-    GraphChart chart(plot);
+    GraphChart chart(plot, GraphChart::Use::FilesOnly);
     chart.setContent(&content);
     chart.setTimeStep(content.timeStep);
     chart.valueFixed = true;

@@ -7,6 +7,8 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace traxel {
 
@@ -53,6 +55,50 @@ private:
 
     const QCPAxis& axis_;
 };
+
+// The height an element asks of its layout (QCustomPlot's own elements keep the question
+// protected).
+int minimumHeight(const QCPLayoutElement& element) {
+    return element.minimumOuterSizeHint().height();
+}
+
+// The legend's last line when some active series do not fit: how many more there are,
+// indented as the names are.
+class LegendTail : public QCPAbstractLegendItem {
+public:
+    LegendTail(QCPLegend* legend, int leftOut)
+        : QCPAbstractLegendItem(legend), text_(QStringLiteral("… и ещё %1").arg(leftOut)) {}
+
+    const QString& text() const { return text_; }
+
+    QSize minimumOuterSizeHint() const override {
+        const QRect box = textBox();
+        return {indent() + box.width() + mMargins.left() + mMargins.right(),
+                box.height() + mMargins.top() + mMargins.bottom()};
+    }
+
+protected:
+    void draw(QCPPainter* painter) override {
+        painter->setFont(mFont);
+        painter->setPen(QPen(mTextColor));
+        painter->drawText(mRect.adjusted(indent(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          text_);
+    }
+
+private:
+    int indent() const {
+        return mParentLegend->iconSize().width() + mParentLegend->iconTextPadding();
+    }
+    QRect textBox() const {
+        return QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, text_);
+    }
+
+    QString text_;
+};
+
+// Above this many shown points per pixel of the plot's width the lines lie so close that
+// antialiasing shows nothing but costs as much again.
+constexpr double antialiasedPointsPerPixel = 4;
 
 } // namespace
 
@@ -158,7 +204,7 @@ private:
     bool labels_;
 };
 
-GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
+GraphChart::GraphChart(QCustomPlot& plot, Use use) : plot_(plot), use_(use) {
     plot_.setInteractions(QCP::Interactions()); // zoom and drag are ours
     // No white behind the series: the window's face colour shows, so that white and
     // yellow series stand out, on screen and in every file alike.
@@ -170,12 +216,12 @@ GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
     plot_.plotLayout()->addElement(0, 0, title_);
     plot_.legend->setVisible(true);
     // The legend stands right of the plot, at its top, so that it never hides a curve.
-    auto* legendColumn = new QCPLayoutGrid;
-    plot_.plotLayout()->addElement(1, 1, legendColumn);
-    legendColumn->addElement(0, 0, plot_.legend);
-    legendColumn->addElement(1, 0, new QCPLayoutElement(&plot_));
-    legendColumn->setRowStretchFactor(0, 0.001);
-    legendColumn->setMargins(QMargins(0, 6, 4, 0));
+    legendColumn_ = new QCPLayoutGrid;
+    plot_.plotLayout()->addElement(1, 1, legendColumn_);
+    legendColumn_->addElement(0, 0, plot_.legend);
+    legendColumn_->addElement(1, 0, new QCPLayoutElement(&plot_));
+    legendColumn_->setRowStretchFactor(0, 0.001);
+    legendColumn_->setMargins(QMargins(0, 6, 4, 0));
     plot_.plotLayout()->setColumnStretchFactor(1, 0.001);
     auto ticker = QSharedPointer<PeriodTicker>::create(*plot_.xAxis);
     ticker->setDateTimeFormat(QStringLiteral("hh:mm\ndd/MM/yy"));
@@ -195,6 +241,7 @@ GraphChart::GraphChart(QCustomPlot& plot) : plot_(plot) {
 
 GraphChart::~GraphChart() {
     QObject::disconnect(afterLayout_);
+    clearLegend();
 }
 
 void GraphChart::fitLayout() {
@@ -217,9 +264,13 @@ void GraphChart::fitLayout() {
             wanted.setRight(plainMargins_.right() + std::max(0, width) * d / (100 + d));
             wanted.setTop(plainMargins_.top() + std::max(0, height) * d / (100 + d));
         }
-        // Time labels chosen for another axis length are chosen again.
+        // Time labels chosen for another axis length are chosen again, a legend filled
+        // for another height filled again.
         const bool labelsStale = ticker->periodDays > 0 && ticker->pixelsUsed != rect.width();
-        if (wanted == rect.minimumMargins() && !labelsStale)
+        const bool legendStale = legendRoom() != legendRoomUsed_;
+        if (legendStale)
+            fillLegend();
+        if (wanted == rect.minimumMargins() && !labelsStale && !legendStale)
             break;
         rect.setMinimumMargins(wanted);
         for (auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins,
@@ -230,6 +281,7 @@ void GraphChart::fitLayout() {
 }
 
 void GraphChart::setContent(const GraphContent* content) {
+    clearLegend();
     for (auto& [s, graph] : graphs_)
         plot_.removeGraph(graph);
     graphs_.clear();
@@ -254,6 +306,8 @@ QStringList GraphChart::legendNames() const {
     for (int k = 0; k < plot_.legend->itemCount(); ++k) {
         if (auto* item = qobject_cast<QCPPlottableLegendItem*>(plot_.legend->item(k)))
             names << item->plottable()->name();
+        else if (auto* tail = dynamic_cast<const LegendTail*>(plot_.legend->item(k)))
+            names << tail->text();
     }
     return names;
 }
@@ -268,7 +322,8 @@ void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
     look_ = look;
     if (!content_)
         return;
-    // Graphs for the active series only.
+    // Graphs for the active series only; the legend is made again below.
+    clearLegend();
     for (auto it = graphs_.begin(); it != graphs_.end();) {
         if (!selection.isActive(it->first)) {
             plot_.removeGraph(it->second);
@@ -292,7 +347,6 @@ void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
         graph->setData(keys, values, true);
         graphs_.emplace(s, graph);
     }
-    plot_.legend->clearItems();
     for (const auto& [s, graph] : graphs_) {
         graph->setName(seriesTitle(*content_, s, selection.titles));
         graph->setPen(
@@ -300,10 +354,64 @@ void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
         graph->setLineStyle(look.lines ? QCPGraph::lsLine : QCPGraph::lsStepLeft);
         graph->setScatterStyle(look.points ? QCPScatterStyle(QCPScatterStyle::ssSquare, 5)
                                            : QCPScatterStyle(QCPScatterStyle::ssNone));
-        graph->addToLegend();
     }
     setTitle(selection.chartTitle);
+    fillLegend();
     redraw();
+}
+
+void GraphChart::clearLegend() {
+    // Each QCPLegend::removeItem lays the whole legend out anew: the items go at once and
+    // the emptied rows with them.
+    QCPLegend& legend = *plot_.legend;
+    for (int k = legend.elementCount() - 1; k >= 0; --k)
+        delete legend.elementAt(k); // leaves its cell
+    legend.simplify();
+    legendRoomUsed_ = -1;
+}
+
+int GraphChart::legendRoom() const {
+    const QCPLayoutGrid& layout = *plot_.plotLayout();
+    const QCPLegend& legend = *plot_.legend;
+    const auto heightOf = [](const QMargins& m) { return m.top() + m.bottom(); };
+    return plot_.viewport().height() - heightOf(layout.margins()) - minimumHeight(*title_) -
+           layout.rowSpacing() - heightOf(legendColumn_->margins()) - legendColumn_->rowSpacing() -
+           heightOf(legend.margins());
+}
+
+void GraphChart::fillLegend() {
+    clearLegend();
+    QCPLegend& legend = *plot_.legend;
+    const int room = legendRoom();
+    const int spacing = legend.rowSpacing();
+    // The items that fit, each with the spacing before it.
+    std::vector<std::unique_ptr<QCPAbstractLegendItem>> items;
+    std::vector<int> heights;
+    int used = 0;
+    for (const auto& [s, graph] : graphs_) {
+        auto item = std::make_unique<QCPPlottableLegendItem>(&legend, graph);
+        const int height = minimumHeight(*item) + (items.empty() ? 0 : spacing);
+        if (used + height > room)
+            break;
+        used += height;
+        heights.push_back(height);
+        items.push_back(std::move(item));
+    }
+    // The others are told by a line of their own, for which some names may have to go;
+    // the line stays even where nothing else fits, so that the legend never looks empty.
+    if (items.size() < graphs_.size()) {
+        const int tail = minimumHeight(LegendTail(&legend, 0));
+        while (!items.empty() && used + spacing + tail > room) {
+            used -= heights.back();
+            heights.pop_back();
+            items.pop_back();
+        }
+        const auto leftOut = static_cast<int>(graphs_.size() - items.size());
+        items.push_back(std::make_unique<LegendTail>(&legend, leftOut));
+    }
+    for (auto& item : items)
+        legend.addItem(item.release());
+    legendRoomUsed_ = room;
 }
 
 AxisRange GraphChart::dataExtent(bool values) const {
@@ -349,15 +457,33 @@ void GraphChart::applyAxes() {
     // of several days count from that day).
     const AxisRange data = dataX();
     ticker_->setTickOrigin(anyActive() ? toKey(std::floor(data.min)) : 0.0);
-    // The ticker's own steps, without an output period: judged by the chart's width
-    // before the first layout.
+    // The ticker's own steps, without an output period, and the antialiasing: judged by
+    // the chart's width before the first layout.
     const int width = std::max(plot_.axisRect()->width(), plot_.width() - 80);
     ticker_->setTickCount(std::max(2, width / 70));
+    chooseAntialiasing(width);
+}
+
+void GraphChart::chooseAntialiasing(int plotWidth) {
+    const QCPRange keys = plot_.xAxis->range();
+    double shown = 0;
+    for (const auto& [s, graph] : graphs_) {
+        const auto data = graph->data();
+        shown += static_cast<double>(data->findEnd(keys.upper) - data->findBegin(keys.lower));
+    }
+    const bool dense = shown > antialiasedPointsPerPixel * std::max(1, plotWidth);
+    plot_.setNotAntialiasedElement(QCP::aePlottables, dense);
+    plot_.setNotAntialiasedElement(QCP::aeScatters, dense);
+}
+
+bool GraphChart::antialiased() const {
+    return !plot_.notAntialiasedElements().testFlag(QCP::aePlottables);
 }
 
 void GraphChart::redraw() {
     applyAxes();
-    plot_.replot();
+    if (use_ == Use::Window)
+        plot_.replot();
 }
 
 GraphChart::Hit GraphChart::hitAt(const QPoint& pixel) const {
@@ -424,7 +550,10 @@ bool GraphChart::render(QPaintDevice& device) {
 
 void GraphChart::savePng(const QString& fileName) {
     OutputFile file(fileName);
-    QImage image(std::max(1, plot_.width()), std::max(1, plot_.height()), QImage::Format_ARGB32);
+    // Premultiplied, as Qt draws fastest: on plain ARGB32 every span of a line is
+    // converted there and back, handed out to threads piece by piece.
+    QImage image(std::max(1, plot_.width()), std::max(1, plot_.height()),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QByteArray bytes;
     QBuffer buffer(&bytes);

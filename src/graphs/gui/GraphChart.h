@@ -24,12 +24,17 @@ struct ChartLook {
 };
 
 // The chart of the graph window on QCustomPlot: a graph for every active series only
-// (index, colour and title those of the full layout), a legend of the active series, the
+// (index, colour and title those of the full layout), a legend of the active series (as
+// many as fit the chart's height, then a line telling how many more there are), the
 // two-line time labels, value labels and the 3D look. Axis limits are kept here: each axis
-// is fixed or fitted to the active series.
+// is fixed or fitted to the active series. Many shown points are drawn without
+// antialiasing, which they would hide anyway.
 class GraphChart {
 public:
-    explicit GraphChart(QCustomPlot& plot);
+    // Where the chart is seen: a window's chart is drawn again at every change; one that
+    // only makes files is drawn when a file is made.
+    enum class Use { Window, FilesOnly };
+    explicit GraphChart(QCustomPlot& plot, Use use = Use::Window);
     ~GraphChart();
     GraphChart(const GraphChart&) = delete;
     GraphChart& operator=(const GraphChart&) = delete;
@@ -42,8 +47,11 @@ public:
     void show(const GraphSelection& selection, const ChartLook& look);
     void setTitle(const QString& title);
     QString title() const;
-    // Names of the legend's items, in order.
+    // The legend's lines in order: the names of the series it lists, then, when some
+    // did not fit, the line that counts them.
     QStringList legendNames() const;
+    // Whether the series are drawn antialiased (few shown points).
+    bool antialiased() const;
     // The graph of an active series, null for another.
     QCPGraph* graphOf(int series) const;
     void redraw();
@@ -98,13 +106,23 @@ private:
     // After every layout: room for the 3D depth, time labels for the axis length laid out.
     void fitLayout();
     int pointUnder(const QCPGraph& graph, const QPoint& pixel) const;
+    // The legend's height for its items: what the chart's height leaves beside the plot.
+    int legendRoom() const;
+    // The legend anew: the active series that fit `legendRoom()`, then the count of the
+    // others.
+    void fillLegend();
+    void clearLegend();
+    void chooseAntialiasing(int plotWidth);
 
     QCustomPlot& plot_;
+    Use use_;
     const GraphContent* content_ = nullptr;
     const GraphSelection* selection_ = nullptr;
     std::map<int, QCPGraph*> graphs_; // series index -> graph of an active series
     ChartLook look_;
     QCPTextElement* title_;
+    QCPLayoutGrid* legendColumn_;
+    int legendRoomUsed_ = -1; // the room the legend was filled for
     QSharedPointer<QCPAxisTickerDateTime> ticker_;
     ChartDecoration* walls_;
     ChartDecoration* labels_;

@@ -187,13 +187,17 @@ QString PostgresDialect::insertLeavingOutDuplicates(const QString& table, const 
            columns + QStringLiteral(") ") + select + QStringLiteral(" ON CONFLICT DO NOTHING");
 }
 
-// The identity column's sequence goes on after the largest id stored (from 1 when none).
 QStringList PostgresDialect::afterExplicitIdentities(const QString& table,
                                                      const QString& column) const {
-    const QString quotedTable = SqlBuilder::quoted(table);
-    return {QStringLiteral("SELECT setval(pg_get_serial_sequence('") + quotedTable +
-            QStringLiteral("', '") + column + QStringLiteral("'), COALESCE(MAX(") +
-            SqlBuilder::quoted(column) + QStringLiteral("), 0) + 1, false) FROM ") + quotedTable};
+    // The table's name is read as SQL reads a name, the column's as it is spelt.
+    QString name = SqlBuilder::quoted(table);
+    name.replace(QChar(u'\''), QStringLiteral("''"));
+    QString columnText = column;
+    columnText.replace(QChar(u'\''), QStringLiteral("''"));
+    return {QStringLiteral("SELECT setval(pg_get_serial_sequence('") + name +
+            QStringLiteral("', '") + columnText + QStringLiteral("'), COALESCE((SELECT max(") +
+            SqlBuilder::quoted(column) + QStringLiteral(") FROM ") + SqlBuilder::quoted(table) +
+            QStringLiteral("), 0) + 1, false)")};
 }
 
 } // namespace traxel
