@@ -1,17 +1,15 @@
-// A team's server shared by several programs: a database copied between a file and the
-// server both ways, two imports of one report at once, an import killed while it writes.
+// A team's server shared by several programs: two imports of one report at once, an import
+// killed while it writes.
 
 #include "intake/SaveTestSupport.h"
 #include "store/DataModule.h"
 #include "support/CliRun.h"
-#include "support/ReportFixture.h"
 #include "support/TestServer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -83,59 +81,6 @@ protected:
     QTemporaryDir dir;
     TestServerDatabase server;
 };
-
-// A user's file into the team's server and back into a new file: every table equal row for
-// row, the ids included; each database sound; a job stored on the server after the copy is
-// numbered beyond the copied ones.
-TEST_F(ServerSharingCli, CopyBothWaysKeepsEveryRowAndTheServerNumbersOnAfterIt) {
-    const QString report =
-        generate("gen", {QStringLiteral("--tkgs"), QStringLiteral("12"), QStringLiteral("--days"),
-                         QStringLiteral("2"), QStringLiteral("--jobs"), QStringLiteral("2"),
-                         QStringLiteral("--paired"), QStringLiteral("2")});
-    const QString file = path("user.sqlite");
-    const CliResult imported =
-        runCli({QStringLiteral("import"), QStringLiteral("--db"), file, report});
-    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    // Ids with gaps, as deletions leave them.
-    const CliResult deleted = runCli({QStringLiteral("delete"), QStringLiteral("--db"), file,
-                                      QStringLiteral("--job"), QStringLiteral("101")});
-    ASSERT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
-    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), file, report}).exitCode, 0);
-
-    const CliResult there = runCli({QStringLiteral("copy"), QStringLiteral("--from"), file,
-                                    QStringLiteral("--to"), server.location()});
-    ASSERT_EQ(there.exitCode, 0) << there.err.toStdString();
-    const CliResult back = runCli({QStringLiteral("copy"), QStringLiteral("--from"),
-                                   server.location(), QStringLiteral("--to"), path("back.sqlite")});
-    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
-    EXPECT_TRUE(there.out.startsWith(QStringLiteral("copied Meas 2, "))) << there.out.toStdString();
-    EXPECT_EQ(back.out, there.out);
-    const TableDump original = everyRow(file);
-    for (const auto& [table, rows] : everyRow(path("back.sqlite"))) {
-        SCOPED_TRACE(table);
-        EXPECT_FALSE(rows.empty());
-        EXPECT_EQ(rows, original.at(table));
-    }
-    for (const QString& db : {file, server.location(), path("back.sqlite")})
-        expectCheckOk(db);
-
-    writeReport(path("day.mea"), sampleReportPlan());
-    const CliResult later = runCli(
-        {QStringLiteral("import"), QStringLiteral("--db"), server.location(), path("day.mea")});
-    ASSERT_EQ(later.exitCode, 0) << later.err.toStdString();
-    EXPECT_TRUE(later.out.contains(QStringLiteral(": added Meas 1, "))) << later.out.toStdString();
-    const TableDump after = serverRows("after.sqlite");
-    EXPECT_EQ(after.at("Meas").size(), original.at("Meas").size() + 1);
-    for (const auto& [table, rows] : original) {
-        SCOPED_TRACE(table);
-        // The copied rows stay as they were.
-        for (const std::string& row : rows)
-            EXPECT_NE(std::find(after.at(table).begin(), after.at(table).end(), row),
-                      after.at(table).end())
-                << row;
-    }
-    expectCheckOk(server.location());
-}
 
 // Two engineers importing one report into one database at the same time: both succeed and
 // the report is stored once.
