@@ -12,8 +12,9 @@
 namespace traxel::bench {
 
 // One day of traffic repeated over `days` days of one recording period each, written
-// record by record so that a month does not have to be held in memory.
-inline qint64 writeRepeatedDays(const QString& path, int trunkGroups, int days) {
+// record by record so that a month does not have to be held in memory; the first day is
+// `firstDay` days after 1 December 2026 (the job's date stays that day).
+inline qint64 writeRepeatedDays(const QString& path, int trunkGroups, int days, int firstDay = 0) {
     ReportGeneratorOptions options;
     options.trunkGroups = trunkGroups;
     options.everyGroupBothway = true;
@@ -24,7 +25,7 @@ inline qint64 writeRepeatedDays(const QString& path, int trunkGroups, int days) 
         return -1;
     ReportBlockWriter writer;
     const TDateTime first = encodeDate(2026, 12, 1);
-    for (int d = 0; d < days; ++d) {
+    for (int d = firstDay; d < firstDay + days; ++d) {
         const CalendarDate date = decodeDate(first + d);
         day.jobs[0].periods[0].date = {static_cast<std::uint16_t>(date.year),
                                        static_cast<std::uint8_t>(date.month),

@@ -156,6 +156,13 @@ int main(int argc, char** argv) {
             jobTrunkGroupEntries(dm, measIdx, index, TrunkGroupEntryOrder::DirectionsApart).size();
     const double a = secondsSince(t) / rounds;
 
+    // The table walk reads the names through TKGMNEM filtered to the job's exchange.
+    Table& names = dm.tblTKGMnem;
+    names.setFilter(FilterCondition::byExchange(dm.catalogue().job(measIdx)->MSTID));
+    names.setFiltered(true);
+    names.open();
+    dm.tblObjects.open();
+
     t = Clock::now();
     int rows = 0;
     for (int r = 0; r < rounds; ++r) {

@@ -1,8 +1,11 @@
 // The graph window on a large job: 1000 trunk groups in both directions over 28 days of
-// 96 output periods (bench_graphs [trunk-groups] [days]).
-//   (a) the database load into the chart's content against one prepared SELECT through
-//       the raw C API that reads the same rows into plain arrays (goal <= 2x), and the
-//       content's bytes against those arrays' bytes (goal <= 2x);
+// 96 output periods (bench_graphs [trunk-groups] [days] [database file]; a file that
+// exists is charted as it is, one that does not is made first, week by week, and kept: a
+// year of 1000 trunk groups is about 4 GB, so give it a place under /tmp).
+//   (a) "Показать" with one entry active, and a tick of a further entry, each against
+//       one prepared SELECT through the raw C API that reads that entry's rows into
+//       plain arrays (goal <= 2x); the content's bytes against those arrays' bytes plus
+//       the entries list (goal <= 2x);
 //   (b) a redraw after a tick and after a zoom click with 20 active series against a bare
 //       QCustomPlot replot of the same points (goal <= 1.5x);
 //   (c) file mode on the week report of bench_read: building the content against reading
@@ -17,11 +20,14 @@
 #include "intake/SaveReport.h"
 #include "report/ReportReader.h"
 #include "store/DataModule.h"
+#include "store/TrunkGroupEntries.h"
 #include "ui/Cursors.h"
 #include "ui/Hints.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <qcustomplot.h>
@@ -51,51 +57,81 @@ M_ORJ_List readModel(const QString& path) {
     return model;
 }
 
-// The rows of the job's recording periods as plain arrays: 4 bytes a counter or key,
-// 8 a time or a traffic value.
+// The rows of one entry as plain arrays: 4 bytes a counter, 8 a time or a traffic value.
 struct PlainRows {
-    std::vector<int> recPrdIdx, objIdx;
     std::vector<double> strOutTime, endOutTime, occ, cocc;
     std::vector<int> avlb, seiz, answ, thrsw, callatt, cong, offdatg;
-    std::size_t bytes() const {
-        return recPrdIdx.size() * (4 * 2 + 8 * 4 + 4 * 3) + thrsw.size() * 4 * 4;
-    }
+    std::size_t bytes() const { return strOutTime.size() * (8 * 4 + 4 * 3) + thrsw.size() * 4 * 4; }
 };
 
 double toTime(const unsigned char* t) {
     return ((t[0] - '0') * 10 + (t[1] - '0')) / 24.0 + ((t[3] - '0') * 10 + (t[4] - '0')) / 1440.0;
 }
 
-void readPlain(sqlite3* db, int measIdx, bool incoming, PlainRows& rows) {
+// Every row of the entry of Objects row `objIdx` in job `measIdx`, in time order.
+PlainRows readEntry(sqlite3* db, int measIdx, int objIdx, bool incoming) {
     const char* sql =
-        incoming
-            ? "SELECT RecPrdIdx, ObjIdx, StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW "
-              "FROM INCData WHERE RecPrdIdx IN (SELECT RecPrdIdx FROM RecPrd WHERE MeasIdx = ?) "
-              "ORDER BY RecPrdIdx, ObjIdx, StrOutTime"
-            : "SELECT RecPrdIdx, ObjIdx, StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, "
-              "THRSW, CALLATT, CONG, OFFDATG FROM OGData WHERE RecPrdIdx IN (SELECT "
-              "RecPrdIdx FROM RecPrd WHERE MeasIdx = ?) ORDER BY RecPrdIdx, ObjIdx, StrOutTime";
+        incoming ? "SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW FROM INCData "
+                   "WHERE ObjIdx = ?1 AND RecPrdIdx IN (SELECT RecPrdIdx FROM RecPrd WHERE "
+                   "MeasIdx = ?2) ORDER BY RecPrdIdx, StrOutTime"
+                 : "SELECT StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, THRSW, CALLATT, "
+                   "CONG, OFFDATG FROM OGData WHERE ObjIdx = ?1 AND RecPrdIdx IN (SELECT "
+                   "RecPrdIdx FROM RecPrd WHERE MeasIdx = ?2) ORDER BY RecPrdIdx, StrOutTime";
     sqlite3_stmt* stmt = nullptr;
     check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, "prepare");
-    sqlite3_bind_int(stmt, 1, measIdx);
+    sqlite3_bind_int(stmt, 1, objIdx);
+    sqlite3_bind_int(stmt, 2, measIdx);
+    PlainRows rows;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        rows.recPrdIdx.push_back(sqlite3_column_int(stmt, 0));
-        rows.objIdx.push_back(sqlite3_column_int(stmt, 1));
-        rows.strOutTime.push_back(toTime(sqlite3_column_text(stmt, 2)));
-        rows.endOutTime.push_back(toTime(sqlite3_column_text(stmt, 3)));
-        rows.avlb.push_back(sqlite3_column_int(stmt, 4));
-        rows.occ.push_back(sqlite3_column_double(stmt, 5));
-        rows.cocc.push_back(sqlite3_column_double(stmt, 6));
-        rows.seiz.push_back(sqlite3_column_int(stmt, 7));
-        rows.answ.push_back(sqlite3_column_int(stmt, 8));
+        rows.strOutTime.push_back(toTime(sqlite3_column_text(stmt, 0)));
+        rows.endOutTime.push_back(toTime(sqlite3_column_text(stmt, 1)));
+        rows.avlb.push_back(sqlite3_column_int(stmt, 2));
+        rows.occ.push_back(sqlite3_column_double(stmt, 3));
+        rows.cocc.push_back(sqlite3_column_double(stmt, 4));
+        rows.seiz.push_back(sqlite3_column_int(stmt, 5));
+        rows.answ.push_back(sqlite3_column_int(stmt, 6));
         if (!incoming) {
-            rows.thrsw.push_back(sqlite3_column_int(stmt, 9));
-            rows.callatt.push_back(sqlite3_column_int(stmt, 10));
-            rows.cong.push_back(sqlite3_column_int(stmt, 11));
-            rows.offdatg.push_back(sqlite3_column_int(stmt, 12));
+            rows.thrsw.push_back(sqlite3_column_int(stmt, 7));
+            rows.callatt.push_back(sqlite3_column_int(stmt, 8));
+            rows.cong.push_back(sqlite3_column_int(stmt, 9));
+            rows.offdatg.push_back(sqlite3_column_int(stmt, 10));
         }
     }
     sqlite3_finalize(stmt);
+    return rows;
+}
+
+// The Objects row of outgoing entry `position`: the rows give outgoing entries in the
+// order of their ids, an incoming row one too when it has outgoing data.
+int outgoingObjIdx(sqlite3* db, int measIdx, int position) {
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "SELECT ObjIdx FROM Objects WHERE MeasIdx = ?1 AND (OgOrInc = 0 OR "
+                             "ObjIdx IN (SELECT ObjIdx FROM BothDirections)) ORDER BY ObjID, "
+                             "ObjIdx LIMIT 1 OFFSET ?2",
+                             -1, &stmt, nullptr),
+          db, "prepare");
+    sqlite3_bind_int(stmt, 1, measIdx);
+    sqlite3_bind_int(stmt, 2, position);
+    const int objIdx = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return objIdx;
+}
+
+// The job of `trunkGroups` trunk groups over `days` days in `dbPath`, stored a week at a
+// time so that a year is never held in memory whole.
+void storeJob(TDataModule1& dm, const QString& folder, int trunkGroups, int days) {
+    const auto start = Clock::now();
+    const QString file = QDir(folder).filePath(QStringLiteral("days.mea"));
+    for (int first = 0; first < days; first += 7) {
+        writeRepeatedDays(file, trunkGroups, std::min(7, days - first), first);
+        const M_ORJ_List model = readModel(file);
+        SilentProgress progress;
+        SaveReportToDatabase(dm, model, {}, progress);
+    }
+    QFile::remove(file);
+    std::printf("job of %d trunk groups over %d days stored in %.1f s\n", trunkGroups, days,
+                secondsSince(start));
 }
 
 class NoPrompts : public Prompts {
@@ -120,49 +156,15 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
 
     // The stored job.
-    const QString monthFile = dir.filePath(QStringLiteral("month.mea"));
-    writeRepeatedDays(monthFile, trunkGroups, days);
-    const QString dbPath = dir.filePath(QStringLiteral("traxel.sqlite"));
+    const QString dbPath =
+        args.size() > 3 ? args[3] : dir.filePath(QStringLiteral("traxel.sqlite"));
+    const bool stored = QFileInfo::exists(dbPath);
     TDataModule1 dm(dbPath);
-    {
-        const M_ORJ_List model = readModel(monthFile);
-        SilentProgress progress;
-        SaveReportToDatabase(dm, model, {}, progress);
-    }
+    if (!stored)
+        storeJob(dm, QFileInfo(dbPath).absolutePath(), trunkGroups, days);
     const int measIdx = dm.catalogue().jobs().front().measIdx;
     const std::vector<GraphPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
 
-    // (a) the database load.
-    sqlite3* raw = nullptr;
-    check(sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw,
-          "open");
-    std::size_t plainBytes = 0, plainRows = 0;
-    const double select = best(3, [&] {
-        PlainRows rows;
-        readPlain(raw, measIdx, false, rows);
-        readPlain(raw, measIdx, true, rows);
-        plainBytes = rows.bytes();
-        plainRows = rows.recPrdIdx.size();
-    });
-    sqlite3_close(raw);
-    std::size_t contentBytes = 0;
-    int series = 0;
-    const double load = best(3, [&] {
-        M_My_Palette palette;
-        const GraphContent content = loadGraphContent(dm, measIdx, periods, periods.front().recDate,
-                                                      periods.back().recDate, palette);
-        contentBytes = content.bytes();
-        series = content.seriesCount();
-    });
-    std::printf("job: %d trunk groups, %d days, %zu counter rows, %d series\n", trunkGroups, days,
-                plainRows, series);
-    std::printf("(a) database load %.3f s, raw SELECT into arrays %.3f s: %.2f x (goal <= 2)\n",
-                load, select, load / select);
-    std::printf("    content %.1f MB, arrays %.1f MB: %.2f x (goal <= 2)\n",
-                static_cast<double>(contentBytes) / 1e6, static_cast<double>(plainBytes) / 1e6,
-                static_cast<double>(contentBytes) / static_cast<double>(plainBytes));
-
-    // (b) the window with 20 active series of the job (mode C, "Занятость (Эрл)").
     NoPrompts prompts;
     HintRouter hints;
     CursorShapes cursors;
@@ -172,6 +174,67 @@ int main(int argc, char** argv) {
     w.show();
     w.FormActivate();
     w.cbDateTo->setCurrentIndex(w.cbDateTo->count() - 1);
+    QApplication::processEvents();
+
+    // (a) "Показать" over every date with entry 0 active, then a tick of entry `next`
+    // (mode C), against reading the same entries' rows.
+    sqlite3* raw = nullptr;
+    check(sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw,
+          "open");
+    const double show = best(3, [&] { w.btnShowGraphClick(); });
+    // The same without the window: the layout and the points of entry 0.
+    const double core = best(3, [&] {
+        M_My_Palette fresh;
+        GraphContent layout = loadStoredJobContent(
+            dm, measIdx, periods, 0, static_cast<long long>(periods.size()) - 1, fresh);
+        layout.loadSeries({layout.seriesIndex(0, 1)});
+    });
+    const GraphContent& content = w.content();
+    const int entries = content.entryCount();
+    const int next = std::min(content.OgTkgCount - 1, 1);
+    double tickNext = 1e300;
+    std::size_t contentBytes = 0;
+    for (int run = 0; run < 3; ++run) {
+        w.btnShowGraphClick();
+        const auto start = Clock::now();
+        w.cklbTkgList->item(next)->setCheckState(Qt::Checked);
+        tickNext = std::min(tickNext, secondsSince(start));
+        contentBytes = content.bytes();
+    }
+    const auto plainOf = [&](int i, double& seconds) {
+        const int objIdx = outgoingObjIdx(raw, measIdx, i);
+        PlainRows rows;
+        seconds = best(3, [&] { rows = readEntry(raw, measIdx, objIdx, false); });
+        if (rows.strOutTime.size() != content.entries[static_cast<std::size_t>(i)].counters.size())
+            std::printf("entry %d: the SELECT read other rows than the chart\n", i);
+        return rows;
+    };
+    double selectFirst = 0, selectNext = 0;
+    const PlainRows first = plainOf(0, selectFirst);
+    const PlainRows second = plainOf(next, selectNext);
+    sqlite3_close(raw);
+    std::size_t entryListBytes = 0;
+    for (const GraphEntry& entry : content.entries)
+        entryListBytes +=
+            sizeof(TrunkGroupEntry) + static_cast<std::size_t>(entry.text.size()) * sizeof(QChar);
+    const std::size_t plainBytes = first.bytes() + second.bytes() + entryListBytes;
+    std::printf("job: %d days, %d entries, %zu rows an entry, %d series\n",
+                static_cast<int>(periods.size()), entries, first.strOutTime.size(),
+                content.seriesCount());
+    std::printf("(a) \"Показать\" with one entry %.1f ms, SELECT of its rows into arrays %.1f ms: "
+                "%.2f x (goal <= 2)\n",
+                show * 1e3, selectFirst * 1e3, show / selectFirst);
+    std::printf("    of which the layout and the entry's points %.1f ms: %.2f x\n", core * 1e3,
+                core / selectFirst);
+    std::printf("    tick of a further entry %.1f ms, SELECT of its rows %.1f ms: %.2f x (goal <= "
+                "2)\n",
+                tickNext * 1e3, selectNext * 1e3, tickNext / selectNext);
+    std::printf("    content %.2f MB, arrays of the two entries and the entries list %.2f MB: "
+                "%.2f x (goal <= 2)\n",
+                static_cast<double>(contentBytes) / 1e6, static_cast<double>(plainBytes) / 1e6,
+                static_cast<double>(contentBytes) / static_cast<double>(plainBytes));
+
+    // (b) the window with 20 active series of the job (mode C, "Занятость (Эрл)").
     w.btnShowGraphClick();
     for (int i = 1; i < 20; ++i)
         w.cklbTkgList->item(i)->setCheckState(Qt::Checked);
@@ -216,7 +279,7 @@ int main(int argc, char** argv) {
     const double read = best(3, [&] { week = readModel(weekFile); });
     const double build = best(3, [&] {
         M_My_Palette p;
-        const GraphContent content = loadGraphContent(week, {}, p);
+        const GraphContent weekContent = loadGraphContent(week, {}, p);
     });
     std::printf("(c) week report: content %.3f s, read and decode %.3f s: %.2f x (goal <= 1)\n",
                 build, read, build / read);

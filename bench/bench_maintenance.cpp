@@ -179,7 +179,6 @@ double explorer(const QString& path, QString& status, bool drawn) {
     TDataModule1 dm(path);
     NoPrompts prompts;
     TfrmDBExplorer window(dm, prompts);
-    dm.tblMeas.open();
     const auto start = Clock::now();
     window.show();
     if (drawn)
@@ -192,7 +191,6 @@ double explorer(const QString& path, QString& status, bool drawn) {
              QString::number(window.cbTKGMnem->count()) + QStringLiteral(" entries, ") +
              window.lblStatus->text();
     window.close();
-    dm.tblMeas.close();
     return seconds;
 }
 
@@ -203,8 +201,6 @@ double entries(const QString& path) {
     const std::size_t listed =
         jobTrunkGroupEntries(dm, 1, QString(), TrunkGroupEntryOrder::RowsTogether).size();
     const double seconds = secondsSince(start);
-    dm.tblObjects.setFiltered(false);
-    dm.tblTKGMnem.setFiltered(false);
     return listed > 0 ? seconds : 0;
 }
 

@@ -3,9 +3,12 @@
 // the number of days.
 //
 // Baseline (a): the same rows inserted into empty tables of the same schema through the
-// raw SQLite API in one transaction, with no lookups. Then (b) the first save of the
-// report and (c) a second save that finds every row. Prints b/a, c/b and the memory the
-// save needs beyond the model.
+// raw SQLite API in one transaction, with no lookups, the schema's triggers idle as the
+// save keeps them. Then (b) the first save of the report and (c) a second save that finds
+// every row. Baseline (d): the rows (b) stored, inserted again into a new file of the same
+// schema and engine settings by Python's sqlite3 executemany, one transaction
+// (bench/executemany_baseline.py, run with the python3 on the PATH). Prints b/a, c/b, b/d
+// and the memory the save needs beyond the model.
 
 #include "BenchSupport.h"
 #include "common/DateTime.h"
@@ -98,6 +101,7 @@ private:
 
 // The rows a first save appends, inserted straight through the raw API.
 void bareBulkInsert(sqlite3* db, const M_ORJ_List& model, const M_Tkg_Mnem_List& names) {
+    check(sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), db, "triggers");
     check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     Statement meas(db, "INSERT INTO Meas (SeqNbr, Date, MSTID) VALUES (?, ?, ?)");
     Statement exch(db, "INSERT INTO ExchName (MSTID, ExchName) VALUES (?, ?)");
@@ -161,6 +165,21 @@ void bareBulkInsert(sqlite3* db, const M_ORJ_List& model, const M_Tkg_Mnem_List&
             tkg.bind(1, job.MSTID).bind(2, name.TkgID).bind(3, name.TkgMnem).run();
     }
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+}
+
+// Seconds of Python's executemany of the rows of `saved` into a new file `target`; a
+// negative number when the script could not run.
+double pythonExecutemany(const QString& saved, const QString& target) {
+    const std::string command = std::string("python3 '") + TRAXEL_BENCH_DIR +
+                                "/executemany_baseline.py' '" + saved.toStdString() + "' '" +
+                                target.toStdString() + "'";
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr)
+        return -1;
+    double seconds = -1;
+    if (std::fscanf(output, "executemany %lf", &seconds) != 1)
+        seconds = -1;
+    return pclose(output) == 0 ? seconds : -1;
 }
 
 } // namespace
@@ -246,8 +265,15 @@ int main(int argc, char** argv) {
     std::printf("(a) bare bulk insert  %.3f s\n", bare);
     std::printf("(b) first save        %.3f s\n", firstSave);
     std::printf("(c) second save       %.3f s\n", secondSave);
+    const double python = pythonExecutemany(path, dir.filePath(QStringLiteral("python.sqlite")));
+    if (python > 0)
+        std::printf("(d) Python executemany %.3f s\n", python);
+    else
+        std::printf("(d) Python executemany: bench/executemany_baseline.py did not run\n");
     std::printf("b/a = %.2f (goal <= 1.3)\n", firstSave / bare);
     std::printf("c/b = %.2f (goal <= 0.1)\n", secondSave / firstSave);
+    if (python > 0)
+        std::printf("b/d = %.2f (goal <= 1.0)\n", firstSave / python);
     const auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
     const double modelMb = mb(rssModel - rssBeforeModel);
     // The engine's page cache is bounded by its configured size whatever the report holds;

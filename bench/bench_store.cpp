@@ -5,8 +5,12 @@
 //   (c) locate of existing rows by the key through Table;
 //   (d) a prepared point SELECT of the same rows, engine API only;
 //   (e) the engine work of (b) without the table layer: a prepared point SELECT by the key
-//       (missing), then the prepared INSERT.
-// Goals: b/a <= 2, c/d <= 2. b/e is what the table layer itself adds.
+//       (missing), then the prepared INSERT;
+//   (f) the same rows stored as saving a report stores them now: the stored starts of each
+//       trunk group and period read once (StoredOutputPeriods), then each missing row's
+//       thirteen values checked and bound by position through the engine's row writer
+//       (TableRowWriter).
+// Goals: b/a <= 2, c/d <= 2, f/a <= 2. b/e is what the table layer itself adds.
 //
 // bench_store [folder] [rows in the table, default 5000000] [rounds, default 200000]
 
@@ -14,6 +18,9 @@
 #include "common/DateTime.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Schema.h"
+#include "store/StoredOutputPeriods.h"
+#include "store/TableRowWriter.h"
 #include "store/sqlite/SqliteEngine.h"
 
 #include <QDir>
@@ -130,6 +137,38 @@ void tableInsert(TDataModule1& dm, long long rows, int firstRecPrdIdx) {
     }
 }
 
+void writerInsert(TDataModule1& dm, long long rows, int firstRecPrdIdx) {
+    Database& db = dm.database();
+    const WriteTransaction transaction(db, OnError::KeepWritten);
+    StoredOutputPeriods stored(db, tbl::OGData);
+    TableRowWriter writer(db, *findTableDef(tbl::OGData),
+                          {col::RecPrdIdx, col::ObjIdx, col::StrOutTime, col::EndOutTime, col::AVLB,
+                           col::OCC, col::COCC, col::SEIZ, col::ANSW, col::THRSW, col::CALLATT,
+                           col::CONG, col::OFFDATG});
+    Key group{-1, -1, 0};
+    for (long long row = 0; row < rows; ++row) {
+        const Key k = keyOf(row, firstRecPrdIdx);
+        if (k.recPrdIdx != group.recPrdIdx || k.objIdx != group.objIdx) {
+            group = k;
+            stored.read(k.recPrdIdx, k.objIdx);
+        }
+        const TDateTime start = startOf(k.slot);
+        if (!stored.takeIfMissing(start))
+            continue;
+        writer.setInteger(0, k.recPrdIdx);
+        writer.setInteger(1, k.objIdx);
+        writer.setTime(2, start);
+        writer.setTime(3, startOf(k.slot + 1));
+        writer.setInteger(4, 30);
+        writer.setReal(5, 12.5);
+        writer.setReal(6, 10.25);
+        for (int p = 8; p <= 13; ++p)
+            writer.setInteger(p - 1, 3 * p);
+        writer.addRow();
+    }
+    writer.flush();
+}
+
 std::vector<Key> randomKeys(long long tableRows, long long count) {
     std::mt19937_64 random(42);
     std::uniform_int_distribution<long long> pick(0, tableRows - 1);
@@ -208,17 +247,20 @@ int main(int argc, char** argv) {
     const int firstNew = keyOf(tableRows, 1).recPrdIdx + 10;
     const int recPrdPerChunk =
         static_cast<int>(chunkRows / (periodsPerObject * objectsPerPeriod)) + 1;
-    double a = 0, b = 0, e = 0;
+    double a = 0, b = 0, e = 0, f = 0;
     for (int chunk = 0; chunk < chunks; ++chunk) {
         start = Clock::now();
-        rawInsert(db, chunkRows, firstNew + 3 * chunk * recPrdPerChunk);
+        rawInsert(db, chunkRows, firstNew + 4 * chunk * recPrdPerChunk);
         a += secondsSince(start);
         start = Clock::now();
-        tableInsert(dm, chunkRows, firstNew + (3 * chunk + 1) * recPrdPerChunk);
+        tableInsert(dm, chunkRows, firstNew + (4 * chunk + 1) * recPrdPerChunk);
         b += secondsSince(start);
         start = Clock::now();
-        rawInsert(db, chunkRows, firstNew + (3 * chunk + 2) * recPrdPerChunk, true);
+        rawInsert(db, chunkRows, firstNew + (4 * chunk + 2) * recPrdPerChunk, true);
         e += secondsSince(start);
+        start = Clock::now();
+        writerInsert(dm, chunkRows, firstNew + (4 * chunk + 3) * recPrdPerChunk);
+        f += secondsSince(start);
     }
 
     const std::vector<Key> keys = randomKeys(tableRows, rounds);
@@ -244,6 +286,8 @@ int main(int argc, char** argv) {
                 b / a);
     std::printf("(e) bare SELECT + INSERT      %.2f us/row   b/e = %.2f  (the layer's own cost)\n",
                 e * perRow, b / e);
+    std::printf("(f) by position, as a save      %.2f us/row   f/a = %.2f  (goal <= 2)\n",
+                f * perRow, f / a);
     std::printf("(d) bare prepared point SELECT %.2f us/row\n", d * perRow);
     std::printf("(c) locate of an existing row %.2f us/row   c/d = %.2f  (goal <= 2)\n", c * perRow,
                 c / d);

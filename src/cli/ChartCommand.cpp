@@ -203,14 +203,16 @@ int runChart(const QStringList& args) {
     if (!dm)
         return exitCode;
     M_My_Palette palette;
+    // The content of a report reads the counters where the report holds them.
+    std::optional<OpenedReport> report;
     GraphContent content;
     try {
         if (fileMode) {
-            OpenedReport report(line->value(QStringLiteral("report")));
+            report.emplace(line->value(QStringLiteral("report")));
             const std::unique_ptr<Progress> progress = makeProgress();
-            if (!openReportQuietly(commandName, *dm, report, *progress))
+            if (!openReportQuietly(commandName, *dm, *report, *progress))
                 return 1;
-            content = loadGraphContent(report.ORJList, report.TkgMnemList, palette);
+            content = loadGraphContent(report->ORJList, report->TkgMnemList, palette);
         } else {
             const QString notThere = loadJob(*dm, *job, *line, *from, *to, content, palette);
             if (!notThere.isEmpty())
@@ -225,6 +227,11 @@ int runChart(const QStringList& args) {
     const QString notThere = activate(selection, *tkgs, *params);
     if (!notThere.isEmpty())
         return failure(commandName, notThere);
+    try {
+        content.loadSeries(selection.activeSeries());
+    } catch (const std::exception& loadError) {
+        return failure(commandName, errorBoxText(loadError));
+    }
 
     try {
         if (json) {

@@ -24,6 +24,7 @@ int runJobs(const QStringList& args);
 int runExport(const QStringList& args);
 int runDimension(const QStringList& args);
 int runCheck(const QStringList& args);
+int runCopy(const QStringList& args);
 
 // Every command, in the order `traxel-cli --help` lists them.
 const std::vector<Command>& commands();

@@ -75,9 +75,16 @@ QStringList databaseOptionNames() {
 std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
                                                  OpenMode mode, int& exitCode,
                                                  bool scratchWhenMissing) {
-    QString databasePath = line.value(QStringLiteral("db"));
-    if (line.has(QStringLiteral("db")) && databasePath.isEmpty()) {
-        exitCode = usageFailure(command, QStringLiteral("--db needs a file name"));
+    return openDatabaseNamedBy(command, line, QStringLiteral("db"), mode, exitCode,
+                               scratchWhenMissing);
+}
+
+std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const CommandLine& line,
+                                                  const QString& option, OpenMode mode,
+                                                  int& exitCode, bool scratchWhenMissing) {
+    QString databasePath = line.value(option);
+    if (line.has(option) && databasePath.isEmpty()) {
+        exitCode = usageFailure(command, QStringLiteral("--%1 needs a file name").arg(option));
         return nullptr;
     }
     QString error;

@@ -31,6 +31,11 @@ std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const C
                                                  OpenMode mode, int& exitCode,
                                                  bool scratchWhenMissing = false);
 
+// The same for the database named by the option `option` (as `--db` names one) instead.
+std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const CommandLine& line,
+                                                  const QString& option, OpenMode mode,
+                                                  int& exitCode, bool scratchWhenMissing = false);
+
 // The database of a command that takes only the database options and reads: parsed,
 // checked for stray arguments and opened read-only. Nothing when the command ends here;
 // `exitCode` then says how.

@@ -151,22 +151,19 @@ int runDelete(const QStringList& args) {
 
     try {
         DeletionTarget target;
-        DeletionLevel level = DeletionLevel::Job;
         {
             TargetSearch search(*dm);
             const std::optional<int> measIdx = search.job(*job);
             if (!measIdx)
                 return failure(commandName, QStringLiteral("no stored job ") +
                                                 line->value(QStringLiteral("job")));
-            target.measIdx = *measIdx;
+            std::optional<int> recPrdIdx;
             if (*position >= 0) {
-                const std::optional<int> recPrdIdx = search.period(*measIdx, *position);
+                recPrdIdx = search.period(*measIdx, *position);
                 if (!recPrdIdx)
                     return failure(commandName,
                                    QStringLiteral("the job has no recording period at position ") +
                                        QString::number(*position));
-                target.recPrdIdx = *recPrdIdx;
-                level = DeletionLevel::RecordingPeriod;
             }
             if (periodDate) {
                 const std::vector<int> periods =
@@ -182,19 +179,15 @@ int runDelete(const QStringList& args) {
                                                   "its start as --date %2@HH:MM:SS")
                                        .arg(periods.size())
                                        .arg(dateText));
-                target.recPrdIdx = periods.front();
-                level = DeletionLevel::RecordingPeriod;
+                recPrdIdx = periods.front();
             }
-            if (start) {
-                if (!search.hasOutputPeriod(target.recPrdIdx, *start))
-                    return failure(commandName,
-                                   QStringLiteral("the recording period has no output period "
-                                                  "starting at ") +
-                                       line->value(QStringLiteral("start")));
-                target.strOutTime = start;
-                level = DeletionLevel::OutputPeriod;
-            }
+            if (start && !search.hasOutputPeriod(recPrdIdx.value_or(0), *start))
+                return failure(commandName, QStringLiteral("the recording period has no output "
+                                                           "period starting at ") +
+                                                line->value(QStringLiteral("start")));
+            target = deletionTarget(*measIdx, recPrdIdx, start);
         }
+        const DeletionLevel level = lowestLevel(target);
         const std::unique_ptr<Progress> progress = makeProgress();
         const DeletionOutcome outcome = deleteStoredData(*dm, level, target, *progress);
         printOut(QStringLiteral("removed ") + tableCountsText(outcome.removed));

@@ -24,6 +24,7 @@ const std::vector<Command>& commands() {
         {"export", "write a statistics workbook of a stored job", runExport},
         {"dimension", "the circuits each trunk group of a job needs, by Erlang B", runDimension},
         {"check", "check a database: its structure, unique keys and marks", runCheck},
+        {"copy", "copy every row of a database into an empty one", runCopy},
     };
     return table;
 }

@@ -22,8 +22,13 @@ const QStringList& paramCaptions() {
 
 namespace {
 
-// The value of parameter p of counters of either width.
+// The value of parameter p of counters of either width, or of a report's block (an
+// incoming block has the first five parameters only).
 template <class Counters> double valueOf(const Counters& c, int p) {
+    if constexpr (!requires { c.THRSW; }) {
+        if (p > 4)
+            return 0;
+    }
     switch (p) {
     case 0:
         return static_cast<double>(c.AVLB);
@@ -35,17 +40,24 @@ template <class Counters> double valueOf(const Counters& c, int p) {
         return static_cast<double>(c.SEIZ);
     case 4:
         return static_cast<double>(c.ANSW);
-    case 5:
-        return static_cast<double>(c.THRSW);
-    case 6:
-        return static_cast<double>(c.CALLATT);
-    case 7:
-        return static_cast<double>(c.CONG);
-    case 8:
-        return static_cast<double>(c.OFFDATG);
     default:
-        return 0;
+        break;
     }
+    if constexpr (requires { c.THRSW; }) {
+        switch (p) {
+        case 5:
+            return static_cast<double>(c.THRSW);
+        case 6:
+            return static_cast<double>(c.CALLATT);
+        case 7:
+            return static_cast<double>(c.CONG);
+        case 8:
+            return static_cast<double>(c.OFFDATG);
+        default:
+            break;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -109,12 +121,6 @@ bool fitsPacked(std::int64_t value) {
 
 } // namespace
 
-std::uint32_t GraphContent::addOutputPeriod(int i, const PackedCounters& counters) {
-    auto& rows = entries[static_cast<std::size_t>(i)].counters;
-    rows.push_back(counters);
-    return static_cast<std::uint32_t>(rows.size() - 1);
-}
-
 GraphCounters GraphEntry::countersAt(std::uint32_t row) const {
     const PackedCounters& c = counters[row];
     if (c.AVLB == widePacked) {
@@ -154,6 +160,67 @@ void GraphContent::addPoint(int i, double x, std::uint32_t row) {
     entry.sample.push_back(row);
 }
 
+namespace {
+
+template <class Block>
+void addRun(std::vector<BlockRun<Block>>& runs, TDateTime date, const Block* blocks,
+            std::size_t count) {
+    if (count == 0)
+        return;
+    const std::uint32_t first = runs.empty() ? 0 : runs.back().firstPoint + runs.back().count + 1;
+    runs.push_back({date, blocks, static_cast<std::uint32_t>(count), first});
+}
+
+template <class Block> std::size_t runPoints(const std::vector<BlockRun<Block>>& runs) {
+    return runs.empty() ? 0 : runs.back().firstPoint + runs.back().count + 1;
+}
+
+// Point j of a run: the start of the first block, then the end of each.
+template <class Block>
+std::pair<double, const Block*> runPoint(const BlockRun<Block>& run, std::uint32_t j) {
+    if (j == 0)
+        return {run.date + run.blocks[0].StrOutTime, run.blocks};
+    const Block* block = run.blocks + (j - 1);
+    return {run.date + block->EndOutTime, block};
+}
+
+// Point `at` of the entry's runs (found by bisection: the points are rarely out of order).
+template <class Block>
+std::pair<double, const Block*> runPointAt(const std::vector<BlockRun<Block>>& runs,
+                                           std::uint32_t at) {
+    const auto next = std::upper_bound(
+        runs.begin(), runs.end(), at,
+        [](std::uint32_t point, const BlockRun<Block>& run) { return point < run.firstPoint; });
+    const BlockRun<Block>& run = *(next - 1);
+    return runPoint(run, at - run.firstPoint);
+}
+
+// Calls f(x, block) for every point of the runs in the order they were added.
+template <class Block, class F>
+void forEachRunPoint(const std::vector<BlockRun<Block>>& runs, F&& f) {
+    for (const BlockRun<Block>& run : runs)
+        for (std::uint32_t j = 0; j <= run.count; ++j) {
+            const auto [x, block] = runPoint(run, j);
+            f(x, *block);
+        }
+}
+
+} // namespace
+
+std::size_t GraphEntry::pointCount() const {
+    return x.size() + runPoints(ogRuns) + runPoints(incRuns);
+}
+
+void GraphContent::addBlocks(int i, TDateTime date, const M_OG_Value_Block* blocks,
+                             std::size_t count) {
+    addRun(entries[static_cast<std::size_t>(i)].ogRuns, date, blocks, count);
+}
+
+void GraphContent::addBlocks(int i, TDateTime date, const M_INC_Value_Block* blocks,
+                             std::size_t count) {
+    addRun(entries[static_cast<std::size_t>(i)].incRuns, date, blocks, count);
+}
+
 void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
     GraphEntry& entry = entries[static_cast<std::size_t>(i)];
     entry.counters.reserve(entry.counters.size() + rows);
@@ -161,21 +228,98 @@ void GraphContent::reserve(int i, std::size_t rows, std::size_t starts) {
     entry.sample.reserve(entry.sample.size() + rows + starts);
 }
 
+namespace {
+// The times of the entry's points in the order they were added.
+std::vector<double> timesAsAdded(const GraphEntry& entry) {
+    if (entry.ogRuns.empty() && entry.incRuns.empty())
+        return entry.x;
+    std::vector<double> times;
+    times.reserve(entry.pointCount());
+    const auto add = [&](double x, const auto&) { times.push_back(x); };
+    forEachRunPoint(entry.ogRuns, add);
+    forEachRunPoint(entry.incRuns, add);
+    return times;
+}
+
+template <class Block> bool runsInOrder(const std::vector<BlockRun<Block>>& runs) {
+    bool sorted = true;
+    double last = -std::numeric_limits<double>::infinity();
+    forEachRunPoint(runs, [&](double x, const Block&) {
+        sorted = sorted && !(x < last);
+        last = x;
+    });
+    return sorted;
+}
+} // namespace
+
+void GraphContent::finishEntry(int i) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    entry.order.clear();
+    const bool sorted = std::is_sorted(entry.x.begin(), entry.x.end()) &&
+                        runsInOrder(entry.ogRuns) && runsInOrder(entry.incRuns);
+    if (sorted)
+        return; // the usual case: no permutation needed
+    const std::vector<double> times = timesAsAdded(entry);
+    entry.order.resize(times.size());
+    std::iota(entry.order.begin(), entry.order.end(), 0u);
+    std::stable_sort(entry.order.begin(), entry.order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return times[a] < times[b]; });
+}
+
 void GraphContent::finish() {
-    for (GraphEntry& entry : entries) {
-        entry.order.clear();
-        if (std::is_sorted(entry.x.begin(), entry.x.end()))
-            continue; // the usual case: no permutation needed
-        entry.order.resize(entry.x.size());
-        std::iota(entry.order.begin(), entry.order.end(), 0u);
-        std::stable_sort(entry.order.begin(), entry.order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return entry.x[a] < entry.x[b]; });
+    for (int i = 0; i < entryCount(); ++i)
+        finishEntry(i);
+}
+
+void GraphContent::loadSeries(const std::vector<int>& series) {
+    for (int s : series) {
+        if (s < 0 || s >= seriesCount())
+            continue;
+        const int i = seriesEntry(s);
+        GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+        if (entry.loaded || !pointSource)
+            continue;
+        try {
+            pointSource->addPoints(*this, i);
+        } catch (...) {
+            GraphEntry empty;
+            empty.text = std::move(entry.text);
+            empty.incoming = entry.incoming;
+            empty.loaded = false;
+            entry = std::move(empty);
+            throw;
+        }
+        finishEntry(i);
+        entry.loaded = true;
     }
 }
 
 namespace {
+// Calls f(x, block) for every point of the runs in ascending time.
+template <class Block, class F>
+void forEachRunPointInOrder(const GraphEntry& entry, const std::vector<BlockRun<Block>>& runs,
+                            F&& f) {
+    if (entry.order.empty()) {
+        forEachRunPoint(runs, f);
+        return;
+    }
+    for (std::uint32_t at : entry.order) {
+        const auto [x, block] = runPointAt(runs, at);
+        f(x, *block);
+    }
+}
+
 // Calls f(x, y) for every point of parameter p in ascending time.
 template <class F> void forEachPoint(const GraphEntry& entry, int p, F&& f) {
+    const auto ofBlock = [&](double x, const auto& block) { f(x, valueOf(block, p)); };
+    if (!entry.ogRuns.empty()) {
+        forEachRunPointInOrder(entry, entry.ogRuns, ofBlock);
+        return;
+    }
+    if (!entry.incRuns.empty()) {
+        forEachRunPointInOrder(entry, entry.incRuns, ofBlock);
+        return;
+    }
     const std::size_t n = entry.x.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t at = entry.order.empty() ? k : entry.order[k];
@@ -192,7 +336,7 @@ std::vector<GraphPoint> GraphContent::points(int s) const {
         return result;
     const GraphEntry& entry = entries[static_cast<std::size_t>(seriesEntry(s))];
     const int p = seriesParam(s);
-    result.reserve(entry.x.size());
+    result.reserve(entry.pointCount());
     forEachPoint(entry, p, [&](double x, double y) { result.push_back({x, y}); });
     return result;
 }
@@ -200,7 +344,7 @@ std::vector<GraphPoint> GraphContent::points(int s) const {
 std::size_t GraphContent::pointCount(int s) const {
     if (s < 0 || s >= seriesCount())
         return 0;
-    return entries[static_cast<std::size_t>(seriesEntry(s))].x.size();
+    return entries[static_cast<std::size_t>(seriesEntry(s))].pointCount();
 }
 
 GraphContent::Extent GraphContent::extent(int s) const {
@@ -234,6 +378,8 @@ std::size_t GraphContent::bytes() const {
         total += e.x.capacity() * sizeof(double) + e.sample.capacity() * sizeof(std::uint32_t) +
                  e.counters.capacity() * sizeof(PackedCounters) +
                  e.wide.capacity() * sizeof(e.wide.front()) +
+                 e.ogRuns.capacity() * sizeof(e.ogRuns.front()) +
+                 e.incRuns.capacity() * sizeof(e.incRuns.front()) +
                  e.order.capacity() * sizeof(std::uint32_t) +
                  static_cast<std::size_t>(e.text.capacity()) * sizeof(QChar);
     }

@@ -2,10 +2,12 @@
 
 #include "common/DateTime.h"
 #include "graphs/SeriesPalette.h"
+#include "report/Model.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace traxel {
@@ -58,20 +60,48 @@ struct GraphPoint {
     friend bool operator==(const GraphPoint&, const GraphPoint&) = default;
 };
 
+// The output periods of one object in one recording period of a report, read where the
+// report holds them: count + 1 points, the start of the first block and the end of each.
+template <class Block> struct BlockRun {
+    TDateTime date = 0;
+    const Block* blocks = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t firstPoint = 0; // position of its first point among the entry's points
+};
+
 // One trunk group entry of the chart with its output periods: one time axis shared by its
-// parameters, counters in their own widths.
+// parameters. Stored counters are kept in their own widths; a report's counters are read
+// where the report holds them.
 struct GraphEntry {
     QString text;
     bool incoming = false;
+    // False while the points are still to be read (GraphContent::loadSeries).
+    bool loaded = true;
     std::vector<double> x;                // the points' times, in the order they were added
     std::vector<std::uint32_t> sample;    // counter row of each point
     std::vector<PackedCounters> counters; // one row per output period
     // The rows with a counter beyond 32 bits, by ascending row; their packed row is marked.
     std::vector<std::pair<std::uint32_t, GraphCounters>> wide;
+    // Instead of `x`, `sample` and `counters`: the report's blocks, in the order added.
+    std::vector<BlockRun<M_OG_Value_Block>> ogRuns;
+    std::vector<BlockRun<M_INC_Value_Block>> incRuns;
     std::vector<std::uint32_t> order; // point positions by ascending x (stable)
+
+    std::size_t pointCount() const;
 
     // The counters of output period `row`.
     GraphCounters countersAt(std::uint32_t row) const;
+};
+
+class GraphContent;
+
+// Where the points of a content's entries come from when they are read on demand.
+class EntryPointSource {
+public:
+    virtual ~EntryPointSource() = default;
+    // Adds every point of entry i to `content` (an entry without points yet); errors of
+    // the store propagate.
+    virtual void addPoints(GraphContent& content, int i) = 0;
 };
 
 // The chart's content: trunk group entries, outgoing ones first, and their series. Series
@@ -82,8 +112,10 @@ public:
     int OgTkgCount = 0;
     std::vector<GraphEntry> entries;
     std::vector<WindowsColour> colours; // one per series, in series order
-    // Length of the first output period loaded (days); 0 when there is none.
+    // Length of the first output period of the content (days); 0 when there is none.
     double timeStep = 0;
+    // Reads the points of entries that are not loaded; none when every entry is.
+    std::unique_ptr<EntryPointSource> pointSource;
 
     int entryCount() const { return static_cast<int>(entries.size()); }
     bool incoming(int i) const { return i >= OgTkgCount; }
@@ -103,15 +135,25 @@ public:
     // Adds a point of entry i at time x with the counters of output period `row`
     // (returned by addOutputPeriod).
     std::uint32_t addOutputPeriod(int i, const GraphCounters& counters);
-    std::uint32_t addOutputPeriod(int i, const PackedCounters& counters);
     void addPoint(int i, double x, std::uint32_t row);
+    // The points of `count` output periods of a report in entry i, from `blocks` of a
+    // recording period dated `date`, read where the report holds them: the report must
+    // outlive the content. Entry i holds no other kind of point.
+    void addBlocks(int i, TDateTime date, const M_OG_Value_Block* blocks, std::size_t count);
+    void addBlocks(int i, TDateTime date, const M_INC_Value_Block* blocks, std::size_t count);
     // Room for `rows` more output periods of entry i and their points, `starts` of them
     // the first of their trunk group in a recording period.
     void reserve(int i, std::size_t rows, std::size_t starts);
     // Sorts every entry's points by time, equal times kept in the order they came.
     void finish();
+    // The same for entry i alone.
+    void finishEntry(int i);
+    // Reads the points of every entry of `series` that is not loaded yet, from
+    // `pointSource`: a series' points are read when it first becomes active and kept. An
+    // entry whose read fails stays without points and is read again next time.
+    void loadSeries(const std::vector<int>& series);
 
-    // The points of series s in ascending time.
+    // The points of series s in ascending time (none while its entry is not loaded).
     std::vector<GraphPoint> points(int s) const;
     std::size_t pointCount(int s) const;
     double maxValue(int s) const; // 0 for a series without points

@@ -3,9 +3,11 @@
 #include "store/Columns.h"
 #include "store/CounterRows.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 #include "store/TrunkGroupEntries.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace traxel {
 
@@ -19,32 +21,6 @@ QString memoryEntryText(const M_Tkg_Mnem_List& names, std::int32_t id, bool inco
 
 GraphCounters countersOf(const CounterRow& r) {
     return {r.AVLB, r.OCC, r.COCC, r.SEIZ, r.ANSW, r.THRSW, r.CALLATT, r.CONG, r.OFFDATG};
-}
-// A report's counters are 32 bits wide.
-PackedCounters countersOf(const M_OG_Value_Block& b) {
-    return {b.AVLB, b.OCC, b.COCC, b.SEIZ, b.ANSW, b.THRSW, b.CALLATT, b.CONG, b.OFFDATG};
-}
-PackedCounters countersOf(const M_INC_Value_Block& b) {
-    PackedCounters c;
-    c.AVLB = b.AVLB;
-    c.OCC = b.OCC;
-    c.COCC = b.COCC;
-    c.SEIZ = b.SEIZ;
-    c.ANSW = b.ANSW;
-    return c;
-}
-
-// Adds one output period of entry i: its start as well when it is the first output
-// period of the trunk group in its recording period.
-template <class Counters>
-void addOutputPeriod(GraphContent& content, int i, TDateTime date, TDateTime start, TDateTime end,
-                     bool first, const Counters& counters) {
-    const std::uint32_t row = content.addOutputPeriod(i, counters);
-    if (first)
-        content.addPoint(i, date + start, row);
-    content.addPoint(i, date + end, row);
-    if (content.timeStep == 0)
-        content.timeStep = end - start;
 }
 
 template <class Objects> const Objects& objectsOf(const M_Record_Period& period);
@@ -79,44 +55,23 @@ addMemoryEntries(GraphContent& content, const M_ORJ_List& jobs, const M_Tkg_Mnem
     return byJob;
 }
 
+// Every object's output periods go to its entry where the report holds them.
 template <class Objects>
 void addMemoryPoints(GraphContent& content, const M_ORJ_List& jobs,
                      const std::vector<std::unordered_map<std::int32_t, int>>& byJob) {
-    // The entry of every object in walk order, found once; then room for every entry's
-    // output periods, so that the lists never grow by copying.
-    std::vector<int> entryOfObject;
-    std::vector<std::size_t> rows(content.entries.size(), 0);
-    std::vector<std::size_t> starts(content.entries.size(), 0);
     std::size_t j = 0;
     for (const M_ORJ& job : jobs) {
         const auto& entries = byJob[j++];
         for (const M_Record_Period& period : job.RecPeriods) {
             for (const auto& object : objectsOf<Objects>(period)) {
                 const auto found = entries.find(object.ObjID);
-                const int i = found == entries.end() ? -1 : found->second;
-                entryOfObject.push_back(i);
-                if (i >= 0 && !object.ValueBlocks.empty()) {
-                    rows[static_cast<std::size_t>(i)] += object.ValueBlocks.size();
-                    ++starts[static_cast<std::size_t>(i)];
-                }
-            }
-        }
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        content.reserve(static_cast<int>(i), rows[i], starts[i]);
-    std::size_t at = 0;
-    for (const M_ORJ& job : jobs) {
-        for (const M_Record_Period& period : job.RecPeriods) {
-            for (const auto& object : objectsOf<Objects>(period)) {
-                const int i = entryOfObject[at++];
-                if (i < 0)
+                if (found == entries.end() || object.ValueBlocks.empty())
                     continue; // a trunk group without an entry is not drawn
-                bool first = true;
-                for (const auto& block : object.ValueBlocks) {
-                    addOutputPeriod(content, i, period.RecDate, block.StrOutTime, block.EndOutTime,
-                                    first, countersOf(block));
-                    first = false;
-                }
+                content.addBlocks(found->second, period.RecDate, object.ValueBlocks.data(),
+                                  object.ValueBlocks.size());
+                if (content.timeStep == 0)
+                    content.timeStep =
+                        object.ValueBlocks[0].EndOutTime - object.ValueBlocks[0].StrOutTime;
             }
         }
     }
@@ -137,62 +92,127 @@ GraphContent loadGraphContent(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& 
     return content;
 }
 
-GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
-                              const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
-                              M_My_Palette& palette) {
-    GraphContent content;
-    const std::vector<TrunkGroupEntry> entries = jobTrunkGroupEntries(
-        dataModule, measIdx, idx::ObjectId, TrunkGroupEntryOrder::DirectionsApart);
-    // Entry of each Objects row, per direction.
-    std::unordered_map<int, int> entryOf[2];
-    for (const TrunkGroupEntry& entry : entries) {
-        const int i = content.addEntry(chartEntryText(entry), entry.incoming, palette);
-        entryOf[entry.incoming ? 1 : 0].emplace(entry.objIdx, i);
-    }
+namespace {
 
+// A recording period of the span charted: its rows are read entry by entry.
+struct SpanPeriod {
+    int recPrdIdx = 0;
+    TDateTime recDate = 0;
+};
+
+// The recording periods from the first one dated `from` while the date is not after `to`.
+std::vector<SpanPeriod> spanOf(const std::vector<GraphPeriod>& periods, TDateTime from,
+                               TDateTime to) {
     std::size_t at = 0;
     while (at < periods.size() && periods[at].recDate != from)
         ++at;
-    const std::size_t firstLoaded = at;
-    std::size_t end = at;
-    while (end < periods.size() && periods[end].recDate <= to)
-        ++end;
-    for (; at < end; ++at) {
-        if (at == firstLoaded + 1) {
+    std::vector<SpanPeriod> span;
+    for (; at < periods.size() && periods[at].recDate <= to; ++at)
+        span.push_back({periods[at].recPrdIdx, periods[at].recDate});
+    return span;
+}
+
+// The points of a stored job's entries, read when a series of the entry first becomes
+// active: one range of the counter table's key per recording period of the span.
+class StoredEntryPoints : public EntryPointSource {
+public:
+    StoredEntryPoints(Database& database, std::vector<SpanPeriod> span,
+                      std::vector<int> objIdxOfEntry)
+        : database_(database), span_(std::move(span)), objIdx_(std::move(objIdxOfEntry)) {}
+
+    void addPoints(GraphContent& content, int i) override {
+        CounterRowReader reader(database_, content.incoming(i));
+        const ReadSnapshot snapshot(database_);
+        const int objIdx = objIdx_[static_cast<std::size_t>(i)];
+        const GraphEntry& entry = content.entries[static_cast<std::size_t>(i)];
+        for (std::size_t k = 0; k < span_.size(); ++k) {
+            const SpanPeriod& period = span_[k];
+            bool first = true;
+            reader.readObjectPeriod(period.recPrdIdx, objIdx, [&](const CounterRow& row) {
+                const std::uint32_t at = content.addOutputPeriod(i, countersOf(row));
+                if (first)
+                    content.addPoint(i, period.recDate + row.StrOutTime, at);
+                content.addPoint(i, period.recDate + row.EndOutTime, at);
+                first = false;
+            });
             // Every recording period of a job mostly holds as many output periods as the
             // first one: room for them all, so that the lists never grow by copying.
-            const std::size_t left = end - at;
-            for (int i = 0; i < content.entryCount(); ++i) {
-                const std::size_t rows =
-                    content.entries[static_cast<std::size_t>(i)].counters.size();
-                if (rows > 0)
-                    content.reserve(i, rows * left, left);
+            if (k == 0 && !entry.counters.empty()) {
+                const std::size_t left = span_.size() - 1;
+                content.reserve(i, entry.counters.size() * left, left);
             }
         }
-        const GraphPeriod& period = periods[at];
+    }
+
+private:
+    Database& database_;
+    const std::vector<SpanPeriod> span_;
+    const std::vector<int> objIdx_; // the Objects row of each entry
+};
+
+// The length of the first output period of the span: of the first row of an entry's
+// object, outgoing before incoming, in a recording period's key order; 0 when none.
+double firstTimeStep(Database& database, const std::vector<SpanPeriod>& span,
+                     const std::vector<TrunkGroupEntry>& entries) {
+    std::unordered_set<int> objects[2];
+    for (const TrunkGroupEntry& entry : entries)
+        objects[entry.incoming ? 1 : 0].insert(entry.objIdx);
+    for (const SpanPeriod& period : span) {
         for (int direction = 0; direction < 2; ++direction) {
-            const auto& map = entryOf[direction];
-            if (map.empty())
+            if (objects[direction].empty())
                 continue;
-            int lastObject = 0;
-            int lastEntry = -1;
-            bool known = false;
-            CounterRowReader reader(dataModule.database(), direction == 1);
-            reader.readPeriod(period.recPrdIdx, [&](int objIdx, const CounterRow& row) {
-                const bool first = !known || objIdx != lastObject;
-                if (first) {
-                    lastObject = objIdx;
-                    known = true;
-                    const auto found = map.find(objIdx);
-                    lastEntry = found == map.end() ? -1 : found->second;
-                }
-                if (lastEntry >= 0)
-                    addOutputPeriod(content, lastEntry, period.recDate, row.StrOutTime,
-                                    row.EndOutTime, first, countersOf(row));
-            });
+            double step = 0;
+            bool found = false;
+            CounterRowReader(database, direction == 1)
+                .readPeriodTimes(period.recPrdIdx, [&](int objIdx, TDateTime start, TDateTime end) {
+                    found = objects[direction].count(objIdx) > 0;
+                    step = end - start;
+                    return !found;
+                });
+            if (found)
+                return step;
         }
     }
-    content.finish();
+    return 0;
+}
+
+} // namespace
+
+GraphContent loadGraphLayout(TDataModule1& dataModule, int measIdx,
+                             const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
+                             M_My_Palette& palette) {
+    GraphContent content;
+    const std::vector<TrunkGroupEntry> entries = jobTrunkGroupEntries(
+        dataModule, measIdx, idx::ObjectId, TrunkGroupEntryOrder::DirectionsApart);
+    std::vector<int> objIdxOfEntry;
+    objIdxOfEntry.reserve(entries.size());
+    for (const TrunkGroupEntry& entry : entries) {
+        content.addEntry(chartEntryText(entry), entry.incoming, palette);
+        objIdxOfEntry.push_back(entry.objIdx);
+    }
+    std::vector<SpanPeriod> span = spanOf(periods, from, to);
+    if (span.empty())
+        return content; // every entry without points
+    Database& database = dataModule.database();
+    {
+        const ReadSnapshot snapshot(database);
+        content.timeStep = firstTimeStep(database, span, entries);
+    }
+    for (GraphEntry& entry : content.entries)
+        entry.loaded = false;
+    content.pointSource =
+        std::make_unique<StoredEntryPoints>(database, std::move(span), std::move(objIdxOfEntry));
+    return content;
+}
+
+GraphContent loadGraphContent(TDataModule1& dataModule, int measIdx,
+                              const std::vector<GraphPeriod>& periods, TDateTime from, TDateTime to,
+                              M_My_Palette& palette) {
+    GraphContent content = loadGraphLayout(dataModule, measIdx, periods, from, to, palette);
+    std::vector<int> everyEntry;
+    for (int i = 0; i < content.entryCount(); ++i)
+        everyEntry.push_back(content.seriesIndex(i, 0));
+    content.loadSeries(everyEntry);
     return content;
 }
 
@@ -203,10 +223,10 @@ GraphContent loadStoredJobContent(TDataModule1& dataModule, int measIdx,
     const bool dated =
         fromPosition >= 0 && toPosition >= 0 && fromPosition < size && toPosition < size;
     if (!dated)
-        return loadGraphContent(dataModule, measIdx, {}, 0, 0, palette);
-    return loadGraphContent(dataModule, measIdx, periods,
-                            periods[static_cast<std::size_t>(fromPosition)].recDate,
-                            periods[static_cast<std::size_t>(toPosition)].recDate, palette);
+        return loadGraphLayout(dataModule, measIdx, {}, 0, 0, palette);
+    return loadGraphLayout(dataModule, measIdx, periods,
+                           periods[static_cast<std::size_t>(fromPosition)].recDate,
+                           periods[static_cast<std::size_t>(toPosition)].recDate, palette);
 }
 
 } // namespace traxel

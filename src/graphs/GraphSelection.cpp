@@ -11,12 +11,12 @@ GraphSelection::GraphSelection(const GraphContent& content, MarksState marksStat
       active(static_cast<std::size_t>(content.seriesCount()), false), content_(&content),
       showMarks_(std::move(marksState)) {
     marks.assign(static_cast<std::size_t>(content.seriesCount()), showMarks());
-    paramTicked[1] = true;
+    paramTicked[loadedParameter] = true;
     if (content.entryCount() > 0) {
         tkgTicked[0] = true;
         chartTitle = entryText(0);
-        if (content.hasSeries(0, 1))
-            active[static_cast<std::size_t>(seriesOf(0, 1))] = true;
+        if (content.hasSeries(0, loadedParameter))
+            active[static_cast<std::size_t>(seriesOf(0, loadedParameter))] = true;
     }
 }
 

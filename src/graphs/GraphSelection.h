@@ -21,23 +21,25 @@ namespace traxel {
 // state and its handlers onto the operations below.
 class GraphSelection {
 public:
+    // The parameter a load starts with, "Занятость (Эрл)" (a position in paramCaptions()).
+    static constexpr int loadedParameter = 1;
     // Where the state of "Показывать значения" is read: the selection keeps no copy of it.
     using MarksState = std::function<bool()>;
-    // The state after a load: mode B, entry 0 and parameter 1 ticked, series 1 active,
+    // The state after a load: mode B, entry 0 and loadedParameter ticked, its series active,
     // every series' value labels as the tick box stands (hidden without one).
     explicit GraphSelection(const GraphContent& content, MarksState marksState = {});
 
     const GraphContent& content() const { return *content_; }
 
     int CurrTkgIndex = 0;
-    int CurrParamIndex = 1;
+    int CurrParamIndex = loadedParameter;
 
-    std::vector<bool> paramTicked; // the parameter ticks
-    std::vector<bool> tkgTicked;   // the trunk group ticks
-    int chosenTrunkGroup = 0;      // the trunk group choice
-    int chosenParameter = 1;       // the parameter choice
-    int currentTrunkGroup = 0;     // the tick lists' current items
-    int currentParameter = 1;
+    std::vector<bool> paramTicked;         // the parameter ticks
+    std::vector<bool> tkgTicked;           // the trunk group ticks
+    int chosenTrunkGroup = 0;              // the trunk group choice
+    int chosenParameter = loadedParameter; // the parameter choice
+    int currentTrunkGroup = 0;             // the tick lists' current items
+    int currentParameter = loadedParameter;
     bool trunkGroupChoiceShown = false; // else the trunk group ticks
     bool parameterChoiceShown = false;  // else the parameter ticks
     bool trunkGroupTicksEnabled = true;

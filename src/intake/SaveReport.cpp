@@ -6,7 +6,9 @@
 #include "store/BothDirectionMarks.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Schema.h"
 #include "store/StoredOutputPeriods.h"
+#include "store/TableRowWriter.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -84,25 +86,40 @@ bool locateOrAppend(Table& table, const QStringList& keyFields, const QVariantLi
     return true;
 }
 
-// The counters both directions have. Occupancies are stored as the floats widened.
-template <class Block> void setSharedCounters(Table& table, const Block& block) {
-    table.setFieldValue(col::AVLB, block.AVLB);
-    table.setFieldValue(col::OCC, static_cast<double>(block.OCC));
-    table.setFieldValue(col::COCC, static_cast<double>(block.COCC));
-    table.setFieldValue(col::SEIZ, block.SEIZ);
-    table.setFieldValue(col::ANSW, block.ANSW);
+// The columns of the counter rows, as the writers are made for them: those both directions
+// have, then the outgoing ones.
+const QStringList incomingColumns{col::RecPrdIdx,  col::ObjIdx, col::StrOutTime,
+                                  col::EndOutTime, col::AVLB,   col::OCC,
+                                  col::COCC,       col::SEIZ,   col::ANSW};
+const QStringList outgoingColumns =
+    incomingColumns + QStringList{col::THRSW, col::CALLATT, col::CONG, col::OFFDATG};
+const QStringList namesColumns{col::MSTID, col::TkgID, col::TkgMnem};
+
+// The counters both directions have, in the order of the columns above. Occupancies are
+// stored as the floats widened.
+template <class Block>
+void setSharedCounters(TableRowWriter& row, int recPrdIdx, int objIdx, const Block& block) {
+    row.setInteger(0, recPrdIdx);
+    row.setInteger(1, objIdx);
+    row.setTime(2, block.StrOutTime);
+    row.setTime(3, block.EndOutTime);
+    row.setInteger(4, block.AVLB);
+    row.setReal(5, static_cast<double>(block.OCC));
+    row.setReal(6, static_cast<double>(block.COCC));
+    row.setInteger(7, block.SEIZ);
+    row.setInteger(8, block.ANSW);
 }
 
-void setCounters(Table& table, const M_INC_Value_Block& block) {
-    setSharedCounters(table, block);
+void setCounters(TableRowWriter& row, int recPrdIdx, int objIdx, const M_INC_Value_Block& block) {
+    setSharedCounters(row, recPrdIdx, objIdx, block);
 }
 
-void setCounters(Table& table, const M_OG_Value_Block& block) {
-    setSharedCounters(table, block);
-    table.setFieldValue(col::THRSW, block.THRSW);
-    table.setFieldValue(col::CALLATT, block.CALLATT);
-    table.setFieldValue(col::CONG, block.CONG);
-    table.setFieldValue(col::OFFDATG, block.OFFDATG);
+void setCounters(TableRowWriter& row, int recPrdIdx, int objIdx, const M_OG_Value_Block& block) {
+    setSharedCounters(row, recPrdIdx, objIdx, block);
+    row.setInteger(9, block.THRSW);
+    row.setInteger(10, block.CALLATT);
+    row.setInteger(11, block.CONG);
+    row.setInteger(12, block.OFFDATG);
 }
 
 class ReportSaver {
@@ -131,26 +148,42 @@ public:
         saveNames(job.MSTID, TkgMnemList);
     }
 
+    // Writes what the writers hold and counts the rows they stored.
+    void finish() {
+        counts.ogData = static_cast<int>(ogRows_.flush());
+        counts.incData = static_cast<int>(incRows_.flush());
+        counts.tkgMnem = static_cast<int>(nameRows_.flush());
+    }
+
     SaveCounts counts;
 
 private:
     void savePeriod(int measIdx, const M_Record_Period& period) {
         Table& tblRecPrd = dm_.tblRecPrd;
-        counts.recPrd += locateOrAppend(
+        const bool appended = locateOrAppend(
             tblRecPrd, key::RecPrd, {measIdx, period.RecDate, period.StartRecTime}, [&](Table& t) {
                 t.setFieldValue(col::MeasIdx, measIdx);
                 t.setFieldValue(col::RecDate, period.RecDate);
                 t.setFieldValue(col::StartRecTime, period.StartRecTime);
                 t.setFieldValue(col::EndRecTime, period.EndRecTime);
             });
+        counts.recPrd += appended;
+        // A period stored before may have rows of this save still held by the writers (a
+        // report may list it twice): they must be written before its stored rows are read.
+        if (!appended) {
+            if (ogRows_.holdsRows())
+                ogRows_.flush();
+            if (incRows_.holdsRows())
+                incRows_.flush();
+        }
         const int recPrdIdx = tblRecPrd.asInteger(col::RecPrdIdx);
-        saveObjects(measIdx, recPrdIdx, period.OGObjects, false, dm_.tblOGData, counts.ogData);
-        saveObjects(measIdx, recPrdIdx, period.INCObjects, true, dm_.tblINCData, counts.incData);
+        saveObjects(measIdx, recPrdIdx, period.OGObjects, false, ogRows_);
+        saveObjects(measIdx, recPrdIdx, period.INCObjects, true, incRows_);
     }
 
     template <class Block>
     void saveObjects(int measIdx, int recPrdIdx, const M_Object_List<Block>& objects, bool incoming,
-                     Table& tblData, int& dataCount) {
+                     TableRowWriter& rows) {
         for (const M_Object<Block>& object : objects) {
             const int objIdx = objectRow(measIdx, object.ObjID, incoming);
             // Which output periods of this group and period are stored already: one query,
@@ -159,14 +192,8 @@ private:
             stored.read(recPrdIdx, objIdx);
             for (const Block& block : object.ValueBlocks) {
                 if (stored.takeIfMissing(block.StrOutTime)) {
-                    tblData.append();
-                    tblData.setFieldValue(col::RecPrdIdx, recPrdIdx);
-                    tblData.setFieldValue(col::ObjIdx, objIdx);
-                    tblData.setFieldValue(col::StrOutTime, block.StrOutTime);
-                    tblData.setFieldValue(col::EndOutTime, block.EndOutTime);
-                    setCounters(tblData, block);
-                    tblData.post();
-                    ++dataCount;
+                    setCounters(rows, recPrdIdx, objIdx, block);
+                    rows.addRow();
                 }
                 progress_.step();
             }
@@ -196,19 +223,22 @@ private:
     // at the unique key half-way and leave that exchange with part of its names for
     // good: the first name of an id wins, as it does when names are looked up in memory.
     void saveNames(const QString& mstid, const M_Tkg_Mnem_List& TkgMnemList) {
-        Table& tblTKGMnem = dm_.tblTKGMnem;
-        if (TkgMnemList.empty() || tblTKGMnem.locate(tkgMnemExchangeKey, {mstid}))
+        if (TkgMnemList.empty())
             return;
+        // Another job of the same exchange may have written its names in this save.
+        if (nameRows_.holdsRows())
+            nameRows_.flush();
+        if (dm_.tblTKGMnem.locate(tkgMnemExchangeKey, {mstid}))
+            return;
+        const QVariant exchange(mstid);
         std::unordered_set<std::int32_t> stored;
         for (const M_Tkg_Mnem& entry : TkgMnemList) {
             if (!stored.insert(entry.TkgID).second)
                 continue;
-            tblTKGMnem.append();
-            tblTKGMnem.setFieldValue(col::MSTID, mstid);
-            tblTKGMnem.setFieldValue(col::TkgID, entry.TkgID);
-            tblTKGMnem.setFieldValue(col::TkgMnem, entry.TkgMnem);
-            tblTKGMnem.post();
-            ++counts.tkgMnem;
+            nameRows_.setValue(0, exchange);
+            nameRows_.setInteger(1, entry.TkgID);
+            nameRows_.setValue(2, entry.TkgMnem);
+            nameRows_.addRow();
         }
     }
 
@@ -218,6 +248,11 @@ private:
     std::unordered_map<std::int32_t, int> objectRows_;
     StoredOutputPeriods storedOG_{dm_.database(), tbl::OGData};
     StoredOutputPeriods storedINC_{dm_.database(), tbl::INCData};
+    // The rows of the three tables a report brings many of, bound by position. Members, so
+    // that an error on its way leaves what they hold written before the marks are made.
+    TableRowWriter ogRows_{dm_.database(), *findTableDef(tbl::OGData), outgoingColumns};
+    TableRowWriter incRows_{dm_.database(), *findTableDef(tbl::INCData), incomingColumns};
+    TableRowWriter nameRows_{dm_.database(), *findTableDef(tbl::TKGMNEM), namesColumns};
 };
 
 SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
@@ -243,6 +278,7 @@ SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
     ReportSaver saver(dm, progress, marks);
     for (const M_ORJ& job : ORJList)
         saver.saveJob(job, TkgMnemList);
+    saver.finish();
     tables.close(progress);
     marks.finish();
     transaction.commit();

@@ -211,6 +211,21 @@ const QString questionStart = QStringLiteral("Вы уверены, что дей
 
 } // namespace
 
+DeletionTarget deletionTarget(int measIdx, std::optional<int> recPrdIdx,
+                              std::optional<TDateTime> strOutTime) {
+    DeletionTarget target;
+    target.measIdx = measIdx;
+    target.recPrdIdx = recPrdIdx.value_or(0);
+    target.strOutTime = strOutTime;
+    return target;
+}
+
+DeletionLevel lowestLevel(const DeletionTarget& target) {
+    if (target.strOutTime)
+        return DeletionLevel::OutputPeriod;
+    return target.recPrdIdx != 0 ? DeletionLevel::RecordingPeriod : DeletionLevel::Job;
+}
+
 DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
                                  const DeletionTarget& target, Progress& progress,
                                  const std::function<void(DeletionLevel)>& goingUp) {

@@ -28,6 +28,15 @@ struct DeletionTarget {
     std::optional<TDateTime> strOutTime;
 };
 
+// The target of a deletion from the keys of what was chosen: the job, the recording period
+// of the two lower levels (none: 0) and the start of the output period, when there is one.
+// The deletion dialog and the command line both build theirs here.
+DeletionTarget deletionTarget(int measIdx, std::optional<int> recPrdIdx = std::nullopt,
+                              std::optional<TDateTime> strOutTime = std::nullopt);
+// The lowest level `target` names: an output period when it has a start, a recording
+// period when it has one, else the job.
+DeletionLevel lowestLevel(const DeletionTarget& target);
+
 struct DeletionOutcome {
     DeletionLevel reached = DeletionLevel::OutputPeriod; // the highest level that ran
     DeletionCounts removed;

@@ -7,7 +7,9 @@
 #include "shell/Application.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmGetMeaFromFile.h"
+#include "shell/UserSettings.h"
 #include "store/DataModule.h"
+#include "store/DatabaseLocation.h"
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 #include "ui/Hints.h"
@@ -21,10 +23,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace traxel {
 
@@ -34,10 +36,6 @@ constexpr int clientHeight = 86;
 
 // The folder of the last report opened, kept between runs in the user's settings.
 const QString lastReportFolderKey = QStringLiteral("OpenReport/LastFolder");
-
-QSettings userSettings() {
-    return QSettings(QStringLiteral("Traxel"), QStringLiteral("Traxel"));
-}
 } // namespace
 
 TfrmMain::TfrmMain(Prompts& prompts, HintRouter& hints, const VersionTexts& versionTexts,
@@ -103,6 +101,10 @@ void TfrmMain::createActions() {
     actDBDifferent = makeAction(QStringLiteral("DataBase"), QStringLiteral("&Разное..."),
                                 QStringLiteral("БД Разное | Редактирование некоторых данных в БД"),
                                 3, &TfrmMain::actDBDifferentExecute);
+    actDBConnection = makeAction(
+        QStringLiteral("DataBase"), QStringLiteral("Под&ключение..."),
+        QStringLiteral("Подключение | Выбор базы данных: локальный файл или сервер PostgreSQL"), -1,
+        &TfrmMain::actDBConnectionExecute);
     actStatistics = makeAction(
         QStringLiteral("Statistics"), QStringLiteral("Ст&атистика..."),
         QStringLiteral("Статистика | Простейшая бработка данных измерений и экспорт в MS Excel"), 4,
@@ -142,6 +144,8 @@ void TfrmMain::createMenu() {
     miDBExplorer->menuAction()->setStatusTip(QStringLiteral("Работа с базой даных измерений"));
     miDBExplorer->addAction(actDBView);
     miDBExplorer->addAction(actDBDifferent);
+    miDBExplorer->addSeparator();
+    miDBExplorer->addAction(actDBConnection);
 
     bar->addAction(itemFor(actStatistics, actStatistics->text(), false));
     bar->addAction(itemFor(actGraphics, actGraphics->text(), false));
@@ -225,6 +229,14 @@ void TfrmMain::createClientArea() {
     statusFull_ = statusLabel_->text();
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(statusLabel_, 1);
+
+    // At most half the bar (showDatabase), so that the hints keep the rest; a long name is
+    // cut in its middle, keeping the file's own name or the database's.
+    databaseLabel_ = new QLabel(this);
+    databaseLabel_->setObjectName(QStringLiteral("DatabaseName"));
+    databaseLabel_->setFixedWidth(1);
+    databaseLabel_->installEventFilter(this);
+    statusBar()->addPermanentWidget(databaseLabel_);
 }
 
 QString TfrmMain::statusText() const {
@@ -243,6 +255,23 @@ void TfrmMain::elideStatus() {
     statusLabel_->setToolTip(shown == statusFull_ ? QString() : statusFull_);
 }
 
+void TfrmMain::showDatabase(const QString& location) {
+    databaseFull_ = locationDisplayName(location);
+    // As wide as the whole name, up to half the bar.
+    const int whole = databaseLabel_->fontMetrics().horizontalAdvance(databaseFull_) +
+                      2 * databaseLabel_->margin() + 2;
+    databaseLabel_->setFixedWidth(std::min(whole, clientWidth / 2));
+    elideDatabase();
+}
+
+void TfrmMain::elideDatabase() {
+    const int room = databaseLabel_->contentsRect().width() - 2 * databaseLabel_->margin();
+    const QString shown =
+        databaseLabel_->fontMetrics().elidedText(databaseFull_, Qt::ElideMiddle, room);
+    databaseLabel_->setText(shown);
+    databaseLabel_->setToolTip(databaseFull_);
+}
+
 bool TfrmMain::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
@@ -254,6 +283,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
         Panel1MouseMove();
     if (watched == statusLabel_ && e->type() == QEvent::Resize)
         elideStatus();
+    if (watched == databaseLabel_ && e->type() == QEvent::Resize)
+        elideDatabase();
     return QMainWindow::eventFilter(watched, e);
 }
 
@@ -312,20 +343,7 @@ void TfrmMain::actExitExecute() {
 }
 
 void TfrmMain::showWithStoredData(const std::function<void()>& showWindow) {
-    Table& meas = links_.dataModule->tblMeas;
-    meas.open();
-    struct CloseAfter {
-        Table& table;
-        Prompts& prompts;
-        ~CloseAfter() {
-            try {
-                table.close();
-            } catch (const std::exception& error) {
-                AppException(prompts, error);
-            }
-        }
-    } closeAfter{meas, prompts_};
-    if (meas.recordCount() == 0) {
+    if (!links_.dataModule->catalogue().hasJobs()) {
         prompts_.message(QStringLiteral("База данных пуста!"), QStringLiteral("Traxel"),
                          MessageIcon::None, MessageButtons::Ok);
         return;
@@ -344,8 +362,14 @@ void TfrmMain::actDBDifferentExecute() {
     } catch (const std::exception&) {
         prompts_.message(QStringLiteral("Ошибка!"), QStringLiteral("Ошибка"), MessageIcon::Error,
                          MessageButtons::Ok);
-        links_.dataModule->tblMeas.close();
     }
+}
+
+void TfrmMain::actDBConnectionExecute() {
+    // Choosing another database gives the main window new links while the dialog runs:
+    // the running function must not be the one they replace.
+    if (const std::function<void()> showConnection = links_.showConnection)
+        showConnection();
 }
 
 void TfrmMain::actStatisticsExecute() {

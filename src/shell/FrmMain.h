@@ -33,6 +33,8 @@ struct TfrmMainLinks {
     std::function<void()> showDBExplorer;
     std::function<void()> showDBEdit;
     std::function<void()> showSTable;
+    // The connection dialog: which database the program works on.
+    std::function<void()> showConnection;
     // With DBMode set to true; the window takes the colours of its series from the
     // counter it is given, which lives while the window is shown.
     std::function<void(M_My_Palette& SeriesColourIndex)> showGraphOutFromDatabase;
@@ -53,6 +55,11 @@ public:
     // The whole text of the status bar; the bar shows it cut with "…" when it is longer.
     QString statusText() const;
     QLabel* statusLabel() const { return statusLabel_; }
+    // The status bar names the database in use at its right end: a file as given, a server
+    // as "postgresql://user@host:port/database", never with a password.
+    void showDatabase(const QString& location);
+    QString databaseText() const { return databaseFull_; }
+    QLabel* databaseLabel() const { return databaseLabel_; }
     // Where the open dialog starts: the folder of the last report opened, in this run or
     // an earlier one, while it exists; "DB" in the start-up folder otherwise.
     QString reportDialogFolder() const;
@@ -63,6 +70,7 @@ public:
     QAction* actExit;
     QAction* actDBView;
     QAction* actDBDifferent;
+    QAction* actDBConnection;
     QAction* actStatistics;
     QAction* actGraphics;
     QAction* actHelp;
@@ -90,6 +98,7 @@ public slots:
     void actExitExecute();
     void actDBViewExecute();
     void actDBDifferentExecute();
+    void actDBConnectionExecute();
     void actStatisticsExecute();
     void actGraphicsExecute();
     void actHelpExecute();
@@ -112,6 +121,7 @@ private:
     void showWithStoredData(const std::function<void()>& showWindow);
     void showStatus(const QString& text);
     void elideStatus();
+    void elideDatabase();
 
     Prompts& prompts_;
     HintRouter& hints_;
@@ -121,6 +131,8 @@ private:
     TkgMnemFileState tkgMnemFile_;
     QLabel* statusLabel_;
     QString statusFull_;
+    QLabel* databaseLabel_;
+    QString databaseFull_;
 };
 
 } // namespace traxel

@@ -1,14 +1,19 @@
 #include "shell/Startup.h"
 
+#include "common/Errors.h"
+#include "common/Prompts.h"
 #include "graphs/gui/FrmGraphOut.h"
 #include "intake/OpenedReport.h"
 #include "maintenance/gui/TfrmDBDelete.h"
 #include "maintenance/gui/TfrmDBEdit.h"
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "shell/Application.h"
+#include "shell/DatabaseSetting.h"
 #include "shell/FrmAbout.h"
+#include "shell/FrmConnection.h"
 #include "shell/FrmGetMeaFromFile.h"
 #include "shell/FrmMain.h"
+#include "shell/UserSettings.h"
 #include "statistics/gui/DesktopWorkbookViewer.h"
 #include "statistics/gui/FrmSTable.h"
 #include "store/DataModule.h"
@@ -31,11 +36,34 @@ template <class Window, class... Args> Window* TraxelShell::window(Args&&... arg
     return new Window(std::forward<Args>(args)..., frmMain_.get());
 }
 
-TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
-                         const VersionTexts& versionTexts) {
+TraxelShell::TraxelShell(Prompts& prompts, const QString& location,
+                         const VersionTexts& versionTexts, const QString& defaultFile)
+    : prompts_(prompts), location_(location) {
     frmMain_ = std::make_unique<TfrmMain>(prompts, hints_, versionTexts);
-    dataModule_ = std::make_unique<TDataModule1>(databasePath);
+    dataModule_ = std::make_unique<TDataModule1>(location);
+    makeDatabaseWindows();
+    frmAbout_ = window<TfrmAbout>(versionTexts);
+    frmConnection_ =
+        window<TfrmConnection>(prompts, defaultFile.isEmpty() ? location : defaultFile);
+    frmConnection_->setOpenDatabase([this](const QString& chosen) { useDatabase(chosen); });
+    linkMainWindow();
+}
+
+TraxelShell::~TraxelShell() = default;
+
+void TraxelShell::useDatabase(const QString& location) {
+    // The new one first: when it cannot be opened, nothing has changed.
+    auto opened = std::make_unique<TDataModule1>(location);
+    deleteDatabaseWindows();
+    dataModule_ = std::move(opened);
+    location_ = location;
+    makeDatabaseWindows();
+    linkMainWindow();
+}
+
+void TraxelShell::makeDatabaseWindows() {
     TDataModule1& dataModule = *dataModule_;
+    Prompts& prompts = prompts_;
     frmGetMeaFromFile_ = window<TfrmGetMeaFromFile>(dataModule, prompts, hints_);
     frmGraphOut_ = window<TfrmGraphOut>(dataModule, prompts, hints_, cursorShapes_);
     frmGetMeaFromFile_->setShowGraphsFromMemory(
@@ -45,22 +73,42 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     frmDBExplorer_ = window<TfrmDBExplorer>(dataModule, prompts);
     frmDBDelete_ = window<TfrmDBDelete>(dataModule, *frmDBExplorer_, prompts);
     frmDBExplorer_->setDeleteDialog(frmDBDelete_);
-    frmGauge_ = window<TfrmGauge>();
-    workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
+    // Made with the first of them, in the program's order of windows, and kept.
+    if (!frmGauge_) {
+        frmGauge_ = window<TfrmGauge>();
+        workbookViewer_ = std::make_unique<DesktopWorkbookViewer>();
+    }
     frmSTable_ =
         window<TfrmSTable>(dataModule, prompts, frmGauge_->progress(), hints_,
                            WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
     frmDBEdit_ = window<TfrmDBEdit>(dataModule, prompts, frmGauge_->progress(), hints_,
                                     frmMain_->tkgMnemFileState());
-    frmAbout_ = window<TfrmAbout>(versionTexts);
-
     Progress& progress = frmGauge_->progress();
     frmGetMeaFromFile_->setProgress(progress);
     frmDBDelete_->setProgress(progress);
+}
+
+void TraxelShell::deleteDatabaseWindows() {
+    // The deletion dialog before the explorer that knows it.
+    delete frmDBDelete_;
+    delete frmDBExplorer_;
+    delete frmGetMeaFromFile_;
+    delete frmGraphOut_;
+    delete frmSTable_;
+    delete frmDBEdit_;
+    frmDBDelete_ = nullptr;
+    frmDBExplorer_ = nullptr;
+    frmGetMeaFromFile_ = nullptr;
+    frmGraphOut_ = nullptr;
+    frmSTable_ = nullptr;
+    frmDBEdit_ = nullptr;
+}
+
+void TraxelShell::linkMainWindow() {
     TfrmMainLinks links;
-    links.dataModule = &dataModule;
+    links.dataModule = dataModule_.get();
     links.frmGetMeaFromFile = frmGetMeaFromFile_;
-    links.frmGauge = &progress;
+    links.frmGauge = &frmGauge_->progress();
     links.frmAbout = frmAbout_;
     links.showGraphOutFromDatabase = [this](M_My_Palette& SeriesColourIndex) {
         frmGraphOut_->showFromDatabase(SeriesColourIndex);
@@ -71,10 +119,26 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& databasePath,
     links.showDBExplorer = [this] { frmDBExplorer_->exec(); };
     links.showDBEdit = [this] { frmDBEdit_->exec(); };
     links.showSTable = [this] { frmSTable_->exec(); };
+    links.showConnection = [this] { frmConnection_->exec(); };
     frmMain_->setLinks(std::move(links));
+    frmMain_->showDatabase(location_);
 }
 
-TraxelShell::~TraxelShell() = default;
+std::unique_ptr<TraxelShell> openTraxelShell(Prompts& prompts, const QString& chosen,
+                                             const QString& defaultFile,
+                                             const VersionTexts& versionTexts) {
+    try {
+        return std::make_unique<TraxelShell>(prompts, chosen, versionTexts, defaultFile);
+    } catch (const std::exception& error) {
+        if (chosen == defaultFile)
+            throw;
+        prompts.messageWithDetail(errorBoxText(error),
+                                  QStringLiteral("Программа работает с локальным файлом ") +
+                                      defaultFile,
+                                  errorBoxCaption(error), MessageIcon::Error);
+    }
+    return std::make_unique<TraxelShell>(prompts, defaultFile, versionTexts, defaultFile);
+}
 
 void setUpApplication() {
     // A compact face of the size desktop dialogs of this kind were laid out for; the
@@ -130,8 +194,10 @@ int runTraxel(int& argc, char** argv) {
         } const errorBoxPrompts(app, prompts);
         std::unique_ptr<TraxelShell> shell;
         try {
-            shell = std::make_unique<TraxelShell>(prompts, TDataModule1::defaultDatabasePath(),
-                                                  versionTexts);
+            const QString defaultFile = TDataModule1::defaultDatabasePath();
+            shell = openTraxelShell(
+                prompts, databaseLocation(readDatabaseSetting(userSettings()), defaultFile),
+                defaultFile, versionTexts);
         } catch (const std::exception& error) {
             AppException(prompts, error);
             return 1;

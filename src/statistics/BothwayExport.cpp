@@ -69,8 +69,10 @@ struct Column {
 
 std::vector<Column> sheetColumns(const SheetPlan& plan, const std::vector<int>& parameters) {
     std::vector<Column> columns;
+    // The parameters before the traffic are the trunk group's own, common to both
+    // components.
     for (const int p : parameters)
-        if (p < 5)
+        if (p < static_cast<int>(BusyHourParameter::Traffic))
             columns.push_back({Column::Common, p});
     bool firstGroup = false;
     for (const int p : parameters)

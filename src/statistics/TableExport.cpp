@@ -3,8 +3,8 @@
 #include "common/TextForms.h"
 #include "statistics/SheetLayout.h"
 #include "statistics/StatisticsLists.h"
+#include "store/CounterRows.h"
 #include "store/DataModule.h"
-#include "store/Filter.h"
 
 #include <algorithm>
 
@@ -24,21 +24,6 @@ constexpr double parameterWidths[] = {10, 9, 10, 10, 8, 8, 8, 8, 9, 8, 8};
 // An incoming group has the parameters up to "% Ответов" only.
 constexpr int lastIncomingParameter = static_cast<int>(TableParameter::AnswerPercent);
 
-// Field positions of OGData and INCData.
-enum DataField {
-    StrOutTime = 2,
-    EndOutTime = 3,
-    AVLB = 4,
-    OCC = 5,
-    COCC = 6,
-    SEIZ = 7,
-    ANSW = 8,
-    THRSW = 9,
-    CALLATT = 10,
-    CONG = 11,
-    OFFDATG = 12,
-};
-
 struct SheetInput {
     const StoredRecordingPeriod& period;
     const TrunkGroupEntry& entry;
@@ -46,46 +31,45 @@ struct SheetInput {
     const QString& caption;
 };
 
-void writeValue(Worksheet& sheet, int row, int column, int parameter, const Table& data,
+void writeValue(Worksheet& sheet, int row, int column, int parameter, const CounterRow& counters,
                 const TrunkGroupEntry& entry) {
+    const auto count = [](std::int64_t value) { return QString::number(value); };
     switch (static_cast<TableParameter>(parameter)) {
     case TableParameter::TrunksConfigured:
         sheet.setNumber(row, column, entry.trunksCfgd);
         break;
     case TableParameter::TrunksAvailable:
-        sheet.setCell(row, column, data.asString(AVLB));
+        sheet.setCell(row, column, count(counters.AVLB));
         break;
     case TableParameter::Traffic:
-        sheet.setCell(row, column, numberText(data.value(OCC).toDouble()));
+        sheet.setCell(row, column, numberText(counters.OCC));
         break;
     case TableParameter::ConversationTraffic:
-        sheet.setCell(row, column, numberText(data.value(COCC).toDouble()));
+        sheet.setCell(row, column, numberText(counters.COCC));
         break;
     case TableParameter::Seizures:
-        sheet.setCell(row, column, data.asString(SEIZ));
+        sheet.setCell(row, column, count(counters.SEIZ));
         break;
     case TableParameter::Answers:
-        sheet.setCell(row, column, data.asString(ANSW));
+        sheet.setCell(row, column, count(counters.ANSW));
         break;
-    case TableParameter::AnswerPercent: {
-        const long long seizures = data.value(SEIZ).toLongLong();
+    case TableParameter::AnswerPercent:
         sheet.setCell(row, column,
-                      seizures > 0 ? numberText(static_cast<double>(data.value(ANSW).toLongLong()) *
-                                                100.0 / static_cast<double>(seizures))
-                                   : QStringLiteral(" - "));
+                      counters.SEIZ > 0 ? numberText(static_cast<double>(counters.ANSW) * 100.0 /
+                                                     static_cast<double>(counters.SEIZ))
+                                        : QStringLiteral(" - "));
         break;
-    }
     case TableParameter::ThroughSwitched:
-        sheet.setCell(row, column, data.asString(THRSW));
+        sheet.setCell(row, column, count(counters.THRSW));
         break;
     case TableParameter::CallAttempts:
-        sheet.setCell(row, column, data.asString(CALLATT));
+        sheet.setCell(row, column, count(counters.CALLATT));
         break;
     case TableParameter::Congestion:
-        sheet.setCell(row, column, data.asString(CONG));
+        sheet.setCell(row, column, count(counters.CONG));
         break;
     case TableParameter::Overflow:
-        sheet.setCell(row, column, data.asString(OFFDATG));
+        sheet.setCell(row, column, count(counters.OFFDATG));
         break;
     }
 }
@@ -94,7 +78,7 @@ void writeValue(Worksheet& sheet, int row, int column, int parameter, const Tabl
 constexpr SheetHeadings tableHeadings{6, 6, 3};
 
 // One sheet: title, trunk group line, headers and a row per stored output period.
-void generateTable(Worksheet& sheet, Table& data, const SheetInput& in) {
+void generateTable(Worksheet& sheet, CounterRowReader& data, const SheetInput& in) {
     const QString date = shortDateText(in.period.recDate);
     const QString title = in.caption + QStringLiteral(" за ") + date + QStringLiteral(" c ") +
                           longTimeText(in.period.startRecTime) + QStringLiteral(" по ") +
@@ -124,15 +108,15 @@ void generateTable(Worksheet& sheet, Table& data, const SheetInput& in) {
     sheet.range(QStringLiteral("B6"), last + QStringLiteral("6"))
         .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlNone);
 
-    data.setFilter(FilterCondition::byPeriodAndObject(in.period.recPrdIdx, in.entry.objIdx));
     int row = 7;
-    for (data.first(); !data.eof(); data.next(), ++row) {
-        sheet.setCell(row, 2, data.asString(StrOutTime));
-        sheet.setCell(row, 3, data.asString(EndOutTime));
+    data.readObjectPeriod(in.period.recPrdIdx, in.entry.objIdx, [&](const CounterRow& counters) {
+        sheet.setCell(row, 2, longTimeText(counters.StrOutTime));
+        sheet.setCell(row, 3, longTimeText(counters.EndOutTime));
         for (int n = 0; n < count; ++n)
-            writeValue(sheet, row, 4 + n, in.parameters[static_cast<std::size_t>(n)], data,
+            writeValue(sheet, row, 4 + n, in.parameters[static_cast<std::size_t>(n)], counters,
                        in.entry);
-    }
+        ++row;
+    });
     // Without rows the frame runs from B7 up to row 6, as the range of its two corners.
     sheet.range(QStringLiteral("B7"), last + QString::number(row - 1))
         .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlThin)
@@ -161,10 +145,7 @@ ExportOutcome exportTrunkGroupTable(TDataModule1& dataModule, const ExportReques
         parameters.erase(std::unique(parameters.begin(), parameters.end()), parameters.end());
         if (entry.incoming)
             std::erase_if(parameters, [](int p) { return p > lastIncomingParameter; });
-        Table& data = entry.incoming ? dataModule.tblINCData : dataModule.tblOGData;
-        if (!data.active())
-            data.open();
-        data.setFiltered(true);
+        CounterRowReader data(dataModule.database(), entry.incoming);
 
         Workbook& book = outcome.workbook;
         const int n = request.toPeriod - request.fromPeriod + 1;

@@ -99,6 +99,17 @@ std::vector<StoredJob> Catalogue::jobs() const {
     return readJobs(database_, {}, {});
 }
 
+bool Catalogue::hasJobs() const {
+    const TableDef& meas = tableDef(tbl::Meas);
+    const int selected[] = {meas.fieldPosition(col::MeasIdx)};
+    bool found = false;
+    forEachRow(database_, meas, selected, {}, {}, {}, [&](const RowValues&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
 std::optional<StoredJob> Catalogue::job(int measIdx) const {
     const int key[] = {tableDef(tbl::Meas).fieldPosition(col::MeasIdx)};
     std::vector<StoredJob> jobs = readJobs(database_, key, {StoredValue::ofInteger(measIdx)});
@@ -121,6 +132,19 @@ std::vector<StoredRecordingPeriod> Catalogue::recordingPeriods(int measIdx) cons
             return true;
         });
     return periods;
+}
+
+std::vector<StoredExchange> Catalogue::exchanges() const {
+    const TableDef& exchName = tableDef(tbl::ExchName);
+    const int selected[] = {exchName.fieldPosition(col::MSTID),
+                            exchName.fieldPosition(col::ExchName)};
+    std::vector<StoredExchange> found;
+    forEachRow(database_, exchName, selected, {}, {}, defaultOrder(exchName),
+               [&](const RowValues& row) {
+                   found.push_back({row.text(0), row.text(1)});
+                   return true;
+               });
+    return found;
 }
 
 QString Catalogue::exchangeName(const QString& MSTID) const {

@@ -28,6 +28,13 @@ struct StoredRecordingPeriod {
     friend bool operator==(const StoredRecordingPeriod&, const StoredRecordingPeriod&) = default;
 };
 
+// An exchange's names row (an ExchName row).
+struct StoredExchange {
+    QString MSTID;
+    QString name;
+    friend bool operator==(const StoredExchange&, const StoredExchange&) = default;
+};
+
 // What is stored, read by key and returned as values: no table is opened, filtered or
 // moved, so a reader never depends on what another left behind. Values read as the table
 // objects read them (a damaged value is an EDatabaseError naming its row); errors of the
@@ -38,10 +45,14 @@ public:
 
     // Every job in the order the job lists show them (the order they were stored in).
     std::vector<StoredJob> jobs() const;
+    // Whether any job is stored; reads one row at most.
+    bool hasJobs() const;
     // The job with key `measIdx`; nothing when there is none.
     std::optional<StoredJob> job(int measIdx) const;
     // The job's recording periods by date, then start.
     std::vector<StoredRecordingPeriod> recordingPeriods(int measIdx) const;
+    // Every exchange's names row in the order the names editor lists them.
+    std::vector<StoredExchange> exchanges() const;
     // The name of exchange `MSTID`; empty when it has none.
     QString exchangeName(const QString& MSTID) const;
     // The same; nothing when the exchange has no names row at all.

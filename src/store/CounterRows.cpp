@@ -66,6 +66,8 @@ struct CounterTable {
     QString periodSql;     // ObjIdx and the counters of one period
     QString loadSql;       // ObjIdx, StrOutTime, EndOutTime, AVLB, OCC of one period
     QString objectLoadSql; // the same of one object in one period
+    QString objectSql;     // the counters of one object in one period
+    QString timesSql;      // ObjIdx, StrOutTime, EndOutTime of one period
 
     CounterTable(const QString& name, bool isIncoming)
         : def(*findTableDef(name)), incoming(isIncoming) {
@@ -92,6 +94,10 @@ struct CounterTable {
         loadSql = sql.readRows(load, key, order);
         const int objectKey[] = {def.fieldPosition(col::RecPrdIdx), def.fieldPosition(col::ObjIdx)};
         objectLoadSql = sql.readRows(load, objectKey, order);
+        const int timeOrder[] = {def.fieldPosition(col::StrOutTime)};
+        objectSql = sql.readRows(counters, objectKey, timeOrder);
+        const int times[] = {def.fieldPosition(col::ObjIdx), counters[0], counters[1]};
+        timesSql = sql.readRows(times, key, order);
     }
     const FieldDef& field(std::size_t counter) const {
         return def.fields[static_cast<std::size_t>(counters[counter])];
@@ -173,6 +179,40 @@ void CounterRowReader::readPeriod(int recPrdIdx,
     while ((rc = stmt.step()) == EngineStatement::Step::Row)
         row(static_cast<int>(stmt.columnInteger(1)),
             counterRowAt(RowAt{stmt, table.def.name, stmt.columnInteger(0)}, 2, table));
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, table.def.name);
+}
+
+void CounterRowReader::readObjectPeriod(int recPrdIdx, int objIdx,
+                                        const std::function<void(const CounterRow&)>& row) {
+    const CounterTable& table = counterTable(incoming_);
+    EngineStatement& stmt = database_.statement(table.objectSql);
+    const StatementReset reset(stmt, true);
+    stmt.bindInteger(1, recPrdIdx);
+    stmt.bindInteger(2, objIdx);
+    EngineStatement::Step rc;
+    // Columns: the row id, then the counters.
+    while ((rc = stmt.step()) == EngineStatement::Step::Row)
+        row(counterRowAt(RowAt{stmt, table.def.name, stmt.columnInteger(0)}, 1, table));
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, table.def.name);
+}
+
+void CounterRowReader::readPeriodTimes(
+    int recPrdIdx,
+    const std::function<bool(int objIdx, TDateTime StrOutTime, TDateTime EndOutTime)>& row) {
+    const CounterTable& table = counterTable(incoming_);
+    EngineStatement& stmt = database_.statement(table.timesSql);
+    const StatementReset reset(stmt, true);
+    stmt.bindInteger(1, recPrdIdx);
+    EngineStatement::Step rc;
+    // Columns: the row id, ObjIdx, StrOutTime, EndOutTime.
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+        const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
+        if (!row(static_cast<int>(stmt.columnInteger(1)), timeAt(at, 2, table.field(0)),
+                 timeAt(at, 3, table.field(1))))
+            return;
+    }
     if (rc != EngineStatement::Step::Done)
         database_.raise(stmt, table.def.name);
 }

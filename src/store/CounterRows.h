@@ -67,6 +67,15 @@ public:
     // (ObjIdx, then StrOutTime), in one pass: the rows a walk through the period's objects
     // with the filter "(RecPrdIdx=" r ") and (ObjIdx=" o ")" visits, for readers of a job.
     void readPeriod(int recPrdIdx, const std::function<void(int objIdx, const CounterRow&)>& row);
+    // Every row of object `objIdx` in recording period `recPrdIdx` in the order of
+    // StrOutTime: one range of the key.
+    void readObjectPeriod(int recPrdIdx, int objIdx,
+                          const std::function<void(const CounterRow&)>& row);
+    // The times of the rows of recording period `recPrdIdx` with their ObjIdx in the order
+    // of the key (ObjIdx, then StrOutTime), no counter read, while `row` returns true.
+    void readPeriodTimes(
+        int recPrdIdx,
+        const std::function<bool(int objIdx, TDateTime StrOutTime, TDateTime EndOutTime)>& row);
     // Appends the load of every row of recording period `recPrdIdx` in the order of the key
     // (ObjIdx, then StrOutTime): one pass over the period's keys and four columns.
     void readLoads(int recPrdIdx, std::vector<LoadRow>& rows);

@@ -16,22 +16,6 @@ TDataModule1::TDataModule1(const QString& databasePath, OpenMode mode,
       tblINCData(*database_, tbl::INCData), tblTKGMnem(*database_, tbl::TKGMNEM),
       tblExchName(*database_, tbl::ExchName) {
     tblObjects.setLookupTable(&tblTKGMnem);
-    tblOGData.afterScroll = [this](Table& table) {
-        if (tblOGDataAfterScroll)
-            tblOGDataAfterScroll(table);
-    };
-    tblINCData.afterScroll = [this](Table& table) {
-        if (tblINCDataAfterScroll)
-            tblINCDataAfterScroll(table);
-    };
-    tblExchName.dataChange = [this](Table& table) {
-        if (dsExchNameDataChange)
-            dsExchNameDataChange(table);
-    };
-    tblExchName.afterPost = [this](Table& table) {
-        if (tblExchNameAfterPost)
-            tblExchNameAfterPost(table);
-    };
 }
 
 TDataModule1::~TDataModule1() = default;

@@ -5,7 +5,6 @@
 #include "store/Table.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace traxel {
@@ -39,12 +38,6 @@ public:
     Table tblINCData;
     Table tblTKGMnem;
     Table tblExchName;
-
-    // Bodies come with the windows that need them.
-    std::function<void(Table&)> tblOGDataAfterScroll;
-    std::function<void(Table&)> tblINCDataAfterScroll;
-    std::function<void(Table&)> dsExchNameDataChange;
-    std::function<void(Table&)> tblExchNameAfterPost;
 };
 
 // Runs a write in one transaction. Ended by commit(), or else as its rule `onError` says

@@ -45,6 +45,16 @@ public:
     // already is left out.
     virtual QString insertLeavingOutDuplicates(const QString& table, const QString& columns,
                                                const QString& select) const = 0;
+    // Statements to run after rows went into `table` with their own values of its
+    // identity column `column` (a copy keeps the ids it copies), so that the rows added
+    // after them are numbered beyond every copied id. An engine whose identity column
+    // counts apart from the rows (PostgreSQL: the column's sequence, set to the largest
+    // id) gives them here; SQLite numbers beyond the largest id by itself and needs none.
+    virtual QStringList afterExplicitIdentities(const QString& table, const QString& column) const {
+        Q_UNUSED(table);
+        Q_UNUSED(column);
+        return {};
+    }
 };
 
 } // namespace traxel

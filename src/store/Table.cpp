@@ -134,22 +134,7 @@ struct Table::Impl {
 
     // --- the read order -----------------------------------------------------------------
 
-    std::vector<int> indexKeys(const QString& name) const {
-        if (name.isEmpty())
-            return def.primaryOrder.keys;
-        // An index of the schema reads in its order even in a file opened for reading
-        // only that an older program made without it.
-        for (const IndexDef& index : def.indexes)
-            if (index.name == name)
-                return index.keys;
-        std::vector<int> indexed;
-        for (const QString& column : db.indexColumns(sqlIndexName(def.name, name)))
-            indexed.push_back(def.fieldPosition(column));
-        if (indexed.empty() || std::find(indexed.begin(), indexed.end(), -1) != indexed.end())
-            throw EDatabaseError(QStringLiteral("В таблице ") + def.name +
-                                 QStringLiteral(" нет индекса ") + name);
-        return indexed;
-    }
+    std::vector<int> indexKeys(const QString& name) const { return indexOrder(db, def, name); }
 
     // --- reading ------------------------------------------------------------------------
 
@@ -205,6 +190,23 @@ void Table::open() {
     if (d->cursor.active())
         return;
     d->cursor.open(d->indexKeys(d->indexName));
+}
+
+std::vector<int> indexOrder(Database& database, const TableDef& table, const QString& indexName) {
+    if (indexName.isEmpty())
+        return table.primaryOrder.keys;
+    // An index of the schema reads in its order even in a file opened for reading only
+    // that an older program made without it.
+    for (const IndexDef& index : table.indexes)
+        if (index.name == indexName)
+            return index.keys;
+    std::vector<int> indexed;
+    for (const QString& column : database.indexColumns(sqlIndexName(table.name, indexName)))
+        indexed.push_back(table.fieldPosition(column));
+    if (indexed.empty() || std::find(indexed.begin(), indexed.end(), -1) != indexed.end())
+        throw EDatabaseError(QStringLiteral("В таблице ") + table.name +
+                             QStringLiteral(" нет индекса ") + indexName);
+    return indexed;
 }
 
 void Table::close() {

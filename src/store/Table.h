@@ -15,6 +15,11 @@
 namespace traxel {
 
 class Database;
+struct TableDef;
+
+// The fields `indexName` orders `table` by (empty: its primary order): an index of the
+// schema, or one the database file holds. EDatabaseError when there is no such index.
+std::vector<int> indexOrder(Database& database, const TableDef& table, const QString& indexName);
 
 // One table of the database as the windows use it: a current row within the selection
 // that the filter (when filtering is on) and the index order give, moved by first/next/

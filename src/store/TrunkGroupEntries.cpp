@@ -4,9 +4,9 @@
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/FieldValue.h"
-#include "store/Filter.h"
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
+#include "store/Table.h"
 
 #include <algorithm>
 #include <optional>
@@ -36,17 +36,6 @@ QString jobExchange(Database& db, int measIdx) {
         db.raise(stmt, QStringLiteral("таблица ") + tbl::Meas);
     const std::string_view text = stmt.columnText(0);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Filters an open or closed table and opens it when closed. A table open on that
-// selection already is left where it stands.
-void openFiltered(Table& table, const FilterCondition& filter) {
-    if (table.active() && table.filtered() && table.filter() == filter.text())
-        return;
-    table.setFilter(filter);
-    table.setFiltered(true);
-    if (!table.active())
-        table.open();
 }
 
 // A field of Objects as it reads: a lookup field as its result type.
@@ -112,18 +101,17 @@ std::unordered_map<long long, StoredName> exchangeNames(Database& db, const Stor
     return byId;
 }
 
-// The job's Objects rows in the read order of `objects`, each with the name of its id
-// among `names`. Two range reads and a merge in memory cost a fraction of a join that
+// The job's Objects rows in the order `order`, each with the name of its id among
+// `names`. Two range reads and a merge in memory cost a fraction of a join that
 // seeks the names index once per row.
 std::vector<TrunkGroupEntry> jobRows(Database& db, int measIdx,
                                      const std::unordered_map<long long, StoredName>& names,
-                                     const Table& objects) {
+                                     const std::vector<int>& order) {
     const TableDef& def = tableDef(tbl::Objects);
     const FieldDef objId = readAs(def, col::ObjID);
     const int equal[] = {def.fieldPosition(col::MeasIdx)};
     const int selected[] = {def.fieldPosition(col::ObjID), def.fieldPosition(col::OgOrInc)};
-    EngineStatement& stmt =
-        db.statement(SqlBuilder(def).readRows(selected, equal, objects.readOrder()));
+    EngineStatement& stmt = db.statement(SqlBuilder(def).readRows(selected, equal, order));
     const StatementReset reset(stmt);
     stmt.bindInteger(1, measIdx);
     std::vector<TrunkGroupEntry> rows;
@@ -159,16 +147,9 @@ std::vector<TrunkGroupEntry> jobTrunkGroupEntries(TDataModule1& dataModule, int 
                                                   const QString& objectsIndexName,
                                                   TrunkGroupEntryOrder order) {
     Database& db = dataModule.database();
-    const FilterCondition names = FilterCondition::byExchange(jobExchange(db, measIdx));
-    openFiltered(dataModule.tblTKGMnem, names);
-
-    Table& objects = dataModule.tblObjects;
-    if (objects.indexName() != objectsIndexName)
-        objects.setIndexName(objectsIndexName);
-    openFiltered(objects, FilterCondition::byJob(measIdx));
-
-    const std::vector<TrunkGroupEntry> rows =
-        jobRows(db, measIdx, exchangeNames(db, names.terms().front().value), objects);
+    const std::vector<TrunkGroupEntry> rows = jobRows(
+        db, measIdx, exchangeNames(db, StoredValue::ofText(jobExchange(db, measIdx).toStdString())),
+        indexOrder(db, tableDef(tbl::Objects), objectsIndexName));
     if (rows.empty())
         return {};
     const std::unordered_set<int> bothDirections = db.marks().ofJob(measIdx);

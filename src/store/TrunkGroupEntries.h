@@ -48,12 +48,11 @@ enum class TrunkGroupEntryOrder {
     RowsTogether,
 };
 
-// The job's trunk group entries. Reads the Objects rows of job `measIdx` in the order of
-// the index `objectsIndexName` (empty: the primary order), with the names of the job's
-// exchange. Leaves tblObjects open, filtered to the job ("MeasIdx=" + key) in that order,
-// and tblTKGMnem open and filtered to the job's exchange, as the windows that list the
-// entries then use them; the current rows are unspecified. A job without rows gives an
-// empty list. Errors of the store propagate. Each window makes its own texts of them.
+// The job's trunk group entries: the Objects rows of job `measIdx` in the order of the
+// index `objectsIndexName` (empty: the primary order), with the names of the job's
+// exchange, read by key; no table object is opened, filtered or moved. A job without rows
+// gives an empty list. Errors of the store propagate. Each window makes its own texts of
+// them.
 std::vector<TrunkGroupEntry> jobTrunkGroupEntries(TDataModule1& dataModule, int measIdx,
                                                   const QString& objectsIndexName,
                                                   TrunkGroupEntryOrder order);

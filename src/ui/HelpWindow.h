@@ -45,6 +45,7 @@ constexpr int getMeaFromFile = 70;
 constexpr int dbExplorer = 85;
 constexpr int dbEdit = 90;
 constexpr int statistics = 95;
+constexpr int connection = 120;
 } // namespace helpTopic
 
 // F1 in `window` asks `prompts` for topic `contextNumber`.

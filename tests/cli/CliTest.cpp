@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -832,6 +833,59 @@ TEST_F(Cli, CheckTellsASoundDatabaseAndEachKindOfDamage) {
             EXPECT_TRUE(run.out.contains(c.told)) << run.out.toStdString();
         EXPECT_EQ(readAll(copy), before);
     }
+}
+
+// Rows of `table` that one of the two files holds and the other does not, every column
+// compared.
+long long rowsNotInBoth(const QString& file, const QString& other, const char* table) {
+    sqlite3* db = nullptr;
+    long long count = -1;
+    sqlite3_stmt* stmt = nullptr;
+    const std::string attach = "ATTACH '" + other.toStdString() + "' AS other";
+    const std::string sql = std::string("SELECT (SELECT COUNT(*) FROM (SELECT * FROM ") + table +
+                            " EXCEPT SELECT * FROM other." + table +
+                            ")) + (SELECT COUNT(*) FROM (SELECT * FROM other." + table +
+                            " EXCEPT SELECT * FROM " + table + ")), (SELECT COUNT(*) FROM " +
+                            table + ") - (SELECT COUNT(*) FROM other." + table + ")";
+    if (sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK &&
+        sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        count = sqlite3_column_int64(stmt, 0) + std::abs(sqlite3_column_int64(stmt, 1));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return count;
+}
+
+TEST_F(Cli, CopyMakesAnEqualDatabaseAndRefusesOneThatHoldsRows) {
+    const QString db = importGenerated(dir_.path());
+    const QString copy = path("copy.sqlite");
+
+    const CliRun copied = runCli(
+        {QStringLiteral("copy"), QStringLiteral("--from"), db, QStringLiteral("--to"), copy});
+
+    ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    EXPECT_TRUE(copied.out.startsWith("copied Meas 1, ExchName 1, RecPrd 2, Objects "))
+        << copied.out.toStdString();
+    for (const char* table : {"Meas", "ExchName", "RecPrd", "Objects", "OGData", "INCData",
+                              "TKGMNEM", "BothDirections"}) {
+        SCOPED_TRACE(table);
+        EXPECT_GT(rawInteger(copy, (std::string("SELECT COUNT(*) FROM ") + table).c_str()), 0);
+        EXPECT_EQ(rowsNotInBoth(copy, db, table), 0);
+    }
+    const CliRun checked = runCli({QStringLiteral("check"), QStringLiteral("--db"), copy});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
+    EXPECT_EQ(checked.out, QByteArray("ok\n"));
+
+    const QByteArray before = readAll(copy);
+    const CliRun again = runCli(
+        {QStringLiteral("copy"), QStringLiteral("--from"), db, QStringLiteral("--to"), copy});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(again.err),
+              QStringLiteral("traxel-cli copy: База данных ") + copy +
+                  QStringLiteral(" не пуста: копировать можно только в пустую базу данных\n"));
+    EXPECT_EQ(readAll(copy), before);
+    EXPECT_EQ(runCli(strings({"copy", "--to", "x.sqlite"})).exitCode, 2);
 }
 
 } // namespace

@@ -461,6 +461,29 @@ TEST_F(FrmGraphOutTest, ADatabaseErrorLeavesTheWindowUsable) {
     EXPECT_EQ(w_.lbl3D->text(), QStringLiteral("3D: 5%"));
 }
 
+// "Показать" reads the counters of the entries it shows; a tick reads those of its entry,
+// and a counter that cannot be read is told while the rest of the chart stays.
+TEST_F(FrmGraphOutTest, ATickedEntryIsReadWhenItIsFirstShown) {
+    db_.dm().database().execute(QStringLiteral(
+        "UPDATE OGData SET SEIZ = 'many' WHERE ObjIdx = (SELECT ObjIdx FROM Objects WHERE "
+        "ObjID = 101)"));
+    openFromDatabase();
+    const GraphContent& c = w_.content();
+    ASSERT_EQ(c.entryCount(), 5);
+    EXPECT_TRUE(c.entries[0].loaded);
+    for (int i = 1; i < c.entryCount(); ++i)
+        EXPECT_FALSE(c.entries[static_cast<std::size_t>(i)].loaded) << i;
+    tick(w_.cklbTkgList, 2, true);
+    EXPECT_TRUE(c.entries[2].loaded);
+    EXPECT_EQ(w_.chart().graphOf(c.seriesIndex(2, 1))->dataCount(), 2);
+    EXPECT_TRUE(prompts_.messages().empty());
+    tick(w_.cklbTkgList, 1, true);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(prompts_.messages()[0].text.contains(QStringLiteral("SEIZ")));
+    EXPECT_FALSE(c.entries[1].loaded);
+    EXPECT_EQ(w_.chart().graphOf(c.seriesIndex(0, 1))->dataCount(), 2);
+}
+
 // --- the pointer, the axes and the keys ----------------------------------------------
 
 // Four output periods of 15 minutes, 08:00 to 09:00, of the values 1 to 4: the points

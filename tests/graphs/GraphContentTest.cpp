@@ -1,7 +1,9 @@
 #include "GraphFixture.h"
+#include "common/Errors.h"
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 #include "store/Filter.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,61 @@ TEST(GraphDatabaseTest, TheTimeStepComesFromTheFirstOutputPeriodLoaded) {
                                             periods[0].recDate, palette);
     EXPECT_EQ(c.OgTkgCount, 0);
     EXPECT_NEAR(c.timeStep, encodeTime(1, 0), 1e-9);
+}
+
+// The layout reads no counter: a damaged counter is met only when its entry is shown, and
+// then again at the next try, while every other entry reads as it does all at once.
+TEST(GraphDatabaseTest, AnEntryIsReadWhenASeriesOfItFirstBecomesActive) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(1);
+    M_Record_Period& day1 = b.period(job, 1);
+    M_Record_Period& day2 = b.period(job, 2);
+    M_Record_Period& day3 = b.period(job, 3);
+    for (M_Record_Period* day : {&day1, &day2, &day3}) {
+        b.og(*day, 20, 8, 0, 8, 15, 2);
+        b.og(*day, 20, 8, 15, 8, 30, 3);
+        b.og(*day, 30, 8, 0, 8, 30, 4);
+        b.inc(*day, 30, 9, 0, 9, 15, 5);
+    }
+    b.inc(day2, 40, 10, 0, 10, 15, 6); // an entry with rows on one day of the span only
+    GraphDatabase db(b.model);
+    M_My_Palette palette;
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(db.measIdx());
+    ASSERT_EQ(periods.size(), 3u);
+    const GraphContent whole = loadGraphContent(db.dm(), db.measIdx(), periods, periods[1].recDate,
+                                                periods[2].recDate, palette);
+
+    Database& database = db.dm().database();
+    EngineStatement& damage =
+        database.statement(QStringLiteral("UPDATE OGData SET SEIZ = 'many' WHERE ObjIdx = "
+                                          "(SELECT ObjIdx FROM Objects WHERE ObjID = 30)"));
+    ASSERT_EQ(damage.step(), EngineStatement::Step::Done);
+    damage.reset(true);
+
+    M_My_Palette fresh;
+    GraphContent c = loadGraphLayout(db.dm(), db.measIdx(), periods, periods[1].recDate,
+                                     periods[2].recDate, fresh);
+    EXPECT_EQ(texts(c), texts(whole));
+    EXPECT_EQ(c.OgTkgCount, whole.OgTkgCount);
+    EXPECT_EQ(c.colours, whole.colours);
+    EXPECT_EQ(c.timeStep, whole.timeStep);
+    for (int s = 0; s < c.seriesCount(); ++s)
+        EXPECT_EQ(c.pointCount(s), 0u) << s;
+
+    const int damaged = c.seriesIndex(1, 3);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(c.loadSeries({c.seriesIndex(0, 1), damaged}), EDatabaseError);
+        EXPECT_FALSE(c.entries[1].loaded);
+        EXPECT_EQ(c.pointCount(damaged), 0u);
+    }
+    c.loadSeries({c.seriesIndex(3, 4), c.seriesIndex(3, 0)});
+    for (int i : {0, 3}) {
+        EXPECT_TRUE(c.entries[static_cast<std::size_t>(i)].loaded) << i;
+        for (int p = 0; p < c.paramCount(i); ++p)
+            EXPECT_EQ(pts(c, i, p), pts(whole, i, p)) << i << ' ' << p;
+    }
+    EXPECT_EQ(pts(c, 3, 4).size(), 2u);
+    EXPECT_FALSE(c.entries[2].loaded);
 }
 
 // --- value range --------------------------------------------------------------------------

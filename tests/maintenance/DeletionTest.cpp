@@ -299,6 +299,27 @@ std::vector<LevelCase> cascadingCases() {
 INSTANTIATE_TEST_SUITE_P(Cascades, StoppedCascade, ::testing::ValuesIn(cascadingCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The command line deletes at the lowest level its keys name; the dialog's target keeps
+// every key it was given, whatever level is chosen.
+TEST(DeletionTargets, NameTheirLowestLevel) {
+    const struct {
+        std::optional<int> recPrdIdx;
+        std::optional<TDateTime> strOutTime;
+        DeletionLevel level;
+    } cases[] = {
+        {std::nullopt, std::nullopt, DeletionLevel::Job},
+        {7, std::nullopt, DeletionLevel::RecordingPeriod},
+        {7, encodeTime(8, 15), DeletionLevel::OutputPeriod},
+    };
+    for (const auto& c : cases) {
+        const DeletionTarget target = deletionTarget(3, c.recPrdIdx, c.strOutTime);
+        EXPECT_EQ(target.measIdx, 3);
+        EXPECT_EQ(target.recPrdIdx, c.recPrdIdx.value_or(0));
+        EXPECT_EQ(target.strOutTime, c.strOutTime);
+        EXPECT_EQ(lowestLevel(target), c.level);
+    }
+}
+
 TEST(DeletionTexts, ConfirmationsReadExactly) {
     const TDateTime date = encodeDate(2003, 3, 15);
     EXPECT_EQ(jobDeletionQuestion(12, date),

@@ -62,12 +62,10 @@ protected:
         dialog = std::make_unique<TfrmDBDelete>(dm(), *explorer, prompts_);
         dialog->setProgress(progress_);
         explorer->setDeleteDialog(dialog.get());
-        dm().tblMeas.open(); // as the main window's action does
         explorer->show();
     }
     void TearDown() override {
         explorer->close();
-        dm().tblMeas.close();
         EXPECT_TRUE(prompts_.scriptUsedUp());
     }
 
@@ -107,7 +105,6 @@ TEST(ExplorerJobs, TwoExchangesJobsOfOneNumberAreListedWithTheirExchange) {
                          silent);
     ScriptedPrompts prompts;
     TfrmDBExplorer explorer(db.dm(), prompts);
-    db.dm().tblMeas.open();
     explorer.show();
     EXPECT_EQ(itemsOf(*explorer.cbSeqNbr),
               (QStringList{QStringLiteral("12 (MSK)"), QStringLiteral("12 (XYZ)")}));
@@ -117,7 +114,6 @@ TEST(ExplorerJobs, TwoExchangesJobsOfOneNumberAreListedWithTheirExchange) {
     EXPECT_EQ(explorer.dbtMSTID->text(), QStringLiteral("XYZ"));
     EXPECT_EQ(explorer.cbTKGMnem->itemText(0), QStringLiteral("XYZ-1 (OG)"));
     explorer.close();
-    db.dm().tblMeas.close();
 }
 
 TEST_F(Explorer, ShowsTheFirstJobItsListsAndTheFirstTrunkGroupsRows) {

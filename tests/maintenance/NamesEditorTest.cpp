@@ -117,6 +117,9 @@ TEST_F(NamesEditor, UpdateRightAfterAnExchangeWasRenamedTouchesTheExchangeShown)
 TEST_F(NamesEditor, ChoosingAnExchangeListsItsTrunkGroups) {
     editor->cbExchName->setCurrentIndex(1);
     editor->cbExchNameChange();
+    // The exchange grid goes to the row of the exchange chosen.
+    EXPECT_EQ(editor->dbgrExchName->currentIndex().row(), 1);
+    EXPECT_EQ(dm().tblExchName.asString(QStringLiteral("MSTID")), QStringLiteral("XYZ"));
     const TableModel& grid = editor->dbgrTkgMnem->tableModel();
     ASSERT_EQ(grid.rowCount(), 2);
     EXPECT_EQ(grid.text(0, 1), QStringLiteral("XYZ-OUT"));

@@ -77,7 +77,8 @@ TEST_P(DatabaseActionTest, RefusesOnAnEmptyDatabaseAndShowsItsWindowOtherwise) {
             colourIndexes.push_back(SeriesColourIndex->ColourIndex);
             SeriesColourIndex->ColourIndex = 3; // as the graph window moves it on
         }
-        EXPECT_TRUE(shell_->dataModule().tblMeas.active());
+        // The check reads by key: no table is opened for it.
+        EXPECT_FALSE(shell_->dataModule().tblMeas.active());
     });
     main.setLinks(links);
 

@@ -1,6 +1,7 @@
 #include "statistics/BusyHour.h"
 
 #include "CounterDatabase.h"
+#include "store/Filter.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -176,6 +177,60 @@ CounterRow tableBusyHour(Table& data, int recPrdIdx, int objIdx, AnalysedParamet
         row.OFFDATG = data.asInteger(QStringLiteral("OFFDATG"));
     }
     return row;
+}
+
+// The rows of one object in one recording period, read by key, are the rows and values the
+// table walks with the filter of that period and object, in its order: rows stored out of
+// time order, another object's and another period's rows beside them, both directions.
+TEST(CounterRowsOfAnObject, EqualTheFilteredWalk) {
+    test::CounterDatabase db;
+    const int job = db.job(12, dec(1));
+    const int day = db.period(job, dec(1));
+    const int otherDay = db.period(job, dec(2));
+    const int og = db.object(job, 101, false);
+    const int inc = db.object(job, 201, true);
+    const int neighbour = db.object(job, 102, false);
+    for (int i = 3; i >= 0; --i) {
+        CounterRow row = counters(8 + i, 15, 15, 0.25 * i + 0.1, 3 * i);
+        row.THRSW = 11 + i;
+        row.CALLATT = 21 + i;
+        row.CONG = 31 + i;
+        row.OFFDATG = 41 + i;
+        db.og(day, og, row);
+        db.inc(day, inc, counters(8 + i, 0, 60, 1.5 * i, i));
+    }
+    db.og(day, neighbour, counters(9, 0, 15, 7));
+    db.og(otherDay, og, counters(9, 0, 15, 8));
+    for (const auto& [objIdx, incoming] : {std::pair{og, false}, std::pair{inc, true}}) {
+        SCOPED_TRACE(objIdx);
+        std::vector<CounterRow> read;
+        CounterRowReader(db.dm().database(), incoming)
+            .readObjectPeriod(day, objIdx, [&read](const CounterRow& row) { read.push_back(row); });
+        Table& table = incoming ? db.dm().tblINCData : db.dm().tblOGData;
+        table.setFilter(FilterCondition::byPeriodAndObject(day, objIdx));
+        table.setFiltered(true);
+        std::vector<CounterRow> walked;
+        for (table.first(); !table.eof(); table.next()) {
+            CounterRow row;
+            row.StrOutTime = table.asDateTime(QStringLiteral("StrOutTime"));
+            row.EndOutTime = table.asDateTime(QStringLiteral("EndOutTime"));
+            row.AVLB = table.asInteger(QStringLiteral("AVLB"));
+            row.OCC = table.asFloat(QStringLiteral("OCC"));
+            row.COCC = table.asFloat(QStringLiteral("COCC"));
+            row.SEIZ = table.asInteger(QStringLiteral("SEIZ"));
+            row.ANSW = table.asInteger(QStringLiteral("ANSW"));
+            if (!incoming) {
+                row.THRSW = table.asInteger(QStringLiteral("THRSW"));
+                row.CALLATT = table.asInteger(QStringLiteral("CALLATT"));
+                row.CONG = table.asInteger(QStringLiteral("CONG"));
+                row.OFFDATG = table.asInteger(QStringLiteral("OFFDATG"));
+            }
+            walked.push_back(row);
+        }
+        ASSERT_EQ(read.size(), 4u);
+        EXPECT_EQ(read, walked);
+        EXPECT_LT(read.front().StrOutTime, read.back().StrOutTime);
+    }
 }
 
 // Rows read in one pass per trunk group give the busy hours, and the very values, that

@@ -77,6 +77,35 @@ TEST_F(CatalogueTest, ReadsJobsAndPeriodsByKeyAsTheTablesOrderThem) {
     EXPECT_FALSE(dm().tblRecPrd.filtered());
 }
 
+// The names editor lists the exchanges as the names table orders them, by MSTID, a names
+// row without a name included; whether a job is stored is read without opening Meas.
+TEST_F(CatalogueTest, ListsTheExchangesAndTellsWhetherAJobIsStored) {
+    const Catalogue catalogue = dm().catalogue();
+    EXPECT_FALSE(catalogue.hasJobs());
+    EXPECT_TRUE(catalogue.exchanges().empty());
+    addRow(dm().tblExchName,
+           {{"MSTID", QStringLiteral("XYZ")}, {"ExchName", QStringLiteral("Тверь")}});
+    addRow(dm().tblExchName, {{"MSTID", QStringLiteral("AAA")}});
+    addRow(dm().tblExchName,
+           {{"MSTID", QStringLiteral("MSK")}, {"ExchName", QStringLiteral("Москва")}});
+    QStringList read;
+    for (const StoredExchange& exchange : catalogue.exchanges())
+        read << exchange.MSTID + QChar(u' ') + exchange.name;
+    EXPECT_EQ(read, (QStringList{QStringLiteral("AAA "), QStringLiteral("MSK Москва"),
+                                 QStringLiteral("XYZ Тверь")}));
+    dm().tblExchName.first();
+    QStringList walked;
+    for (Table& t = dm().tblExchName; !t.eof(); t.next())
+        walked << t.asString(QStringLiteral("MSTID")) + QChar(u' ') +
+                      t.asString(QStringLiteral("ExchName"));
+    EXPECT_EQ(read, walked);
+
+    addJob(1, QStringLiteral("MSK"));
+    dm().tblMeas.close();
+    EXPECT_TRUE(catalogue.hasJobs());
+    EXPECT_FALSE(dm().tblMeas.active());
+}
+
 TEST_F(CatalogueTest, FindsAnOutputPeriodInEitherDirection) {
     const int job = addJob(1, QStringLiteral("MSK"));
     const int og = addPeriod(job, 1, 0);

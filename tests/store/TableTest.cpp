@@ -671,11 +671,11 @@ TEST_F(TableTest, HooksMayPostAndMoveFromInsideAChange) {
     for (const char* id : {"AAA", "BBB", "CCC"})
         addRow(t, {{"MSTID", QString::fromUtf8(id)}, {"ExchName", QString::fromUtf8(id)}});
     QStringList listed;
-    dm().dsExchNameDataChange = [](Table& table) {
+    t.dataChange = [](Table& table) {
         if (table.state() == Table::State::Edit)
             table.post();
     };
-    dm().tblExchNameAfterPost = [&](Table& table) {
+    t.afterPost = [&](Table& table) {
         const int after = table.recNo() - 1;
         listed.clear();
         for (table.first(); !table.eof(); table.next())
@@ -693,7 +693,7 @@ TEST_F(TableTest, HooksMayPostAndMoveFromInsideAChange) {
     EXPECT_EQ(t.state(), Table::State::Browse);
     EXPECT_THROW(t.setFieldValue(QStringLiteral("ExchName"), QStringLiteral("x")), EDatabaseError);
 
-    dm().dsExchNameDataChange = [](Table& table) {
+    t.dataChange = [](Table& table) {
         if (table.state() == Table::State::Edit &&
             table.asString(QStringLiteral("ExchName")) != QStringLiteral("BBB"))
             table.post();
@@ -706,12 +706,19 @@ TEST_F(TableTest, HooksMayPostAndMoveFromInsideAChange) {
                                    QStringLiteral("CCC")}));
 }
 
-TEST_F(TableTest, TheModuleCallsItsHandlers) {
+// The data module sets no handler of its own: each table calls the ones its user sets.
+TEST_F(TableTest, EachTableCallsTheHandlersItsUserSets) {
+    for (Table* table : {&dm().tblMeas, &dm().tblRecPrd, &dm().tblObjects, &dm().tblOGData,
+                         &dm().tblINCData, &dm().tblTKGMnem, &dm().tblExchName}) {
+        EXPECT_FALSE(table->afterScroll);
+        EXPECT_FALSE(table->dataChange);
+        EXPECT_FALSE(table->afterPost);
+    }
     int ogScrolls = 0, incScrolls = 0, exchChanges = 0, exchPosts = 0;
-    dm().tblOGDataAfterScroll = [&](Table&) { ++ogScrolls; };
-    dm().tblINCDataAfterScroll = [&](Table&) { ++incScrolls; };
-    dm().dsExchNameDataChange = [&](Table&) { ++exchChanges; };
-    dm().tblExchNameAfterPost = [&](Table&) { ++exchPosts; };
+    dm().tblOGData.afterScroll = [&](Table&) { ++ogScrolls; };
+    dm().tblINCData.afterScroll = [&](Table&) { ++incScrolls; };
+    dm().tblExchName.dataChange = [&](Table&) { ++exchChanges; };
+    dm().tblExchName.afterPost = [&](Table&) { ++exchPosts; };
     dm().tblOGData.open();
     dm().tblINCData.open();
     dm().tblINCData.first();

@@ -92,11 +92,9 @@ protected:
                {{"MSTID", mstid}, {"TkgID", tkgId}, {"TkgMnem", name}, {"TrunksCfgd", trunks}});
     }
 
-    // The windows find the tables in any state; closed is the one to start from.
+    // Read by key: whatever state the tables are in (LeavesTheTablesAsTheyWere).
     std::vector<TrunkGroupEntry> entries(int measIdx, const QString& index,
                                          TrunkGroupEntryOrder order) {
-        dm().tblObjects.close();
-        dm().tblTKGMnem.close();
         return jobTrunkGroupEntries(dm(), measIdx, index, order);
     }
 
@@ -348,8 +346,8 @@ TEST_F(TrunkGroupEntriesTest, EntriesCarryTheRowAndTheNamesOfTheJobsExchange) {
     }
 }
 
-// The names read with the rows are what the lookup fields of the rows give under the
-// filter the routine leaves: ids named in several exchanges, in the job's exchange only,
+// The names read with the rows are what the lookup fields of the rows give with the job's
+// exchange selected: ids named in several exchanges, in the job's exchange only,
 // in another exchange only, or nowhere; a name without TrunksCfgd; both orders.
 TEST_F(TrunkGroupEntriesTest, NamesEqualTheLookupFields) {
     const QString exchange = QStringLiteral("МСК");
@@ -368,7 +366,16 @@ TEST_F(TrunkGroupEntriesTest, NamesEqualTheLookupFields) {
     for (const QString& index : {primaryOrder, objectIdOrder}) {
         SCOPED_TRACE(index.toStdString());
         const auto list = entries(job, index, TrunkGroupEntryOrder::RowsTogether);
+        // The lookups under the job's selection, in the same order.
         Table& objects = dm().tblObjects;
+        objects.setIndexName(index);
+        objects.setFilter(FilterCondition::byJob(job));
+        objects.setFiltered(true);
+        objects.open();
+        Table& names = dm().tblTKGMnem;
+        names.setFilter(FilterCondition::byExchange(exchange));
+        names.setFiltered(true);
+        names.open();
         QStringList fromEntries, fromLookups;
         for (const TrunkGroupEntry& e : list) {
             if (!e.otherDirection())
@@ -386,34 +393,37 @@ TEST_F(TrunkGroupEntriesTest, NamesEqualTheLookupFields) {
     }
 }
 
-// The windows go on with the tables as the routine leaves them, open ones included.
-TEST_F(TrunkGroupEntriesTest, LeavesTheTablesFilteredToTheJob) {
+// The entries are read by key: the table objects stay as they were, open or closed, with
+// their filters, order and current rows.
+TEST_F(TrunkGroupEntriesTest, LeavesTheTablesAsTheyWere) {
     const int first = addJob(1, QStringLiteral("MSK"), {{10, false}});
     const int second = addJob(2, QStringLiteral("SPB"), {{20, false}, {30, true}});
-    for (const auto& [job, index, exchange] :
-         {std::tuple{first, objectIdOrder, QStringLiteral("MSK")},
-          std::tuple{second, primaryOrder, QStringLiteral("SPB")},
-          std::tuple{first, primaryOrder, QStringLiteral("MSK")}}) {
+    Table& objects = dm().tblObjects;
+    objects.setFilter(FilterCondition::byJob(second));
+    objects.setFiltered(true);
+    objects.last();
+    const int current = objects.asInteger(QStringLiteral("ObjIdx"));
+    const QString order = objects.indexName();
+    dm().tblTKGMnem.close();
+    for (const auto& [job, index] :
+         {std::pair{first, objectIdOrder}, std::pair{second, primaryOrder}}) {
         SCOPED_TRACE(job);
-        jobTrunkGroupEntries(dm(), job, index, TrunkGroupEntryOrder::DirectionsApart);
-        const Table& objects = dm().tblObjects;
+        EXPECT_FALSE(
+            jobTrunkGroupEntries(dm(), job, index, TrunkGroupEntryOrder::DirectionsApart).empty());
         EXPECT_TRUE(objects.active());
-        EXPECT_TRUE(objects.filtered());
-        EXPECT_EQ(objects.filter(), QStringLiteral("MeasIdx=") + QString::number(job));
-        EXPECT_EQ(objects.indexName(), index);
-        EXPECT_EQ(objects.recordCount(), job == first ? 1 : 2);
-        const Table& names = dm().tblTKGMnem;
-        EXPECT_TRUE(names.active());
-        EXPECT_TRUE(names.filtered());
-        EXPECT_EQ(names.filter(), QStringLiteral("MSTID='") + exchange + QStringLiteral("'"));
+        EXPECT_EQ(objects.filter(), QStringLiteral("MeasIdx=") + QString::number(second));
+        EXPECT_EQ(objects.indexName(), order);
+        EXPECT_EQ(objects.asInteger(QStringLiteral("ObjIdx")), current);
+        EXPECT_FALSE(dm().tblTKGMnem.active());
+        EXPECT_FALSE(dm().tblTKGMnem.filtered());
     }
 }
 
-// A key that no job has lists nothing and names no exchange.
+// A key that no job has lists nothing.
 TEST_F(TrunkGroupEntriesTest, UnknownJobListsNothing) {
     addJob(1, QStringLiteral("MSK"), {{10, false, firstPeriod, firstPeriod}});
     EXPECT_TRUE(entries(999, primaryOrder, TrunkGroupEntryOrder::RowsTogether).empty());
-    EXPECT_EQ(dm().tblTKGMnem.filter(), QStringLiteral("MSTID=''"));
+    EXPECT_FALSE(dm().tblTKGMnem.filtered());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/Prompts.h"
 #include "common/TextForms.h"
 #include "graphs/gui/BusyHourBand.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/JobListTexts.h"
 #include "ui/Cursors.h"
@@ -403,11 +404,6 @@ void TfrmGraphOut::done(int result) {
 void TfrmGraphOut::FormClose() {
     contentReset();
     if (DBMode) {
-        // The trunk group entries of the charted job were read through these.
-        for (Table* table : {&dataModule_.tblObjects, &dataModule_.tblTKGMnem}) {
-            table->close();
-            table->setFiltered(false);
-        }
         updating_ = true;
         cbORJ->clear();
         cbDateFrom->clear();
@@ -504,6 +500,8 @@ void TfrmGraphOut::showSelection() {
 }
 
 void TfrmGraphOut::rescale() {
+    // A stored entry's points are read when a series of it first becomes active.
+    content_.loadSeries(selection_->activeSeries());
     chart_->valueLimits = RescaleValueAxis(content_, selection_->activeSeries());
 }
 
@@ -636,6 +634,9 @@ int TfrmGraphOut::helpContextOfFocus() const {
 
 void TfrmGraphOut::databasePreparation() {
     grbDateFilter->show();
+    // Trunk groups are listed by job and id; that order stays selected on Objects for
+    // the windows that show it in the order chosen last.
+    dataModule_.tblObjects.setIndexName(idx::ObjectId);
     jobs_ = dataModule_.catalogue().jobs();
     updating_ = true;
     cbORJ->clear();

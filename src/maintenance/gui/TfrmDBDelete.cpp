@@ -92,16 +92,18 @@ TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, P
     auto* items = new QVBoxLayout(rgDeleteOptions);
     items->setContentsMargins(6, 2, 4, 2);
     items->setSpacing(2);
-    int id = 0;
-    for (const char16_t* caption : {u"Все данные за выделенный период вывода (OUTPERD)",
-                                    u"Все данные за выделенный период записи (RECPERD)",
-                                    u"Все данные этого задания на измерение"}) {
+    // Each item's id is the level it deletes at.
+    const std::pair<DeletionLevel, const char16_t*> choices[] = {
+        {DeletionLevel::OutputPeriod, u"Все данные за выделенный период вывода (OUTPERD)"},
+        {DeletionLevel::RecordingPeriod, u"Все данные за выделенный период записи (RECPERD)"},
+        {DeletionLevel::Job, u"Все данные этого задания на измерение"}};
+    for (const auto& [level, caption] : choices) {
         auto* item = new QRadioButton(QString::fromUtf16(caption), rgDeleteOptions);
-        rgDeleteOptionsItems->addButton(item, id++);
+        rgDeleteOptionsItems->addButton(item, static_cast<int>(level));
         items->addWidget(item);
     }
     fitItems(*rgDeleteOptions, *items);
-    setItemIndex(0);
+    setItemIndex(static_cast<int>(DeletionLevel::OutputPeriod));
 
     btnDelete = new QPushButton(QStringLiteral("Удалить"), this);
     btnDelete->setGeometry(72, 96, 80, 25);
@@ -133,10 +135,7 @@ void TfrmDBDelete::setItemIndex(int index) {
 }
 
 bool TfrmDBDelete::hasOutputPeriod() const {
-    if (!explorer_.hasSelection())
-        return false;
-    const Table& shown = explorer_.shownTable();
-    return shown.active() && shown.recordCount() > 0;
+    return explorer_.selectedOutputStart().has_value();
 }
 
 void TfrmDBDelete::showEvent(QShowEvent* event) {
@@ -146,9 +145,10 @@ void TfrmDBDelete::showEvent(QShowEvent* event) {
 
 void TfrmDBDelete::updateChoices() {
     const bool outputPeriod = hasOutputPeriod();
-    if (QAbstractButton* item = rgDeleteOptionsItems->button(0))
+    if (QAbstractButton* item =
+            rgDeleteOptionsItems->button(static_cast<int>(DeletionLevel::OutputPeriod)))
         item->setEnabled(outputPeriod);
-    btnDelete->setEnabled(outputPeriod || itemIndex() != 0);
+    btnDelete->setEnabled(outputPeriod || chosenLevel() != DeletionLevel::OutputPeriod);
 }
 
 QString TfrmDBDelete::confirmationText() const {
@@ -156,34 +156,34 @@ QString TfrmDBDelete::confirmationText() const {
     const StoredJob job = explorer_.selectedJob() ? *explorer_.selectedJob() : StoredJob{};
     const StoredRecordingPeriod period =
         explorer_.selectedPeriod() ? *explorer_.selectedPeriod() : StoredRecordingPeriod{};
-    switch (itemIndex()) {
-    case 0: {
+    switch (chosenLevel()) {
+    case DeletionLevel::OutputPeriod: {
         Table& table = explorer_.shownTable();
         return outputPeriodDeletionQuestion(period.recDate, table.asDateTime(col::StrOutTime),
                                             table.asDateTime(col::EndOutTime));
     }
-    case 1:
+    case DeletionLevel::RecordingPeriod:
         return recordingPeriodDeletionQuestion(period.recDate, period.startRecTime,
                                                period.endRecTime);
+    case DeletionLevel::Job:
     default:
         return jobDeletionQuestion(static_cast<int>(job.seqNbr), job.date);
     }
 }
 
 void TfrmDBDelete::btnDeleteClick() {
-    if (progress_ == nullptr || (itemIndex() == 0 && !hasOutputPeriod()))
+    if (progress_ == nullptr ||
+        (chosenLevel() == DeletionLevel::OutputPeriod && !hasOutputPeriod()))
         return;
     if (!prompts_.askYesNo(confirmationText(), deletionQuestionCaption(), MessageIcon::Exclamation))
         return;
-    const auto level = static_cast<DeletionLevel>(itemIndex());
-    DeletionTarget target;
-    if (const StoredJob* job = explorer_.selectedJob())
-        target.measIdx = job->measIdx;
-    if (const StoredRecordingPeriod* period = explorer_.selectedPeriod())
-        target.recPrdIdx = period->recPrdIdx;
-    Table& shown = explorer_.shownTable();
-    if (explorer_.hasSelection() && shown.recordCount() > 0)
-        target.strOutTime = shown.asDateTime(col::StrOutTime);
+    const DeletionLevel level = chosenLevel();
+    const StoredJob* job = explorer_.selectedJob();
+    const StoredRecordingPeriod* period = explorer_.selectedPeriod();
+    const DeletionTarget target =
+        deletionTarget(job != nullptr ? job->measIdx : 0,
+                       period != nullptr ? std::optional<int>(period->recPrdIdx) : std::nullopt,
+                       explorer_.selectedOutputStart());
     {
         const GridDetached detached(explorer_);
         DeletionOutcome outcome;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maintenance/Deletion.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -30,8 +32,10 @@ public:
     QPushButton* btnHelp;
     QPushButton* btnCancel;
 
+    // The checked item: the id of a DeletionLevel.
     int itemIndex() const;
     void setItemIndex(int index);
+    DeletionLevel chosenLevel() const { return static_cast<DeletionLevel>(itemIndex()); }
     // The confirmation for the chosen level and the explorer's selection.
     QString confirmationText() const;
     // The output period is the grid's current row: an empty grid has none to delete, so

@@ -6,6 +6,7 @@
 #include "intake/TkgMnemLookup.h"
 #include "maintenance/NamesUpdate.h"
 #include "maintenance/gui/DBGrid.h"
+#include "store/Catalogue.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Filter.h"
@@ -71,6 +72,9 @@ GridColumn column(const QString& field, const QString& title, int width, bool ce
         c.background = QApplication::palette().color(QPalette::Button);
     return c;
 }
+
+// The columns of the trunk group grid, in the order shown.
+enum TkgMnemGridColumn { TkgIdColumn = 0, TkgMnemColumn = 1, TrunksCfgdColumn = 2 };
 
 std::vector<GridColumn> tkgMnemColumns() {
     return {column(col::TkgID, QStringLiteral("TKG ID"), 39, true, true),
@@ -154,8 +158,11 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
         if (f.name == col::ExchName && value.toString().trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("Не заполнено поле ExchName в таблице ExchName"));
     };
-    // The list names the exchanges that are left.
-    dbgrExchName->rowDeleted = [this] { fillExchNames(); };
+    // The list names the exchanges that are left; both start again from the first one.
+    dbgrExchName->rowDeleted = [this] {
+        dm_.tblExchName.first();
+        fillExchNames();
+    };
     dbgrExchName->confirmDelete = [this] {
         return prompts_.askYesNo(QStringLiteral("Удалить запись?"), QStringLiteral("Подтверждение"),
                                  MessageIcon::Question);
@@ -174,14 +181,19 @@ TfrmDBEdit::TfrmDBEdit(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     installHelpKey(this, prompts_, helpTopic::dbEdit);
     installEnterKey(*this);
 
-    dm_.dsExchNameDataChange = [this](Table& table) { dsExchNameDataChange(table); };
-    dm_.tblExchNameAfterPost = [this](Table& table) { tblExchNameAfterPost(table); };
     FormCreate();
 }
 
 TfrmDBEdit::~TfrmDBEdit() {
-    dm_.dsExchNameDataChange = nullptr;
-    dm_.tblExchNameAfterPost = nullptr;
+    serveExchNameTable(false);
+}
+
+void TfrmDBEdit::serveExchNameTable(bool on) {
+    Table& exch = dm_.tblExchName;
+    exch.dataChange =
+        on ? [this](Table& table) { dsExchNameDataChange(table); } : std::function<void(Table&)>();
+    exch.afterPost =
+        on ? [this](Table& table) { tblExchNameAfterPost(table); } : std::function<void(Table&)>();
 }
 
 void TfrmDBEdit::placeControls() {
@@ -218,9 +230,9 @@ void TfrmDBEdit::attachTkgMnemGrid() {
     // The titles fit their columns whatever the desktop's font: the id and the count
     // columns take what their titles and values need, the name column the rest.
     QHeaderView* header = dbgrTkgMnem->horizontalHeader();
-    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TkgIdColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TkgMnemColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(TrunksCfgdColumn, QHeaderView::ResizeToContents);
 }
 
 void TfrmDBEdit::FormCreate() {
@@ -258,6 +270,7 @@ void TfrmDBEdit::FormShow() {
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     shown_ = true;
+    serveExchNameTable(true);
     dm_.tblExchName.open();
     dm_.tblTKGMnem.open();
     dm_.tblTKGMnem.setFiltered(true);
@@ -293,30 +306,42 @@ void TfrmDBEdit::FormClose() {
     dm_.tblTKGMnem.setFiltered(false);
     dm_.tblTKGMnem.close();
     dm_.tblExchName.close();
+    serveExchNameTable(false);
     dbgrTkgMnem->tableModel().refresh();
     dbgrExchName->tableModel().refresh();
 }
 
 void TfrmDBEdit::fillExchNames() {
-    Table& exch = dm_.tblExchName;
+    const std::vector<StoredExchange> exchanges = dm_.catalogue().exchanges();
+    exchangeIds_.clear();
     cbExchName->clear();
-    for (exch.first(); !exch.eof(); exch.next())
-        cbExchName->addItem(exch.asString(col::ExchName));
-    exch.first();
+    for (const StoredExchange& exchange : exchanges) {
+        exchangeIds_.push_back(exchange.MSTID);
+        cbExchName->addItem(exchange.name);
+    }
     cbExchName->setCurrentIndex(cbExchName->count() > 0 ? 0 : -1);
-    shownMstid_ = exch.asString(col::MSTID);
+    showTrunkGroupsOf(exchangeIds_.empty() ? QString() : exchangeIds_.front());
+}
+
+std::optional<QString> TfrmDBEdit::listedExchange(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= exchangeIds_.size())
+        return std::nullopt;
+    return exchangeIds_[static_cast<std::size_t>(index)];
+}
+
+void TfrmDBEdit::showTrunkGroupsOf(const QString& mstid) {
+    shownMstid_ = mstid;
     dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(shownMstid_));
     dbgrTkgMnem->tableModel().refresh();
 }
 
 void TfrmDBEdit::selectExchange(int index) {
-    Table& exch = dm_.tblExchName;
-    exch.first();
-    if (index > 0)
-        exch.moveBy(index);
-    shownMstid_ = exch.asString(col::MSTID);
-    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(shownMstid_));
-    dbgrTkgMnem->tableModel().refresh();
+    const std::optional<QString> mstid = listedExchange(index);
+    if (!mstid)
+        return;
+    // The exchange grid shows the row of the exchange chosen.
+    dm_.tblExchName.locate({col::MSTID}, {QVariant(*mstid)});
+    showTrunkGroupsOf(*mstid);
     dbgrTkgMnem->syncFromTable();
     dbgrExchName->syncFromTable();
 }
@@ -352,12 +377,9 @@ void TfrmDBEdit::dsExchNameDataChange(Table& table) {
     table.post();
 }
 
-void TfrmDBEdit::tblExchNameAfterPost(Table& table) {
-    const int offset = table.recNo() - 1;
+void TfrmDBEdit::tblExchNameAfterPost(Table&) {
+    // The list is read from the store: the posted row stays current in its grid.
     fillExchNames();
-    table.first();
-    if (offset > 0)
-        table.moveBy(offset);
     dbgrExchName->tableModel().refresh();
     dbgrExchName->syncFromTable();
 }
@@ -385,13 +407,12 @@ void TfrmDBEdit::btnDBTkgMnemUpdateClick() {
         return;
     }
     // The exchange shown in the list, whichever row an edit left current.
-    Table& exch = dm_.tblExchName;
-    if (exch.recordCount() == 0 || cbExchName->currentIndex() < 0)
+    const std::optional<QString> mstid = listedExchange(cbExchName->currentIndex());
+    if (!mstid)
         return;
     selectExchange(cbExchName->currentIndex());
     dbgrTkgMnem->detach();
-    const NamesUpdateCounts counts =
-        UpdateTkgMnemonics(dm_, exch.asString(col::MSTID), *names, progress_);
+    const NamesUpdateCounts counts = UpdateTkgMnemonics(dm_, *mstid, *names, progress_);
     attachTkgMnemGrid();
     progress_.setStatusText(QString());
     progress_.close();

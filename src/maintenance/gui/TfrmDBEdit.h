@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -62,7 +64,8 @@ public slots:
     void btnCloseClick();
     void FrmDBEditAppEventsHint(const QString& longHint);
 
-    // The data-module hooks this window serves.
+    // The handlers of the exchange table this window serves while shown: a name typed
+    // is posted at once and the list follows it.
     void dsExchNameDataChange(Table& table);
     void tblExchNameAfterPost(Table& table);
 
@@ -75,9 +78,13 @@ protected:
 
 private:
     void placeControls();
-    // cbExchName from the rows of ExchName, its first entry selected and the trunk
+    // cbExchName from the stored exchange names, its first entry selected and the trunk
     // groups filtered to that exchange.
     void fillExchNames();
+    // The MSTID of item `index` of cbExchName; nothing for no item.
+    std::optional<QString> listedExchange(int index) const;
+    void showTrunkGroupsOf(const QString& mstid);
+    void serveExchNameTable(bool on);
     // Shows the trunk group names of the filtered table, every title readable.
     void attachTkgMnemGrid();
     void selectExchange(int index);
@@ -88,7 +95,8 @@ private:
     HintRouter& hints_;
     TkgMnemFileState& tkgMnemFile_;
     bool shown_ = false;
-    QString shownMstid_; // the exchange whose trunk groups the grid lists
+    QString shownMstid_;               // the exchange whose trunk groups the grid lists
+    std::vector<QString> exchangeIds_; // the MSTID of each item of cbExchName
 };
 
 } // namespace traxel

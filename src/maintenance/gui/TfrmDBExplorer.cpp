@@ -56,8 +56,10 @@ std::vector<GridColumn> dataColumns(bool incomingTitles) {
         columns.push_back(column);
     }
     if (incomingTitles) {
-        for (std::size_t i = 0; i < 4; ++i)
-            columns[7 + i].title = QString::fromUtf16(incomingTitlesOfLastFour[i]);
+        constexpr std::size_t firstOfLastFour =
+            std::size(layout) - std::size(incomingTitlesOfLastFour);
+        for (std::size_t i = 0; i < std::size(incomingTitlesOfLastFour); ++i)
+            columns[firstOfLastFour + i].title = QString::fromUtf16(incomingTitlesOfLastFour[i]);
     }
     return columns;
 }
@@ -221,15 +223,13 @@ void TfrmDBExplorer::FormShow() {
     // every stored row, and the status the selection writes replaces theirs anyway.
     statusFollows_ = false;
     const auto follow = qScopeGuard([this] { statusFollows_ = true; });
-    const std::array<Table*, 4> tables{&dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
-                                       &dm_.tblTKGMnem};
+    // The lists are read by key; only the data grid's two tables are opened.
+    const std::array<Table*, 2> tables{&dm_.tblOGData, &dm_.tblINCData};
     jobs_ = dm_.catalogue().jobs();
     const bool hasJobs = !jobs_.empty();
     if (hasJobs) {
-        // Filtered to the first job before they open, so that each reads its first row
-        // once, through the statement it keeps using; the data tables show nothing until
-        // a selection is shown.
-        filterToJob(jobs_.front().measIdx, jobs_.front().MSTID);
+        // Filtered before they open, so that each reads its first row once, through the
+        // statement it keeps using; they show nothing until a selection is shown.
         dm_.tblOGData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
         dm_.tblINCData.setFilter(FilterCondition::byPeriodAndObject(0, 0));
         for (Table* table : tables)
@@ -244,18 +244,12 @@ void TfrmDBExplorer::FormShow() {
     selectJob(0);
 }
 
-void TfrmDBExplorer::filterToJob(int measIdx, const QString& mstid) {
-    dm_.tblObjects.setFilter(FilterCondition::byJob(measIdx));
-    dm_.tblTKGMnem.setFilter(FilterCondition::byExchange(mstid));
-}
-
 void TfrmDBExplorer::FormClose() {
     if (!shown_)
         return;
     shown_ = false;
     DBGrid1->tableModel().setFollowsCurrentRow(false);
-    for (Table* table : {&dm_.tblRecPrd, &dm_.tblObjects, &dm_.tblOGData, &dm_.tblINCData,
-                         &dm_.tblTKGMnem, &dm_.tblExchName}) {
+    for (Table* table : {&dm_.tblOGData, &dm_.tblINCData}) {
         table->setFiltered(false);
         table->close();
     }
@@ -354,6 +348,16 @@ const TrunkGroupEntry* TfrmDBExplorer::selectedEntry() const {
     return &entries_[static_cast<std::size_t>(index)];
 }
 
+std::optional<TDateTime> TfrmDBExplorer::selectedOutputStart() const {
+    const TrunkGroupEntry* entry = selectedEntry();
+    if (!hasSelection() || entry == nullptr)
+        return std::nullopt;
+    const Table& shown = entry->incoming ? dm_.tblINCData : dm_.tblOGData;
+    if (!shown.active() || shown.recordCount() == 0)
+        return std::nullopt;
+    return shown.asDateTime(col::StrOutTime);
+}
+
 Table& TfrmDBExplorer::shownTable() {
     const TrunkGroupEntry* entry = selectedEntry();
     return entry != nullptr && entry->incoming ? dm_.tblINCData : dm_.tblOGData;
@@ -364,8 +368,6 @@ void TfrmDBExplorer::selectJob(int index) {
         return;
     if (cbSeqNbr->currentIndex() != index)
         cbSeqNbr->setCurrentIndex(index);
-    const StoredJob& job = jobs_[static_cast<std::size_t>(index)];
-    filterToJob(job.measIdx, job.MSTID);
     fillRecPrd();
     fillTkgMnem();
     showJobTexts();
@@ -474,7 +476,7 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
         selectJob(0);
         return;
     }
-    // The entries are read again (the deletion moved the tables they are read through).
+    // The entries are read again: the deletion may have taken some.
     fillTkgMnem(kept ? &*kept : nullptr);
     if (hasSelection())
         ShowSelection();

@@ -64,6 +64,8 @@ public:
     const StoredRecordingPeriod* selectedPeriod() const;
     // The entry of the selected trunk group; nullptr when the job has none.
     const TrunkGroupEntry* selectedEntry() const;
+    // The start of the output period the data grid is on; nothing when it shows none.
+    std::optional<TDateTime> selectedOutputStart() const;
     // The data table of the selected trunk group's direction.
     Table& shownTable();
     bool hasSelection() const;
@@ -100,8 +102,6 @@ protected:
 private:
     void fillSeqNbr();
     void fillRecPrd();
-    // The job's filters of Objects and TKGMNEM.
-    void filterToJob(int measIdx, const QString& mstid);
     // Rebuilds the trunk group list and selects `keep` (ObjIdx and direction) when it
     // is still there, else item 0.
     void fillTkgMnem(const TrunkGroupEntry* keep = nullptr);

@@ -35,7 +35,11 @@ namespace traxel {
 namespace {
 
 constexpr int windowHelp = 95;
-constexpr int tabHelp[] = {100, 105, 110, 115};
+// The help topic of each tab sheet.
+int sheetHelp(StatisticsSheet sheet) {
+    constexpr int topics[] = {100, 105, 110, 115};
+    return topics[static_cast<int>(sheet)];
+}
 
 const QString parameterListHint =
     QStringLiteral("Отметьте каждый параметр, который необходимо экспортировать");
@@ -236,7 +240,7 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     pgctrlConvertionOption->addTab(tabsBHForBothway, QStringLiteral("ЧНН для BW TKG"));
     pgctrlConvertionOption->addTab(tabsDimensioning, QStringLiteral("Расчёт СЛ"));
     // The first showing opens on the third tab; later ones on the tab last shown.
-    pgctrlConvertionOption->setCurrentIndex(2);
+    pgctrlConvertionOption->setCurrentIndex(static_cast<int>(StatisticsSheet::BusyHourBothway));
 
     auto* top = new QHBoxLayout;
     top->addWidget(grbMeas, 1);
@@ -262,10 +266,11 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     connectTicks(btnBHSAllPar, btnBHSResetPar, clbBHSParamList);
     connectTicks(btnBHSAllTkg, btnBHSResetTkg, clbBHSTkgList);
     connectTicks(btnDimAllTkg, btnDimResetTkg, clbDimTkgList);
-    const std::pair<QPushButton*, int> helpButtons[] = {{btnDbToTableHelp, tabHelp[0]},
-                                                        {btnBHForEDHelp, tabHelp[1]},
-                                                        {btnBHSHelp, tabHelp[2]},
-                                                        {btnDimHelp, tabHelp[3]}};
+    const std::pair<QPushButton*, int> helpButtons[] = {
+        {btnDbToTableHelp, sheetHelp(StatisticsSheet::DbToTable)},
+        {btnBHForEDHelp, sheetHelp(StatisticsSheet::BusyHourEveryDay)},
+        {btnBHSHelp, sheetHelp(StatisticsSheet::BusyHourBothway)},
+        {btnDimHelp, sheetHelp(StatisticsSheet::Dimensioning)}};
     for (const auto& [help, topic] : helpButtons)
         connect(help, &QPushButton::clicked, this,
                 [this, topic = topic] { runHandler(prompts_, [&] { prompts_.showHelp(topic); }); });
@@ -488,7 +493,7 @@ std::vector<int> TfrmSTable::tickedPositions(const QListWidget* list) {
 int TfrmSTable::helpContext() const {
     const QWidget* focused = focusWidget();
     if (focused && pgctrlConvertionOption->isAncestorOf(focused))
-        return tabHelp[pgctrlConvertionOption->currentIndex()];
+        return sheetHelp(static_cast<StatisticsSheet>(pgctrlConvertionOption->currentIndex()));
     return windowHelp;
 }
 
@@ -527,8 +532,9 @@ void TfrmSTable::FormActivate() {
         return;
     firstActivation_ = false;
 
-    // The lists come from the catalogue; the trunk group entries and the table export open
-    // what they read through, and closing the window closes every table.
+    // The lists come from the catalogue and the exports read by key. Trunk groups are
+    // listed by job and id; that order stays selected on Objects for the windows that show
+    // it in the order chosen last.
     dataModule_.tblObjects.setIndexName(idx::ObjectId);
     jobs_ = dataModule_.catalogue().jobs();
     cbSeqNbr->clear();
@@ -562,14 +568,8 @@ void TfrmSTable::FormClose() {
     dimensioningEntries_.clear();
     periods_.clear();
     jobs_.clear();
-    TDataModule1& dm = dataModule_;
-    for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData, &dm.tblINCData,
-                         &dm.tblTKGMnem, &dm.tblExchName})
-        table->close();
-    // Filter texts and the Objects index stay set.
-    for (Table* table : {&dm.tblRecPrd, &dm.tblObjects, &dm.tblTKGMnem, &dm.tblOGData,
-                         &dm.tblINCData, &dm.tblExchName})
-        table->setFiltered(false);
+    // Everything the window shows was read by key: no table is left open. The Objects
+    // index stays selected.
 }
 
 void TfrmSTable::cbSeqNbrChange() {
@@ -598,19 +598,19 @@ void TfrmSTable::pgctrlConvertionOptionChange() {
     // Lists are filled at the loading activation, not while the window is closed.
     if (firstActivation_)
         return;
-    switch (pgctrlConvertionOption->currentIndex()) {
-    case 0:
+    switch (static_cast<StatisticsSheet>(pgctrlConvertionOption->currentIndex())) {
+    case StatisticsSheet::DbToTable:
         cbDbToTableTkgList->clear();
         cbDbToTableTkgList->addItems(textsOf(entries_));
         cbDbToTableTkgList->setCurrentIndex(entries_.empty() ? -1 : 0);
         tickEvery(clbDbToTableParamList, true);
         break;
-    case 1:
+    case StatisticsSheet::BusyHourEveryDay:
         fillTickList(clbBHForEDTkgList, textsOf(entries_));
         tickEvery(clbBHForEDTkgList, true);
         tickEvery(clbBHForEDParamList, true);
         break;
-    case 2: {
+    case StatisticsSheet::BusyHourBothway: {
         BwTkgList_ = bothwayTrunkGroups(entries_);
         QStringList names;
         for (const MTkg& tkg : BwTkgList_)
@@ -620,7 +620,7 @@ void TfrmSTable::pgctrlConvertionOptionChange() {
         tickEvery(clbBHSParamList, true);
         break;
     }
-    case 3: {
+    case StatisticsSheet::Dimensioning: {
         const int job = cbSeqNbr->currentIndex();
         dimensioningEntries_.clear();
         if (job >= 0 && job < static_cast<int>(jobs_.size()))

@@ -25,6 +25,14 @@ class Progress;
 class Prompts;
 class TDataModule1;
 
+// The tab sheets of the statistics window, in the order they are shown.
+enum class StatisticsSheet {
+    DbToTable = 0,        // "БД -> Таблица"
+    BusyHourEveryDay = 1, // "Определение ЧНН"
+    BusyHourBothway = 2,  // "ЧНН для BW TKG"
+    Dimensioning = 3,     // "Расчёт СЛ"
+};
+
 // The statistics window: the job, a span of its recording periods and, on one of its
 // tabs, the trunk groups, parameters and heading of an export, started by the tab's
 // Create button. The fourth tab dimensions the trunk groups.

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QUrl>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace traxel {
 
@@ -148,11 +150,12 @@ private:
 };
 
 // The engine writes in-process: each row goes in as it is added, bound by position to one
-// prepared statement.
+// prepared statement. Texts are copied into buffers of the writer, one per column, which
+// keep their room from row to row, so that binding a text allocates nothing.
 class SqliteRowWriter final : public EngineRowWriter {
 public:
-    SqliteRowWriter(SqliteConnection& connection, sqlite3_stmt* stmt)
-        : connection_(connection), stmt_(stmt) {}
+    SqliteRowWriter(SqliteConnection& connection, sqlite3_stmt* stmt, int columns)
+        : connection_(connection), stmt_(stmt), texts_(static_cast<std::size_t>(columns)) {}
     ~SqliteRowWriter() override { sqlite3_finalize(stmt_); }
     SqliteRowWriter(const SqliteRowWriter&) = delete;
     SqliteRowWriter& operator=(const SqliteRowWriter&) = delete;
@@ -180,8 +183,10 @@ public:
         sqlite3_bind_double(stmt_, column + 1, value);
     }
     void setText(int column, std::string_view utf8) override {
-        sqlite3_bind_text(stmt_, column + 1, utf8.data(), static_cast<int>(utf8.size()),
-                          SQLITE_TRANSIENT);
+        std::string& text = texts_[static_cast<std::size_t>(column)];
+        text.assign(utf8);
+        sqlite3_bind_text(stmt_, column + 1, text.data(), static_cast<int>(text.size()),
+                          SQLITE_STATIC);
     }
     void setNull(int column) override { sqlite3_bind_null(stmt_, column + 1); }
     void addRow() override {
@@ -196,6 +201,7 @@ public:
 private:
     SqliteConnection& connection_;
     sqlite3_stmt* stmt_;
+    std::vector<std::string> texts_; // bound as they are until rebound
     std::int64_t stored_ = 0;
 };
 
@@ -300,7 +306,7 @@ std::unique_ptr<EngineRowWriter> SqliteConnection::rowWriter(const QString& tabl
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         throw EngineException(failureOf(rc));
-    return std::make_unique<SqliteRowWriter>(*this, stmt);
+    return std::make_unique<SqliteRowWriter>(*this, stmt, static_cast<int>(columns.size()));
 }
 
 long long SqliteConnection::lastInsertId() const {
