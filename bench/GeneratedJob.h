@@ -12,6 +12,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace traxel::bench {
@@ -45,5 +47,26 @@ inline void storePairedJob(TDataModule1& dm, int trunkGroups, int days, int pair
     std::printf("job of %d trunk groups (%d paired) over %d days stored in %.1f s\n", trunkGroups,
                 paired, days, secondsSince(start));
 }
+
+// The database a benchmark runs on and the folder for its output files. With a `given`
+// file that exists, its stored job is used as it is (a year is made once with traxel-cli
+// gen and import, outside the benchmark); a `given` file that does not exist, or none, gets
+// the paired job stored first (without one, in a new folder removed at the end).
+struct BenchDatabase {
+    QTemporaryDir dir;
+    QString path;
+
+    BenchDatabase(const QString& given, int trunkGroups, int days, int paired)
+        : path(given.isEmpty() ? dir.filePath(QStringLiteral("traxel.sqlite")) : given) {
+        const bool stored = !given.isEmpty() && QFileInfo::exists(given);
+        if (stored) {
+            std::printf("the job stored in %s\n", path.toUtf8().constData());
+            return;
+        }
+        TDataModule1 dm(path);
+        storePairedJob(dm, trunkGroups, days, paired);
+    }
+    QString outputPath(const QString& name) const { return dir.filePath(name); }
+};
 
 } // namespace traxel::bench

@@ -5,19 +5,27 @@
 //       and the analysed column over the same rows (each recording period of the span,
 //       ordered by key, outgoing and incoming tables), plus libxlsxwriter writing the
 //       export's cells bare (values only, no formats);
-//   (c) the bothway export of every entry of the bothway list and its file, against the
-//       same baseline over both tables with its own cells;
-//   (d) the peak memory of the bothway export (C++ heap by a counting allocator, and the
-//       growth of the resident set) against the bytes of the counters it loads (4 per
-//       counter, 8 per float or time value).
-// Goals: a/b <= 2, c/b <= 2, d <= 2.
+//   (c) busy hour over the whole period, and (d) the bothway export of every entry of the
+//       bothway list, each with its file, against the same baseline with its own cells;
+//   (e) the peak memory of each export (C++ heap by a counting allocator, and the growth
+//       of the resident set) against its working set: the workbook model it returns plus
+//       the arrays one recording period's analysed rows fill (8 bytes of row id, 8 of
+//       value and 4 of object per row, both tables); and the same export over the first
+//       week alone, whose transient heap (peak less the model) the whole span's must not
+//       exceed by much if memory follows the working set and not the span.
+// Goals: a/b <= 2, c/b <= 2, d/b <= 2, e <= 2.
 //
-// bench_busy_hour [trunk groups, default 1000] [days, default 28] [paired groups, default 100]
+// bench_busy_hour [trunk groups, default 1000] [days, default 28] [paired groups, default
+// 100] [database]
+// A database file that exists is used as it is (its first job, every recording period):
+// a year is made once with
+//   traxel-cli gen --out /tmp/year-stats --tkgs 1000 --days 365 --paired 100
+//   traxel-cli import --db /tmp/year-stats/traxel.sqlite /tmp/year-stats/report.mea
+// and measured with bench_busy_hour 0 0 0 /tmp/year-stats/traxel.sqlite.
 
+#include "BenchHeap.h"
 #include "BenchSupport.h"
 #include "GeneratedJob.h"
-#include "common/Progress.h"
-#include "report/ReportGenerator.h"
 #include "statistics/BothwayExport.h"
 #include "statistics/BusyHour.h"
 #include "statistics/BusyHourExport.h"
@@ -25,58 +33,13 @@
 #include "statistics/WorkbookWriter.h"
 #include "store/DataModule.h"
 
-#include <QTemporaryDir>
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <malloc.h>
-#include <new>
 #include <string>
 #include <xlsxwriter.h>
-
-// A counting allocator for the C++ heap: live bytes and their peak.
-namespace {
-std::atomic<long long> liveBytes{0};
-std::atomic<long long> peakBytes{0};
-
-void* counted(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    const long long now = liveBytes += static_cast<long long>(malloc_usable_size(p));
-    long long peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void uncounted(void* p) noexcept {
-    if (!p)
-        return;
-    liveBytes -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void operator delete(void* p) noexcept {
-    uncounted(p);
-}
-void operator delete[](void* p) noexcept {
-    uncounted(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    uncounted(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    uncounted(p);
-}
 
 using namespace traxel;
 using namespace traxel::bench;
@@ -87,20 +50,25 @@ int argument(int argc, char** argv, int position, int fallback) {
     return argc > position ? std::atoi(argv[position]) : fallback;
 }
 
-// The job of a generated report stored in a new database, as traxel-cli gen and import
-// make it.
-// One pass over the span's counter keys, start times and analysed column.
-double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long long& rows) {
+// What one pass over the span's counter keys, start times and analysed column reads.
+struct SqlPass {
+    double seconds = 0;
+    long long rows = 0;
+    long long largestPeriodRows = 0; // of both tables
+};
+
+SqlPass sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx) {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
           "open");
+    SqlPass pass;
+    std::vector<long long> periodRows(static_cast<std::size_t>(lastRecPrdIdx - firstRecPrdIdx + 1));
     const auto start = Clock::now();
     double sum = 0;
-    rows = 0;
     for (const char* sql :
-         {"SELECT RecPrdIdx, ObjIdx, StrOutTime, OCC FROM OGData WHERE RecPrdIdx = ? "
+         {"SELECT RecPrdIdx, ObjIdx, StrOutTime, OCC FROM OGData WHERE RecPrdIdx = ?1 "
           "ORDER BY RecPrdIdx, ObjIdx, StrOutTime",
-          "SELECT RecPrdIdx, ObjIdx, StrOutTime, OCC FROM INCData WHERE RecPrdIdx = ? "
+          "SELECT RecPrdIdx, ObjIdx, StrOutTime, OCC FROM INCData WHERE RecPrdIdx = ?1 "
           "ORDER BY RecPrdIdx, ObjIdx, StrOutTime"}) {
         sqlite3_stmt* stmt = nullptr;
         check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, sql);
@@ -109,17 +77,21 @@ double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long 
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 sum += sqlite3_column_int(stmt, 1) + sqlite3_column_double(stmt, 3) +
                        sqlite3_column_bytes(stmt, 2);
-                ++rows;
+                ++periodRows[static_cast<std::size_t>(r - firstRecPrdIdx)];
             }
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
     }
-    const double seconds = secondsSince(start);
+    pass.seconds = secondsSince(start);
     sqlite3_close(db);
+    for (const long long rows : periodRows) {
+        pass.rows += rows;
+        pass.largestPeriodRows = std::max(pass.largestPeriodRows, rows);
+    }
     if (sum < 0)
         std::printf("%f\n", sum);
-    return seconds;
+    return pass;
 }
 
 // libxlsxwriter writing the workbook's cells bare: values only, no formats. The cells are
@@ -163,11 +135,11 @@ double bareWrite(const Workbook& book, const QString& path) {
     return secondsSince(start);
 }
 
-ExportRequest everything(int measIdx, int days, int trunkGroups, int parameters) {
+ExportRequest everything(int measIdx, int lastPeriod, int trunkGroups, int parameters) {
     ExportRequest request;
     request.measIdx = measIdx;
     request.fromPeriod = 0;
-    request.toPeriod = days - 1;
+    request.toPeriod = lastPeriod;
     for (int i = 0; i < trunkGroups; ++i)
         request.trunkGroups.push_back(i);
     for (int p = 0; p < parameters; ++p)
@@ -176,25 +148,75 @@ ExportRequest everything(int measIdx, int days, int trunkGroups, int parameters)
     return request;
 }
 
+using Export = std::function<ExportOutcome(int lastPeriod)>;
+
+// One export over the span: its time, its file's, the baseline's, and its memory against
+// its working set; then its transient heap over the first week against the whole span's.
+void measure(const char* name, const Export& run, const BenchDatabase& db, const SqlPass& sql,
+             int lastPeriod) {
+    malloc_trim(0);
+    resetPeakRss();
+    const long rssBefore = procStatusKb("VmRSS");
+    ExportOutcome outcome;
+    double made = 0;
+    const HeapUse heap = measureHeap([&] {
+        const auto start = Clock::now();
+        outcome = run(lastPeriod);
+        made = secondsSince(start);
+    });
+    const long rssGrowth = procStatusKb("VmHWM") - rssBefore;
+    const auto writing = Clock::now();
+    writeWorkbookFile(outcome.workbook, db.outputPath(QStringLiteral("export.xlsx")));
+    const double written = secondsSince(writing);
+    const double bare = bareWrite(outcome.workbook, db.outputPath(QStringLiteral("bare.xlsx")));
+    std::printf("%s: %d sheets, export %.3f s + file %.3f s; baseline SQL %.3f s + bare cells "
+                "%.3f s; ratio %.2f (goal <= 2)\n",
+                name, outcome.workbook.sheetCount(), made, written, sql.seconds, bare,
+                (made + written) / (sql.seconds + bare));
+    outcome = ExportOutcome();
+    const double periodArrays = static_cast<double>(sql.largestPeriodRows) * (8 + 8 + 4);
+    const double workingSet = static_cast<double>(heap.kept) + periodArrays;
+    std::printf("%s memory: workbook model %.1f MB + one period's arrays %.1f MB; peak heap "
+                "growth %.1f MB (ratio %.2f, goal <= 2); peak resident growth %.1f MB (ratio "
+                "%.2f)\n",
+                name, static_cast<double>(heap.kept) / 1e6, periodArrays / 1e6,
+                static_cast<double>(heap.peak) / 1e6, static_cast<double>(heap.peak) / workingSet,
+                static_cast<double>(rssGrowth) / 1e3,
+                static_cast<double>(rssGrowth) * 1e3 / workingSet);
+    const int weekPeriod = std::min(lastPeriod, 6);
+    if (weekPeriod == lastPeriod)
+        return;
+    const HeapUse week = measureHeap([&] { outcome = run(weekPeriod); });
+    outcome = ExportOutcome();
+    const double weekTransient = static_cast<double>(week.peak - week.kept);
+    const double spanTransient = static_cast<double>(heap.peak - heap.kept);
+    std::printf("%s transient heap (peak less the model): first week %.2f MB, whole span %.2f "
+                "MB (ratio %.2f)\n",
+                name, weekTransient / 1e6, spanTransient / 1e6,
+                spanTransient / std::max(weekTransient, 1.0));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int trunkGroups = argument(argc, argv, 1, 1000);
     const int days = argument(argc, argv, 2, 28);
     const int paired = argument(argc, argv, 3, 100);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("traxel.sqlite"));
-    TDataModule1 dm(path);
-    storePairedJob(dm, trunkGroups, days, paired);
+    const BenchDatabase db(argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString(), trunkGroups,
+                           days, paired);
+    TDataModule1 dm(db.path, OpenMode::ReadOnly);
     malloc_trim(0);
     const std::vector<StoredJob> jobs = dm.catalogue().jobs();
     const int measIdx = jobs.front().measIdx;
     const std::vector<StoredRecordingPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
+    const int lastPeriod = static_cast<int>(periods.size()) - 1;
     const std::vector<TrunkGroupEntry> entries = statisticsTrunkGroups(dm, measIdx);
+    const int entryCount = static_cast<int>(entries.size());
     const MTkgList bothway = bothwayTrunkGroups(entries);
-    long long rows = 0;
-    const double sql = sqlPass(path, periods.front().recPrdIdx, periods.back().recPrdIdx, rows);
-    std::printf("baseline SQL pass: %lld rows in %.3f s\n", rows, sql);
+    std::printf("%d trunk group entries, %zu bothway, %d recording periods\n", entryCount,
+                bothway.size(), lastPeriod + 1);
+    const SqlPass sql = sqlPass(db.path, periods.front().recPrdIdx, periods.back().recPrdIdx);
+    std::printf("baseline SQL pass: %lld rows in %.3f s\n", sql.rows, sql.seconds);
     {
         // What the searches' reading alone costs: the analysed values of the span.
         const auto start = Clock::now();
@@ -207,71 +229,26 @@ int main(int argc, char** argv) {
             values.read(incoming, period.recPrdIdx, AnalysedParameter::Occupancy);
         }
         std::printf("reading the analysed values of the span: %.3f s (%.2f of the SQL pass)\n",
-                    secondsSince(start), secondsSince(start) / sql);
+                    secondsSince(start), secondsSince(start) / sql.seconds);
     }
-
-    // (a) busy hour per day
-    {
-        const auto start = Clock::now();
-        const ExportOutcome outcome = exportBusyHourEveryDay(
-            dm, everything(measIdx, days, static_cast<int>(entries.size()), 15));
-        const double made = secondsSince(start);
-        const auto writing = Clock::now();
-        writeWorkbookFile(outcome.workbook, dir.filePath(QStringLiteral("day.xlsx")));
-        const double written = secondsSince(writing);
-        const double bare = bareWrite(outcome.workbook, dir.filePath(QStringLiteral("bare.xlsx")));
-        std::printf("busy hour per day: %d sheets, export %.3f s + file %.3f s; baseline SQL "
-                    "%.3f s + bare cells %.3f s; ratio %.2f\n",
-                    outcome.workbook.sheetCount(), made, written, sql, bare,
-                    (made + written) / (sql + bare));
-    }
-    malloc_trim(0);
-
-    // (c) and (d) bothway
-    {
-        // The loaded counters: every row of the job (the span is the whole job).
-        long long counterBytes = 0;
-        {
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db,
-                               "SELECT (SELECT count(*) FROM OGData), (SELECT count(*) FROM "
-                               "INCData)",
-                               -1, &stmt, nullptr);
-            sqlite3_step(stmt);
-            // outgoing: 2 times and 2 floats (8 each), 7 counters (4 each); incoming: 3
-            counterBytes = sqlite3_column_int64(stmt, 0) * (4 * 8 + 7 * 4) +
-                           sqlite3_column_int64(stmt, 1) * (4 * 8 + 3 * 4);
-            sqlite3_finalize(stmt);
-            sqlite3_close(db);
-        }
-        const long long heapBefore = liveBytes.load();
-        peakBytes = heapBefore;
-        resetPeakRss();
-        const long rssBefore = procStatusKb("VmRSS");
-        const auto start = Clock::now();
-        const ExportOutcome outcome = exportBothwayBusyHour(
-            dm, everything(measIdx, days, static_cast<int>(bothway.size()), 16), bothway);
-        const double made = secondsSince(start);
-        const long rssPeak = procStatusKb("VmHWM");
-        const long long heapPeak = peakBytes.load() - heapBefore;
-        const auto writing = Clock::now();
-        writeWorkbookFile(outcome.workbook, dir.filePath(QStringLiteral("bothway.xlsx")));
-        const double written = secondsSince(writing);
-        const double bare =
-            bareWrite(outcome.workbook, dir.filePath(QStringLiteral("bare-bothway.xlsx")));
-        std::printf("bothway: %zu entries, export %.3f s + file %.3f s; baseline SQL %.3f s + "
-                    "bare cells %.3f s; ratio %.2f\n",
-                    bothway.size(), made, written, sql, bare, (made + written) / (sql + bare));
-        std::printf("bothway memory: loaded counters %.1f MB; peak heap growth %.2f MB (ratio "
-                    "%.3f, the workbook model included); peak resident growth %.1f MB (ratio "
-                    "%.3f)\n",
-                    static_cast<double>(counterBytes) / 1e6, static_cast<double>(heapPeak) / 1e6,
-                    static_cast<double>(heapPeak) / static_cast<double>(counterBytes),
-                    static_cast<double>(rssPeak - rssBefore) / 1e3,
-                    static_cast<double>(rssPeak - rssBefore) * 1e3 /
-                        static_cast<double>(counterBytes));
-    }
+    measure(
+        "busy hour per day",
+        [&](int last) {
+            return exportBusyHourEveryDay(dm, everything(measIdx, last, entryCount, 15));
+        },
+        db, sql, lastPeriod);
+    measure(
+        "busy hour over the period",
+        [&](int last) {
+            return exportBusyHourWholePeriod(dm, everything(measIdx, last, entryCount, 15));
+        },
+        db, sql, lastPeriod);
+    const int bothwayCount = static_cast<int>(bothway.size());
+    measure(
+        "bothway",
+        [&](int last) {
+            return exportBothwayBusyHour(dm, everything(measIdx, last, bothwayCount, 16), bothway);
+        },
+        db, sql, lastPeriod);
     return 0;
 }

@@ -5,10 +5,18 @@
 //       object key, of both counter tables (each recording period of the span, in key
 //       order), into plain arrays (start minutes, trunks, erlangs);
 //   (c) for information, the "Расчёт СЛ" workbook made of (a) and written.
-// Goal: a/b <= 2. Each figure is the best of five runs, the three taken in turn.
+//   (d) the peak memory of (a) (C++ heap by a counting allocator) against its working set:
+//       the result it returns plus the arrays of (b) for one recording period; and its
+//       transient heap (peak less the result) over the first week against the whole span's.
+// Goals: a/b <= 2, d <= 2. Each time is the best of the runs (five unless told), the three
+// taken in turn.
 //
-// bench_dimension [trunk groups, default 1000] [days, default 28] [paired groups, default 100]
+// bench_dimension [trunk groups, default 1000] [days, default 28] [paired groups, default
+// 100] [database] [runs, default 5]
+// A database file that exists is used as it is (its first job, every recording period);
+// see bench_busy_hour.cpp for making a year with traxel-cli.
 
+#include "BenchHeap.h"
 #include "BenchSupport.h"
 #include "GeneratedJob.h"
 #include "statistics/Dimensioning.h"
@@ -17,7 +25,6 @@
 #include "statistics/WorkbookWriter.h"
 #include "store/DataModule.h"
 
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,17 +46,21 @@ struct LoadArrays {
     std::vector<int> trunks;
     std::vector<double> erlangs;
 };
+constexpr int loadArrayBytes = 4 + 4 + 4 + 8; // per row
 
-double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long long& rows) {
+double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long long& rows,
+               long long& largestPeriodRows) {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
           "open");
     const auto start = Clock::now();
     LoadArrays arrays;
-    for (const char* sql : {"SELECT ObjIdx, StrOutTime, AVLB, OCC FROM OGData WHERE RecPrdIdx = ? "
-                            "ORDER BY RecPrdIdx, ObjIdx, StrOutTime",
-                            "SELECT ObjIdx, StrOutTime, AVLB, OCC FROM INCData WHERE RecPrdIdx = ? "
-                            "ORDER BY RecPrdIdx, ObjIdx, StrOutTime"}) {
+    std::vector<long long> periodRows(static_cast<std::size_t>(lastRecPrdIdx - firstRecPrdIdx + 1));
+    for (const char* sql :
+         {"SELECT ObjIdx, StrOutTime, AVLB, OCC FROM OGData WHERE RecPrdIdx = ?1 "
+          "ORDER BY RecPrdIdx, ObjIdx, StrOutTime",
+          "SELECT ObjIdx, StrOutTime, AVLB, OCC FROM INCData WHERE RecPrdIdx = ?1 "
+          "ORDER BY RecPrdIdx, ObjIdx, StrOutTime"}) {
         sqlite3_stmt* stmt = nullptr;
         check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, sql);
         for (int r = firstRecPrdIdx; r <= lastRecPrdIdx; ++r) {
@@ -61,6 +72,7 @@ double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long 
                                              (t[3] - '0') * 10 + (t[4] - '0'));
                 arrays.trunks.push_back(sqlite3_column_int(stmt, 2));
                 arrays.erlangs.push_back(sqlite3_column_double(stmt, 3));
+                ++periodRows[static_cast<std::size_t>(r - firstRecPrdIdx)];
             }
             sqlite3_reset(stmt);
         }
@@ -68,15 +80,16 @@ double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long 
     }
     const double seconds = secondsSince(start);
     rows = static_cast<long long>(arrays.objIdx.size());
+    largestPeriodRows = *std::max_element(periodRows.begin(), periodRows.end());
     sqlite3_close(db);
     return seconds;
 }
 
 // The best time of each run, the runs taken in turn five times, so that a machine busy
 // with other work slows each of them alike.
-template <class... Run> std::vector<double> bestInTurn(Run... runs) {
+template <class... Run> std::vector<double> bestInTurn(int rounds, Run... runs) {
     std::vector<double> best(sizeof...(runs), 1e300);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::size_t i = 0;
         (
             [&](auto& run) {
@@ -96,10 +109,10 @@ int main(int argc, char** argv) {
     const int trunkGroups = argument(argc, argv, 1, 1000);
     const int days = argument(argc, argv, 2, 28);
     const int paired = argument(argc, argv, 3, 100);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("traxel.sqlite"));
-    TDataModule1 dm(path);
-    storePairedJob(dm, trunkGroups, days, paired);
+    const BenchDatabase db(argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString(), trunkGroups,
+                           days, paired);
+    const int rounds = std::max(1, argument(argc, argv, 5, 5));
+    TDataModule1 dm(db.path, OpenMode::ReadOnly);
     const int measIdx = dm.catalogue().jobs().front().measIdx;
     const std::vector<StoredRecordingPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
     ExportRequest request;
@@ -111,10 +124,15 @@ int main(int argc, char** argv) {
         request.trunkGroups.push_back(i);
 
     long long rows = 0;
+    long long largestPeriodRows = 0;
     std::size_t groups = 0;
     std::size_t bothway = 0;
     const std::vector<double> best = bestInTurn(
-        [&] { sqlPass(path, periods.front().recPrdIdx, periods.back().recPrdIdx, rows); },
+        rounds,
+        [&] {
+            sqlPass(db.path, periods.front().recPrdIdx, periods.back().recPrdIdx, rows,
+                    largestPeriodRows);
+        },
         [&] {
             const Dimensioning result = dimensionJob(dm, request);
             groups = result.groups.size();
@@ -122,13 +140,36 @@ int main(int argc, char** argv) {
         },
         [&] {
             const ExportOutcome outcome = exportDimensioning(dm, request);
-            writeWorkbookFile(outcome.workbook, dir.filePath(QStringLiteral("d.xlsx")));
+            writeWorkbookFile(outcome.workbook, db.outputPath(QStringLiteral("d.xlsx")));
         });
     const double sql = best[0];
-    std::printf("baseline SELECT into arrays: %lld rows in %.3f s\n", rows, sql);
+    std::printf("baseline SELECT into arrays: %lld rows of %zu recording periods in %.3f s\n", rows,
+                periods.size(), sql);
     std::printf("dimensioning %zu entries and %zu bothway groups: %.3f s; ratio %.2f (goal <= 2)\n",
                 groups, bothway, best[1], best[1] / sql);
     std::printf("with the workbook made and written: %.3f s; ratio %.2f (for information)\n",
                 best[2], best[2] / sql);
+
+    Dimensioning result;
+    const HeapUse heap = measureHeap([&] { result = dimensionJob(dm, request); });
+    result = {};
+    const double periodArrays = static_cast<double>(largestPeriodRows) * loadArrayBytes;
+    const double workingSet = static_cast<double>(heap.kept) + periodArrays;
+    std::printf("dimensioning memory: result %.1f MB + one period's arrays %.1f MB; peak heap "
+                "growth %.1f MB (ratio %.2f, goal <= 2)\n",
+                static_cast<double>(heap.kept) / 1e6, periodArrays / 1e6,
+                static_cast<double>(heap.peak) / 1e6, static_cast<double>(heap.peak) / workingSet);
+    if (request.toPeriod > 6) {
+        ExportRequest week = request;
+        week.toPeriod = 6;
+        const HeapUse weekHeap = measureHeap([&] { result = dimensionJob(dm, week); });
+        result = {};
+        const double weekTransient = static_cast<double>(weekHeap.peak - weekHeap.kept);
+        const double spanTransient = static_cast<double>(heap.peak - heap.kept);
+        std::printf("dimensioning transient heap (peak less the result): first week %.2f MB, "
+                    "whole span %.2f MB (ratio %.2f)\n",
+                    weekTransient / 1e6, spanTransient / 1e6,
+                    spanTransient / std::max(weekTransient, 1.0));
+    }
     return 0;
 }

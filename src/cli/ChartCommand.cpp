@@ -28,11 +28,11 @@ namespace traxel::cli {
 namespace {
 
 const char* const chartUsage =
-    "Usage: traxel-cli chart [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "Usage: traxel-cli chart [--db DATABASE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                        [--from I] [--to J]\n"
     "                        [--tkgs I,J,...] [--params P,Q,...] --out "
     "FILE.png|FILE.pdf|FILE.json\n"
-    "       traxel-cli chart --report FILE [--db FILE] [--tkgs ...] [--params ...] --out FILE\n"
+    "       traxel-cli chart --report FILE [--db DATABASE] [--tkgs ...] [--params ...] --out FILE\n"
     "\n"
     "Builds the content of the graph window for a stored job over the recording dates at\n"
     "positions I to J of its date lists (default 0 and 0), or for a report file (names\n"

@@ -12,7 +12,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const checkUsage =
-    "Usage: traxel-cli check [--db FILE] [--wait SECONDS]\n"
+    "Usage: traxel-cli check [--db DATABASE] [--wait SECONDS]\n"
     "\n"
     "Checks a database without changing it: the structure of the file, the unique keys of\n"
     "every table and the marks of trunk groups with counters of both directions against\n"

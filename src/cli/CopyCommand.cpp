@@ -15,7 +15,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const copyUsage =
-    "Usage: traxel-cli copy --from DB --to DB [--wait SECONDS]\n"
+    "Usage: traxel-cli copy --from DATABASE --to DATABASE [--wait SECONDS]\n"
     "\n"
     "Copies every stored row of the database --from into the database --to, key for key:\n"
     "every table, the ids of jobs, recording periods and trunk groups included, so that\n"
@@ -24,8 +24,8 @@ const char* const copyUsage =
     "part-way leaves it empty. The source is only read. Prints one line:\n"
     "\"copied Meas 1, ExchName 1, RecPrd 7, ...\".\n"
     "\n"
-    "  --from DB         the database to copy (a file name or postgresql://...)\n"
-    "  --to DB           the empty database to copy it into (a file or a server)\n"
+    "  --from DATABASE   the database to copy: a file, or postgresql://...\n"
+    "  --to DATABASE     the empty database to copy it into, the same way\n"
     "  --wait SECONDS    how long to wait while another program writes to either\n"
     "                    database, before giving up (default 600)\n"
     "  --help            this text\n";

@@ -21,7 +21,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const deleteUsage =
-    "Usage: traxel-cli delete [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "Usage: traxel-cli delete [--db DATABASE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                         [--date YYYY-MM-DD[@HH:MM:SS] | --period I] [--start HH:MM:SS]\n"
     "\n"
     "Deletes stored data as the deletion dialog of the database explorer does, without\n"

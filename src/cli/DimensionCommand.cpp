@@ -19,7 +19,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const dimensionUsage =
-    "Usage: traxel-cli dimension [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "Usage: traxel-cli dimension [--db DATABASE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                            [--from I] [--to J]\n"
     "                            [--tkgs all|I,J,...] [--gos-normal 0.01] [--gos-high 0.07]\n"
     "                            [--spare 0.2] [--out FILE.json|FILE.xlsx]\n"

@@ -17,10 +17,10 @@ namespace traxel::cli {
 namespace {
 
 const char* const exportUsage =
-    "Usage: traxel-cli export [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "Usage: traxel-cli export [--db DATABASE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                         --from I --to J --kind table\n"
     "                         --tkg K [--params all|P,Q,...] [--caption TEXT] --out FILE.xlsx\n"
-    "       traxel-cli export [--db FILE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
+    "       traxel-cli export [--db DATABASE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                         --from I --to J\n"
     "                         --kind day|period|bothway [--tkgs all|I,J,...]\n"
     "                         [--params all|P,Q,...] [--anal occ|cocc] [--caption TEXT]\n"

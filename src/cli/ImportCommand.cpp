@@ -25,7 +25,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const importUsage =
-    "Usage: traxel-cli import [--db FILE] [--wait SECONDS] REPORT...\n"
+    "Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] REPORT...\n"
     "\n"
     "Reads each report file (.mea, .fil) and stores its trunk group counters in the\n"
     "database, adding only what is not stored yet. Trunk group names come from the\n"

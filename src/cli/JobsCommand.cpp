@@ -13,7 +13,7 @@ namespace traxel::cli {
 namespace {
 
 const char* const jobsUsage =
-    "Usage: traxel-cli jobs [--db FILE] [--wait SECONDS]\n"
+    "Usage: traxel-cli jobs [--db DATABASE] [--wait SECONDS]\n"
     "\n"
     "Prints the stored measuring jobs as JSON, in table order, with the lists of the\n"
     "statistics window: {\"jobs\": [{\"seq\": N, \"date\": \"YYYY-MM-DD\", \"mstid\": \"...\",\n"

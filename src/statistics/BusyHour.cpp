@@ -44,19 +44,13 @@ void PeriodValues::read(CounterRowReader& reader, int recPrdIdx, AnalysedParamet
     ranges_.clear();
     reader.readAnalysed(recPrdIdx, parameter == AnalysedParameter::ConversationOccupancy, values_,
                         objIdxs_);
-    for (std::size_t i = 0; i < objIdxs_.size(); ++i) {
-        auto [range, added] = ranges_.try_emplace(objIdxs_[i], i, i + 1);
-        if (!added)
-            range->second.second = i + 1;
-    }
+    for (std::size_t i = 0; i < objIdxs_.size(); ++i)
+        ranges_.add(objIdxs_[i], i);
 }
 
 std::span<const AnalysedValue> PeriodValues::of(int objIdx) const {
-    const auto found = ranges_.find(objIdx);
-    if (found == ranges_.end())
-        return {};
-    return std::span<const AnalysedValue>(values_).subspan(
-        found->second.first, found->second.second - found->second.first);
+    const auto [first, end] = ranges_.of(objIdx);
+    return std::span<const AnalysedValue>(values_).subspan(first, end - first);
 }
 
 std::optional<int> busyHourOfDay(std::span<const AnalysedValue> day) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "statistics/ObjectRanges.h"
 #include "store/CounterRows.h"
 
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace traxel {
@@ -40,7 +40,7 @@ public:
 private:
     std::vector<AnalysedValue> values_;
     std::vector<int> objIdxs_;
-    std::unordered_map<int, std::pair<std::size_t, std::size_t>> ranges_; // first, end
+    ObjectRanges ranges_;
 };
 
 // An output period: a day of the span and a position within that day's output periods.

@@ -48,6 +48,8 @@ void HourlyLoad::addDay(TDateTime date, std::span<const LoadSample> samples) {
     if (length <= 0 || 60 % length != 0)
         return; // no hourly values
     const std::size_t perHour = static_cast<std::size_t>(60 / length);
+    if (sums_.empty()) // room for the starts of a day like the first
+        sums_.reserve(samples.size());
     std::optional<HourLoad> peak;
     std::size_t cursor = 0; // into sums_, which the ascending starts walk in order
     for (std::size_t i = 0; i + perHour <= samples.size(); ++i) {
@@ -69,7 +71,8 @@ void HourlyLoad::addDay(TDateTime date, std::span<const LoadSample> samples) {
         while (cursor < sums_.size() && sums_[cursor].start < start)
             ++cursor;
         if (cursor == sums_.size() || sums_[cursor].start != start)
-            sums_.insert(sums_.begin() + static_cast<std::ptrdiff_t>(cursor), StartSum{start});
+            sums_.insert(sums_.begin() + static_cast<std::ptrdiff_t>(cursor),
+                         StartSum{0, start, 0});
         sums_[cursor].sum += erlangs;
         ++sums_[cursor].days;
     }
@@ -187,36 +190,35 @@ LoadSample sampleOf(const LoadRow& row) {
     return {minuteOfDay(row.StrOutTime), minuteOfDay(row.EndOutTime), row.OCC, row.AVLB};
 }
 
-// One direction's loads of one recording period, each object's samples together.
-class PeriodLoads {
-public:
-    void read(CounterRowReader& reader, int recPrdIdx) {
-        rows_.clear();
-        samples_.clear();
-        ranges_.clear();
-        reader.readLoads(recPrdIdx, rows_);
-        samples_.reserve(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const LoadRow& row = rows_[i];
-            samples_.push_back(sampleOf(row));
-            auto [range, added] = ranges_.try_emplace(row.objIdx, i, i + 1);
-            if (!added)
-                range->second.second = i + 1;
+// Reads one direction's rows of a recording period in one ordered pass and hands each
+// object's samples to `object` once its last row is read: one object's samples are held
+// at a time.
+void readObjectLoads(CounterRowReader& reader, int recPrdIdx, std::vector<LoadSample>& samples,
+                     const std::function<void(int objIdx, std::span<const LoadSample>)>& object) {
+    samples.clear();
+    int objIdx = 0;
+    reader.readLoads(recPrdIdx, [&](const LoadRow& row) {
+        if (!samples.empty() && row.objIdx != objIdx) {
+            object(objIdx, samples);
+            samples.clear();
         }
-    }
-    std::span<const LoadSample> of(int objIdx) const {
-        const auto found = ranges_.find(objIdx);
-        if (found == ranges_.end())
-            return {};
-        return std::span<const LoadSample>(samples_).subspan(
-            found->second.first, found->second.second - found->second.first);
-    }
+        objIdx = row.objIdx;
+        samples.push_back(sampleOf(row));
+    });
+    if (!samples.empty())
+        object(objIdx, samples);
+}
 
-private:
-    std::vector<LoadRow> rows_;
-    std::vector<LoadSample> samples_;
-    std::unordered_map<int, std::pair<std::size_t, std::size_t>> ranges_; // first, end
-};
+// The positions that take the samples of each object.
+using TakersOfObject = std::unordered_map<int, std::vector<std::size_t>>;
+
+template <class Take>
+void handToTakers(const TakersOfObject& takers, int objIdx, const Take& take) {
+    const auto found = takers.find(objIdx);
+    if (found != takers.end())
+        for (const std::size_t position : found->second)
+            take(position);
+}
 
 } // namespace
 
@@ -244,33 +246,62 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
         if (bothwayList[k].ogObjIdx && bothwayList[k].incObjIdx)
             bothwayPositions.push_back(static_cast<int>(k));
     std::vector<HourlyLoad> bothwayLoads(bothwayPositions.size());
+    for (std::vector<HourlyLoad>* gathered : {&loads, &bothwayLoads})
+        for (HourlyLoad& load : *gathered)
+            load.reserveDays(span.size());
+
+    // Each object's samples go to the chosen entries of its direction; a bothway group's
+    // outgoing samples are kept until its incoming ones are read, and their sums go to it.
+    TakersOfObject entriesOf[2]; // outgoing, incoming
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(chosen[i])];
+        entriesOf[entry.incoming ? 1 : 0][entry.objIdx].push_back(i);
+    }
+    TakersOfObject bothwayOfIncoming;
+    std::unordered_map<int, std::vector<LoadSample>> keptOutgoing;
+    for (std::size_t b = 0; b < bothwayPositions.size(); ++b) {
+        const MTkg& group = bothwayList[static_cast<std::size_t>(bothwayPositions[b])];
+        bothwayOfIncoming[group.incObjIdx].push_back(b);
+        keptOutgoing[group.ogObjIdx];
+    }
 
     CounterRowReader outgoingReader(dataModule.database(), false);
     CounterRowReader incomingReader(dataModule.database(), true);
     const ReadSnapshot snapshot(dataModule.database());
-    PeriodLoads outgoing;
-    PeriodLoads incoming;
+    std::vector<LoadSample> samples;
     const int days = static_cast<int>(span.size());
     for (int d = 0; d < days; ++d) {
         if (progress)
             progress(loadingStatusText, d, days);
         const StoredRecordingPeriod& day = span[static_cast<std::size_t>(d)];
-        outgoing.read(outgoingReader, day.recPrdIdx);
-        incoming.read(incomingReader, day.recPrdIdx);
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(chosen[i])];
-            loads[i].addDay(day.recDate, (entry.incoming ? incoming : outgoing).of(entry.objIdx));
-        }
-        for (std::size_t b = 0; b < bothwayPositions.size(); ++b) {
-            const MTkg& group = bothwayList[static_cast<std::size_t>(bothwayPositions[b])];
-            const std::vector<LoadSample> sums =
-                bothwaySamples(outgoing.of(group.ogObjIdx), incoming.of(group.incObjIdx));
-            bothwayLoads[b].addDay(day.recDate, sums);
-        }
+        for (auto& [objIdx, kept] : keptOutgoing)
+            kept.clear();
+        readObjectLoads(outgoingReader, day.recPrdIdx, samples,
+                        [&](int objIdx, std::span<const LoadSample> loadsOfObject) {
+                            handToTakers(entriesOf[0], objIdx, [&](std::size_t i) {
+                                loads[i].addDay(day.recDate, loadsOfObject);
+                            });
+                            const auto kept = keptOutgoing.find(objIdx);
+                            if (kept != keptOutgoing.end())
+                                kept->second.assign(loadsOfObject.begin(), loadsOfObject.end());
+                        });
+        readObjectLoads(
+            incomingReader, day.recPrdIdx, samples,
+            [&](int objIdx, std::span<const LoadSample> loadsOfObject) {
+                handToTakers(entriesOf[1], objIdx,
+                             [&](std::size_t i) { loads[i].addDay(day.recDate, loadsOfObject); });
+                handToTakers(bothwayOfIncoming, objIdx, [&](std::size_t b) {
+                    const MTkg& group = bothwayList[static_cast<std::size_t>(bothwayPositions[b])];
+                    bothwayLoads[b].addDay(
+                        day.recDate, bothwaySamples(keptOutgoing[group.ogObjIdx], loadsOfObject));
+                });
+            });
     }
     if (progress)
         progress(loadingStatusText, days, days);
 
+    result.groups.reserve(chosen.size());
+    result.bothway.reserve(bothwayPositions.size());
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(chosen[i])];
         DimensionedGroup& group = result.groups.emplace_back();
@@ -278,6 +309,7 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
         group.name = chartEntryText(entry);
         group.incoming = entry.incoming;
         assessLoad(loads[i], request.dimensioning, group);
+        loads[i] = HourlyLoad(); // its peaks are the group's now
     }
     for (std::size_t b = 0; b < bothwayPositions.size(); ++b) {
         const MTkg& tkg = bothwayList[static_cast<std::size_t>(bothwayPositions[b])];
@@ -285,6 +317,7 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
         group.position = bothwayPositions[b];
         group.name = tkg.TkgName;
         assessLoad(bothwayLoads[b], request.dimensioning, group);
+        bothwayLoads[b] = HourlyLoad();
     }
     return result;
 }

@@ -40,6 +40,8 @@ struct DailyPeak {
 class HourlyLoad {
 public:
     void addDay(TDateTime date, std::span<const LoadSample> samples);
+    // Room for the peaks of `days` days, so that a long span's peaks take no spare room.
+    void reserveDays(std::size_t days) { peaks_.reserve(days); }
 
     bool hasRows() const { return periodMinutes_.has_value(); }
     // L: the length of the first stored output period, in minutes.
@@ -52,9 +54,9 @@ public:
     std::optional<HourLoad> timeConsistentBusyHour() const;
 
 private:
-    struct StartSum {
-        int start = 0;
+    struct StartSum { // 16 bytes: every group of a job keeps one per start of its day
         double sum = 0;
+        int start = 0;
         int days = 0;
     };
     std::optional<int> periodMinutes_;

@@ -215,15 +215,20 @@ void CounterRowReader::readPeriodTimes(
 }
 
 void CounterRowReader::readLoads(int recPrdIdx, std::vector<LoadRow>& rows) {
-    readLoads(recPrdIdx, std::nullopt, rows);
+    readLoads(recPrdIdx, std::nullopt, [&](const LoadRow& row) { rows.push_back(row); });
+}
+
+void CounterRowReader::readLoads(int recPrdIdx, const std::function<void(const LoadRow&)>& row) {
+    readLoads(recPrdIdx, std::nullopt, row);
 }
 
 void CounterRowReader::readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>& rows) {
-    readLoads(recPrdIdx, std::optional<int>(objIdx), rows);
+    readLoads(recPrdIdx, std::optional<int>(objIdx),
+              [&](const LoadRow& row) { rows.push_back(row); });
 }
 
 void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
-                                 std::vector<LoadRow>& rows) {
+                                 const std::function<void(const LoadRow&)>& row) {
     const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(objIdx ? table.objectLoadSql : table.loadSql);
     const StatementReset reset(stmt, true);
@@ -234,8 +239,7 @@ void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
     // Columns: the row id, ObjIdx, then the four counters.
     while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
-        rows.push_back(
-            {static_cast<int>(stmt.columnInteger(1)), timeAt(at, 2, table.field(0)),
+        row({static_cast<int>(stmt.columnInteger(1)), timeAt(at, 2, table.field(0)),
              timeAt(at, 3, table.field(1)), floatAt(at, 5, table.field(3)),
              int32Of(at.table, table.field(2), integerAt(at, 4, table.field(2)), at.rowid)});
     }

@@ -81,11 +81,14 @@ public:
     // Appends the load of every row of recording period `recPrdIdx` in the order of the key
     // (ObjIdx, then StrOutTime): one pass over the period's keys and four columns.
     void readLoads(int recPrdIdx, std::vector<LoadRow>& rows);
+    // The same handed to `row` one at a time, for a reader that keeps less than the rows.
+    void readLoads(int recPrdIdx, const std::function<void(const LoadRow&)>& row);
     // The same for object `objIdx` alone.
     void readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>& rows);
 
 private:
-    void readLoads(int recPrdIdx, std::optional<int> objIdx, std::vector<LoadRow>& rows);
+    void readLoads(int recPrdIdx, std::optional<int> objIdx,
+                   const std::function<void(const LoadRow&)>& row);
 
     Database& database_;
     bool incoming_;

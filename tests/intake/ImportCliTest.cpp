@@ -153,7 +153,7 @@ TEST_F(ImportCli, UsageMistakesAreToldAndStoreNothing) {
     const CliRun help = runCli({QStringLiteral("import"), QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(
-        QStringLiteral("Usage: traxel-cli import [--db FILE] [--wait SECONDS] REPORT...")));
+        QStringLiteral("Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] REPORT...")));
 
     for (const QStringList& args :
          {QStringList{QStringLiteral("import"), QStringLiteral("--db"), db},

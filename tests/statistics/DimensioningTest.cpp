@@ -315,6 +315,46 @@ TEST_F(DimensionJobTest, EntriesInChartOrderAndTheBothwayGroup) {
     EXPECT_DOUBLE_EQ(*result.bothway[0].adph, 21);
 }
 
+// Two bothway groups whose objects interleave in key order: a day without one direction's
+// rows gives that group no peak, never the other day's or the other group's samples.
+TEST(DimensionBothway, ADayWithoutOneDirectionGivesNoPeak) {
+    test::CounterDatabase db;
+    const int job = db.job(8, dec(1));
+    const int aOut = db.namedObject(job, 201, false, "A", 30);
+    const int bOut = db.namedObject(job, 202, false, "B", 30);
+    const int aIn = db.namedObject(job, 203, true, "A", 30);
+    const int bIn = db.namedObject(job, 204, true, "B", 30);
+    for (int d = 1; d <= 3; ++d) {
+        const int period = db.period(job, dec(d));
+        for (int hour = 8; hour < 12; ++hour) {
+            if (d != 2) // A has no outgoing rows on the second day
+                db.og(period, aOut, counters(hour, 0, 60, hour == 9 ? 10 : 2));
+            db.og(period, bOut, counters(hour, 0, 60, hour == 10 ? 4 : 1));
+            db.inc(period, aIn, counters(hour, 0, 60, 1));
+            if (d != 3) // B has no incoming rows on the third day
+                db.inc(period, bIn, counters(hour, 0, 60, hour == 11 ? 3 : 1));
+        }
+    }
+    ExportRequest request;
+    request.measIdx = job;
+    request.fromPeriod = 0;
+    request.toPeriod = 2;
+    const Dimensioning result = dimensionJob(db.dm(), request);
+    ASSERT_EQ(result.bothway.size(), 2u);
+    const DimensionedGroup& a = result.bothway[0];
+    const DimensionedGroup& b = result.bothway[1];
+    EXPECT_EQ(a.name, QStringLiteral("A(BW)"));
+    ASSERT_EQ(a.dailyPeaks.size(), 2u);
+    EXPECT_EQ(a.dailyPeaks[0].date, dec(1));
+    EXPECT_EQ(a.dailyPeaks[1].date, dec(3));
+    EXPECT_EQ(a.dailyPeaks[1].hour.start, h(9));
+    EXPECT_DOUBLE_EQ(a.dailyPeaks[1].hour.erlangs, 11);
+    ASSERT_EQ(b.dailyPeaks.size(), 2u);
+    EXPECT_EQ(b.dailyPeaks[1].date, dec(2));
+    EXPECT_EQ(b.dailyPeaks[1].hour.start, h(10)); // 4 + 1 against 1 + 3
+    EXPECT_DOUBLE_EQ(b.dailyPeaks[1].hour.erlangs, 5);
+}
+
 // The graph window's reading of one entry finds what the whole job's finds.
 TEST_F(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
     const std::vector<TrunkGroupEntry> entries = dimensioningEntries(db_.dm(), job_);
