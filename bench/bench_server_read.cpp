@@ -44,16 +44,6 @@ int argument(int argc, char** argv, int position, int fallback) {
     return argc > position ? std::atoi(argv[position]) : fallback;
 }
 
-template <class F> double best(int runs, F f) {
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        b = std::min(b, secondsSince(start));
-    }
-    return b;
-}
-
 // "HH:MM:SS" as a fraction of a day.
 double dayFraction(const char* t) {
     return ((t[0] - '0') * 10 + (t[1] - '0')) / 24.0 + ((t[3] - '0') * 10 + (t[4] - '0')) / 1440.0;
