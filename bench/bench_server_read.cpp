@@ -27,6 +27,7 @@
 #include "store/DatabaseLocation.h"
 #include "store/TrunkGroupEntries.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -216,15 +217,19 @@ int main(int argc, char** argv) {
                     periodCount, chartEntries.size(), chartPoints, entryRows);
         printRatio("(a) chart of one entry", chart, entry);
         printRatio("    of which the layout", layout, entry);
-        // The time step is taken from the first row of the first period: the statement
-        // gives the whole period's times, a client may stop reading after one row.
+        // The time step is taken from the first row of the first period: one seek of a
+        // row, not the period's rows.
+        std::vector<int> outgoingObjects;
+        for (const TrunkGroupEntry& e : chartEntries)
+            if (!e.incoming)
+                outgoingObjects.push_back(e.objIdx);
+        std::sort(outgoingObjects.begin(), outgoingObjects.end());
         const double periodTimes = best(3, [&] {
             const ReadSnapshot snapshot(dm.database());
             CounterRowReader(dm.database(), false)
-                .readPeriodTimes(periods.front().recPrdIdx,
-                                 [](int, TDateTime, TDateTime) { return false; });
+                .readFirstTimes(periods.front().recPrdIdx, outgoingObjects);
         });
-        printRatio("    one period's times (the step)", periodTimes, entry);
+        printRatio("    the time step's one row", periodTimes, entry);
 
         // (b) the exports and dimensioning against the span's rows.
         BareSelect outgoing(uri, spanSql("OGData"), 1);

@@ -6,8 +6,8 @@
 #include "store/Database.h"
 #include "store/TrunkGroupEntries.h"
 
+#include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace traxel {
 
@@ -154,25 +154,21 @@ private:
 // object, outgoing before incoming, in a recording period's key order; 0 when none.
 double firstTimeStep(Database& database, const std::vector<SpanPeriod>& span,
                      const std::vector<TrunkGroupEntry>& entries) {
-    std::unordered_set<int> objects[2];
+    std::vector<int> objects[2];
     for (const TrunkGroupEntry& entry : entries)
-        objects[entry.incoming ? 1 : 0].insert(entry.objIdx);
-    for (const SpanPeriod& period : span) {
-        for (int direction = 0; direction < 2; ++direction) {
-            if (objects[direction].empty())
-                continue;
-            double step = 0;
-            bool found = false;
-            CounterRowReader(database, direction == 1)
-                .readPeriodTimes(period.recPrdIdx, [&](int objIdx, TDateTime start, TDateTime end) {
-                    found = objects[direction].count(objIdx) > 0;
-                    step = end - start;
-                    return !found;
-                });
-            if (found)
-                return step;
-        }
+        objects[entry.incoming ? 1 : 0].push_back(entry.objIdx);
+    for (std::vector<int>& direction : objects) {
+        std::sort(direction.begin(), direction.end());
+        direction.erase(std::unique(direction.begin(), direction.end()), direction.end());
     }
+    CounterRowReader readers[] = {CounterRowReader(database, false),
+                                  CounterRowReader(database, true)};
+    for (const SpanPeriod& period : span)
+        for (int direction = 0; direction < 2; ++direction)
+            if (!objects[direction].empty())
+                if (const auto first =
+                        readers[direction].readFirstTimes(period.recPrdIdx, objects[direction]))
+                    return first->EndOutTime - first->StrOutTime;
     return 0;
 }
 

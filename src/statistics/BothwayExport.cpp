@@ -341,23 +341,37 @@ ExportOutcome exportBothwayBusyHour(TDataModule1& dataModule, const ExportReques
         report(loadingStatusText, days, days);
         // Sheet 1 for entries with an outgoing object, sheet 2 with an incoming one, sheet 3
         // with both; block A is outgoing on sheet 1 and incoming on the others.
-        std::vector<BothwayRow> rows[3];
+        // The candidates' rows are read together, block A's and the companion's of every
+        // sheet, and then handed out in the same order.
+        std::vector<ChosenRow> wanted;
+        const auto qualifies = [](const Ticked& t, int s) {
+            const bool found = s == 0   ? t.entry->OgObjID != 0
+                               : s == 1 ? t.entry->IncObjID != 0
+                                        : t.entry->OgObjID != 0 && t.entry->IncObjID != 0;
+            return found && t.candidates[s];
+        };
         for (const Ticked& t : ticked)
-            for (int s = 0; s < 3; ++s) {
-                const bool qualifies = s == 0   ? t.entry->OgObjID != 0
-                                       : s == 1 ? t.entry->IncObjID != 0
-                                                : t.entry->OgObjID != 0 && t.entry->IncObjID != 0;
-                const auto& candidate = t.candidates[s];
-                if (!qualifies || !candidate)
-                    continue;
-                CounterRowReader& aReader = s == 0 ? outgoingReader : incomingReader;
-                CounterRowReader& cReader = s == 0 ? incomingReader : outgoingReader;
-                rows[s].push_back(BothwayRow{
-                    t.entry, t.position, span[static_cast<std::size_t>(candidate->day)].recDate,
-                    aReader.readRow(candidate->a.row),
-                    candidate->c ? std::optional(cReader.readRow(candidate->c->row))
-                                 : std::nullopt});
-            }
+            for (int s = 0; s < 3; ++s)
+                if (qualifies(t, s)) {
+                    const auto& candidate = t.candidates[s];
+                    wanted.push_back({s != 0, candidate->a.row});
+                    if (candidate->c)
+                        wanted.push_back({s == 0, candidate->c->row});
+                }
+        const std::vector<CounterRow> read = readChosenRows(outgoingReader, incomingReader, wanted);
+        std::vector<BothwayRow> rows[3];
+        std::size_t next = 0;
+        for (const Ticked& t : ticked)
+            for (int s = 0; s < 3; ++s)
+                if (qualifies(t, s)) {
+                    const auto& candidate = t.candidates[s];
+                    const CounterRow& a = read[next++];
+                    const std::optional<CounterRow> c =
+                        candidate->c ? std::optional(read[next++]) : std::nullopt;
+                    rows[s].push_back(
+                        BothwayRow{t.entry, t.position,
+                                   span[static_cast<std::size_t>(candidate->day)].recDate, a, c});
+                }
 
         const QString title = request.caption + QStringLiteral(" за ") +
                               periodFromText(span.front()) + QStringLiteral(" - ") +

@@ -53,6 +53,26 @@ std::span<const AnalysedValue> PeriodValues::of(int objIdx) const {
     return std::span<const AnalysedValue>(values_).subspan(first, end - first);
 }
 
+std::vector<CounterRow> readChosenRows(CounterRowReader& outgoing, CounterRowReader& incoming,
+                                       std::span<const ChosenRow> chosen) {
+    std::vector<CounterRow> rows(chosen.size());
+    for (const bool direction : {false, true}) {
+        std::vector<RowId> ids;
+        std::vector<std::size_t> positions;
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            if (chosen[i].incoming == direction) {
+                ids.push_back(chosen[i].row);
+                positions.push_back(i);
+            }
+        if (ids.empty())
+            continue;
+        const std::vector<CounterRow> read = (direction ? incoming : outgoing).readRows(ids);
+        for (std::size_t k = 0; k < read.size(); ++k)
+            rows[positions[k]] = read[k];
+    }
+    return rows;
+}
+
 std::optional<int> busyHourOfDay(std::span<const AnalysedValue> day) {
     if (day.empty())
         return std::nullopt;

@@ -43,6 +43,17 @@ private:
     ObjectRanges ranges_;
 };
 
+// A row a busy-hour search chose and the direction it is of.
+struct ChosenRow {
+    bool incoming = false;
+    RowId row;
+};
+
+// The counters of each of `chosen` in its order, read by the reader of its direction a
+// statement for many rows at a time rather than one for each.
+std::vector<CounterRow> readChosenRows(CounterRowReader& outgoing, CounterRowReader& incoming,
+                                       std::span<const ChosenRow> chosen);
+
 // An output period: a day of the span and a position within that day's output periods.
 struct BusyHourPosition {
     int day = 0;

@@ -149,8 +149,20 @@ public:
     std::span<const AnalysedValue> of(const TrunkGroupEntry& entry) const {
         return (entry.incoming ? incoming_ : outgoing_).of(entry.objIdx);
     }
-    CounterRow row(const TrunkGroupEntry& entry, const AnalysedValue& value) {
-        return (entry.incoming ? incomingReader_ : outgoingReader_).readRow(value.row);
+    // The counters of the value chosen for each entry, an empty row where none is.
+    std::vector<CounterRow> rows(const std::vector<TrunkGroupEntry>& entries,
+                                 const std::vector<std::optional<AnalysedValue>>& chosen) {
+        std::vector<ChosenRow> wanted;
+        for (std::size_t e = 0; e < entries.size(); ++e)
+            if (chosen[e])
+                wanted.push_back({entries[e].incoming, chosen[e]->row});
+        const std::vector<CounterRow> read =
+            readChosenRows(outgoingReader_, incomingReader_, wanted);
+        std::vector<CounterRow> rows(entries.size());
+        for (std::size_t e = 0, k = 0; e < entries.size(); ++e)
+            if (chosen[e])
+                rows[e] = read[k++];
+        return rows;
     }
 
 private:
@@ -224,15 +236,18 @@ ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportReque
                                       QStringLiteral(" c ") + longTimeText(day.startRecTime) +
                                       QStringLiteral(" по ") + longTimeText(day.endRecTime));
                 reader.read(day);
-                SectionWriter sections(sheet, run.parameters);
+                std::vector<std::optional<AnalysedValue>> busy;
                 for (const TrunkGroupEntry& entry : run.entries) {
                     const std::span<const AnalysedValue> values = reader.of(entry);
-                    const std::optional<int> busy = busyHourOfDay(values);
-                    const CounterRow row =
-                        busy ? reader.row(entry, values[static_cast<std::size_t>(*busy)])
-                             : CounterRow{};
-                    sections.add(entry, {entry.trunksCfgd, day.recDate, busy ? &row : nullptr});
+                    const std::optional<int> hour = busyHourOfDay(values);
+                    busy.push_back(hour ? std::optional(values[static_cast<std::size_t>(*hour)])
+                                        : std::nullopt);
                 }
+                const std::vector<CounterRow> rows = reader.rows(run.entries, busy);
+                SectionWriter sections(sheet, run.parameters);
+                for (std::size_t e = 0; e < run.entries.size(); ++e)
+                    sections.add(run.entries[e], {run.entries[e].trunksCfgd, day.recDate,
+                                                  busy[e] ? &rows[e] : nullptr});
                 sections.finishSheet();
             });
         }
@@ -278,15 +293,18 @@ ExportOutcome exportBusyHourWholePeriod(TDataModule1& dataModule, const ExportRe
                 }
             }
             report(progress, days, days);
+            std::vector<std::optional<AnalysedValue>> chosen;
+            for (const Pick& pick : picks)
+                chosen.push_back(pick.value);
+            const std::vector<CounterRow> rows = reader.rows(run.entries, chosen);
             SectionWriter sections(sheet, run.parameters);
             for (std::size_t e = 0; e < run.entries.size(); ++e) {
                 const Pick& pick = picks[e];
                 const TrunkGroupEntry& entry = run.entries[e];
                 // No value above 0 with an empty first day: the first day, without a row.
-                const CounterRow row = pick.value ? reader.row(entry, *pick.value) : CounterRow{};
                 sections.add(entry, {entry.trunksCfgd,
                                      run.span[static_cast<std::size_t>(pick.day)].recDate,
-                                     pick.value ? &row : nullptr});
+                                     pick.value ? &rows[e] : nullptr});
             }
             sections.finishSheet();
         });

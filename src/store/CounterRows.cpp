@@ -6,6 +6,9 @@
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace traxel {
 
 namespace {
@@ -61,6 +64,10 @@ TDateTime timeAt(const RowAt& at, int column, const FieldDef& field) {
 
 // The statements of one counter table, as the engine of the database spells them.
 struct CounterRowStatements {
+    // Row ids bound to one read of several rows: few round trips to a server, a statement
+    // of modest size to prepare.
+    static constexpr int rowsPerRead = 256;
+
     const TableDef& def;
     bool incoming;
     std::vector<int> counters; // StrOutTime, EndOutTime, AVLB, OCC, COCC, SEIZ, ANSW, ...
@@ -70,7 +77,8 @@ struct CounterRowStatements {
     QString loadSql;       // ObjIdx, StrOutTime, EndOutTime, AVLB, OCC of one period
     QString objectLoadSql; // the same of one object in one period
     QString objectSql;     // the counters of one object in one period
-    QString timesSql;      // ObjIdx, StrOutTime, EndOutTime of one period
+    QString rowsSql;       // the counters of up to rowsPerRead row ids
+    QString firstTimesSql; // ObjIdx, StrOutTime, EndOutTime of the first row from an ObjIdx on
 
     CounterRowStatements(const QString& name, bool isIncoming, const SqlDialect& dialect)
         : def(*findTableDef(name)), incoming(isIncoming) {
@@ -99,8 +107,9 @@ struct CounterRowStatements {
         objectLoadSql = sql.readRows(load, objectKey, order);
         const int timeOrder[] = {def.fieldPosition(col::StrOutTime)};
         objectSql = sql.readRows(counters, objectKey, timeOrder);
+        rowsSql = sql.readRowsOf(counters, rowsPerRead);
         const int times[] = {def.fieldPosition(col::ObjIdx), counters[0], counters[1]};
-        timesSql = sql.readRows(times, key, order);
+        firstTimesSql = sql.readFirstFrom(times, key, def.fieldPosition(col::ObjIdx), order);
     }
     const FieldDef& field(std::size_t counter) const {
         return def.fields[static_cast<std::size_t>(counters[counter])];
@@ -165,6 +174,45 @@ CounterRow CounterRowReader::readRow(RowId stored) {
     return row;
 }
 
+std::vector<CounterRow> CounterRowReader::readRows(std::span<const RowId> rows) {
+    const CounterRowStatements& table = *statements_;
+    std::vector<CounterRow> read(rows.size());
+    // The wanted row ids in ascending order with where each goes.
+    std::vector<std::pair<std::int64_t, std::size_t>> wanted;
+    wanted.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        wanted.emplace_back(rows[i].engineValue(), i);
+    std::sort(wanted.begin(), wanted.end());
+    EngineStatement& stmt = database_.statement(table.rowsSql);
+    for (auto first = wanted.begin(); first != wanted.end();) {
+        const StatementReset reset(stmt, true);
+        auto end = first;
+        int bound = 0;
+        while (end != wanted.end() && bound < CounterRowStatements::rowsPerRead) {
+            const std::int64_t rowid = end->first;
+            stmt.bindInteger(++bound, rowid);
+            while (end != wanted.end() && end->first == rowid)
+                ++end;
+        }
+        // The places left over repeat a row id already bound.
+        for (int parameter = bound + 1; parameter <= CounterRowStatements::rowsPerRead; ++parameter)
+            stmt.bindInteger(parameter, first->first);
+        EngineStatement::Step rc;
+        // Columns: the row id, then the counters.
+        while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+            const std::int64_t rowid = stmt.columnInteger(0);
+            const CounterRow row = counterRowAt(RowAt{stmt, table.def.name, rowid}, 1, table);
+            for (auto at = std::lower_bound(first, end, std::make_pair(rowid, std::size_t{0}));
+                 at != end && at->first == rowid; ++at)
+                read[at->second] = row;
+        }
+        if (rc != EngineStatement::Step::Done)
+            database_.raise(stmt, table.def.name);
+        first = end;
+    }
+    return read;
+}
+
 void CounterRowReader::readPeriod(int recPrdIdx,
                                   const std::function<void(int objIdx, const CounterRow&)>& row) {
     const CounterRowStatements& table = *statements_;
@@ -195,23 +243,32 @@ void CounterRowReader::readObjectPeriod(int recPrdIdx, int objIdx,
         database_.raise(stmt, table.def.name);
 }
 
-void CounterRowReader::readPeriodTimes(
-    int recPrdIdx,
-    const std::function<bool(int objIdx, TDateTime StrOutTime, TDateTime EndOutTime)>& row) {
+std::optional<OutputTimes> CounterRowReader::readFirstTimes(int recPrdIdx,
+                                                            std::span<const int> objIdxs) {
     const CounterRowStatements& table = *statements_;
-    EngineStatement& stmt = database_.statement(table.timesSql);
-    const StatementReset reset(stmt, true);
-    stmt.bindInteger(1, recPrdIdx);
-    EngineStatement::Step rc;
-    // Columns: the row id, ObjIdx, StrOutTime, EndOutTime.
-    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
-        const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
-        if (!row(static_cast<int>(stmt.columnInteger(1)), timeAt(at, 2, table.field(0)),
-                 timeAt(at, 3, table.field(1))))
-            return;
+    EngineStatement& stmt = database_.statement(table.firstTimesSql);
+    // Each seek finds the first row from the least ObjIdx still wanted on; a row of an
+    // object not wanted skips the wanted ones below it, which have no rows.
+    auto wanted = objIdxs.begin();
+    while (wanted != objIdxs.end()) {
+        const StatementReset reset(stmt, true);
+        stmt.bindInteger(1, recPrdIdx);
+        stmt.bindInteger(2, *wanted);
+        const EngineStatement::Step rc = stmt.step();
+        if (rc == EngineStatement::Step::Done)
+            return std::nullopt;
+        if (rc != EngineStatement::Step::Row)
+            database_.raise(stmt, table.def.name);
+        // Columns: the row id, ObjIdx, StrOutTime, EndOutTime.
+        const int objIdx = static_cast<int>(stmt.columnInteger(1));
+        wanted = std::lower_bound(wanted, objIdxs.end(), objIdx);
+        if (wanted != objIdxs.end() && *wanted == objIdx) {
+            const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
+            return OutputTimes{objIdx, timeAt(at, 2, table.field(0)),
+                               timeAt(at, 3, table.field(1))};
+        }
     }
-    if (rc != EngineStatement::Step::Done)
-        database_.raise(stmt, table.def.name);
+    return std::nullopt;
 }
 
 void CounterRowReader::readLoads(int recPrdIdx, std::vector<LoadRow>& rows) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace traxel {
@@ -51,6 +52,13 @@ struct LoadRow {
     std::int32_t AVLB = 0; // a stored value beyond 32 bits is refused naming its row
 };
 
+// When an output period of an object starts and ends.
+struct OutputTimes {
+    int objIdx = 0;
+    TDateTime StrOutTime = 0;
+    TDateTime EndOutTime = 0;
+};
+
 // Reads the counters of OGData or INCData with prepared statements of the database: the
 // values equal what the table objects read of the same rows. Errors of the engine are
 // raised as EDBEngineError.
@@ -65,6 +73,8 @@ public:
                       std::vector<int>& objIdxs);
     // Every counter of the row an AnalysedValue names.
     CounterRow readRow(RowId row);
+    // The same of each of `rows` in their order, a statement for many rows at a time.
+    std::vector<CounterRow> readRows(std::span<const RowId> rows);
     // Every row of recording period `recPrdIdx` with its ObjIdx, in the order of the key
     // (ObjIdx, then StrOutTime), in one pass: the rows a walk through the period's objects
     // with the filter "(RecPrdIdx=" r ") and (ObjIdx=" o ")" visits, for readers of a job.
@@ -73,11 +83,10 @@ public:
     // StrOutTime: one range of the key.
     void readObjectPeriod(int recPrdIdx, int objIdx,
                           const std::function<void(const CounterRow&)>& row);
-    // The times of the rows of recording period `recPrdIdx` with their ObjIdx in the order
-    // of the key (ObjIdx, then StrOutTime), no counter read, while `row` returns true.
-    void readPeriodTimes(
-        int recPrdIdx,
-        const std::function<bool(int objIdx, TDateTime StrOutTime, TDateTime EndOutTime)>& row);
+    // The times of the first row of recording period `recPrdIdx` in the order of the key
+    // (ObjIdx, then StrOutTime) whose ObjIdx is one of `objIdxs` (ascending); none when no
+    // such row is stored. A few one-row seeks, never the period's other rows.
+    std::optional<OutputTimes> readFirstTimes(int recPrdIdx, std::span<const int> objIdxs);
     // Appends the load of every row of recording period `recPrdIdx` in the order of the key
     // (ObjIdx, then StrOutTime): one pass over the period's keys and four columns.
     void readLoads(int recPrdIdx, std::vector<LoadRow>& rows);

@@ -165,6 +165,24 @@ QString SqlBuilder::readRow(FieldList selected) const {
            quoted(table_.name) + QStringLiteral(" WHERE ") + rowId_ + QStringLiteral("=?");
 }
 
+QString SqlBuilder::readFirstFrom(FieldList selected, FieldList equal, int from,
+                                  FieldList order) const {
+    const QString least =
+        quoted(table_.fields[static_cast<std::size_t>(from)].name) + QStringLiteral(">=?");
+    return QStringLiteral("SELECT ") + rowId_ + QChar(u',') + columns(selected) +
+           QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, least) +
+           orderBy(order, false) + QStringLiteral(" LIMIT 1");
+}
+
+QString SqlBuilder::readRowsOf(FieldList selected, int count) const {
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("SELECT ") + rowId_ + QChar(u',') + columns(selected) +
+           QStringLiteral(" FROM ") + quoted(table_.name) + QStringLiteral(" WHERE ") + rowId_ +
+           QStringLiteral(" IN (") + marks.join(QChar(u',')) + QChar(u')');
+}
+
 QString SqlBuilder::insertRow() const {
     QStringList names, marks;
     for (int i = 0; i < table_.storedCount; ++i) {

@@ -67,6 +67,14 @@ public:
     QString readRows(FieldList selected, FieldList equal, FieldList order) const;
     // The fields `selected` of one row. Placeholder: its row id.
     QString readRow(FieldList selected) const;
+    // The first row in read order `order` (the row id breaking ties) whose fields `equal`
+    // have the bound values and whose field `from` is at least a bound value, as the row
+    // id and then the fields `selected`: one seek into a key. Placeholders: one value for
+    // each field of `equal`, then the least value of `from`.
+    QString readFirstFrom(FieldList selected, FieldList equal, int from, FieldList order) const;
+    // The rows of up to `count` row ids, in no particular order, as the row id and then the
+    // fields `selected`. Placeholders: `count` row ids; a repeated one reads its row once.
+    QString readRowsOf(FieldList selected, int count) const;
 
     // Of Objects. Placeholder: an exchange id, used twice. Row: how many distinct ObjID of
     // the exchange's jobs have no name of that exchange (no TKGMNEM row, or an empty name).
