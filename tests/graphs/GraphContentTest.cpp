@@ -252,6 +252,35 @@ TEST(GraphDatabaseTest, TheTimeStepComesFromTheFirstOutputPeriodLoaded) {
     EXPECT_NEAR(c.timeStep, encodeTime(1, 0), 1e-9);
 }
 
+// The step is the first output period's length: the span's first recording period that has
+// rows of the entries, outgoing before incoming within it.
+TEST(GraphDatabaseTest, TheTimeStepIsOfTheFirstPeriodWithRowsOutgoingFirst) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(1);
+    M_Record_Period& day1 = b.period(job, 1);
+    M_Record_Period& day2 = b.period(job, 2);
+    M_Record_Period& day3 = b.period(job, 3);
+    b.inc(day1, 10, 8, 0, 9, 0, 1);
+    b.inc(day2, 10, 8, 0, 8, 30, 1);
+    b.og(day2, 20, 8, 0, 8, 15, 2);
+    b.og(day3, 30, 8, 0, 8, 5, 3);
+    GraphDatabase db(b.model);
+    M_My_Palette palette;
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(db.measIdx());
+    ASSERT_EQ(periods.size(), 3u);
+    const struct {
+        std::size_t from;
+        std::size_t to;
+        TDateTime step;
+    } cases[] = {{0, 2, encodeTime(1, 0)}, {1, 2, encodeTime(0, 15)}, {2, 2, encodeTime(0, 5)}};
+    for (const auto& c : cases) {
+        const GraphContent layout =
+            loadGraphLayout(db.dm(), db.measIdx(), periods, periods[c.from].recDate,
+                            periods[c.to].recDate, palette);
+        EXPECT_NEAR(layout.timeStep, c.step, 1e-9) << c.from;
+    }
+}
+
 // The layout reads no counter: a damaged counter is met only when its entry is shown, and
 // then again at the next try, while every other entry reads as it does all at once.
 TEST(GraphDatabaseTest, AnEntryIsReadWhenASeriesOfItFirstBecomesActive) {
