@@ -2,6 +2,7 @@
 
 // Timing and engine helpers shared by the benchmark programs.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,25 @@ using Clock = std::chrono::steady_clock;
 
 inline double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The shortest of `runs` runs of `work`, in seconds.
+template <class Work> double best(int runs, Work work) {
+    double shortest = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        shortest = std::min(shortest, secondsSince(start));
+    }
+    return shortest;
+}
+
+// The shortest of the times `work` reports of itself in `runs` runs.
+template <class Work> double bestReported(int runs, Work work) {
+    double shortest = 1e300;
+    for (int i = 0; i < runs; ++i)
+        shortest = std::min(shortest, static_cast<double>(work()));
+    return shortest;
 }
 
 // Ends the program with the engine's message when `rc` is a failure.

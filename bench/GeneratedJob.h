@@ -18,11 +18,10 @@
 
 namespace traxel::bench {
 
-// The job of the report `options` generate, read and stored as traxel-cli gen and import
-// make it.
-inline void storeGeneratedJob(TDataModule1& dm, const ReportGeneratorOptions& options) {
+// The report `options` generate as traxel-cli gen writes it and the tool reads it back;
+// its names go to `names`.
+inline M_ORJ_List generatedModel(const ReportGeneratorOptions& options, M_Tkg_Mnem_List& names) {
     const GeneratedReport generated = generateReport(options);
-    M_Tkg_Mnem_List names;
     for (const MnemonicEntry& entry : generated.names)
         names.push_back({entry.id, entry.name});
     QByteArray bytes = buildReport(generated.report);
@@ -32,6 +31,15 @@ inline void storeGeneratedJob(TDataModule1& dm, const ReportGeneratorOptions& op
     RecordBuffer buffer(reportBlockSize);
     SilentProgress progress;
     ReadReportFile(file, buffer, model, progress);
+    return model;
+}
+
+// The job of the report `options` generate, read and stored as traxel-cli gen and import
+// make it.
+inline void storeGeneratedJob(TDataModule1& dm, const ReportGeneratorOptions& options) {
+    M_Tkg_Mnem_List names;
+    const M_ORJ_List model = generatedModel(options, names);
+    SilentProgress progress;
     SaveReportToDatabase(dm, model, names, progress);
 }
 

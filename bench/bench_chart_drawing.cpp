@@ -8,6 +8,7 @@
 // (goal <= 2x).
 
 #include "BenchSupport.h"
+#include "GeneratedJob.h"
 #include "common/Progress.h"
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
@@ -29,35 +30,7 @@ using namespace traxel::bench;
 
 namespace {
 
-template <class F> double best(int runs, F f) {
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        b = std::min(b, secondsSince(start));
-    }
-    return b;
-}
-
 constexpr int chartWidth = 1000, chartHeight = 600; // what writeChartFile draws
-
-// The report as traxel-cli gen writes it and the tool reads it back.
-M_ORJ_List generatedModel(int trunkGroups, int days, M_Tkg_Mnem_List& names) {
-    ReportGeneratorOptions options;
-    options.trunkGroups = trunkGroups;
-    options.days = days;
-    const GeneratedReport generated = generateReport(options);
-    for (const MnemonicEntry& entry : generated.names)
-        names.push_back({entry.id, entry.name});
-    QByteArray bytes = buildReport(generated.report);
-    QBuffer file(&bytes);
-    file.open(QIODevice::ReadOnly);
-    M_ORJ_List model;
-    RecordBuffer buffer(reportBlockSize);
-    SilentProgress progress;
-    ReadReportFile(file, buffer, model, progress);
-    return model;
-}
 
 // The same series drawn as plainly as QCustomPlot draws: stairs in their colours, axes at
 // their ranges, no legend, no antialiasing.
@@ -95,7 +68,10 @@ int main(int argc, char** argv) {
     const QDir dir(args.size() > 3 ? args[3] : temporary.path());
 
     M_Tkg_Mnem_List names;
-    const M_ORJ_List model = generatedModel(trunkGroups, days, names);
+    ReportGeneratorOptions options;
+    options.trunkGroups = trunkGroups;
+    options.days = days;
+    const M_ORJ_List model = generatedModel(options, names);
     M_My_Palette palette;
     GraphContent content = loadGraphContent(model, names, palette);
     // Every entry with "Занятость (Эрл)", as --tkgs all.

@@ -37,16 +37,6 @@ using namespace traxel::bench;
 
 namespace {
 
-template <class F> double best(int runs, F f) {
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        b = std::min(b, secondsSince(start));
-    }
-    return b;
-}
-
 M_ORJ_List readModel(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);

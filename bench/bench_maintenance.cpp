@@ -204,13 +204,6 @@ double entries(const QString& path) {
     return listed > 0 ? seconds : 0;
 }
 
-double best(int runs, const std::function<double()>& run) {
-    double fastest = 1e9;
-    for (int i = 0; i < runs; ++i)
-        fastest = std::min(fastest, run());
-    return fastest;
-}
-
 int argument(int argc, char** argv, int position, int fallback) {
     return argc > position ? std::atoi(argv[position]) : fallback;
 }
@@ -236,11 +229,11 @@ int main(int argc, char** argv) {
             QFile::remove(copy + QLatin1String(suffix));
         copyFile(stored, copy);
     };
-    const double bare = best(3, [&] {
+    const double bare = bestReported(3, [&] {
         fresh();
         return bareDelete(copy);
     });
-    const double ours = best(3, [&] {
+    const double ours = bestReported(3, [&] {
         fresh();
         return deletion(copy, rows, moves);
     });
@@ -251,10 +244,10 @@ int main(int argc, char** argv) {
     // Explorer: read only, on the stored week.
     long long selected = 0;
     QString status;
-    const double raw = best(5, [&] { return selects(stored, selected); });
-    const double handlers = best(5, [&] { return explorer(stored, status, false); });
-    const double window = best(5, [&] { return explorer(stored, status, true); });
-    const double listing = best(5, [&] { return entries(stored); });
+    const double raw = bestReported(5, [&] { return selects(stored, selected); });
+    const double handlers = bestReported(5, [&] { return explorer(stored, status, false); });
+    const double window = bestReported(5, [&] { return explorer(stored, status, true); });
+    const double listing = bestReported(5, [&] { return entries(stored); });
     std::printf("open explorer and go to the last row (%lld rows selected; %s): prepared "
                 "SELECTs %.4f s, explorer %.4f s (ratio %.2f), drawn %.4f s (ratio %.2f) "
                 "(goal <= 2); of it the job's trunk group entries %.4f s (ratio %.2f)\n",

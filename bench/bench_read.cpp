@@ -5,6 +5,7 @@
 //   bench_read [trunk-groups]      (default 1000; 96 output periods a day, 7 and 28 days)
 
 #include "BenchReport.h"
+#include "BenchSupport.h"
 #include "common/DateTime.h"
 #include "common/Progress.h"
 #include "report/ReportGenerator.h"
@@ -21,26 +22,11 @@
 #include <string>
 
 using namespace traxel;
+using namespace traxel::bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 long long touched = 0;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return -1;
-}
 
 double plainRead(const QString& path) {
     QFile file(path);
@@ -54,7 +40,7 @@ double plainRead(const QString& path) {
             break;
         at += n;
     }
-    const double s = seconds(start);
+    const double s = secondsSince(start);
     for (std::size_t i = 0; i < all.size(); i += reportBlockSize)
         touched += all[i]; // so that the read cannot be left out
     return s;
@@ -76,24 +62,17 @@ double decodedRead(const QString& path, std::size_t* blocks = nullptr) {
     SilentProgress progress;
     const auto start = Clock::now();
     ReadReportFile(file, buffer, model, progress);
-    const double s = seconds(start);
+    const double s = secondsSince(start);
     if (blocks)
         *blocks = valueBlocks(model);
     return s;
 }
 
-template <class F> double best(int runs, F f) {
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, f());
-    return b;
-}
-
 // Run in a child process: how far the resident size grows while the file is read.
 int childMeasure(const QString& path) {
-    const long before = statusKb("VmRSS");
+    const long before = procStatusKb("VmRSS");
     decodedRead(path);
-    const long peak = statusKb("VmHWM");
+    const long peak = procStatusKb("VmHWM");
     std::printf("%ld\n", (peak - before) * 1024);
     return 0;
 }
@@ -119,9 +98,9 @@ int main(int argc, char** argv) {
 
     plainRead(week); // warm the page cache
     decodedRead(week);
-    const double plain = best(5, [&] { return plainRead(week); });
+    const double plain = bestReported(5, [&] { return plainRead(week); });
     std::size_t blocks = 0;
-    const double decoded = best(3, [&] { return decodedRead(week, &blocks); });
+    const double decoded = bestReported(3, [&] { return decodedRead(week, &blocks); });
     std::printf("(a) plain read:   %.3f s\n(b) reader+decoder: %.3f s (%zu value blocks)\n", plain,
                 decoded, blocks);
     std::printf("ratio b/a: %.2f (goal <= 4)\n", decoded / plain);
@@ -134,7 +113,7 @@ int main(int argc, char** argv) {
                 growth / static_cast<double>(weekBytes));
 
     plainRead(month);
-    const double monthDecoded = best(2, [&] { return decodedRead(month); });
+    const double monthDecoded = bestReported(2, [&] { return decodedRead(month); });
     const double perByteWeek = decoded / static_cast<double>(weekBytes);
     const double perByteMonth = monthDecoded / static_cast<double>(monthBytes);
     std::printf("(b) 28 days: %.3f s; per-byte cost 28 days / 7 days: %.2f (goal ~1)\n",

@@ -215,16 +215,6 @@ void writeBare(const Shape& shape, const QString& path) {
     }
 }
 
-template <typename Run> double best(int repeats, Run run) {
-    double fastest = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const Clock::time_point start = Clock::now();
-        run();
-        fastest = std::min(fastest, secondsSince(start));
-    }
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

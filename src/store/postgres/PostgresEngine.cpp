@@ -199,14 +199,25 @@ public:
         }
         return StoredValue::ofText(std::string(columnText(column)));
     }
+    // The results come as text: read by from_chars, which neither looks at the locale nor
+    // copies, with strtod for what it leaves (a text such as "Infinity").
     long long columnInteger(int column) const override {
         const char* text = PQgetvalue(result_, row_, column);
         if (PQftype(result_, column) == boolType)
             return text[0] == 't' ? 1 : 0;
-        return std::strtoll(text, nullptr, 10);
+        long long value = 0;
+        if (std::from_chars(text, text + PQgetlength(result_, row_, column), value).ec !=
+            std::errc())
+            return std::strtoll(text, nullptr, 10);
+        return value;
     }
     double columnReal(int column) const override {
-        return std::strtod(PQgetvalue(result_, row_, column), nullptr);
+        const char* text = PQgetvalue(result_, row_, column);
+        double value = 0;
+        if (std::from_chars(text, text + PQgetlength(result_, row_, column), value).ec !=
+            std::errc())
+            return std::strtod(text, nullptr);
+        return value;
     }
     std::string_view columnText(int column) const override {
         if (PQgetisnull(result_, row_, column))
