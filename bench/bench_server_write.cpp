@@ -1,7 +1,8 @@
 // Counter rows written in bulk into a PostgreSQL server through the store's row writer
-// (COPY into a staging table, then one INSERT ... SELECT ... ON CONFLICT DO NOTHING per
-// batch): a week of a large exchange's outgoing counters, 1000 trunk groups, 96 output
-// periods a day. `bench_server_write URI [DAYS]`; the database must be empty or ours.
+// (COPY of each batch into the table; a batch that meets a stored key merged through a
+// staging table by INSERT ... SELECT ... ON CONFLICT DO NOTHING): a week of a large
+// exchange's outgoing counters, 1000 trunk groups, 96 output periods a day.
+// `bench_server_write URI [DAYS]`; the database must be empty or ours.
 //
 // Baseline (a): a bare COPY of the same rows, through libpq, into a fresh table of the same
 // columns and keys. Then (b) the row writer into the empty table and (c) the same rows again,

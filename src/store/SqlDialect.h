@@ -72,6 +72,9 @@ public:
         Q_UNUSED(column);
         return {};
     }
+    // Each statement is a round trip to a server: reading more rows with fewer statements
+    // pays. An engine in the program's own process reads small pieces fastest.
+    virtual bool statementsAreRoundTrips() const { return false; }
 };
 
 } // namespace traxel

@@ -13,21 +13,23 @@ namespace traxel {
 
 namespace {
 
-// Rows: the row id and StrOutTime of each row of one trunk group and recording period.
-QString startsOfGroupAndPeriod(const QString& counterTable, const SqlDialect& dialect) {
+// Rows: the row id, ObjIdx and StrOutTime of each row of one recording period or, with
+// `oneGroup`, of one trunk group in it.
+QString startsOf(const QString& counterTable, const SqlDialect& dialect, bool oneGroup) {
     const TableDef& table = *findTableDef(counterTable);
-    const int selected[] = {table.fieldPosition(col::StrOutTime)};
-    const int equal[] = {table.fieldPosition(col::RecPrdIdx), table.fieldPosition(col::ObjIdx)};
+    const int selected[] = {table.fieldPosition(col::ObjIdx), table.fieldPosition(col::StrOutTime)};
+    const int equal[] = {table.fieldPosition(col::RecPrdIdx), selected[0]};
     // In the order of the key, so that the engine walks its index and sorts nothing.
-    const int key[] = {equal[0], equal[1], selected[0]};
-    return SqlBuilder(table, dialect).readRows(selected, equal, key);
+    const int key[] = {equal[0], selected[0], selected[1]};
+    return SqlBuilder(table, dialect).readRows(selected, FieldList(equal, oneGroup ? 2 : 1), key);
 }
 
 } // namespace
 
 StoredOutputPeriods::StoredOutputPeriods(Database& database, const QString& counterTable)
     : database_(database), table_(counterTable),
-      sql_(startsOfGroupAndPeriod(counterTable, database.dialect())) {}
+      wholePeriods_(database.dialect().statementsAreRoundTrips()),
+      sql_(startsOf(counterTable, database.dialect(), !wholePeriods_)) {}
 
 static_assert(storedTimeLength == 8, "a stored time text fills one 64-bit word");
 
@@ -44,26 +46,54 @@ std::uint64_t packed(const void* text) {
 } // namespace
 
 void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
-    stored_.clear();
     taken_ = 0;
     next_ = 0;
-    EngineStatement& stmt = database_.statement(sql_);
-    const StatementReset reset(stmt);
-    stmt.bindInteger(1, recPrdIdx);
-    stmt.bindInteger(2, objIdx);
-    EngineStatement::Step rc;
-    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
-        // Only a text of a time's length can equal the text a time is stored as.
-        if (stmt.columnKind(1) != EngineStatement::ColumnKind::Text)
-            continue;
-        const std::string_view text = stmt.columnText(1);
-        if (text.size() != storedTimeLength)
-            continue;
-        stored_.push_back(packed(text.data()));
+    if (!wholePeriods_ || !periodRead_ || period_ != recPrdIdx) {
+        // The groups of a job come again in its next period: their vectors are kept for it.
+        for (auto& [group, texts] : groups_)
+            texts.clear();
+        // Not read should the query fail.
+        periodRead_ = false;
+        EngineStatement& stmt = database_.statement(sql_);
+        const StatementReset reset(stmt);
+        stmt.bindInteger(1, recPrdIdx);
+        if (!wholePeriods_)
+            stmt.bindInteger(2, objIdx);
+        EngineStatement::Step rc;
+        std::vector<Text>* starts = nullptr;
+        long long startsGroup = 0;
+        while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+            // Only a text of a time's length can equal the text a time is stored as.
+            if (stmt.columnKind(1) != EngineStatement::ColumnKind::Integer ||
+                stmt.columnKind(2) != EngineStatement::ColumnKind::Text)
+                continue;
+            const long long group = stmt.columnInteger(1);
+            const std::string_view text = stmt.columnText(2);
+            if (text.size() != storedTimeLength || group != static_cast<int>(group))
+                continue;
+            // The rows come a group at a time.
+            if (starts == nullptr || group != startsGroup) {
+                startsGroup = group;
+                starts = &groups_[static_cast<int>(group)];
+            }
+            starts->push_back(packed(text.data()));
+        }
+        if (rc != EngineStatement::Step::Done)
+            database_.raise(stmt, QStringLiteral("таблица ") + table_);
+        for (auto it = groups_.begin(); it != groups_.end();) {
+            std::vector<Text>& texts = it->second;
+            if (texts.empty() && it->first != objIdx) {
+                it = groups_.erase(it);
+                continue;
+            }
+            if (!std::is_sorted(texts.begin(), texts.end()))
+                std::sort(texts.begin(), texts.end());
+            ++it;
+        }
+        period_ = recPrdIdx;
+        periodRead_ = true;
     }
-    if (rc != EngineStatement::Step::Done)
-        database_.raise(stmt, QStringLiteral("таблица ") + table_);
-    std::sort(stored_.begin(), stored_.end());
+    stored_ = &groups_[objIdx];
 }
 
 StoredOutputPeriods::Text StoredOutputPeriods::textOf(TDateTime StrOutTime) {
@@ -88,15 +118,16 @@ bool StoredOutputPeriods::takeIfMissing(TDateTime StrOutTime) {
     const Text text = textOf(StrOutTime);
     // The blocks mostly come in the order of the stored rows: the one after the last
     // found is tried first.
-    if (next_ < stored_.size() && stored_[next_] == text) {
+    std::vector<Text>& stored = *stored_;
+    if (next_ < stored.size() && stored[next_] == text) {
         ++next_;
         return false;
     }
-    auto it = std::lower_bound(stored_.begin(), stored_.end(), text);
-    const bool missing = it == stored_.end() || *it != text;
+    auto it = std::lower_bound(stored.begin(), stored.end(), text);
+    const bool missing = it == stored.end() || *it != text;
     if (missing)
-        it = stored_.insert(it, text);
-    next_ = static_cast<std::size_t>(it - stored_.begin()) + 1;
+        it = stored.insert(it, text);
+    next_ = static_cast<std::size_t>(it - stored.begin()) + 1;
     return missing;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace traxel {
@@ -11,14 +12,18 @@ namespace traxel {
 class Database;
 
 // Which output periods of one trunk group in one recording period a counter table
-// (OGData or INCData) holds, read with one query, so that a save tells stored rows from
-// missing ones a trunk group and period at a time instead of locating every row. The
+// (OGData or INCData) holds, so that a save tells stored rows from missing ones a trunk
+// group and period at a time instead of locating every row. On an engine where each
+// statement is a round trip, the starts of all groups of a recording period are read with
+// one query, when the first of them is asked for; otherwise each group's with one. The
 // answers are those of locating a row by its key (RecPrdIdx, ObjIdx, StrOutTime).
 class StoredOutputPeriods {
 public:
     StoredOutputPeriods(Database& database, const QString& counterTable);
 
-    // Reads the output period starts stored for the trunk group and period.
+    // Makes the output period starts stored for the trunk group and period the current
+    // ones, read from the table unless the period was the last read whole (the starts
+    // taken since count as stored).
     void read(int recPrdIdx, int objIdx);
     // True when no row of the group and period starts at `StrOutTime` (the caller then
     // appends one); the start counts as stored from then on.
@@ -32,8 +37,13 @@ private:
 
     Database& database_;
     QString table_;
+    bool wholePeriods_;
     QString sql_;
-    std::vector<Text> stored_; // sorted
+    // The starts of each group read last, sorted; stored_ is the current group's.
+    std::unordered_map<int, std::vector<Text>> groups_;
+    int period_ = 0;
+    bool periodRead_ = false;
+    std::vector<Text>* stored_ = nullptr;
     std::size_t next_ = 0;
     // The groups of a period have the same output periods in the same order: the texts
     // of the previous group's starts, by position, with the exact values they came from.

@@ -115,6 +115,41 @@ TEST_F(PostgresEngineTest, RowsWrittenInBulkAreStoredOnceWhateverTheBatches) {
     occ.reset();
 }
 
+// Batches of one writer go in straight or, when one runs into a stored key, merged; either
+// way every batch written before a refused one stays.
+TEST_F(PostgresEngineTest, OneWritersBatchesStoreEachRowOnceAndKeepWhatWentBeforeAnError) {
+    db().beginWrite(OnError::KeepWritten);
+    const std::unique_ptr<EngineRowWriter> writer =
+        db().connection().rowWriter(QStringLiteral("OGData"), counterColumns);
+    const auto batch = [&](std::initializer_list<int> objects) {
+        for (const int obj : objects) {
+            writer->setInteger(0, 1);
+            writer->setInteger(1, obj);
+            writer->setText(2, "08:00:00");
+            writer->setText(3, "08:15:00");
+            writer->setInteger(4, 30);
+            writer->setReal(5, 0.1 * obj);
+            writer->addRow();
+        }
+        return writer->flush();
+    };
+    EXPECT_EQ(batch({1, 2}), 2);
+    EXPECT_EQ(batch({2, 3}), 3);    // 2 is stored: merged
+    EXPECT_EQ(batch({4}), 4);       // straight again
+    EXPECT_EQ(batch({5, 5, 1}), 5); // twice in the batch, and stored: merged again
+    writer->setNull(0);             // refused by the table, not a stored key
+    writer->addRow();
+    try {
+        writer->flush();
+        ADD_FAILURE() << "a row without its recording period was stored";
+    } catch (const EngineException& e) {
+        EXPECT_EQ(e.failure().kind, EngineErrorKind::Constraint);
+    }
+    EXPECT_EQ(batch({6}), 6);
+    db().commit();
+    EXPECT_EQ(countRows(db(), "OGData"), 6);
+}
+
 // A PostgreSQL error aborts the whole transaction; the engine keeps what was written before
 // it, as the file does, and the write goes on.
 TEST_F(PostgresEngineTest, WhatWasWrittenBeforeAnErrorIsKept) {

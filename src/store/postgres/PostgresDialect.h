@@ -37,6 +37,7 @@ public:
     QString insertLeavingOutDuplicates(const QString& table, const QString& columns,
                                        const QString& select) const override;
     QStringList afterExplicitIdentities(const QString& table, const QString& column) const override;
+    bool statementsAreRoundTrips() const override { return true; }
 };
 
 } // namespace traxel

@@ -251,9 +251,37 @@ private:
 
 } // namespace
 
-// Rows are staged in a temporary table of the session by COPY and merged into the table
-// by one INSERT ... SELECT ... ON CONFLICT DO NOTHING at each flush (and whenever the rows
-// held reach a batch): a few statements per batch over the network, never one per row.
+namespace {
+
+// Sends `rows` in COPY's text format by the COPY statement `copy`; returns the COPY's
+// result (the failure of the first step that failed).
+PGresult* copyRows(PGconn* conn, const std::string& copy, const std::string& rows) {
+    PGresult* started = PQexec(conn, copy.c_str());
+    if (PQresultStatus(started) != PGRES_COPY_IN)
+        return started;
+    PQclear(started);
+    if (PQputCopyData(conn, rows.data(), static_cast<int>(rows.size())) != 1 ||
+        PQputCopyEnd(conn, nullptr) != 1)
+        return PQgetResult(conn);
+    PGresult* copied = PQgetResult(conn);
+    for (PGresult* more = PQgetResult(conn); more != nullptr; more = PQgetResult(conn))
+        PQclear(more);
+    return copied;
+}
+
+long long tuplesOf(PGresult* result) {
+    const char* tuples = PQcmdTuples(result);
+    return tuples[0] == '\0' ? 0 : std::strtoll(tuples, nullptr, 10);
+}
+
+} // namespace
+
+// Rows go in a batch at a time (at each flush, and whenever the rows held reach a batch)
+// by COPY straight into the table, inside the session's savepoint. A batch that runs into
+// a unique key (a row stored already, or one the batch holds twice) is rolled back and
+// merged instead: COPY into a temporary table of the session, then INSERT ... SELECT ...
+// ON CONFLICT DO NOTHING, so that a stored row is recognised by the table's unique keys.
+// A few statements per batch over the network, never one per row.
 class PostgresRowWriter final : public EngineRowWriter {
 public:
     static constexpr int batchRows = 50000;
@@ -266,23 +294,29 @@ public:
         for (const QString& column : columns)
             quoted << SqlBuilder::quoted(column);
         const QString list = quoted.join(QStringLiteral(", "));
+        const QString target = SqlBuilder::quoted(table);
         stage_ = "traxel_stage_" + std::to_string(++connection.stagingTables_);
         const QString stage = QString::fromStdString(stage_);
-        connection_.runCommand(QString(QStringLiteral("CREATE TEMPORARY TABLE ") + stage +
-                                       QStringLiteral(" AS SELECT ") + list +
-                                       QStringLiteral(" FROM ") + SqlBuilder::quoted(table) +
-                                       QStringLiteral(" WITH NO DATA"))
-                                   .toStdString());
-        copy_ = QString(QStringLiteral("COPY ") + stage + QStringLiteral(" (") + list +
+        copy_ = QString(QStringLiteral("COPY ") + target + QStringLiteral(" (") + list +
                         QStringLiteral(") FROM STDIN"))
                     .toStdString();
-        merge_ = QString(QStringLiteral("INSERT INTO ") + SqlBuilder::quoted(table) +
-                         QStringLiteral(" (") + list + QStringLiteral(") SELECT ") + list +
-                         QStringLiteral(" FROM ") + stage +
+        // A rollback to the savepoint takes away a temporary table made after it: the
+        // staging table is made whenever it is missing.
+        makeStage_ = QString(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + stage +
+                             QStringLiteral(" AS SELECT ") + list + QStringLiteral(" FROM ") +
+                             target + QStringLiteral(" WITH NO DATA"))
+                         .toStdString();
+        copyToStage_ = QString(QStringLiteral("COPY ") + stage + QStringLiteral(" (") + list +
+                               QStringLiteral(") FROM STDIN"))
+                           .toStdString();
+        merge_ = QString(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + list +
+                         QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + stage +
                          QStringLiteral(" ON CONFLICT DO NOTHING; TRUNCATE ") + stage)
                      .toStdString();
     }
     ~PostgresRowWriter() override {
+        if (!staged_)
+            return;
         try {
             connection_.runCommand("DROP TABLE IF EXISTS " + stage_);
         } catch (...) {
@@ -371,17 +405,32 @@ private:
         std::string rows;
         rows.swap(buffer_);
         held_ = 0;
+        try {
+            const ResultHolder copied{
+                connection_.run([&](PGconn* conn) { return copyRows(conn, copy_, rows); })};
+            // COPY's count is not one the connection counts itself.
+            const long long written = tuplesOf(copied.result);
+            connection_.changes_ += written;
+            if (written > 0)
+                connection_.unprotected_ = true;
+            stored_ += written;
+            return;
+        } catch (const EngineException& e) {
+            // The batch is rolled back already; only a row stored before is merged past.
+            if (e.failure().kind != EngineErrorKind::UniqueKey)
+                throw;
+        }
+        merge(rows);
+    }
+
+    void merge(const std::string& rows) {
+        staged_ = true;
         PGresult* merged = connection_.run([&](PGconn* conn) -> PGresult* {
-            PGresult* started = PQexec(conn, copy_.c_str());
-            if (PQresultStatus(started) != PGRES_COPY_IN)
-                return started;
-            PQclear(started);
-            if (PQputCopyData(conn, rows.data(), static_cast<int>(rows.size())) != 1 ||
-                PQputCopyEnd(conn, nullptr) != 1)
-                return PQgetResult(conn);
-            PGresult* copied = PQgetResult(conn);
-            for (PGresult* more = PQgetResult(conn); more != nullptr; more = PQgetResult(conn))
-                PQclear(more);
+            PGresult* made = PQexec(conn, makeStage_.c_str());
+            if (!succeeded(made))
+                return made;
+            PQclear(made);
+            PGresult* copied = copyRows(conn, copyToStage_, rows);
             if (PQresultStatus(copied) != PGRES_COMMAND_OK)
                 return copied;
             PQclear(copied);
@@ -400,12 +449,12 @@ private:
             return inserted;
         });
         const ResultHolder holder{merged};
-        const char* tuples = PQcmdTuples(merged);
-        stored_ += tuples[0] == '\0' ? 0 : std::strtoll(tuples, nullptr, 10);
+        stored_ += tuplesOf(merged);
     }
 
     PostgresConnection& connection_;
-    std::string stage_, copy_, merge_;
+    std::string stage_, copy_, makeStage_, copyToStage_, merge_;
+    bool staged_ = false;
     std::vector<std::string> values_;
     std::vector<bool> isNull_;
     std::string buffer_;
