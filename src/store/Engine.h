@@ -77,7 +77,7 @@ public:
     virtual ~EngineRowWriter() = default;
 
     // The value of column `column` (from 0) of the row being built; text is copied.
-    virtual void setValue(int column, const StoredValue& value) = 0;
+    void setValue(int column, const StoredValue& value);
     virtual void setInteger(int column, long long value) = 0;
     virtual void setReal(int column, double value) = 0;
     virtual void setText(int column, std::string_view utf8) = 0;

@@ -326,22 +326,6 @@ public:
     PostgresRowWriter(const PostgresRowWriter&) = delete;
     PostgresRowWriter& operator=(const PostgresRowWriter&) = delete;
 
-    void setValue(int column, const StoredValue& value) override {
-        switch (value.kind) {
-        case StoredValue::Kind::Null:
-            setNull(column);
-            break;
-        case StoredValue::Kind::Integer:
-            setInteger(column, value.integer);
-            break;
-        case StoredValue::Kind::Real:
-            setReal(column, value.real);
-            break;
-        case StoredValue::Kind::Text:
-            setText(column, value.text);
-            break;
-        }
-    }
     void setInteger(int column, long long value) override { set(column, textOfInteger(value)); }
     void setReal(int column, double value) override { set(column, textOfDouble(value)); }
     void setText(int column, std::string_view utf8) override {

@@ -160,22 +160,6 @@ public:
     SqliteRowWriter(const SqliteRowWriter&) = delete;
     SqliteRowWriter& operator=(const SqliteRowWriter&) = delete;
 
-    void setValue(int column, const StoredValue& value) override {
-        switch (value.kind) {
-        case StoredValue::Kind::Null:
-            setNull(column);
-            break;
-        case StoredValue::Kind::Integer:
-            setInteger(column, value.integer);
-            break;
-        case StoredValue::Kind::Real:
-            setReal(column, value.real);
-            break;
-        case StoredValue::Kind::Text:
-            setText(column, value.text);
-            break;
-        }
-    }
     void setInteger(int column, long long value) override {
         sqlite3_bind_int64(stmt_, column + 1, value);
     }
