@@ -7,7 +7,9 @@
 // as saving pauses them. Then (b) the save of the report into the emptied tables and (c)
 // the same save again, all of it stored already. Prints b/a and c/b.
 
+#include "BenchServer.h"
 #include "BenchSupport.h"
+#include "GeneratedJob.h"
 #include "common/DateTime.h"
 #include "common/Progress.h"
 #include "intake/SaveReport.h"
@@ -30,6 +32,7 @@
 
 using namespace traxel;
 using traxel::bench::Clock;
+using traxel::bench::exec;
 using traxel::bench::secondsSince;
 
 namespace {
@@ -43,27 +46,7 @@ M_ORJ_List readGeneratedReport(int days, M_Tkg_Mnem_List& names) {
     options.days = days;
     options.periodMinutes = 24 * 60 / outputPeriodsPerDay;
     options.everyGroupBothway = true;
-    const GeneratedReport generated = generateReport(options);
-    for (const MnemonicEntry& entry : generated.names)
-        names.push_back({entry.id, entry.name});
-    QByteArray bytes = buildReport(generated.report);
-    QBuffer file(&bytes);
-    file.open(QIODevice::ReadOnly);
-    M_ORJ_List model;
-    RecordBuffer buffer(reportBlockSize);
-    SilentProgress progress;
-    ReadReportFile(file, buffer, model, progress);
-    return model;
-}
-
-void exec(PGconn* conn, const std::string& sql) {
-    PGresult* result = PQexec(conn, sql.c_str());
-    const bool ok =
-        PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
-    const std::string error = PQresultErrorMessage(result);
-    PQclear(result);
-    if (!ok)
-        throw std::runtime_error(sql + ": " + error);
+    return bench::generatedModel(options, names);
 }
 
 // The rows of one table in COPY's text format, sent a megabyte at a time.

@@ -11,6 +11,7 @@
 // libpq with text parameters and results, as the engine sends them, against (e) the same
 // reads with binary ones. Prints d/e.
 
+#include "BenchServer.h"
 #include "common/Errors.h"
 #include "store/Database.h"
 #include "store/DatabaseLocation.h"
@@ -23,6 +24,7 @@
 #include <string>
 
 using namespace traxel;
+using traxel::bench::exec;
 
 namespace {
 
@@ -46,16 +48,6 @@ template <typename Row> void forEachRow(int days, Row row) {
             for (int period = 0; period < outputPeriodsPerDay; ++period)
                 row(day, obj, timeText(period * 15), timeText(period * 15 + 15), 30,
                     0.01 * (obj % 100) + period);
-}
-
-void exec(PGconn* conn, const std::string& sql) {
-    PGresult* result = PQexec(conn, sql.c_str());
-    const bool ok =
-        PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
-    const std::string error = PQresultErrorMessage(result);
-    PQclear(result);
-    if (!ok)
-        throw std::runtime_error(sql + ": " + error);
 }
 
 double bareCopy(const std::string& uri, int days) {
@@ -188,7 +180,9 @@ int main(int argc, char** argv) {
         std::printf("(b) row writer, first      %.3f s\n", first);
         std::printf("(c) row writer, all stored %.3f s\n", second);
         std::printf("b/a = %.2f (goal <= 2)\n", first / bare);
-        std::printf("c/b = %.2f (goal <= 0.2)\n", second / first);
+        // Every batch meets a stored key here and is merged; a save never hands stored rows to
+        // the writer (bench_server_import measures the re-import goal).
+        std::printf("c/b = %.2f (rows all stored: each batch merged)\n", second / first);
         constexpr int reads = 20000;
         const double text = pointReads(uri, reads, false);
         const double binary = pointReads(uri, reads, true);

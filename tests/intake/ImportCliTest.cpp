@@ -18,18 +18,11 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args,
-              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+CliText runCli(const QStringList& args,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     CliSetting setting;
     setting.environment = environment;
-    const CliBytes run = runCliBytes(args, setting);
-    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
+    return runCliText(args, setting);
 }
 
 class ImportCli : public ::testing::Test {
@@ -54,7 +47,7 @@ protected:
 };
 
 TEST_F(ImportCli, StoresEveryReadableReportAndFailsForTheOthers) {
-    const CliRun run =
+    const CliText run =
         runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good, broken, withoutNames});
 
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
@@ -92,7 +85,7 @@ TEST_F(ImportCli, AHalfReadNamesFileStoresNoNames) {
     cut.cutOffAt = buildMnemonicFile(sampleMnemonics()).size() - 2048 + 4 + 18 + 9;
     writeMnemonicFile(dir.filePath(QStringLiteral("160.s12")), cut);
 
-    const CliRun run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+    const CliText run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
 
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("warning"))) << run.err.toStdString();
@@ -106,7 +99,7 @@ TEST_F(ImportCli, WithoutDbItStoresInTheDatabaseTheProgramUses) {
     environment.insert(QStringLiteral("HOME"), dir.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
 
-    const CliRun run = runCli({QStringLiteral("import"), good}, environment);
+    const CliText run = runCli({QStringLiteral("import"), good}, environment);
 
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString programDb = dir.filePath(QStringLiteral("share/Traxel/Traxel 2.0/traxel.sqlite"));
@@ -121,7 +114,7 @@ TEST_F(ImportCli, AnErrorPartWayIsToldAndTheNextImportCompletes) {
     execRaw(db, "CREATE INDEX refuse ON INCData "
                 "(CASE WHEN ObjIdx > 4 THEN abs(-9223372036854775807 - 1) END)");
 
-    const CliRun stopped = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+    const CliText stopped = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
 
     EXPECT_EQ(stopped.exitCode, 1);
     EXPECT_TRUE(stopped.err.contains(QStringLiteral("part-way"))) << stopped.err.toStdString();
@@ -129,7 +122,7 @@ TEST_F(ImportCli, AnErrorPartWayIsToldAndTheNextImportCompletes) {
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"36"});
 
     execRaw(db, "DROP INDEX refuse");
-    const CliRun completed = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+    const CliText completed = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
     EXPECT_EQ(completed.exitCode, 0) << completed.err.toStdString();
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"48"});
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM INCData"), Rows{"32"});
@@ -139,7 +132,7 @@ TEST_F(ImportCli, ImportingAgainAddsNothing) {
     ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good}).exitCode, 0);
     const TableDump first = dumpTables(db);
 
-    const CliRun again = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+    const CliText again = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
 
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(
@@ -150,7 +143,7 @@ TEST_F(ImportCli, ImportingAgainAddsNothing) {
 }
 
 TEST_F(ImportCli, UsageMistakesAreToldAndStoreNothing) {
-    const CliRun help = runCli({QStringLiteral("import"), QStringLiteral("--help")});
+    const CliText help = runCli({QStringLiteral("import"), QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(
         QStringLiteral("Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] REPORT...")));
@@ -165,7 +158,7 @@ TEST_F(ImportCli, UsageMistakesAreToldAndStoreNothing) {
           QStringList{QStringLiteral("import"), QStringLiteral("--wait"), QStringLiteral("soon"),
                       QStringLiteral("--db"), db, good}}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        const CliRun run = runCli(args);
+        const CliText run = runCli(args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_FALSE(run.err.isEmpty());
         EXPECT_FALSE(QFile::exists(db));
@@ -182,8 +175,8 @@ TEST_F(ImportCli, ALockedDatabaseIsWaitedForAndThenToldAsNothingStored) {
     ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &locker), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    const CliRun locked = runCli({QStringLiteral("import"), QStringLiteral("--wait"),
-                                  QStringLiteral("0"), QStringLiteral("--db"), db, good});
+    const CliText locked = runCli({QStringLiteral("import"), QStringLiteral("--wait"),
+                                   QStringLiteral("0"), QStringLiteral("--db"), db, good});
     EXPECT_EQ(locked.exitCode, 1);
     EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 0 s")))
         << locked.err.toStdString();
@@ -222,7 +215,7 @@ TEST_F(ImportCli, ACutOffReportIsToldByDumpAndImport) {
         const QStringList args = command == u"dump"
                                      ? QStringList{command, cut}
                                      : QStringList{command, QStringLiteral("--db"), db, cut};
-        const CliRun run = runCli(args);
+        const CliText run = runCli(args);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("traxel-cli ") + command +
                                      QStringLiteral(": warning: ") + expected))
@@ -238,7 +231,7 @@ TEST_F(ImportCli, TrunkGroupsWithoutANameAreCounted) {
     writeReport(many, manyGroupsPlan(2000));
     writeMnemonicFile(dir.filePath(QStringLiteral("many/160.s12")), firstNames(40));
 
-    const CliRun run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, many});
+    const CliText run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, many});
 
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("OGData 2000, INCData 0, TKGMNEM 40")))
@@ -247,15 +240,15 @@ TEST_F(ImportCli, TrunkGroupsWithoutANameAreCounted) {
         "traxel-cli import: warning: 1960 stored trunk groups of exchange MSK have no name")))
         << run.err.toStdString();
     // A fully named exchange gives no such line.
-    const CliRun named = runCli({QStringLiteral("import"), QStringLiteral("--db"),
-                                 dir.filePath(QStringLiteral("b.sqlite")), good});
+    const CliText named = runCli({QStringLiteral("import"), QStringLiteral("--db"),
+                                  dir.filePath(QStringLiteral("b.sqlite")), good});
     EXPECT_FALSE(named.err.contains(QStringLiteral("no name"))) << named.err.toStdString();
 }
 
 TEST_F(ImportCli, ADatabaseThatCannotBeOpenedIsAClearError) {
     writeFile(db, QByteArray(4096, 'x'));
 
-    const CliRun run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
+    const CliText run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(db)) << run.err.toStdString();

@@ -11,15 +11,8 @@
 namespace traxel::test {
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliResult runCli(const QStringList& args) {
-    const CliBytes run = runCliBytes(args, CliSetting{});
-    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
+CliText runCli(const QStringList& args) {
+    return runCliText(args);
 }
 
 class ServerImportCli : public ::testing::Test {
@@ -36,32 +29,32 @@ protected:
 
 TEST_F(ServerImportCli, ImportsOnceListsChecksAndDeletes) {
     const QString db = server.location();
-    const CliResult first = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, report});
+    const CliText first = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, report});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral(": added Meas 1, ExchName 1, RecPrd 2, "
                                                   "Objects 4, OGData 24, INCData 16, TKGMNEM 4")))
         << first.out.toStdString();
 
-    const CliResult again = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, report});
+    const CliText again = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, report});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(again.out.contains(QStringLiteral(": added Meas 0, ExchName 0, RecPrd 0, "
                                                   "Objects 0, OGData 0, INCData 0, TKGMNEM 0")))
         << again.out.toStdString();
 
-    const CliResult jobs = runCli({QStringLiteral("jobs"), QStringLiteral("--db"), db});
+    const CliText jobs = runCli({QStringLiteral("jobs"), QStringLiteral("--db"), db});
     EXPECT_EQ(jobs.exitCode, 0) << jobs.err.toStdString();
     EXPECT_TRUE(jobs.out.contains(QStringLiteral("MSK"))) << jobs.out.toStdString();
 
-    const CliResult check = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
+    const CliText check = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
     EXPECT_EQ(check.out, QStringLiteral("ok\n"));
 
-    const CliResult deleted = runCli({QStringLiteral("delete"), QStringLiteral("--db"), db,
-                                      QStringLiteral("--job"), QStringLiteral("12")});
+    const CliText deleted = runCli({QStringLiteral("delete"), QStringLiteral("--db"), db,
+                                    QStringLiteral("--job"), QStringLiteral("12")});
     EXPECT_EQ(deleted.exitCode, 0) << deleted.out.toStdString() << deleted.err.toStdString();
-    const CliResult afterDeletion = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
+    const CliText afterDeletion = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
     EXPECT_EQ(afterDeletion.out, QStringLiteral("ok\n")) << afterDeletion.err.toStdString();
-    const CliResult none = runCli({QStringLiteral("jobs"), QStringLiteral("--db"), db});
+    const CliText none = runCli({QStringLiteral("jobs"), QStringLiteral("--db"), db});
     EXPECT_FALSE(none.out.contains(QStringLiteral("MSK"))) << none.out.toStdString();
 }
 
@@ -73,10 +66,10 @@ TEST_F(ServerImportCli, CopyMovesADatabaseBothWays) {
     const QString db = server.location();
     ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), file, report}).exitCode, 0);
 
-    const CliResult in = runCli(
+    const CliText in = runCli(
         {QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"), db});
     ASSERT_EQ(in.exitCode, 0) << in.err.toStdString();
-    const CliResult out = runCli(
+    const CliText out = runCli(
         {QStringLiteral("copy"), QStringLiteral("--from"), db, QStringLiteral("--to"), back});
     ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
     EXPECT_EQ(dumpTables(back), dumpTables(file));
@@ -86,10 +79,10 @@ TEST_F(ServerImportCli, CopyMovesADatabaseBothWays) {
     another.jobs[0].SeqNbr = 13;
     const QString next = dir.filePath(QStringLiteral("next.mea"));
     writeReport(next, another);
-    const CliResult added = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, next});
+    const CliText added = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, next});
     EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
     EXPECT_TRUE(added.out.contains(QStringLiteral(": added Meas 1,"))) << added.out.toStdString();
-    const CliResult check = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
+    const CliText check = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
     EXPECT_EQ(check.out, QStringLiteral("ok\n")) << check.err.toStdString();
 }
 

@@ -16,15 +16,8 @@
 namespace traxel::test {
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliResult runCli(const QStringList& args) {
-    const CliBytes run = runCliBytes(args, CliSetting{});
-    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
+CliText runCli(const QStringList& args) {
+    return runCliText(args);
 }
 
 // traxel-cli started and left running.
@@ -51,7 +44,7 @@ std::map<std::string, std::size_t> rowCounts(const TableDump& rows) {
 }
 
 void expectCheckOk(const QString& db) {
-    const CliResult check = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
+    const CliText check = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_EQ(check.out, QStringLiteral("ok\n")) << db.toStdString();
 }
@@ -64,7 +57,7 @@ protected:
 
     // A generated report in folder `name` of the test: its report file.
     QString generate(const char* name, const QStringList& options) const {
-        const CliResult made = runCli(
+        const CliText made = runCli(
             QStringList{QStringLiteral("gen"), QStringLiteral("--out"), path(name)} + options);
         EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
         return path(name) + QStringLiteral("/report.mea");
@@ -72,8 +65,8 @@ protected:
 
     // The server database's rows, copied into a new file.
     TableDump serverRows(const char* file) const {
-        const CliResult copied = runCli({QStringLiteral("copy"), QStringLiteral("--from"),
-                                         server.location(), QStringLiteral("--to"), path(file)});
+        const CliText copied = runCli({QStringLiteral("copy"), QStringLiteral("--from"),
+                                       server.location(), QStringLiteral("--to"), path(file)});
         EXPECT_EQ(copied.exitCode, 0) << copied.err.toStdString();
         return everyRow(path(file));
     }
@@ -152,10 +145,10 @@ TEST_F(ServerSharingCli, AnImportKilledWhileItWritesIsCompletedByTheNext) {
     ASSERT_EQ(killed->exitStatus(), QProcess::CrashExit) << "the import ended before the kill";
     expectCheckOk(server.location());
 
-    const CliResult next =
+    const CliText next =
         runCli({QStringLiteral("import"), QStringLiteral("--db"), server.location(), report});
     ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
-    const CliResult jobs =
+    const CliText jobs =
         runCli({QStringLiteral("jobs"), QStringLiteral("--db"), server.location()});
     EXPECT_EQ(jobs.out.count(QStringLiteral("\"seq\":")), 1) << jobs.out.toStdString();
     EXPECT_EQ(rowCounts(serverRows("server.sqlite")), rowCounts(everyRow(alone)));

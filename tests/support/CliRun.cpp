@@ -27,4 +27,9 @@ CliBytes runCliBytes(const QStringList& args, const CliSetting& setting) {
     return run;
 }
 
+CliText runCliText(const QStringList& args, const CliSetting& setting) {
+    const CliBytes run = runCliBytes(args, setting);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
+}
+
 } // namespace traxel::test

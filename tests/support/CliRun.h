@@ -26,4 +26,12 @@ struct CliBytes {
 // Runs the traxel-cli built with the tests as a user runs it, for two minutes at most.
 CliBytes runCliBytes(const QStringList& args, const CliSetting& setting = {});
 
+// The same, with what it printed read as UTF-8 text.
+struct CliText {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+CliText runCliText(const QStringList& args, const CliSetting& setting = {});
+
 } // namespace traxel::test
