@@ -4,6 +4,7 @@
 #include "common/Prompts.h"
 #include "intake/SaveSummary.h"
 #include "store/BothDirectionMarks.h"
+#include "store/Catalogue.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Schema.h"
@@ -142,7 +143,11 @@ public:
             });
         const int measIdx = tblMeas.asInteger(col::MeasIdx);
         marks_.addJob(measIdx);
+        // The job's trunk group rows are read once: the ones missing are appended without a
+        // search (nothing else writes while the save holds the write lock).
         objectRows_.clear();
+        for (const StoredObject& object : dm_.catalogue().objects(measIdx))
+            objectRows_.emplace(object.objId, object.objIdx);
         for (const M_Record_Period& period : job.RecPeriods)
             savePeriod(measIdx, period);
         saveNames(job.MSTID, TkgMnemList);
@@ -200,20 +205,19 @@ private:
         }
     }
 
-    // The ObjIdx of the job's row for the trunk group, appended when there is none. A
-    // job's groups come again in every recording period: the rows located or appended
-    // once are remembered for the job (saveJob forgets them) instead of being located
-    // again.
+    // The ObjIdx of the job's row for the trunk group, appended when there is none (the
+    // job's rows are known from the start of the job).
     int objectRow(int measIdx, std::int32_t ObjID, bool incoming) {
         const auto [it, added] = objectRows_.try_emplace(ObjID, 0);
         if (!added)
             return it->second;
         Table& tblObjects = dm_.tblObjects;
-        counts.objects += locateOrAppend(tblObjects, key::Objects, {measIdx, ObjID}, [&](Table& t) {
-            t.setFieldValue(col::MeasIdx, measIdx);
-            t.setFieldValue(col::ObjID, ObjID);
-            t.setFieldValue(col::OgOrInc, incoming);
-        });
+        tblObjects.append();
+        tblObjects.setFieldValue(col::MeasIdx, measIdx);
+        tblObjects.setFieldValue(col::ObjID, ObjID);
+        tblObjects.setFieldValue(col::OgOrInc, incoming);
+        tblObjects.post();
+        ++counts.objects;
         it->second = tblObjects.asInteger(col::ObjIdx);
         return it->second;
     }

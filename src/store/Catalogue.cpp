@@ -135,6 +135,19 @@ std::vector<StoredRecordingPeriod> Catalogue::recordingPeriods(int measIdx) cons
     return periods;
 }
 
+std::vector<StoredObject> Catalogue::objects(int measIdx) const {
+    const TableDef& objects = tableDef(tbl::Objects);
+    const int equal[] = {objects.fieldPosition(col::MeasIdx)};
+    const int selected[] = {objects.fieldPosition(col::ObjIdx), objects.fieldPosition(col::ObjID)};
+    std::vector<StoredObject> found;
+    forEachRow(database_, objects, selected, equal, {StoredValue::ofInteger(measIdx)}, {},
+               [&](const RowValues& row) {
+                   found.push_back({row.integer(0), row.integer(1)});
+                   return true;
+               });
+    return found;
+}
+
 std::vector<StoredExchange> Catalogue::exchanges() const {
     const TableDef& exchName = tableDef(tbl::ExchName);
     const int selected[] = {exchName.fieldPosition(col::MSTID),

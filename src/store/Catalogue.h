@@ -35,6 +35,13 @@ struct StoredExchange {
     friend bool operator==(const StoredExchange&, const StoredExchange&) = default;
 };
 
+// A trunk group row of a job (an Objects row): its ObjIdx and the group's id.
+struct StoredObject {
+    int objIdx = 0;
+    int objId = 0;
+    friend bool operator==(const StoredObject&, const StoredObject&) = default;
+};
+
 // What is stored, read by key and returned as values: no table is opened, filtered or
 // moved, so a reader never depends on what another left behind. Values read as the table
 // objects read them (a damaged value is an EDatabaseError naming its row); errors of the
@@ -51,6 +58,8 @@ public:
     std::optional<StoredJob> job(int measIdx) const;
     // The job's recording periods by date, then start.
     std::vector<StoredRecordingPeriod> recordingPeriods(int measIdx) const;
+    // The trunk group rows of job `measIdx`, in no particular order.
+    std::vector<StoredObject> objects(int measIdx) const;
     // Every exchange's names row in the order the names editor lists them.
     std::vector<StoredExchange> exchanges() const;
     // The name of exchange `MSTID`; empty when it has none.

@@ -5,6 +5,8 @@
 #include "common/Errors.h"
 #include "store/Database.h"
 
+#include <algorithm>
+
 namespace traxel::test {
 namespace {
 
@@ -75,6 +77,25 @@ TEST_P(CatalogueTest, ReadsJobsAndPeriodsByKeyAsTheTablesOrderThem) {
 
     EXPECT_EQ(dm().tblMeas.asInteger(QStringLiteral("MeasIdx")), second);
     EXPECT_FALSE(dm().tblRecPrd.filtered());
+}
+
+// A job's trunk group rows, and no other job's, with the ids the save looks them up by.
+TEST_P(CatalogueTest, ReadsTheTrunkGroupRowsOfOneJob) {
+    const int first = addJob(10, QStringLiteral("MSK"));
+    const int second = addJob(20, QStringLiteral("XYZ"));
+    Table& objects = dm().tblObjects;
+    objects.open();
+    std::vector<StoredObject> expected;
+    for (const auto& [measIdx, objId] : {std::pair{first, 7}, {second, 7}, {first, 300000}}) {
+        addRow(objects, {{"MeasIdx", measIdx}, {"ObjID", objId}, {"OgOrInc", false}});
+        if (measIdx == first)
+            expected.push_back({objects.asInteger(QStringLiteral("ObjIdx")), objId});
+    }
+    std::vector<StoredObject> read = dm().catalogue().objects(first);
+    std::sort(read.begin(), read.end(),
+              [](const StoredObject& a, const StoredObject& b) { return a.objIdx < b.objIdx; });
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(dm().catalogue().objects(first + second).empty());
 }
 
 // The names editor lists the exchanges as the names table orders them, by MSTID, a names
