@@ -216,6 +216,33 @@ int main(int argc, char** argv) {
         std::printf("job: %lld days, %zu entries; the chart's entry %zu rows, the SELECT %zu\n",
                     periodCount, chartEntries.size(), chartPoints, entryRows);
         printRatio("(a) chart of one entry", chart, entry);
+        // The chart also reads the rows its entries list is made of: the job's trunk group
+        // rows and the exchange's names, each one more SELECT of the baseline.
+        BareSelect objectsSelect(uri,
+                                 "SELECT \"ObjIdx\", \"ObjID\", \"OgOrInc\" FROM \"Objects\" "
+                                 "WHERE \"MeasIdx\" = $1 ORDER BY \"MeasIdx\", \"ObjID\"",
+                                 1);
+        BareSelect namesSelect(uri,
+                               "SELECT \"TkgID\", \"TkgMnem\", \"TrunksCfgd\" FROM \"TKGMNEM\" "
+                               "WHERE \"MSTID\" = (SELECT \"MSTID\" FROM \"Meas\" WHERE "
+                               "\"MeasIdx\" = $1) ORDER BY \"MSTID\", \"TkgID\"",
+                               1);
+        const double everyRow = best(3, [&] {
+            std::vector<int> objIdx, objId, incoming, tkgId, trunks;
+            std::vector<std::string> names;
+            objectsSelect.run({measIdx}, [&](PGresult* r, int i) {
+                objIdx.push_back(integerAt(r, i, 0));
+                objId.push_back(integerAt(r, i, 1));
+                incoming.push_back(PQgetvalue(r, i, 2)[0] == 't' ? 1 : integerAt(r, i, 2));
+            });
+            namesSelect.run({measIdx}, [&](PGresult* r, int i) {
+                tkgId.push_back(integerAt(r, i, 0));
+                names.emplace_back(PQgetvalue(r, i, 1));
+                trunks.push_back(integerAt(r, i, 2));
+            });
+            selectEntry(entrySelect, measIdx, chartEntries.front().objIdx);
+        });
+        printRatio("    against every row it reads", chart, everyRow);
         printRatio("    of which the layout", layout, entry);
         // The time step is taken from the first row of the first period: one seek of a
         // row, not the period's rows.
