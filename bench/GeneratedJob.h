@@ -8,6 +8,7 @@
 #include "report/ReportGenerator.h"
 #include "report/ReportReader.h"
 #include "report/ReportWriter.h"
+#include "statistics/ExportRequest.h"
 #include "store/DataModule.h"
 
 #include <QBuffer>
@@ -76,5 +77,20 @@ struct BenchDatabase {
     }
     QString outputPath(const QString& name) const { return dir.filePath(name); }
 };
+
+// The export of every trunk group and parameter of a job over its recording periods 0 to
+// `lastPeriod`, under the caption of the busy-hour export.
+inline ExportRequest everything(int measIdx, int lastPeriod, int trunkGroups, int parameters) {
+    ExportRequest request;
+    request.measIdx = measIdx;
+    request.fromPeriod = 0;
+    request.toPeriod = lastPeriod;
+    for (int i = 0; i < trunkGroups; ++i)
+        request.trunkGroups.push_back(i);
+    for (int p = 0; p < parameters; ++p)
+        request.parameters.push_back(p);
+    request.caption = QStringLiteral("Период наибольшей нагрузки");
+    return request;
+}
 
 } // namespace traxel::bench

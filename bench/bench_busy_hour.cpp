@@ -135,19 +135,6 @@ double bareWrite(const Workbook& book, const QString& path) {
     return secondsSince(start);
 }
 
-ExportRequest everything(int measIdx, int lastPeriod, int trunkGroups, int parameters) {
-    ExportRequest request;
-    request.measIdx = measIdx;
-    request.fromPeriod = 0;
-    request.toPeriod = lastPeriod;
-    for (int i = 0; i < trunkGroups; ++i)
-        request.trunkGroups.push_back(i);
-    for (int p = 0; p < parameters; ++p)
-        request.parameters.push_back(p);
-    request.caption = QStringLiteral("Период наибольшей нагрузки");
-    return request;
-}
-
 using Export = std::function<ExportOutcome(int lastPeriod)>;
 
 // One export over the span: its time, its file's, the baseline's, and its memory against

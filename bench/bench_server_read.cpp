@@ -149,19 +149,6 @@ std::string spanSql(const char* table) {
            "\" WHERE \"RecPrdIdx\" = $1 ORDER BY \"RecPrdIdx\", \"ObjIdx\", \"StrOutTime\"";
 }
 
-ExportRequest everything(int measIdx, int periods, int trunkGroups, int parameters) {
-    ExportRequest request;
-    request.measIdx = measIdx;
-    request.fromPeriod = 0;
-    request.toPeriod = periods - 1;
-    for (int i = 0; i < trunkGroups; ++i)
-        request.trunkGroups.push_back(i);
-    for (int p = 0; p < parameters; ++p)
-        request.parameters.push_back(p);
-    request.caption = QStringLiteral("Период наибольшей нагрузки");
-    return request;
-}
-
 void printRatio(const char* what, double seconds, double baseline) {
     std::printf("%-34s %8.1f ms, SELECT %8.1f ms: %.2f x (goal <= 2)\n", what, seconds * 1e3,
                 baseline * 1e3, seconds / baseline);
@@ -281,7 +268,7 @@ int main(int argc, char** argv) {
               Export{"(b) bothway busy hour", ExportKind::Bothway, static_cast<int>(bothway.size()),
                      16}}) {
             const ExportRequest request =
-                everything(measIdx, periodsInt, e.trunkGroups, e.parameters);
+                everything(measIdx, periodsInt - 1, e.trunkGroups, e.parameters);
             if (const auto fault = checkExportRequest(e.kind, request, periodsInt, e.trunkGroups))
                 throw std::runtime_error(fault->text.toStdString());
             bool complete = true;
@@ -291,7 +278,7 @@ int main(int argc, char** argv) {
                 std::printf("%s: the export did not complete\n", e.name);
             printRatio(e.name, made, span);
         }
-        ExportRequest dimensioning = everything(measIdx, periodsInt, entryCount, 0);
+        ExportRequest dimensioning = everything(measIdx, periodsInt - 1, entryCount, 0);
         const double dimensioned = best(3, [&] { dimensionJob(dm, dimensioning); });
         printRatio("(b) dimensioning", dimensioned, span);
     } catch (const std::exception& e) {
