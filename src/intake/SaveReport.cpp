@@ -176,10 +176,8 @@ private:
         // A period stored before may have rows of this save still held by the writers (a
         // report may list it twice): they must be written before its stored rows are read.
         if (!appended) {
-            if (ogRows_.holdsRows())
-                ogRows_.flush();
-            if (incRows_.holdsRows())
-                incRows_.flush();
+            ogRows_.flush();
+            incRows_.flush();
         }
         const int recPrdIdx = tblRecPrd.asInteger(col::RecPrdIdx);
         saveObjects(measIdx, recPrdIdx, period.OGObjects, false, ogRows_);
@@ -230,8 +228,7 @@ private:
         if (TkgMnemList.empty())
             return;
         // Another job of the same exchange may have written its names in this save.
-        if (nameRows_.holdsRows())
-            nameRows_.flush();
+        nameRows_.flush();
         if (dm_.tblTKGMnem.locate(tkgMnemExchangeKey, {mstid}))
             return;
         const QVariant exchange(mstid);

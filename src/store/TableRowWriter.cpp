@@ -76,8 +76,6 @@ TableRowWriter::TableRowWriter(Database& database, const TableDef& table, std::v
 }
 
 TableRowWriter::~TableRowWriter() {
-    if (held_ == 0)
-        return;
     try {
         flush();
     } catch (...) {
@@ -153,6 +151,8 @@ void TableRowWriter::addRow() {
 }
 
 std::int64_t TableRowWriter::flush() {
+    if (held_ == 0)
+        return stored_;
     std::int64_t stored = 0;
     try {
         stored = writer_->flush();

@@ -70,8 +70,8 @@ public:
 
     // Ends the row. Throws EDatabaseError when a column was not given.
     void addRow();
-    // Writes the rows held; returns how many rows this writer has stored since it was
-    // made (rows left out as stored already not counted).
+    // Writes the rows held (nothing to do when none are); returns how many rows this
+    // writer has stored since it was made (rows left out as stored already not counted).
     std::int64_t flush();
     // Rows were added since the last flush.
     bool holdsRows() const { return held_ > 0; }
