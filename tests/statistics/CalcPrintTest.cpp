@@ -3,6 +3,7 @@
 #include "statistics/Exports.h"
 #include "statistics/WorkbookWriter.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,39 +21,61 @@ namespace {
 // poppler's tools) and as openpyxl reads its page setup and row heights. scripts/setup
 // installs all three: a missing one fails the test.
 
-// The output of `program`, or a failure naming what went wrong.
-QByteArray run(const QString& program, const QStringList& arguments, int seconds = 120) {
+struct Run {
+    QByteArray output;
+    std::string failure; // empty when the program ran and exited with 0
+};
+
+Run tryRun(const QString& program, const QStringList& arguments, int seconds) {
     const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty()) {
-        ADD_FAILURE() << program.toStdString() << " is not installed: run scripts/setup";
-        return {};
-    }
+    if (path.isEmpty())
+        return {{}, program.toStdString() + " is not installed: run scripts/setup"};
     QProcess process;
     process.start(path, arguments);
     if (!process.waitForFinished(seconds * 1000)) {
         process.kill();
         process.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not finish in " << seconds << " s";
-        return {};
+        return {{}, program.toStdString() + " did not finish in " + std::to_string(seconds) + " s"};
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString()
-                      << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {{},
+                program.toStdString() + " failed: " + process.readAllStandardError().toStdString()};
+    return {process.readAllStandardOutput(), {}};
 }
 
-// Calc with a profile of its own, so that tests can convert side by side.
+// The output of `program`, or a failure naming what went wrong.
+QByteArray run(const QString& program, const QStringList& arguments, int seconds = 120) {
+    Run result = tryRun(program, arguments, seconds);
+    if (!result.failure.empty())
+        ADD_FAILURE() << result.failure;
+    return std::move(result.output);
+}
+
+// Calc with a profile of its own, so that tests can convert side by side. A headless Calc
+// now and then aborts while it sets up a new profile ("Unspecified Application Error", signal
+// 6) before it has read the workbook at all: that start is tried again on a fresh profile,
+// and only a conversion that fails every time fails the test.
 QString convertToPdf(const QString& xlsx, const QTemporaryDir& dir) {
-    run(QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=") +
-             QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-         QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-         dir.path(), xlsx});
     QString pdf = xlsx;
     pdf.replace(QRegularExpression(QStringLiteral("\\.xlsx$")), QStringLiteral(".pdf"));
+    constexpr int attempts = 3;
+    std::string failures;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        const QString profile = dir.filePath(QStringLiteral("profile-%1").arg(attempt));
+        const Run result = tryRun(
+            QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--norestore"),
+             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+             dir.path(), xlsx},
+            120);
+        if (result.failure.empty() && QFileInfo::exists(pdf))
+            return pdf;
+        failures += "attempt " + std::to_string(attempt) + ": " +
+                    (result.failure.empty() ? "exited with 0 and wrote no PDF" : result.failure) +
+                    "\n";
+    }
+    ADD_FAILURE() << "Calc converted no PDF in " << attempts << " attempts\n" << failures;
     return pdf;
 }
 
