@@ -524,8 +524,9 @@ TEST_F(FrmGraphOutTest, ADatabaseErrorLeavesTheWindowUsable) {
     EXPECT_EQ(w_.lbl3D->text(), QStringLiteral("3D: 5%"));
 }
 
-// "Показать" reads the counters of the entries it shows; a tick reads those of its entry,
-// and a counter that cannot be read is told while the rest of the chart stays.
+// "Показать" reads the counters of the entries it shows; a tick reads those of its entry.
+// A counter that cannot be read is told, the tick is undone and the rest of the chart stays;
+// once the rows can be read, the same tick reads them.
 TEST_F(FrmGraphOutTest, ATickedEntryIsReadWhenItIsFirstShown) {
     db_.dm().database().execute(QStringLiteral(
         "UPDATE OGData SET SEIZ = 'many' WHERE ObjIdx = (SELECT ObjIdx FROM Objects WHERE "
@@ -545,6 +546,16 @@ TEST_F(FrmGraphOutTest, ATickedEntryIsReadWhenItIsFirstShown) {
     EXPECT_TRUE(prompts_.messages()[0].text.contains(QStringLiteral("SEIZ")));
     EXPECT_FALSE(c.entries[1].loaded);
     EXPECT_EQ(w_.chart().graphOf(c.seriesIndex(0, 1))->dataCount(), 2);
+    EXPECT_EQ(w_.cklbTkgList->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(w_.selection()->tkgTicked[1]);
+    EXPECT_FALSE(w_.selection()->isActive(c.seriesIndex(1, 1)));
+    EXPECT_TRUE(w_.selection()->isActive(c.seriesIndex(2, 1)));
+
+    db_.dm().database().execute(QStringLiteral("UPDATE OGData SET SEIZ = 1 WHERE SEIZ = 'many'"));
+    tick(w_.cklbTkgList, 1, true);
+    EXPECT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(c.entries[1].loaded);
+    EXPECT_EQ(w_.chart().graphOf(c.seriesIndex(1, 1))->dataCount(), 2);
 }
 
 // --- the pointer, the axes and the keys ----------------------------------------------

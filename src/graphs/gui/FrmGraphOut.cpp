@@ -507,36 +507,40 @@ void TfrmGraphOut::rescale() {
 
 // --- the lists -------------------------------------------------------------------------
 
-void TfrmGraphOut::cklbParamListClickCheck(int p) {
+// A change whose points cannot be read is told and undone: the lists never tick what the
+// chart would leave empty, and the next click reads the entry again.
+void TfrmGraphOut::changeSelection(const std::function<void()>& change) {
     handle([&] {
-        selection_->tickParameter(p, cklbParamList->item(p)->checkState() == Qt::Checked);
-        rescale();
+        const GraphSelection before = *selection_;
+        try {
+            change();
+            rescale();
+        } catch (...) {
+            *selection_ = before;
+            rescale();
+            showSelection();
+            throw;
+        }
         showSelection();
     });
+}
+
+void TfrmGraphOut::cklbParamListClickCheck(int p) {
+    changeSelection(
+        [&] { selection_->tickParameter(p, cklbParamList->item(p)->checkState() == Qt::Checked); });
 }
 
 void TfrmGraphOut::cklbTkgListClickCheck(int i) {
-    handle([&] {
-        selection_->tickTrunkGroup(i, cklbTkgList->item(i)->checkState() == Qt::Checked);
-        rescale();
-        showSelection();
-    });
+    changeSelection(
+        [&] { selection_->tickTrunkGroup(i, cklbTkgList->item(i)->checkState() == Qt::Checked); });
 }
 
 void TfrmGraphOut::rgParamListClick(int p) {
-    handle([&] {
-        selection_->chooseParameter(p);
-        rescale();
-        showSelection();
-    });
+    changeSelection([&] { selection_->chooseParameter(p); });
 }
 
 void TfrmGraphOut::lbTkgListClick(int i) {
-    handle([&] {
-        selection_->chooseTrunkGroup(i);
-        rescale();
-        showSelection();
-    });
+    changeSelection([&] { selection_->chooseTrunkGroup(i); });
 }
 
 void TfrmGraphOut::cklbParamListDblClick() {

@@ -163,6 +163,7 @@ private:
     int helpContextOfFocus() const;
     GraphSelection::MarksState marksState() const;
     void handle(const std::function<void()>& handler);
+    void changeSelection(const std::function<void()>& change);
     void contentReset();
     void takeContent(GraphContent content);
     void showSelection();
