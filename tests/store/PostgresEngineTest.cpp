@@ -37,6 +37,45 @@ TEST(ServerPlaceholders, AreNumberedAsTheStoreNumbersThem) {
     }
 }
 
+// A refused login has no SQLSTATE: the messages of PostgreSQL 15 as its servers write them
+// in English and in Russian (lc_messages), each after libpq's own opening.
+TEST(ConnectFailure, ARefusedLoginIsToldInEitherLanguageOfTheServer) {
+    const QString opening =
+        QStringLiteral("connection to server on socket \"/tmp/s/.s.PGSQL.5432\" failed: ");
+    struct Case {
+        const char* message;
+        bool passwordMissing;
+        EngineErrorKind kind;
+    };
+    const Case cases[] = {
+        {"FATAL:  password authentication failed for user \"ivanov\"", false,
+         EngineErrorKind::LoginRefused},
+        {"ВАЖНО:  пользователь \"ivanov\" не прошёл проверку подлинности (по паролю)", false,
+         EngineErrorKind::LoginRefused},
+        {"FATAL:  role \"ivanov\" does not exist", false, EngineErrorKind::LoginRefused},
+        {"ВАЖНО:  роль \"ivanov\" не существует", false, EngineErrorKind::LoginRefused},
+        {"ВАЖНО:  в pg_hba.conf нет записи для компьютера \"10.0.0.5\", пользователя "
+         "\"ivanov\", базы \"net\", SSL выкл.",
+         false, EngineErrorKind::LoginRefused},
+        {"ВАЖНО:  пользователь \"ivanov\" не прошёл проверку подлинности (Peer)", false,
+         EngineErrorKind::LoginRefused},
+        // libpq's own words where no password is to be found, whatever their language
+        {"fe_sendauth: no password supplied", true, EngineErrorKind::LoginRefused},
+        {"пароль не указан", true, EngineErrorKind::LoginRefused},
+        // no refused login
+        {"FATAL:  database \"net\" does not exist", false, EngineErrorKind::CannotOpen},
+        {"ВАЖНО:  база данных \"net\" не существует", false, EngineErrorKind::CannotOpen},
+        {"Connection refused\n\tIs the server running locally and accepting connections on "
+         "that socket?",
+         false, EngineErrorKind::CannotOpen},
+        {"ВАЖНО:  извините, уже слишком много клиентов", false, EngineErrorKind::CannotOpen},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kindOfConnectFailure(opening + QString::fromUtf8(c.message), c.passwordMissing),
+                  c.kind)
+            << c.message;
+}
+
 const QStringList counterColumns{QStringLiteral("RecPrdIdx"),  QStringLiteral("ObjIdx"),
                                  QStringLiteral("StrOutTime"), QStringLiteral("EndOutTime"),
                                  QStringLiteral("AVLB"),       QStringLiteral("OCC")};

@@ -54,15 +54,6 @@ EngineErrorKind kindOfState(const QString& state) {
     return EngineErrorKind::Other;
 }
 
-// A refused connection says so only in words (there is no state before the session).
-EngineErrorKind kindOfConnectFailure(const QString& message) {
-    for (const char* refused : {"authentication failed", "pg_hba.conf", "role \"",
-                                "no password supplied", "password authentication"})
-        if (message.contains(QLatin1String(refused)))
-            return EngineErrorKind::LoginRefused;
-    return EngineErrorKind::CannotOpen;
-}
-
 // "Key (a, "B")=(1, 2) already exists." -> a, B
 QStringList keyColumnsOf(const QString& detail, const QString& table) {
     const qsizetype open = detail.indexOf(QChar(u'('));
@@ -446,6 +437,18 @@ private:
     std::int64_t stored_ = 0;
 };
 
+EngineErrorKind kindOfConnectFailure(const QString& message, bool passwordMissing) {
+    if (passwordMissing)
+        return EngineErrorKind::LoginRefused;
+    // The server's words, in English or as a server set to Russian writes them.
+    for (const char* refused :
+         {"authentication failed", "pg_hba.conf", "role \"", "no password supplied",
+          "password authentication", "не прошёл проверку подлинности", "роль \""})
+        if (message.contains(QString::fromUtf8(refused)))
+            return EngineErrorKind::LoginRefused;
+    return EngineErrorKind::CannotOpen;
+}
+
 std::string serverPlaceholders(const QString& sql, int& parameters) {
     const std::string text = sql.toStdString();
     std::string out;
@@ -506,7 +509,7 @@ PostgresConnection::PostgresConnection(const QString& location, EngineAccess acc
     if (PQstatus(conn_) != CONNECTION_OK) {
         EngineFailure failure;
         failure.detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        failure.kind = kindOfConnectFailure(failure.detail);
+        failure.kind = kindOfConnectFailure(failure.detail, PQconnectionNeedsPassword(conn_) != 0);
         close();
         throw EngineException(failure);
     }

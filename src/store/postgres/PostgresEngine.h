@@ -90,4 +90,10 @@ namespace traxel {
 // are left as they are. `parameters` is set to the highest number.
 std::string serverPlaceholders(const QString& sql, int& parameters);
 
+// What a connection that never opened says of itself: there is no SQLSTATE before a session
+// exists. A server that asked for a password where none was to be found refused the login;
+// otherwise the server's message tells, in English or in Russian (a database that does not
+// exist, or a server that is full, is no refused login).
+EngineErrorKind kindOfConnectFailure(const QString& message, bool passwordMissing);
+
 } // namespace traxel
