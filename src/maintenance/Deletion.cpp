@@ -3,71 +3,53 @@
 #include "common/Progress.h"
 #include "common/TextForms.h"
 #include "store/BothDirectionMarks.h"
+#include "store/Catalogue.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 #include "store/Filter.h"
+#include "store/RowDeletion.h"
+#include "store/Schema.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace traxel {
 
 namespace {
 
-// Opens the tables a deletion uses and, when it ends, closes again those that were closed,
-// with filtering off, as every window leaves them.
-class TablesInUse {
-public:
-    explicit TablesInUse(TDataModule1& dm) {
-        for (Table* table : {&dm.tblMeas, &dm.tblRecPrd, &dm.tblObjects, &dm.tblOGData,
-                             &dm.tblINCData, &dm.tblTKGMnem, &dm.tblExchName}) {
-            if (table->active())
-                continue;
-            table->open();
-            opened_.push_back(table);
-        }
-    }
-    ~TablesInUse() {
-        for (Table* table : opened_) {
-            try {
-                table->setFiltered(false);
-                table->close();
-            } catch (...) {
-                table->close();
-            }
-        }
-    }
-    TablesInUse(const TablesInUse&) = delete;
-    TablesInUse& operator=(const TablesInUse&) = delete;
-
-private:
-    std::vector<Table*> opened_;
-};
-
-void selectBy(Table& table, const FilterCondition& filter) {
-    table.setFiltered(true);
-    table.setFilter(filter);
+const TableDef& tableNamed(const QString& name) {
+    return *findTableDef(name);
 }
 
-// Deletes the selection of `table` with its own progress range and text.
-int deleteRows(Table& table, Progress& progress, const QString& text) {
-    progress.setRange(table.recordCount());
+// Deletes what `filter` selects of `table` with its own progress range and text.
+int deleteRows(Database& db, const QString& table, const FilterCondition& filter,
+               Progress& progress, const QString& text) {
+    RowDeletion rows(db, tableNamed(table), filter);
+    progress.setRange(static_cast<int>(rows.size()));
     progress.setPosition(0);
     progress.setStatusText(text);
     progress.show();
-    return table.deleteAll([&progress] { progress.step(); });
+    return static_cast<int>(
+        rows.run([&](std::size_t deleted) { progress.setPosition(static_cast<int>(deleted)); }));
+}
+
+// The same without a progress window: the few rows of one job or exchange.
+int deleteRows(Database& db, const QString& table, const FilterCondition& filter) {
+    return static_cast<int>(RowDeletion(db, tableNamed(table), filter).run());
 }
 
 class Deletion {
 public:
-    Deletion(TDataModule1& dm, const DeletionTarget& target, Progress& progress,
+    Deletion(Database& db, const DeletionTarget& target, Progress& progress,
              const std::function<void(DeletionLevel)>& goingUp)
-        : dm_(dm), target_(target), progress_(progress), goingUp_(goingUp) {}
+        : db_(db), target_(target), progress_(progress), goingUp_(goingUp) {}
 
     DeletionOutcome run(DeletionLevel level) {
-        WriteTransaction whole(dm_.database(), OnError::UndoAll);
+        WriteTransaction whole(db_, OnError::UndoAll);
         // A trigger run for every deleted counter row would cost more than the deletion:
         // the job's marks are made again once, inside the transaction.
-        MarksOfJobsMadeAtEnd marks(dm_.database());
+        MarksOfJobsMadeAtEnd marks(db_);
         marks.addJob(target_.measIdx);
         DeletionOutcome outcome;
         outcome.reached = level;
@@ -98,103 +80,80 @@ public:
     }
 
 private:
+    // The counter rows of a recording period that `filter` selects, one data table after
+    // the other, each with its text.
+    void deleteCounters(const FilterCondition& filter, const QString& ogText,
+                        const QString& incText) {
+        removed_.ogData += deleteRows(db_, tbl::OGData, filter, progress_, ogText);
+        removed_.incData += deleteRows(db_, tbl::INCData, filter, progress_, incText);
+    }
+
     // True when the recording period is left without counters and goes too.
     bool outputPeriod() {
-        {
+        if (target_.strOutTime) {
             const ProgressScope shown(progress_); // however the level ends
-            if (target_.strOutTime) {
-                const FilterCondition filter =
-                    FilterCondition::byPeriodAndStartTime(target_.recPrdIdx, *target_.strOutTime);
-                selectBy(dm_.tblOGData, filter);
-                removed_.ogData +=
-                    deleteRows(dm_.tblOGData, progress_,
-                               QStringLiteral("Удаляются данные из таблицы OGData..."));
-                selectBy(dm_.tblINCData, filter);
-                removed_.incData +=
-                    deleteRows(dm_.tblINCData, progress_,
-                               QStringLiteral("Удаляются данные из таблицы INCData..."));
-            }
+            deleteCounters(
+                FilterCondition::byPeriodAndStartTime(target_.recPrdIdx, *target_.strOutTime),
+                QStringLiteral("Удаляются данные из таблицы OGData..."),
+                QStringLiteral("Удаляются данные из таблицы INCData..."));
         }
         // Every trunk group of the period counts, whatever the explorer shows.
         const FilterCondition period = FilterCondition::byPeriod(target_.recPrdIdx);
-        selectBy(dm_.tblOGData, period);
-        selectBy(dm_.tblINCData, period);
-        return dm_.tblOGData.recordCount() == 0 && dm_.tblINCData.recordCount() == 0;
+        return !hasRows(db_, tableNamed(tbl::OGData), period) &&
+               !hasRows(db_, tableNamed(tbl::INCData), period);
     }
 
     // True when the job is left without recording periods and goes too.
     bool recordingPeriod() {
-        Table& recPrd = dm_.tblRecPrd;
-        selectBy(recPrd, FilterCondition::byJob(target_.measIdx));
-        if (target_.recPrdIdx == 0 ||
-            !recPrd.locate({col::RecPrdIdx}, {QVariant(target_.recPrdIdx)}))
+        const std::vector<StoredRecordingPeriod> periods =
+            Catalogue(db_).recordingPeriods(target_.measIdx);
+        const bool ofTheJob =
+            std::any_of(periods.begin(), periods.end(), [&](const StoredRecordingPeriod& p) {
+                return p.recPrdIdx == target_.recPrdIdx;
+            });
+        if (target_.recPrdIdx == 0 || !ofTheJob)
             return false;
         {
             const ProgressScope shown(progress_); // however the level ends
             const FilterCondition period = FilterCondition::byPeriod(target_.recPrdIdx);
-            selectBy(dm_.tblOGData, period);
-            removed_.ogData += deleteRows(dm_.tblOGData, progress_,
-                                          QStringLiteral("Удаляются данные из таблицы OGData..."));
-            selectBy(dm_.tblINCData, period);
-            removed_.incData +=
-                deleteRows(dm_.tblINCData, progress_,
+            deleteCounters(period, QStringLiteral("Удаляются данные из таблицы OGData..."),
                            QStringLiteral("Удаляются данные из таблицы INCData..."));
-            recPrd.deleteRecord();
-            ++removed_.recPrd;
+            removed_.recPrd += deleteRows(db_, tbl::RecPrd, period);
         }
-        return recPrd.recordCount() == 0;
+        return periods.size() == 1;
     }
 
     void job() {
-        Table& meas = dm_.tblMeas;
-        if (!meas.locate({col::MeasIdx}, {QVariant(target_.measIdx)}))
+        const std::optional<StoredJob> job = Catalogue(db_).job(target_.measIdx);
+        if (!job)
             return;
-        const QString mstid = meas.asString(col::MSTID);
+        const FilterCondition ofJob = FilterCondition::byJob(target_.measIdx);
         {
             const ProgressScope shown(progress_); // however the level ends
             progress_.show();
-            Table& recPrd = dm_.tblRecPrd;
-            selectBy(recPrd, FilterCondition::byJob(target_.measIdx));
-            struct Period {
-                int recPrdIdx;
-                QString date;
-            };
-            std::vector<Period> periods;
-            for (recPrd.first(); !recPrd.eof(); recPrd.next())
-                periods.push_back({recPrd.asInteger(col::RecPrdIdx),
-                                   shortDateText(recPrd.asDateTime(col::RecDate))});
-            for (const Period& p : periods) {
-                const FilterCondition filter = FilterCondition::byPeriod(p.recPrdIdx);
-                selectBy(dm_.tblOGData, filter);
-                removed_.ogData += deleteRows(dm_.tblOGData, progress_,
-                                              QStringLiteral("Удаляются данные из OGData за ") +
-                                                  p.date + QStringLiteral("..."));
-                selectBy(dm_.tblINCData, filter);
-                removed_.incData += deleteRows(dm_.tblINCData, progress_,
-                                               QStringLiteral("Удаляются данные из INCData за ") +
-                                                   p.date + QStringLiteral("..."));
+            for (const StoredRecordingPeriod& p : Catalogue(db_).recordingPeriods(job->measIdx)) {
+                const QString date = shortDateText(p.recDate) + QStringLiteral("...");
+                deleteCounters(FilterCondition::byPeriod(p.recPrdIdx),
+                               QStringLiteral("Удаляются данные из OGData за ") + date,
+                               QStringLiteral("Удаляются данные из INCData за ") + date);
             }
-            removed_.recPrd += deleteRows(
-                recPrd, progress_, QStringLiteral("Удаляются данные о периодах записи RecPrd..."));
-            Table& objects = dm_.tblObjects;
-            selectBy(objects, FilterCondition::byJob(target_.measIdx));
-            removed_.objects += deleteRows(
-                objects, progress_, QStringLiteral("Удаляются данные о транкгруппах из Objects.."));
-            if (meas.locate({col::MeasIdx}, {QVariant(target_.measIdx)})) {
-                meas.deleteRecord();
-                ++removed_.meas;
-            }
+            removed_.recPrd +=
+                deleteRows(db_, tbl::RecPrd, ofJob, progress_,
+                           QStringLiteral("Удаляются данные о периодах записи RecPrd..."));
+            removed_.objects +=
+                deleteRows(db_, tbl::Objects, ofJob, progress_,
+                           QStringLiteral("Удаляются данные о транкгруппах из Objects.."));
+            removed_.meas += deleteRows(db_, tbl::Meas, ofJob);
         }
         // The names stay while any job of the exchange is stored.
-        if (meas.locate({col::MSTID}, {QVariant(mstid)}))
+        const FilterCondition ofExchange = FilterCondition::byExchange(job->MSTID);
+        if (hasRows(db_, tableNamed(tbl::Meas), ofExchange))
             return;
-        selectBy(dm_.tblTKGMnem, FilterCondition::byExchange(mstid));
-        removed_.tkgMnem += dm_.tblTKGMnem.deleteAll();
-        selectBy(dm_.tblExchName, FilterCondition::byExchange(mstid));
-        removed_.exchName += dm_.tblExchName.deleteAll();
+        removed_.tkgMnem += deleteRows(db_, tbl::TKGMNEM, ofExchange);
+        removed_.exchName += deleteRows(db_, tbl::ExchName, ofExchange);
     }
 
-    TDataModule1& dm_;
+    Database& db_;
     const DeletionTarget target_;
     Progress& progress_;
     const std::function<void(DeletionLevel)>& goingUp_;
@@ -229,8 +188,7 @@ DeletionLevel lowestLevel(const DeletionTarget& target) {
 DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
                                  const DeletionTarget& target, Progress& progress,
                                  const std::function<void(DeletionLevel)>& goingUp) {
-    const TablesInUse tables(dataModule);
-    return Deletion(dataModule, target, progress, goingUp).run(level);
+    return Deletion(dataModule.database(), target, progress, goingUp).run(level);
 }
 
 QString deletionQuestionCaption() {

@@ -47,14 +47,13 @@ struct DeletionOutcome {
 // either data table takes the recording period with it, and the last recording period of
 // a job takes the job. The whole cascade is one transaction: when an error (or the end of
 // the program) stops it, nothing of it is deleted, so that no job is left without
-// recording periods; the error propagates. `progress` gets a range, a text and a step per
-// deleted row for every table emptied, and is closed when a level ends, also by an error.
-// `goingUp`, when given, is called after a level whose deletion leaves its parent empty,
-// before the next level up runs (with the level that ended).
+// recording periods; the error propagates. For every table emptied `progress` gets the
+// rows as its range, a text and the rows deleted so far, and it is closed when a level
+// ends, also by an error. `goingUp`, when given, is called after a level whose deletion
+// leaves its parent empty, before the next level up runs (with the level that ended).
 //
-// Tables that are closed are opened and closed again afterwards; tables already open
-// (the explorer's) stay open with the filters the deletion left: the caller sets its
-// selection again.
+// It reads and deletes by key, a batch of rows at a time, and opens, filters or moves no
+// table object: tables a window shows keep their filters, and count their rows again.
 DeletionOutcome deleteStoredData(TDataModule1& dataModule, DeletionLevel level,
                                  const DeletionTarget& target, Progress& progress,
                                  const std::function<void(DeletionLevel)>& goingUp = {});

@@ -219,6 +219,10 @@ const TableDef* findTableDef(const QString& tableName) {
     return nullptr;
 }
 
+int tableIndexOf(const TableDef& table) {
+    return static_cast<int>(&table - traxelTables().data());
+}
+
 QString sqlIndexName(const QString& table, const QString& indexName) {
     return table + QStringLiteral("_") + indexName;
 }

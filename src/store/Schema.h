@@ -43,6 +43,8 @@ struct TableDef {
 // The seven tables of a Traxel database.
 const std::vector<TableDef>& traxelTables();
 const TableDef* findTableDef(const QString& tableName);
+// The position of one of those tables among them (its changes are counted by position).
+int tableIndexOf(const TableDef& table);
 
 // Marks of a Traxel database file.
 constexpr int traxelApplicationId = 0x54727831; // "Trx1"

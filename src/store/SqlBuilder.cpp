@@ -212,6 +212,14 @@ QString SqlBuilder::deleteRow() const {
            rowId_ + QStringLiteral("=?");
 }
 
+QString SqlBuilder::deleteRowsOf(int count) const {
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("DELETE FROM ") + quoted(table_.name) + QStringLiteral(" WHERE ") +
+           rowId_ + QStringLiteral(" IN (") + marks.join(QChar(u',')) + QChar(u')');
+}
+
 BoundClause SqlBuilder::where(const FilterCondition& filter) const {
     std::vector<int> fields;
     BoundClause clause;

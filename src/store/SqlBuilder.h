@@ -86,6 +86,8 @@ public:
     QString updateRow() const;
     // Placeholder: the row id.
     QString deleteRow() const;
+    // Placeholders: `count` row ids; a repeated one deletes its row once.
+    QString deleteRowsOf(int count) const;
 
     // The condition a filter adds to the reads, with its values.
     BoundClause where(const FilterCondition& filter) const;

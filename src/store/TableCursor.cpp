@@ -19,8 +19,7 @@ std::uint64_t newShape() {
 
 TableCursor::TableCursor(Table& owner, Database& database, const TableDef& table)
     : owner_(owner), db_(database), table_(table), sql_(table, database.dialect()),
-      tableIndex_(static_cast<int>(&table - traxelTables().data())), shape_(newShape()),
-      row_(table.fields.size()) {}
+      tableIndex_(tableIndexOf(table)), shape_(newShape()), row_(table.fields.size()) {}
 
 void TableCursor::checkActive() const {
     if (state_ == State::Inactive)

@@ -38,11 +38,8 @@ TableRowWriter::TableRowWriter(Database& database, const TableDef& table,
     : TableRowWriter(database, table, positionsOf(table, fieldNames)) {}
 
 TableRowWriter::TableRowWriter(Database& database, const TableDef& table, std::vector<int> fields)
-    : database_(database), table_(table), keyValues_(static_cast<std::size_t>(table.storedCount)) {
-    const std::vector<TableDef>& tables = traxelTables();
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (&tables[i] == &table_)
-            tableIndex_ = static_cast<int>(i);
+    : database_(database), table_(table), tableIndex_(tableIndexOf(table)),
+      keyValues_(static_cast<std::size_t>(table.storedCount)) {
     if (fields.empty() || fields.size() > 64)
         throw EDatabaseError(QStringLiteral("Запись в таблицу ") + table_.name +
                              QStringLiteral(": неверное число полей"));

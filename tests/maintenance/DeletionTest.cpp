@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(All, DeletionLevels, ::testing::ValuesIn(levelCases),
 
 class Deletion : public MaintenanceFixture {};
 
-TEST_F(Deletion, JobLevelShowsEachStepWithItsRangeAndMovesPerRow) {
+TEST_F(Deletion, JobLevelShowsEachStepWithItsRangeAndTheRowsDeleted) {
     DeletionTarget target;
     target.measIdx = measIdx(12);
     deleteStoredData(dm(), DeletionLevel::Job, target, progress_);
