@@ -26,32 +26,32 @@ namespace {
 // incoming block has the first five parameters only).
 template <class Counters> double valueOf(const Counters& c, int p) {
     if constexpr (!requires { c.THRSW; }) {
-        if (p > 4)
+        if (p >= incParamCount)
             return 0;
     }
-    switch (p) {
-    case 0:
+    switch (static_cast<GraphParameter>(p)) {
+    case GraphParameter::Available:
         return static_cast<double>(c.AVLB);
-    case 1:
+    case GraphParameter::Occupancy:
         return c.AVLB > 0 ? c.OCC / static_cast<double>(c.AVLB) : 0.0;
-    case 2:
+    case GraphParameter::ConversationTraffic:
         return c.AVLB > 0 ? c.COCC / static_cast<double>(c.AVLB) : 0.0;
-    case 3:
+    case GraphParameter::Seizures:
         return static_cast<double>(c.SEIZ);
-    case 4:
+    case GraphParameter::Answers:
         return static_cast<double>(c.ANSW);
     default:
         break;
     }
     if constexpr (requires { c.THRSW; }) {
-        switch (p) {
-        case 5:
+        switch (static_cast<GraphParameter>(p)) {
+        case GraphParameter::ThroughSwitched:
             return static_cast<double>(c.THRSW);
-        case 6:
+        case GraphParameter::CallAttempts:
             return static_cast<double>(c.CALLATT);
-        case 7:
+        case GraphParameter::Congestion:
             return static_cast<double>(c.CONG);
-        case 8:
+        case GraphParameter::AlternativeRoutes:
             return static_cast<double>(c.OFFDATG);
         default:
             break;

@@ -12,10 +12,25 @@
 
 namespace traxel {
 
-// The nine parameters of a chart series, in the order of the parameter lists. Outgoing
-// trunk groups have all of them, incoming ones the first five.
+// The nine parameters of a chart series, in the order of the parameter lists (and of
+// paramCaptions()), each named by the counter it is made of. Outgoing trunk groups have all
+// of them, incoming ones the first five.
+enum class GraphParameter : int {
+    Available,           // AVLB
+    Occupancy,           // OCC / AVLB, in erlangs
+    ConversationTraffic, // COCC / AVLB, in erlangs
+    Seizures,            // SEIZ
+    Answers,             // ANSW
+    ThroughSwitched,     // THRSW
+    CallAttempts,        // CALLATT
+    Congestion,          // CONG
+    AlternativeRoutes,   // OFFDATG
+};
 constexpr int ogParamCount = 9;
 constexpr int incParamCount = 5;
+constexpr int parameterIndex(GraphParameter p) {
+    return static_cast<int>(p);
+}
 const QStringList& paramCaptions();
 
 // Counters of one output period as the tables hold them, 64 bits wide (incoming trunk

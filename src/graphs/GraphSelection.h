@@ -22,7 +22,7 @@ namespace traxel {
 class GraphSelection {
 public:
     // The parameter a load starts with, "Занятость (Эрл)" (a position in paramCaptions()).
-    static constexpr int loadedParameter = 1;
+    static constexpr int loadedParameter = parameterIndex(GraphParameter::Occupancy);
     // Where the state of "Показывать значения" is read: the selection keeps no copy of it.
     using MarksState = std::function<bool()>;
     // The state after a load: mode B, entry 0 and loadedParameter ticked, its series active,
