@@ -5,6 +5,7 @@
 #include "support/ReportFixture.h"
 #include "support/TestServer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,42 @@ TEST_F(ServerImportCli, ImportsOnceListsChecksAndDeletes) {
     EXPECT_EQ(afterDeletion.out, QStringLiteral("ok\n")) << afterDeletion.err.toStdString();
     const CliText none = runCli({QStringLiteral("jobs"), QStringLiteral("--db"), db});
     EXPECT_FALSE(none.out.contains(QStringLiteral("MSK"))) << none.out.toStdString();
+}
+
+// Each level of deletion on the server removes what it removes from a file, and leaves
+// the same rows: an output period, then a recording period whose last day that leaves the
+// other, then the job with its exchange's names.
+TEST_F(ServerImportCli, DeletesEveryLevelAsAFileDoes) {
+    const QString file = dir.filePath(QStringLiteral("own.sqlite"));
+    const QString fromServer = dir.filePath(QStringLiteral("server.sqlite"));
+    const QString db = server.location();
+    for (const QString& target : {file, db})
+        ASSERT_EQ(
+            runCli({QStringLiteral("import"), QStringLiteral("--db"), target, report}).exitCode, 0);
+    const QStringList steps[] = {
+        {QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--date"),
+         QStringLiteral("2026-12-01"), QStringLiteral("--start"), QStringLiteral("08:15:00")},
+        {QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--date"),
+         QStringLiteral("2026-12-02")},
+        {QStringLiteral("--job"), QStringLiteral("12")},
+    };
+    for (const QStringList& step : steps) {
+        const CliText onFile =
+            runCli(QStringList{QStringLiteral("delete"), QStringLiteral("--db"), file} + step);
+        const CliText onServer =
+            runCli(QStringList{QStringLiteral("delete"), QStringLiteral("--db"), db} + step);
+        ASSERT_EQ(onFile.exitCode, 0) << onFile.err.toStdString();
+        ASSERT_EQ(onServer.exitCode, 0) << onServer.err.toStdString();
+        EXPECT_EQ(onServer.out, onFile.out) << step.join(u' ').toStdString();
+        QFile::remove(fromServer);
+        ASSERT_EQ(runCli({QStringLiteral("copy"), QStringLiteral("--from"), db,
+                          QStringLiteral("--to"), fromServer})
+                      .exitCode,
+                  0);
+        EXPECT_EQ(dumpTables(fromServer), dumpTables(file)) << step.join(u' ').toStdString();
+        EXPECT_EQ(runCli({QStringLiteral("check"), QStringLiteral("--db"), db}).out,
+                  QStringLiteral("ok\n"));
+    }
 }
 
 // A user's file into the team's server and back: equal row for row, key for key, and the
