@@ -155,9 +155,12 @@ QString SqlBuilder::unnamedObjectsOfExchange() const {
 }
 
 QString SqlBuilder::readRows(FieldList selected, FieldList equal, FieldList order) const {
+    return readRowsUnordered(selected, equal) + orderBy(order, false);
+}
+
+QString SqlBuilder::readRowsUnordered(FieldList selected, FieldList equal) const {
     return QStringLiteral("SELECT ") + rowId_ + QChar(u',') + columns(selected) +
-           QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, QString()) +
-           orderBy(order, false);
+           QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, QString());
 }
 
 QString SqlBuilder::readRow(FieldList selected) const {

@@ -65,6 +65,8 @@ public:
     // row id breaking ties), as the row id and then the fields `selected`. Placeholders: one
     // value for each field of `equal`.
     QString readRows(FieldList selected, FieldList equal, FieldList order) const;
+    // The same in no particular order: the engine may hand them on as it finds them.
+    QString readRowsUnordered(FieldList selected, FieldList equal) const;
     // The fields `selected` of one row. Placeholder: its row id.
     QString readRow(FieldList selected) const;
     // The first row in read order `order` (the row id breaking ties) whose fields `equal`

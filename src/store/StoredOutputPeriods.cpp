@@ -14,14 +14,15 @@ namespace traxel {
 namespace {
 
 // Rows: the row id, ObjIdx and StrOutTime of each row of one recording period or, with
-// `oneGroup`, of one trunk group in it.
+// `oneGroup`, of one trunk group in it. In no particular order: each group's starts are
+// sorted here when they do not come sorted, and a server that was asked for an order would
+// sort a whole period's rows (the row id breaking ties is in no index) before sending any.
 QString startsOf(const QString& counterTable, const SqlDialect& dialect, bool oneGroup) {
     const TableDef& table = *findTableDef(counterTable);
     const int selected[] = {table.fieldPosition(col::ObjIdx), table.fieldPosition(col::StrOutTime)};
     const int equal[] = {table.fieldPosition(col::RecPrdIdx), selected[0]};
-    // In the order of the key, so that the engine walks its index and sorts nothing.
-    const int key[] = {equal[0], selected[0], selected[1]};
-    return SqlBuilder(table, dialect).readRows(selected, FieldList(equal, oneGroup ? 2 : 1), key);
+    return SqlBuilder(table, dialect)
+        .readRowsUnordered(selected, FieldList(equal, oneGroup ? 2 : 1));
 }
 
 } // namespace
@@ -71,7 +72,7 @@ void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
             const std::string_view text = stmt.columnText(2);
             if (text.size() != storedTimeLength || group != static_cast<int>(group))
                 continue;
-            // The rows come a group at a time.
+            // The rows mostly come a group at a time.
             if (starts == nullptr || group != startsGroup) {
                 startsGroup = group;
                 starts = &groups_[static_cast<int>(group)];
