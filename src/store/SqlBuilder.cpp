@@ -84,13 +84,26 @@ QString SqlBuilder::seek(FieldList order, bool after) const {
            QChar(u'(') + marks.join(QChar(u',')) + QChar(u')');
 }
 
-QString SqlBuilder::orderBy(FieldList order, bool descending) const {
+QString SqlBuilder::orderBy(FieldList order, bool descending, bool rowIdBreaksTies) const {
     QStringList keys;
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
     for (int field : order)
         keys << quoted(table_.fields[static_cast<std::size_t>(field)].name) + direction;
-    keys << rowId_ + direction;
+    if (rowIdBreaksTies || keys.isEmpty())
+        keys << rowId_ + direction;
     return QStringLiteral(" ORDER BY ") + keys.join(QChar(u','));
+}
+
+bool SqlBuilder::tiesPossible(FieldList equal, FieldList order) const {
+    const auto named = [&](int field) {
+        return std::find(equal.begin(), equal.end(), field) != equal.end() ||
+               std::find(order.begin(), order.end(), field) != order.end();
+    };
+    // A unique key's fields are required, so no two rows have the same values in them.
+    for (const IndexDef& index : table_.indexes)
+        if (index.unique && std::all_of(index.keys.begin(), index.keys.end(), named))
+            return false;
+    return true;
 }
 
 QString SqlBuilder::read(Read read, FieldList equal, FieldList order) const {
@@ -155,7 +168,7 @@ QString SqlBuilder::unnamedObjectsOfExchange() const {
 }
 
 QString SqlBuilder::readRows(FieldList selected, FieldList equal, FieldList order) const {
-    return readRowsUnordered(selected, equal) + orderBy(order, false);
+    return readRowsUnordered(selected, equal) + orderBy(order, false, tiesPossible(equal, order));
 }
 
 QString SqlBuilder::readRowsUnordered(FieldList selected, FieldList equal) const {
@@ -174,7 +187,7 @@ QString SqlBuilder::readFirstFrom(FieldList selected, FieldList equal, int from,
         quoted(table_.fields[static_cast<std::size_t>(from)].name) + QStringLiteral(">=?");
     return QStringLiteral("SELECT ") + rowId_ + QChar(u',') + columns(selected) +
            QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, least) +
-           orderBy(order, false) + QStringLiteral(" LIMIT 1");
+           orderBy(order, false, tiesPossible(equal, order)) + QStringLiteral(" LIMIT 1");
 }
 
 QString SqlBuilder::readRowsOf(FieldList selected, int count) const {

@@ -62,7 +62,7 @@ public:
     // The field `column` of the first row in read order; placeholders as for First.
     QString readValue(const QString& column, FieldList equal, FieldList order) const;
     // Every row whose fields `equal` have the bound values, in the read order `order` (the
-    // row id breaking ties), as the row id and then the fields `selected`. Placeholders: one
+    // row id breaking any ties), as the row id and then the fields `selected`. Placeholders: one
     // value for each field of `equal`.
     QString readRows(FieldList selected, FieldList equal, FieldList order) const;
     // The same in no particular order: the engine may hand them on as it finds them.
@@ -132,7 +132,13 @@ private:
     QString columns(FieldList fields) const;
     QString conditions(FieldList equal, const QString& seek) const;
     QString seek(FieldList order, bool after) const;
-    QString orderBy(FieldList order, bool descending) const;
+    // The row id breaks ties unless the caller knows there are none; with no fields at all
+    // it is the order.
+    QString orderBy(FieldList order, bool descending, bool rowIdBreaksTies = true) const;
+    // Whether two rows with the same values of `equal` can have the same values of `order`:
+    // not when those fields hold a whole unique key (a server then reads the key's index in
+    // its order and sorts nothing, where a row id after the key would make it sort).
+    bool tiesPossible(FieldList equal, FieldList order) const;
 
     const TableDef& table_;
     const SqlDialect& dialect_;

@@ -100,6 +100,45 @@ TEST(SqlBuilderTest, ReadsSeekFromTheCurrentKeyInTheReadOrder) {
     }
 }
 
+// A read in the order of a whole unique key has no ties: the row id after the key would only
+// make a server sort rows its index already gives in that order.
+TEST(SqlBuilderTest, TheRowIdBreaksTiesOnlyWhereThereCanBeAny) {
+    struct Case {
+        QString table;
+        std::vector<QString> equal;
+        std::vector<QString> order;
+        const char* orderBy;
+    };
+    const Case cases[] = {
+        {tbl::OGData,
+         {col::RecPrdIdx},
+         {col::ObjIdx, col::StrOutTime},
+         " ORDER BY \"ObjIdx\",\"StrOutTime\""},
+        {tbl::OGData, {col::RecPrdIdx, col::ObjIdx}, {col::StrOutTime}, " ORDER BY \"StrOutTime\""},
+        {tbl::OGData, {col::RecPrdIdx}, {col::ObjIdx}, " ORDER BY \"ObjIdx\",rowid"},
+        {tbl::OGData,
+         {},
+         {col::ObjIdx, col::StrOutTime},
+         " ORDER BY \"ObjIdx\",\"StrOutTime\",rowid"},
+        {tbl::Objects, {col::MeasIdx}, {col::ObjID}, " ORDER BY \"ObjID\""},
+        // every field of the key named, but none to order by: the row id is the order
+        {tbl::Objects, {col::MeasIdx, col::ObjID}, {}, " ORDER BY rowid"},
+        {tbl::Objects, {col::MeasIdx}, {}, " ORDER BY rowid"},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> equal, order;
+        for (const QString& field : c.equal)
+            equal.push_back(at(c.table, field));
+        for (const QString& field : c.order)
+            order.push_back(at(c.table, field));
+        const int selected[] = {at(c.table, col::MeasIdx) >= 0 ? at(c.table, col::MeasIdx)
+                                                               : at(c.table, col::RecPrdIdx)};
+        const QString sql = SqlBuilder(def(c.table)).readRows(selected, equal, order);
+        EXPECT_TRUE(sql.endsWith(QString::fromUtf8(c.orderBy)))
+            << sql.toStdString() << " | expected " << c.orderBy;
+    }
+}
+
 TEST(SqlBuilderTest, WritesNameEveryStoredFieldButTheAutoIncKey) {
     const SqlBuilder meas(def(tbl::Meas));
     EXPECT_EQ(meas.insertRow(), QStringLiteral("INSERT INTO \"Meas\" (\"SeqNbr\",\"Date\","
