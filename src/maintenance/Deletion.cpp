@@ -9,7 +9,6 @@
 #include "store/Database.h"
 #include "store/Filter.h"
 #include "store/RowDeletion.h"
-#include "store/Schema.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,14 +17,10 @@ namespace traxel {
 
 namespace {
 
-const TableDef& tableNamed(const QString& name) {
-    return *findTableDef(name);
-}
-
 // Deletes what `filter` selects of `table` with its own progress range and text.
 int deleteRows(Database& db, const QString& table, const FilterCondition& filter,
                Progress& progress, const QString& text) {
-    RowDeletion rows(db, tableNamed(table), filter);
+    RowDeletion rows(db, table, filter);
     progress.setRange(static_cast<int>(rows.size()));
     progress.setPosition(0);
     progress.setStatusText(text);
@@ -36,7 +31,7 @@ int deleteRows(Database& db, const QString& table, const FilterCondition& filter
 
 // The same without a progress window: the few rows of one job or exchange.
 int deleteRows(Database& db, const QString& table, const FilterCondition& filter) {
-    return static_cast<int>(RowDeletion(db, tableNamed(table), filter).run());
+    return static_cast<int>(RowDeletion(db, table, filter).run());
 }
 
 class Deletion {
@@ -99,8 +94,8 @@ private:
         }
         // Every trunk group of the period counts, whatever the explorer shows.
         const FilterCondition period = FilterCondition::byPeriod(target_.recPrdIdx);
-        return !hasRows(db_, tableNamed(tbl::OGData), period) &&
-               !hasRows(db_, tableNamed(tbl::INCData), period);
+        const Catalogue stored(db_);
+        return !stored.hasRows(tbl::OGData, period) && !stored.hasRows(tbl::INCData, period);
     }
 
     // True when the job is left without recording periods and goes too.
@@ -147,7 +142,7 @@ private:
         }
         // The names stay while any job of the exchange is stored.
         const FilterCondition ofExchange = FilterCondition::byExchange(job->MSTID);
-        if (hasRows(db_, tableNamed(tbl::Meas), ofExchange))
+        if (Catalogue(db_).hasRows(tbl::Meas, ofExchange))
             return;
         removed_.tkgMnem += deleteRows(db_, tbl::TKGMNEM, ofExchange);
         removed_.exchName += deleteRows(db_, tbl::ExchName, ofExchange);

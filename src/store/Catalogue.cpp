@@ -3,6 +3,7 @@
 #include "store/Columns.h"
 #include "store/Database.h"
 #include "store/FieldValue.h"
+#include "store/Filter.h"
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 
@@ -101,14 +102,7 @@ std::vector<StoredJob> Catalogue::jobs() const {
 }
 
 bool Catalogue::hasJobs() const {
-    const TableDef& meas = tableDef(tbl::Meas);
-    const int selected[] = {meas.fieldPosition(col::MeasIdx)};
-    bool found = false;
-    forEachRow(database_, meas, selected, {}, {}, {}, [&](const RowValues&) {
-        found = true;
-        return false;
-    });
-    return found;
+    return hasRows(tbl::Meas, FilterCondition());
 }
 
 std::optional<StoredJob> Catalogue::job(int measIdx) const {
@@ -179,22 +173,23 @@ std::optional<QString> Catalogue::exchangeNameEntry(const QString& MSTID) const 
 }
 
 bool Catalogue::hasOutputPeriod(int recPrdIdx, TDateTime strOutTime) const {
-    for (const QString& name : {tbl::OGData, tbl::INCData}) {
-        const TableDef& data = tableDef(name);
-        const int equal[] = {data.fieldPosition(col::RecPrdIdx),
-                             data.fieldPosition(col::StrOutTime)};
-        bool found = false;
-        forEachRow(
-            database_, data, std::span<const int>(equal).last(1), equal,
-            {StoredValue::ofInteger(recPrdIdx), StoredValue::ofText(storedTimeText(strOutTime))},
-            {}, [&](const RowValues&) {
-                found = true;
-                return false;
-            });
-        if (found)
-            return true;
-    }
-    return false;
+    const FilterCondition start = FilterCondition::byPeriodAndStartTime(recPrdIdx, strOutTime);
+    return hasRows(tbl::OGData, start) || hasRows(tbl::INCData, start);
+}
+
+bool Catalogue::hasRows(const QString& table, const FilterCondition& filter) const {
+    const TableDef& def = tableDef(table);
+    EngineStatement& stmt =
+        database_.statement(SqlBuilder(def, database_.dialect())
+                                .read(SqlBuilder::Read::Any, termFields(filter, def), {}));
+    const StatementReset reset(stmt);
+    const std::vector<StoredValue> values = termValues(filter);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        stmt.bind(static_cast<int>(i) + 1, values[i]);
+    const EngineStatement::Step step = stmt.step();
+    if (step != EngineStatement::Step::Row && step != EngineStatement::Step::Done)
+        database_.raise(stmt, QStringLiteral("таблица ") + def.name);
+    return step == EngineStatement::Step::Row;
 }
 
 } // namespace traxel

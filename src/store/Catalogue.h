@@ -9,6 +9,7 @@
 namespace traxel {
 
 class Database;
+class FilterCondition;
 
 // A stored measuring job (a Meas row) with its exchange.
 struct StoredJob {
@@ -69,6 +70,9 @@ public:
     // Whether recording period `recPrdIdx` holds an output period that starts at
     // `strOutTime`, in either direction.
     bool hasOutputPeriod(int recPrdIdx, TDateTime strOutTime) const;
+    // Whether `filter` selects any row of `table` (one of the schema's); reads one row at
+    // most.
+    bool hasRows(const QString& table, const FilterCondition& filter) const;
 
 private:
     Database& database_;

@@ -106,6 +106,20 @@ void checkFilterFields(const FilterCondition& filter, const QString& filterText,
     }
 }
 
+std::vector<int> termFields(const FilterCondition& filter, const TableDef& table) {
+    std::vector<int> fields;
+    for (const FilterTerm& term : filter.terms())
+        fields.push_back(table.fieldPosition(term.field));
+    return fields;
+}
+
+std::vector<StoredValue> termValues(const FilterCondition& filter) {
+    std::vector<StoredValue> values;
+    for (const FilterTerm& term : filter.terms())
+        values.push_back(term.value);
+    return values;
+}
+
 FilterCondition parseFilter(const QString& filterText, const TableDef& table) {
     const QStringView text(filterText);
     if (text.isEmpty())

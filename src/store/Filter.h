@@ -55,6 +55,11 @@ private:
     std::vector<FilterTerm> terms_;
 };
 
+// The positions in `table` of the fields the filter compares, and the values it binds to
+// them, both in the order of terms().
+std::vector<int> termFields(const FilterCondition& filter, const TableDef& table);
+std::vector<StoredValue> termValues(const FilterCondition& filter);
+
 // Throws EDatabaseError naming the text when it has none of the forms or names a field
 // the table does not have.
 FilterCondition parseFilter(const QString& filterText, const TableDef& table);

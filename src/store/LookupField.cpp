@@ -26,11 +26,8 @@ EngineStatement& LookupField::statement(const TableCursor* source) const {
     if (stmt_ != nullptr && shape_ == shape)
         return *stmt_;
     const TableDef& table = sql_.table();
-    std::vector<int> equal;
-    if (source != nullptr) {
-        for (const FilterTerm& term : source->filter().terms())
-            equal.push_back(table.fieldPosition(term.field));
-    }
+    std::vector<int> equal =
+        source != nullptr ? termFields(source->filter(), table) : std::vector<int>{};
     equal.push_back(sourceKey_);
     const std::vector<int>& order = source != nullptr && !source->orderKeys().empty()
                                         ? source->orderKeys()

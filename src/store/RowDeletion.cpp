@@ -9,49 +9,20 @@
 
 namespace traxel {
 
-namespace {
-
-// The fields a filter compares, by position in `table`, and the values it binds to them.
-struct FilterFields {
-    std::vector<int> fields;
-    std::vector<StoredValue> values;
-};
-
-FilterFields fieldsOf(const TableDef& table, const FilterCondition& filter) {
-    FilterFields of;
-    for (const FilterTerm& term : filter.terms()) {
-        of.fields.push_back(table.fieldPosition(term.field));
-        of.values.push_back(term.value);
-    }
-    return of;
-}
-
-// Steps `stmt`, with the filter's values bound, through every row it reads.
-template <class Row>
-void readFiltered(Database& db, const TableDef& table, EngineStatement& stmt,
-                  const FilterFields& filter, Row&& row) {
+RowDeletion::RowDeletion(Database& database, const QString& table, const FilterCondition& filter)
+    : database_(database), table_(*findTableDef(table)) {
+    EngineStatement& stmt =
+        database.statement(SqlBuilder(table_, database.dialect())
+                               .read(SqlBuilder::Read::RowIds, termFields(filter, table_), {}));
     const StatementReset reset(stmt);
-    for (std::size_t i = 0; i < filter.values.size(); ++i)
-        stmt.bind(static_cast<int>(i) + 1, filter.values[i]);
+    const std::vector<StoredValue> values = termValues(filter);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        stmt.bind(static_cast<int>(i) + 1, values[i]);
     EngineStatement::Step step;
     while ((step = stmt.step()) == EngineStatement::Step::Row)
-        if (!row(stmt))
-            return;
+        rowIds_.push_back(stmt.columnInteger(0));
     if (step != EngineStatement::Step::Done)
-        db.raise(stmt, QStringLiteral("таблица ") + table.name);
-}
-
-} // namespace
-
-RowDeletion::RowDeletion(Database& database, const TableDef& table, const FilterCondition& filter)
-    : database_(database), table_(table) {
-    const FilterFields of = fieldsOf(table, filter);
-    EngineStatement& stmt = database.statement(
-        SqlBuilder(table, database.dialect()).read(SqlBuilder::Read::RowIds, of.fields, {}));
-    readFiltered(database, table, stmt, of, [&](const EngineStatement& row) {
-        rowIds_.push_back(row.columnInteger(0));
-        return true;
-    });
+        database.raise(stmt, QStringLiteral("таблица ") + table_.name);
 }
 
 std::size_t RowDeletion::run(const std::function<void(std::size_t deleted)>& afterBatch) {
@@ -84,18 +55,6 @@ std::size_t RowDeletion::run(const std::function<void(std::size_t deleted)>& aft
     }
     database_.tableChanged(tableIndexOf(table_));
     return deleted;
-}
-
-bool hasRows(Database& database, const TableDef& table, const FilterCondition& filter) {
-    const FilterFields of = fieldsOf(table, filter);
-    EngineStatement& stmt = database.statement(
-        SqlBuilder(table, database.dialect()).read(SqlBuilder::Read::First, of.fields, {}));
-    bool found = false;
-    readFiltered(database, table, stmt, of, [&](const EngineStatement&) {
-        found = true;
-        return false;
-    });
-    return found;
 }
 
 } // namespace traxel

@@ -18,8 +18,8 @@ struct TableDef;
 // writer lock keeps the rows read the rows deleted.
 class RowDeletion {
 public:
-    // Rows of `table` (one of the schema's) in no particular order.
-    RowDeletion(Database& database, const TableDef& table, const FilterCondition& filter);
+    // Rows of the schema's table `table`, in no particular order.
+    RowDeletion(Database& database, const QString& table, const FilterCondition& filter);
 
     std::size_t size() const { return rowIds_.size(); }
     // Deletes the rows and returns how many went; `afterBatch` is given that number so far
@@ -33,8 +33,5 @@ private:
     const TableDef& table_;
     std::vector<long long> rowIds_;
 };
-
-// Whether `filter` selects any row of `table`; reads one row at most.
-bool hasRows(Database& database, const TableDef& table, const FilterCondition& filter);
 
 } // namespace traxel

@@ -138,6 +138,8 @@ QString SqlBuilder::read(Read read, FieldList equal, FieldList order) const {
         return count + conditions(equal, seek(order, true));
     case Read::RowIds:
         return QStringLiteral("SELECT ") + rowId_ + from + conditions(equal, QString());
+    case Read::Any:
+        return QStringLiteral("SELECT ") + rowId_ + from + conditions(equal, QString()) + one;
     case Read::PageAt:
         return select + conditions(equal, QString()) + orderBy(order, false) + page +
                QStringLiteral(" OFFSET ?");
@@ -237,14 +239,7 @@ QString SqlBuilder::deleteRowsOf(int count) const {
 }
 
 BoundClause SqlBuilder::where(const FilterCondition& filter) const {
-    std::vector<int> fields;
-    BoundClause clause;
-    for (const FilterTerm& term : filter.terms()) {
-        fields.push_back(table_.fieldPosition(term.field));
-        clause.values.push_back(term.value);
-    }
-    clause.sql = conditions(fields, QString());
-    return clause;
+    return {conditions(termFields(filter, table_), QString()), termValues(filter)};
 }
 
 QString SqlBuilder::createTable() const {

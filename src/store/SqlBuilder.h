@@ -47,6 +47,7 @@ public:
         CountBefore, // the number of rows before the current one
         CountAfter,  // the number of rows after the current one
         RowIds,      // the row ids alone, in no particular order
+        Any,         // the row id of one row, any, when there is one
         PageAt,      // a number of rows from a position on
         PageAfter,   // a number of rows after the current one
     };

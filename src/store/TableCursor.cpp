@@ -51,9 +51,7 @@ void TableCursor::order(std::vector<int> orderKeys) {
 
 void TableCursor::refreshKeys() {
     pageEnd_.offset = -1; // other values or another order give other pages
-    std::vector<int> fields;
-    for (const FilterTerm& term : filter_.terms())
-        fields.push_back(table_.fieldPosition(term.field));
+    const std::vector<int> fields = termFields(filter_, table_);
     std::vector<int> keys;
     for (int key : orderKeys_) {
         if (std::find(fields.begin(), fields.end(), key) == fields.end())

@@ -141,6 +141,25 @@ TEST(BusyHourOfSum, TableOfCases) {
         EXPECT_EQ(busyHourOfSum(dayValues(c.outgoing), dayValues(c.incoming)), c.busy) << c.name;
 }
 
+// The counters of the current row of `data`, as a table object reads them.
+CounterRow currentRow(const Table& data, bool outgoing) {
+    CounterRow row;
+    row.StrOutTime = data.asDateTime(QStringLiteral("StrOutTime"));
+    row.EndOutTime = data.asDateTime(QStringLiteral("EndOutTime"));
+    row.AVLB = data.asInteger(QStringLiteral("AVLB"));
+    row.OCC = data.asFloat(QStringLiteral("OCC"));
+    row.COCC = data.asFloat(QStringLiteral("COCC"));
+    row.SEIZ = data.asInteger(QStringLiteral("SEIZ"));
+    row.ANSW = data.asInteger(QStringLiteral("ANSW"));
+    if (outgoing) {
+        row.THRSW = data.asInteger(QStringLiteral("THRSW"));
+        row.CALLATT = data.asInteger(QStringLiteral("CALLATT"));
+        row.CONG = data.asInteger(QStringLiteral("CONG"));
+        row.OFFDATG = data.asInteger(QStringLiteral("OFFDATG"));
+    }
+    return row;
+}
+
 // What the tables give when the busy hour is searched as the windows did it: the
 // output-period table filtered to one day and one object, walked from its first row, and
 // positioned on the candidate afterwards.
@@ -161,22 +180,7 @@ CounterRow tableBusyHour(Table& data, int recPrdIdx, int objIdx, AnalysedParamet
     }
     data.first();
     data.moveBy(candidate - 1);
-    const bool outgoing = data.tableName() == QStringLiteral("OGData");
-    CounterRow row;
-    row.StrOutTime = data.asDateTime(QStringLiteral("StrOutTime"));
-    row.EndOutTime = data.asDateTime(QStringLiteral("EndOutTime"));
-    row.AVLB = data.asInteger(QStringLiteral("AVLB"));
-    row.OCC = data.asFloat(QStringLiteral("OCC"));
-    row.COCC = data.asFloat(QStringLiteral("COCC"));
-    row.SEIZ = data.asInteger(QStringLiteral("SEIZ"));
-    row.ANSW = data.asInteger(QStringLiteral("ANSW"));
-    if (outgoing) {
-        row.THRSW = data.asInteger(QStringLiteral("THRSW"));
-        row.CALLATT = data.asInteger(QStringLiteral("CALLATT"));
-        row.CONG = data.asInteger(QStringLiteral("CONG"));
-        row.OFFDATG = data.asInteger(QStringLiteral("OFFDATG"));
-    }
-    return row;
+    return currentRow(data, data.tableName() == QStringLiteral("OGData"));
 }
 
 // The rows of one object in one recording period, read by key, are the rows and values the
@@ -210,23 +214,8 @@ TEST(CounterRowsOfAnObject, EqualTheFilteredWalk) {
         table.setFilter(FilterCondition::byPeriodAndObject(day, objIdx));
         table.setFiltered(true);
         std::vector<CounterRow> walked;
-        for (table.first(); !table.eof(); table.next()) {
-            CounterRow row;
-            row.StrOutTime = table.asDateTime(QStringLiteral("StrOutTime"));
-            row.EndOutTime = table.asDateTime(QStringLiteral("EndOutTime"));
-            row.AVLB = table.asInteger(QStringLiteral("AVLB"));
-            row.OCC = table.asFloat(QStringLiteral("OCC"));
-            row.COCC = table.asFloat(QStringLiteral("COCC"));
-            row.SEIZ = table.asInteger(QStringLiteral("SEIZ"));
-            row.ANSW = table.asInteger(QStringLiteral("ANSW"));
-            if (!incoming) {
-                row.THRSW = table.asInteger(QStringLiteral("THRSW"));
-                row.CALLATT = table.asInteger(QStringLiteral("CALLATT"));
-                row.CONG = table.asInteger(QStringLiteral("CONG"));
-                row.OFFDATG = table.asInteger(QStringLiteral("OFFDATG"));
-            }
-            walked.push_back(row);
-        }
+        for (table.first(); !table.eof(); table.next())
+            walked.push_back(currentRow(table, !incoming));
         ASSERT_EQ(read.size(), 4u);
         EXPECT_EQ(read, walked);
         EXPECT_LT(read.front().StrOutTime, read.back().StrOutTime);

@@ -80,19 +80,23 @@ const QStringList counterColumns{QStringLiteral("RecPrdIdx"),  QStringLiteral("O
                                  QStringLiteral("StrOutTime"), QStringLiteral("EndOutTime"),
                                  QStringLiteral("AVLB"),       QStringLiteral("OCC")};
 
+// The row of OGData for object `obj` at 08:00 of recording period 1.
+void addCounterRow(EngineRowWriter& writer, int obj) {
+    writer.setInteger(0, 1);
+    writer.setInteger(1, obj);
+    writer.setText(2, "08:00:00");
+    writer.setText(3, "08:15:00");
+    writer.setInteger(4, 30);
+    writer.setReal(5, 0.1 * obj);
+    writer.addRow();
+}
+
 // Rows of OGData for objects `first`..`last` of recording period 1.
 std::int64_t writeCounterRows(Database& db, int first, int last) {
     const std::unique_ptr<EngineRowWriter> writer =
         db.connection().rowWriter(QStringLiteral("OGData"), counterColumns);
-    for (int obj = first; obj <= last; ++obj) {
-        writer->setInteger(0, 1);
-        writer->setInteger(1, obj);
-        writer->setText(2, "08:00:00");
-        writer->setText(3, "08:15:00");
-        writer->setInteger(4, 30);
-        writer->setReal(5, 0.1 * obj);
-        writer->addRow();
-    }
+    for (int obj = first; obj <= last; ++obj)
+        addCounterRow(*writer, obj);
     return writer->flush();
 }
 
@@ -161,15 +165,8 @@ TEST_F(PostgresEngineTest, OneWritersBatchesStoreEachRowOnceAndKeepWhatWentBefor
     const std::unique_ptr<EngineRowWriter> writer =
         db().connection().rowWriter(QStringLiteral("OGData"), counterColumns);
     const auto batch = [&](std::initializer_list<int> objects) {
-        for (const int obj : objects) {
-            writer->setInteger(0, 1);
-            writer->setInteger(1, obj);
-            writer->setText(2, "08:00:00");
-            writer->setText(3, "08:15:00");
-            writer->setInteger(4, 30);
-            writer->setReal(5, 0.1 * obj);
-            writer->addRow();
-        }
+        for (const int obj : objects)
+            addCounterRow(*writer, obj);
         return writer->flush();
     };
     EXPECT_EQ(batch({1, 2}), 2);

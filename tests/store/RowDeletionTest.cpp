@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 #include "common/DateTime.h"
+#include "store/Catalogue.h"
 #include "store/Columns.h"
 #include "store/Database.h"
 #include "store/Filter.h"
@@ -48,7 +49,7 @@ TEST_P(RowDeletionTest, DeletesTheSelectedRowsBatchByBatch) {
     shown.setFilter(FilterCondition::byPeriod(1));
     ASSERT_EQ(shown.recordCount(), rows);
 
-    RowDeletion deletion(dm().database(), og(), FilterCondition::byPeriod(1));
+    RowDeletion deletion(dm().database(), tbl::OGData, FilterCondition::byPeriod(1));
     EXPECT_EQ(deletion.size(), static_cast<std::size_t>(rows));
     std::vector<std::size_t> told;
     {
@@ -58,13 +59,13 @@ TEST_P(RowDeletionTest, DeletesTheSelectedRowsBatchByBatch) {
         write.commit();
     }
     EXPECT_EQ(told, (std::vector<std::size_t>{1000, 2000, 2100}));
-    EXPECT_FALSE(hasRows(dm().database(), og(), FilterCondition::byPeriod(1)));
-    EXPECT_TRUE(hasRows(dm().database(), og(), FilterCondition::byPeriod(2)));
-    EXPECT_EQ(RowDeletion(dm().database(), og(), FilterCondition::byPeriod(2)).size(), 5u);
+    EXPECT_FALSE(dm().catalogue().hasRows(tbl::OGData, FilterCondition::byPeriod(1)));
+    EXPECT_TRUE(dm().catalogue().hasRows(tbl::OGData, FilterCondition::byPeriod(2)));
+    EXPECT_EQ(RowDeletion(dm().database(), tbl::OGData, FilterCondition::byPeriod(2)).size(), 5u);
     EXPECT_EQ(shown.recordCount(), 0);
     // Nothing selected: nothing to do, and nothing told.
     told.clear();
-    EXPECT_EQ(RowDeletion(dm().database(), og(), FilterCondition::byPeriod(1))
+    EXPECT_EQ(RowDeletion(dm().database(), tbl::OGData, FilterCondition::byPeriod(1))
                   .run([&](std::size_t deleted) { told.push_back(deleted); }),
               0u);
     EXPECT_TRUE(told.empty());

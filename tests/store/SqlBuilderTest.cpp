@@ -84,6 +84,10 @@ TEST(SqlBuilderTest, ReadsSeekFromTheCurrentKeyInTheReadOrder) {
              {"row ids, filtered", tbl::OGData, Read::RowIds, period, start,
               QStringLiteral("SELECT rowid FROM \"OGData\" WHERE \"RecPrdIdx\"=? AND "
                              "\"ObjIdx\"=?")},
+             // Whether there is a row at all: any one, in no order (a server sorts nothing).
+             {"any row", tbl::OGData, Read::Any, period, start,
+              QStringLiteral("SELECT rowid FROM \"OGData\" WHERE \"RecPrdIdx\"=? AND "
+                             "\"ObjIdx\"=? LIMIT 1")},
              // A grid's pages: the first by position, the ones after it by seeking on.
              {"page at", tbl::ExchName, Read::PageAt, none, exchange,
               names + QStringLiteral(" ORDER BY \"MSTID\",rowid LIMIT ? OFFSET ?")},
