@@ -20,41 +20,53 @@ namespace {
 
 const char* const dimensionUsage =
     "Usage: traxel-cli dimension [--db DATABASE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
-    "                            [--from I] [--to J]\n"
-    "                            [--tkgs all|I,J,...] [--gos-normal 0.01] [--gos-high 0.07]\n"
-    "                            [--spare 0.2] [--out FILE.json|FILE.xlsx]\n"
+    "                            [--from I] [--to J] [--tkgs all|I,J,...]\n"
+    "                            [--gos-normal 0.01] [--gos-high 0.07] [--spare 0.2]\n"
+    "                            [--min-coverage 0.9] [--out FILE.json|FILE.xlsx]\n"
     "\n"
-    "Dimensions the trunk groups of a job over its recording periods I to J (default 0\n"
-    "and 0): from the stored OCC and AVLB the moving busy hour of every day, the\n"
-    "time-consistent busy hour (TCBH), the average daily peak (ADPH), the normal load (mean\n"
-    "of the 30 highest daily peaks) and the high load (of the 5 highest), the offered loads\n"
-    "behind them, the circuits needed by Erlang B (the greater of the loss allowed at the\n"
-    "normal and at the high load) and a verdict: \"fits\", \"under\" (too few circuits),\n"
-    "\"over\" (more than the spare beyond the need), \"saturated\" or \"no data\".\n"
+    "Dimensions the trunk groups of a job over its recording periods I to J (default: the\n"
+    "whole job). Each group's output periods form one time line (a period that starts\n"
+    "before its recording period lies on the next date). Only whole days count: a day whose\n"
+    "stored periods of the group's period length cover less than the minimum coverage, or\n"
+    "that holds periods of another length, is listed with its reason and left out. From\n"
+    "the stored OCC and AVLB: each counted day's busiest moving hour (it may cross midnight)\n"
+    "and its circuits in service, the traffic it was offered (Erlang B on those circuits),\n"
+    "the time-consistent busy hour (TCBH), the average daily peak (ADPH), the normal and\n"
+    "high loads (means of the 30 and 5 highest days), the circuits needed by Erlang B (the\n"
+    "greater of the loss allowed at the offered normal and at the offered high load) against\n"
+    "those installed (TrunksCfgd of the names when set, else the greatest AVLB), and a\n"
+    "verdict: \"fits\", \"under\" (too few circuits), \"over\" (more than the spare beyond\n"
+    "the need), \"saturated\" (a day carried its circuits full or lost more than 30 %: the\n"
+    "offered traffic cannot be told from the carried) or \"no data\" (no day counted).\n"
     "Each bothway group with both directions is also assessed on the sum of both.\n"
     "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --job SEQ[@DATE][/MSTID]\n"
     "                     the first job with that number, or the one of that date, of\n"
     "                     exchange MSTID\n"
-    "  --from I, --to J   the span of recording periods, both included\n"
+    "  --from I, --to J   the span of recording periods, both included (default: the\n"
+    "                     first and the last)\n"
     "  --tkgs LIST        positions of trunk group entries as chart lists them (outgoing\n"
     "                     first): 'all' (default) or positions such as 0,3,5\n"
     "  --gos-normal P     the loss allowed at the normal load (default 0.01)\n"
     "  --gos-high P       the loss allowed at the high load (default 0.07)\n"
     "  --spare S          the share of circuits beyond the need that is still fine (0.2)\n"
+    "  --min-coverage C   the share of a day its periods must cover for it to count (0.9)\n"
     "  --out FILE         .json: the JSON below into FILE; .xlsx: the workbook of the\n"
     "                     statistics window's tab \"Расчёт СЛ\"; without it JSON on stdout\n"
     "  --help             this text\n"
     "\n"
-    "JSON: {\"groups\": [{\"entry\": k, \"name\", \"direction\": \"OG\"|\"INC\", "
-    "\"period_minutes\",\n"
-    "\"trunks\", \"daily_peaks\": [{\"date\": \"YYYY-MM-DD\", \"start\": \"HH:MM\", "
-    "\"erlangs\"}],\n"
-    "\"tcbh\": {\"start\", \"erlangs\"}, \"adph\", \"normal\", \"high\", \"offered_normal\": "
-    "x|null,\n"
-    "\"offered_high\": x|null, \"trunks_needed\": n|null, \"verdict\"}], \"bothway\": "
-    "[{\"position\":\n"
-    "k in the bothway list, \"name\", the same fields without \"direction\"}]}. A value that\n"
-    "could not be found is left out; null stands for a saturated group.\n"
+    "JSON: {\"options\": {\"gos_normal\", \"gos_high\", \"spare\", \"min_coverage\", \"from\",\n"
+    "\"to\"}, \"days\": [\"YYYY-MM-DD\"], \"groups\": [{\"entry\": k, \"name\", \"direction\":\n"
+    "\"OG\"|\"INC\", \"period_minutes\", \"days\": [{\"date\", \"coverage\", \"counted\",\n"
+    "\"reason\": \"coverage\"|\"period_length\" when not counted}], \"daily_peaks\": [{\"date\",\n"
+    "\"start\": \"HH:MM\", \"erlangs\", \"circuits\", \"offered\": x|null, \"saturated\"}],\n"
+    "\"tcbh\": {\"start\", \"erlangs\"}, \"adph\", \"normal\", \"high\", \"trunks\",\n"
+    "\"trunks_source\": \"configured\"|\"available\", \"offered_normal\": x|null,\n"
+    "\"offered_high\": x|null, \"trunks_needed\": n|null, \"verdict\", \"measured\":\n"
+    "{\"congestion\", \"overflow\", \"predicted_loss\"} (outgoing only), \"flags\": [...]}],\n"
+    "\"bothway\": [{\"position\": k in the bothway list, \"name\", the same fields without\n"
+    "\"direction\"}]}. Flags: \"carried_above_available\", \"outage\", \"few_days\",\n"
+    "\"excluded_days\", \"unusable_values\", \"no_circuits\". A value that could not be found\n"
+    "is left out; null stands for a saturated group, or a share without attempts.\n"
     "\n"
     "Exit status: 0 done, 1 a clear error (no such job, a position or option out of range,\n"
     "a file that cannot be written), 2 bad usage.\n";
@@ -76,22 +88,37 @@ void optionalNumber(JsonText& json, const char* key, const std::optional<double>
         json.key(key).rawValue("null");
 }
 
+const char* exclusionKey(DayExclusion reason) {
+    return reason == DayExclusion::PeriodLength ? "period_length" : "coverage";
+}
+
 void groupFields(JsonText& json, const DimensionedGroup& group) {
+    const bool saturated = group.verdict == Verdict::Saturated;
     if (group.periodMinutes)
         json.key("period_minutes").value(std::int64_t{*group.periodMinutes});
-    if (group.trunks)
-        json.key("trunks").value(std::int64_t{*group.trunks});
-    if (!group.dailyPeaks.empty()) {
-        json.key("daily_peaks").beginArray();
-        for (const DailyPeak& peak : group.dailyPeaks) {
-            json.beginObject();
-            json.key("date").plainValue(toStoredDate(peak.date).toStdString());
-            json.key("start").plainValue(hourText(peak.hour.start).toStdString());
-            json.key("erlangs").value(peak.hour.erlangs);
-            json.endObject();
-        }
-        json.endArray();
+    json.key("days").beginArray();
+    for (const MeasuredDay& day : group.days) {
+        json.beginObject();
+        json.key("date").plainValue(toStoredDate(day.date).toStdString());
+        json.key("coverage").value(day.coverage);
+        json.key("counted").rawValue(day.counted ? "true" : "false");
+        if (!day.counted)
+            json.key("reason").plainValue(exclusionKey(day.reason));
+        json.endObject();
     }
+    json.endArray();
+    json.key("daily_peaks").beginArray();
+    for (const DailyPeak& peak : group.dailyPeaks) {
+        json.beginObject();
+        json.key("date").plainValue(toStoredDate(peak.date).toStdString());
+        json.key("start").plainValue(hourText(peak.hour.start).toStdString());
+        json.key("erlangs").value(peak.hour.erlangs);
+        json.key("circuits").value(std::int64_t{peak.hour.circuits});
+        optionalNumber(json, "offered", peak.offered, true);
+        json.key("saturated").rawValue(peak.saturated ? "true" : "false");
+        json.endObject();
+    }
+    json.endArray();
     if (group.tcbh) {
         json.key("tcbh").beginObject();
         json.key("start").plainValue(hourText(group.tcbh->start).toStdString());
@@ -101,18 +128,46 @@ void groupFields(JsonText& json, const DimensionedGroup& group) {
     optionalNumber(json, "adph", group.adph, false);
     optionalNumber(json, "normal", group.normal, false);
     optionalNumber(json, "high", group.high, false);
-    optionalNumber(json, "offered_normal", group.offeredNormal, group.loads());
-    optionalNumber(json, "offered_high", group.offeredHigh, group.loads());
+    if (group.trunks) {
+        json.key("trunks").value(std::int64_t{*group.trunks});
+        json.key("trunks_source")
+            .plainValue(group.trunksSource == TrunksSource::Configured ? "configured"
+                                                                       : "available");
+    }
+    optionalNumber(json, "offered_normal", group.offeredNormal, saturated);
+    optionalNumber(json, "offered_high", group.offeredHigh, saturated);
     if (group.trunksNeeded)
         json.key("trunks_needed").value(std::int64_t{*group.trunksNeeded});
-    else if (group.loads())
+    else if (saturated)
         json.key("trunks_needed").rawValue("null");
     json.key("verdict").value(verdictKey(group.verdict));
+    if (group.measured) {
+        json.key("measured").beginObject();
+        optionalNumber(json, "congestion", group.measured->congestion, true);
+        optionalNumber(json, "overflow", group.measured->overflow, true);
+        optionalNumber(json, "predicted_loss", group.measured->predictedLoss, true);
+        json.endObject();
+    }
+    json.key("flags").beginArray();
+    for (const DimensioningFlag flag : group.flags)
+        json.value(flagKey(flag));
+    json.endArray();
 }
 
 QByteArray dimensioningJson(const Dimensioning& dimensioning) {
     JsonText json;
-    json.beginObject().key("groups").beginArray();
+    json.beginObject().key("options").beginObject();
+    const DimensioningOptions& options = dimensioning.options;
+    json.key("gos_normal").value(options.gosNormal);
+    json.key("gos_high").value(options.gosHigh);
+    json.key("spare").value(options.spare);
+    json.key("min_coverage").value(options.minCoverage);
+    json.key("from").value(std::int64_t{dimensioning.fromPeriod});
+    json.key("to").value(std::int64_t{dimensioning.toPeriod});
+    json.endObject().key("days").beginArray();
+    for (const TDateTime day : dimensioning.days)
+        json.plainValue(toStoredDate(day).toStdString());
+    json.endArray().key("groups").beginArray();
     for (const DimensionedGroup& group : dimensioning.groups) {
         json.beginObject();
         json.key("entry").value(std::int64_t{group.position});
@@ -154,10 +209,11 @@ int runDimension(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line = parseCommand(
         commandName, args,
-        databaseOptionNames() +
-            QStringList{QStringLiteral("job"), QStringLiteral("from"), QStringLiteral("to"),
-                        QStringLiteral("tkgs"), QStringLiteral("gos-normal"),
-                        QStringLiteral("gos-high"), QStringLiteral("spare"), QStringLiteral("out")},
+        databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
+                                            QStringLiteral("to"), QStringLiteral("tkgs"),
+                                            QStringLiteral("gos-normal"),
+                                            QStringLiteral("gos-high"), QStringLiteral("spare"),
+                                            QStringLiteral("min-coverage"), QStringLiteral("out")},
         dimensionUsage, exitCode);
     if (!line)
         return exitCode;
@@ -178,7 +234,9 @@ int runDimension(const QStringList& args) {
     const auto gosNormal = fractionOption(*line, QStringLiteral("gos-normal"), 0.01, error);
     const auto gosHigh = fractionOption(*line, QStringLiteral("gos-high"), 0.07, error);
     const auto spare = fractionOption(*line, QStringLiteral("spare"), 0.2, error);
-    if (!span || !gosNormal || !gosHigh || !spare || !positionListOption(tkgsText, 0, error))
+    const auto minCoverage = fractionOption(*line, QStringLiteral("min-coverage"), 0.9, error);
+    if (!span || !gosNormal || !gosHigh || !spare || !minCoverage ||
+        !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
 
     std::unique_ptr<TDataModule1> dm =
@@ -190,11 +248,13 @@ int runDimension(const QStringList& args) {
         if (!found)
             return noStoredJobFailure(commandName, *line);
         ExportRequest& request = *found;
-        request.dimensioning = {*gosNormal, *gosHigh, *spare};
+        request.dimensioning = {*gosNormal, *gosHigh, *spare, *minCoverage};
         const int entries = static_cast<int>(dimensioningEntries(*dm, request.measIdx).size());
         request.trunkGroups = *positionListOption(tkgsText, entries, error);
         const int periods =
             static_cast<int>(dm->catalogue().recordingPeriods(request.measIdx).size());
+        if (!line->has(QStringLiteral("to"))) // the whole job unless told
+            request.toPeriod = std::max(periods - 1, request.fromPeriod);
         if (const auto fault =
                 checkExportRequest(ExportKind::Dimensioning, request, periods, entries))
             return failure(commandName, fault->text);

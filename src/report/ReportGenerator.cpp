@@ -59,6 +59,12 @@ RawTime minuteOfDay(int minute) {
     return {static_cast<std::uint8_t>(minute / 60), static_cast<std::uint8_t>(minute % 60)};
 }
 
+// The part of a bothway group's traffic that goes out, 0.4 to 0.6 by its id: the two
+// directions share the group's circuits, so together they carry what one group would.
+double bothwayOutgoingShare(std::uint16_t id) {
+    return 0.4 + 0.05 * (id % 5);
+}
+
 TkgEntry entryFor(const GroupProfile& group, double load, int minutes, Noise& noise) {
     TkgEntry e;
     e.ObjID = group.id;
@@ -170,15 +176,22 @@ std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
                 const double load = dailyLoad((start + end) / 2.0);
                 for (std::size_t k = static_cast<std::size_t>(j); k < groups.size();
                      k += static_cast<std::size_t>(options.jobs)) {
-                    if (groups[k].outgoing)
-                        output.og.push_back(entryFor(groups[k], load, end - start, noise));
-                    if (groups[k].incoming)
-                        output.inc.push_back(entryFor(groups[k], load * 0.9, end - start, noise));
+                    const GroupProfile& g = groups[k];
+                    const bool bothway = g.outgoing && g.incoming;
+                    const double outgoingShare = bothway ? bothwayOutgoingShare(g.id) : 1;
+                    if (g.outgoing)
+                        output.og.push_back(entryFor(g, load * outgoingShare, end - start, noise));
+                    if (g.incoming)
+                        output.inc.push_back(entryFor(g, load * (bothway ? 1 - outgoingShare : 0.9),
+                                                      end - start, noise));
                 }
                 for (std::size_t p = static_cast<std::size_t>(j); p < pairs.size();
                      p += static_cast<std::size_t>(options.jobs)) {
-                    output.og.push_back(entryFor(pairs[p][0], load, end - start, noise));
-                    output.inc.push_back(entryFor(pairs[p][1], load * 0.9, end - start, noise));
+                    const double outgoingShare = bothwayOutgoingShare(pairs[p][0].id);
+                    output.og.push_back(
+                        entryFor(pairs[p][0], load * outgoingShare, end - start, noise));
+                    output.inc.push_back(
+                        entryFor(pairs[p][1], load * (1 - outgoingShare), end - start, noise));
                 }
                 period.outputs.push_back(std::move(output));
             }

@@ -8,7 +8,6 @@
 #include "store/DataModule.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <numeric>
 #include <unordered_map>
@@ -19,6 +18,9 @@ namespace {
 
 constexpr int normalLoadDays = 30;
 constexpr int highLoadDays = 5;
+// Beyond this share of lost calls the repeated attempts make the carried traffic no
+// measure of the offered: the day is saturated.
+constexpr double greatestEstimableLoss = 0.3;
 
 // The mean of the `count` greatest values (all of them when fewer).
 double meanOfHighest(std::vector<double> values, int count) {
@@ -30,65 +32,31 @@ double meanOfHighest(std::vector<double> values, int count) {
            static_cast<double>(taken);
 }
 
-// A stored time in minutes; -1 for a value that is no time of day.
-int minuteOfDay(TDateTime time) {
-    return time >= 0 && time <= 1 ? static_cast<int>(std::lround(time * 24 * 60)) : -1;
+std::optional<double> shareOf(std::int64_t part, std::int64_t whole) {
+    if (whole <= 0)
+        return std::nullopt;
+    return static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// A counted day's peak with the traffic offered to its circuits: no traffic offers none; a
+// day is saturated when it carried as much as its circuits or lost more than the share
+// that can still be estimated.
+DailyPeak offeredPeak(const DayPeak& peak) {
+    DailyPeak day{peak.date, peak.hour, std::nullopt, false};
+    const double carried = peak.hour.erlangs;
+    if (carried == 0) {
+        day.offered = 0.0;
+        return day;
+    }
+    const std::optional<double> offered = offeredTraffic(carried, peak.hour.circuits);
+    if (!offered || erlangB(*offered, peak.hour.circuits) > greatestEstimableLoss)
+        day.saturated = true;
+    else
+        day.offered = offered;
+    return day;
 }
 
 } // namespace
-
-void HourlyLoad::addDay(TDateTime date, std::span<const LoadSample> samples) {
-    if (samples.empty())
-        return;
-    for (const LoadSample& sample : samples)
-        trunks_ = std::max(trunks_, sample.AVLB);
-    if (!periodMinutes_)
-        periodMinutes_ = samples.front().end - samples.front().start;
-    const int length = *periodMinutes_;
-    if (length <= 0 || 60 % length != 0)
-        return; // no hourly values
-    const std::size_t perHour = static_cast<std::size_t>(60 / length);
-    if (sums_.empty()) // room for the starts of a day like the first
-        sums_.reserve(samples.size());
-    std::optional<HourLoad> peak;
-    std::size_t cursor = 0; // into sums_, which the ascending starts walk in order
-    for (std::size_t i = 0; i + perHour <= samples.size(); ++i) {
-        const int start = samples[i].start;
-        double sum = 0;
-        bool whole = true;
-        for (std::size_t k = 0; k < perHour && whole; ++k) {
-            // A value that cannot be traffic counts as a period not stored.
-            const double erlangs = samples[i + k].erlangs;
-            whole = samples[i + k].start == start + static_cast<int>(k) * length &&
-                    std::isfinite(erlangs) && erlangs >= 0;
-            sum += erlangs;
-        }
-        if (!whole)
-            continue;
-        const double erlangs = sum / static_cast<double>(perHour);
-        if (!peak || erlangs > peak->erlangs)
-            peak = HourLoad{start, erlangs};
-        while (cursor < sums_.size() && sums_[cursor].start < start)
-            ++cursor;
-        if (cursor == sums_.size() || sums_[cursor].start != start)
-            sums_.insert(sums_.begin() + static_cast<std::ptrdiff_t>(cursor),
-                         StartSum{0, start, 0});
-        sums_[cursor].sum += erlangs;
-        ++sums_[cursor].days;
-    }
-    if (peak)
-        peaks_.push_back({date, *peak});
-}
-
-std::optional<HourLoad> HourlyLoad::timeConsistentBusyHour() const {
-    std::optional<HourLoad> busiest;
-    for (const StartSum& s : sums_) {
-        const double mean = s.sum / s.days;
-        if (!busiest || mean > busiest->erlangs)
-            busiest = HourLoad{s.start, mean};
-    }
-    return busiest;
-}
 
 QString verdictKey(Verdict verdict) {
     switch (verdict) {
@@ -122,61 +90,123 @@ QString verdictText(Verdict verdict) {
     return QStringLiteral("нет данных");
 }
 
-void assessLoad(const HourlyLoad& load, const DimensioningOptions& options,
-                DimensionedGroup& group) {
-    group.periodMinutes = load.periodMinutes();
-    if (load.hasRows())
-        group.trunks = load.trunks();
-    group.dailyPeaks = load.dailyPeaks();
+QString flagKey(DimensioningFlag flag) {
+    switch (flag) {
+    case DimensioningFlag::CarriedAboveAvailable:
+        return QStringLiteral("carried_above_available");
+    case DimensioningFlag::Outage:
+        return QStringLiteral("outage");
+    case DimensioningFlag::FewDays:
+        return QStringLiteral("few_days");
+    case DimensioningFlag::ExcludedDays:
+        return QStringLiteral("excluded_days");
+    case DimensioningFlag::UnusableValues:
+        return QStringLiteral("unusable_values");
+    case DimensioningFlag::NoCircuits:
+        break;
+    }
+    return QStringLiteral("no_circuits");
+}
+
+QString flagText(DimensioningFlag flag) {
+    switch (flag) {
+    case DimensioningFlag::CarriedAboveAvailable:
+        return QStringLiteral("занятость выше числа доступных СЛ: проверьте данные");
+    case DimensioningFlag::Outage:
+        return QStringLiteral("в час пика работали не все СЛ");
+    case DimensioningFlag::FewDays:
+        return QStringLiteral("меньше 30 учтённых дней: оценка");
+    case DimensioningFlag::ExcludedDays:
+        return QStringLiteral("есть неучтённые дни");
+    case DimensioningFlag::UnusableValues:
+        return QStringLiteral("пропущены периоды с недопустимыми OCC или AVLB");
+    case DimensioningFlag::NoCircuits:
+        break;
+    }
+    return QStringLiteral("нет ни одной СЛ");
+}
+
+bool DimensionedGroup::flagged(DimensioningFlag flag) const {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+void assessGroup(TimelineMeasures measures, int configuredTrunks, bool measuresService,
+                 const DimensioningOptions& options, DimensionedGroup& group) {
+    group.periodMinutes = measures.periodMinutes;
+    group.days = std::move(measures.days);
     group.verdict = Verdict::NoData;
-    if (group.dailyPeaks.empty())
+    const auto flag = [&](DimensioningFlag f) { group.flags.push_back(f); };
+    if (measures.carriedAboveAvailable)
+        flag(DimensioningFlag::CarriedAboveAvailable);
+    if (measures.unusablePeriods > 0)
+        flag(DimensioningFlag::UnusableValues);
+    if (configuredTrunks > 0) {
+        group.trunks = configuredTrunks;
+        group.trunksSource = TrunksSource::Configured;
+    } else if (measures.anyPeriod) {
+        group.trunks = measures.greatestCircuits;
+        group.trunksSource = TrunksSource::Available;
+    }
+    const int installed = group.trunks.value_or(0);
+
+    group.dailyPeaks.reserve(measures.peaks.size());
+    bool saturated = false;
+    bool outage = false;
+    std::vector<double> carried;
+    std::vector<double> offered;
+    for (const DayPeak& peak : measures.peaks) {
+        const DailyPeak& day = group.dailyPeaks.emplace_back(offeredPeak(peak));
+        saturated |= day.saturated;
+        outage |= day.hour.circuits < installed;
+        carried.push_back(day.hour.erlangs);
+        if (day.offered)
+            offered.push_back(*day.offered);
+    }
+    if (outage)
+        flag(DimensioningFlag::Outage);
+    if (group.countedDays() < normalLoadDays)
+        flag(DimensioningFlag::FewDays);
+    if (std::any_of(group.days.begin(), group.days.end(),
+                    [](const MeasuredDay& day) { return !day.counted; }))
+        flag(DimensioningFlag::ExcludedDays);
+    if (measures.tcbh)
+        group.tcbh = HourLoad{measures.tcbh->start, measures.tcbh->erlangs};
+    if (carried.empty())
         return;
-    std::vector<double> peaks;
-    peaks.reserve(group.dailyPeaks.size());
-    for (const DailyPeak& peak : group.dailyPeaks)
-        peaks.push_back(peak.hour.erlangs);
-    group.tcbh = load.timeConsistentBusyHour();
+
     group.adph =
-        std::accumulate(peaks.begin(), peaks.end(), 0.0) / static_cast<double>(peaks.size());
-    group.normal = meanOfHighest(peaks, normalLoadDays);
-    group.high = meanOfHighest(peaks, highLoadDays);
-    const int trunks = load.trunks();
-    group.offeredNormal = offeredTraffic(*group.normal, trunks);
-    group.offeredHigh = offeredTraffic(*group.high, trunks);
-    if (!group.offeredNormal || !group.offeredHigh) {
+        std::accumulate(carried.begin(), carried.end(), 0.0) / static_cast<double>(carried.size());
+    group.normal = meanOfHighest(carried, normalLoadDays);
+    group.high = meanOfHighest(carried, highLoadDays);
+    if (measuresService) {
+        MeasuredService& service = group.measured.emplace();
+        if (measures.tcbh) {
+            const AttemptCounts& attempts = measures.tcbh->attempts;
+            service.congestion = shareOf(attempts.congestion, attempts.callAttempts);
+            service.overflow = shareOf(attempts.overflow, attempts.callAttempts);
+        }
+    }
+    if (saturated) {
         group.verdict = Verdict::Saturated;
         return;
     }
+    group.offeredNormal = meanOfHighest(offered, normalLoadDays);
+    group.offeredHigh = meanOfHighest(offered, highLoadDays);
+    if (installed == 0 && *group.offeredHigh == 0) {
+        flag(DimensioningFlag::NoCircuits);
+        return; // nothing to dimension
+    }
+    if (group.measured)
+        group.measured->predictedLoss = erlangB(*group.offeredNormal, installed);
     const int needed = std::max(trunksFor(*group.offeredNormal, options.gosNormal),
                                 trunksFor(*group.offeredHigh, options.gosHigh));
     group.trunksNeeded = needed;
-    if (needed > trunks)
+    if (needed > installed)
         group.verdict = Verdict::Under;
-    else if (needed < (1 - options.spare) * trunks)
+    else if (installed > needed * (1 + options.spare))
         group.verdict = Verdict::Over;
     else
         group.verdict = Verdict::Fits;
-}
-
-std::vector<LoadSample> bothwaySamples(std::span<const LoadSample> outgoing,
-                                       std::span<const LoadSample> incoming) {
-    std::vector<LoadSample> sums;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < outgoing.size() && j < incoming.size()) {
-        if (outgoing[i].start < incoming[j].start) {
-            ++i;
-        } else if (incoming[j].start < outgoing[i].start) {
-            ++j;
-        } else {
-            sums.push_back({outgoing[i].start, outgoing[i].end,
-                            outgoing[i].erlangs + incoming[j].erlangs,
-                            std::max(outgoing[i].AVLB, incoming[j].AVLB)});
-            ++i;
-            ++j;
-        }
-    }
-    return sums;
 }
 
 std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int measIdx) {
@@ -186,38 +216,84 @@ std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int m
 
 namespace {
 
-LoadSample sampleOf(const LoadRow& row) {
-    return {minuteOfDay(row.StrOutTime), minuteOfDay(row.EndOutTime), row.OCC, row.AVLB};
-}
-
-// Reads one direction's rows of a recording period in one ordered pass and hands each
-// object's samples to `object` once its last row is read: one object's samples are held
-// at a time.
-void readObjectLoads(CounterRowReader& reader, int recPrdIdx, std::vector<LoadSample>& samples,
-                     const std::function<void(int objIdx, std::span<const LoadSample>)>& object) {
-    samples.clear();
-    int objIdx = 0;
-    reader.readLoads(recPrdIdx, [&](const LoadRow& row) {
-        if (!samples.empty() && row.objIdx != objIdx) {
-            object(objIdx, samples);
-            samples.clear();
-        }
-        objIdx = row.objIdx;
-        samples.push_back(sampleOf(row));
+// The span's recording periods in the order of time: by date, then start.
+std::vector<SpanDay> chronological(std::vector<SpanDay> days) {
+    std::stable_sort(days.begin(), days.end(), [](const SpanDay& a, const SpanDay& b) {
+        return a.date != b.date ? a.date < b.date : a.startRecTime < b.startRecTime;
     });
-    if (!samples.empty())
-        object(objIdx, samples);
+    return days;
 }
 
-// The positions that take the samples of each object.
-using TakersOfObject = std::unordered_map<int, std::vector<std::size_t>>;
+// The dates the span's periods may lie on: from the first recording date to the day after
+// the last (a recording period may run past midnight).
+int spanDayCount(const std::vector<SpanDay>& days) {
+    if (days.empty())
+        return 0;
+    return static_cast<int>(std::lround(days.back().date - days.front().date)) + 2;
+}
 
-template <class Take>
-void handToTakers(const TakersOfObject& takers, int objIdx, const Take& take) {
-    const auto found = takers.find(objIdx);
-    if (found != takers.end())
-        for (const std::size_t position : found->second)
-            take(position);
+// The time lines that take an object's rows of one direction: which one and which side.
+struct Taker {
+    std::size_t timeline = 0;
+    int side = 0;
+};
+using TakersOfObject = std::unordered_map<int, std::vector<Taker>>;
+
+// Reads the rows of the span's recording periods in the order of time, both directions,
+// and hands each row to the time lines that take its object; each time line learns when
+// its days are complete.
+void readTimelines(TDataModule1& dataModule, const std::vector<SpanDay>& days,
+                   const TakersOfObject (&takers)[2], std::vector<LoadTimeline>& timelines,
+                   const ExportProgress& progress) {
+    CounterRowReader readers[2] = {CounterRowReader(dataModule.database(), false),
+                                   CounterRowReader(dataModule.database(), true)};
+    const ReadSnapshot snapshot(dataModule.database());
+    const TDateTime spanStart = days.front().date;
+    const int count = static_cast<int>(days.size());
+    for (int d = 0; d < count; ++d) {
+        if (progress)
+            progress(loadingStatusText, d, count);
+        const SpanDay& day = days[static_cast<std::size_t>(d)];
+        const int dayIndex = static_cast<int>(std::lround(day.date - spanStart));
+        for (LoadTimeline& timeline : timelines)
+            timeline.completeDaysBefore(dayIndex);
+        for (int direction = 0; direction < 2; ++direction) {
+            const TakersOfObject& ofDirection = takers[direction];
+            if (ofDirection.empty())
+                continue;
+            int objIdx = -1;
+            const std::vector<Taker>* current = nullptr;
+            const auto take = [&](const LoadRow& row) {
+                if (row.objIdx != objIdx) {
+                    objIdx = row.objIdx;
+                    const auto found = ofDirection.find(objIdx);
+                    current = found == ofDirection.end() ? nullptr : &found->second;
+                }
+                if (!current)
+                    return;
+                const TimelineSample sample = timelineSample(
+                    spanStart, day.date, day.startRecTime, row.StrOutTime, row.EndOutTime, row.OCC,
+                    row.AVLB, {row.CALLATT, row.CONG, row.OFFDATG});
+                for (const Taker& taker : *current)
+                    timelines[taker.timeline].add(taker.side, sample);
+            };
+            // One object alone is read by its key, not among all of the period's.
+            const std::optional<int> only = ofDirection.size() == 1
+                                                ? std::optional<int>(ofDirection.begin()->first)
+                                                : std::nullopt;
+            readers[direction].readLoads(day.recPrdIdx, only, take);
+        }
+    }
+    if (progress)
+        progress(loadingStatusText, count, count);
+}
+
+std::vector<SpanDay> spanDays(const std::vector<StoredRecordingPeriod>& periods) {
+    std::vector<SpanDay> days;
+    days.reserve(periods.size());
+    for (const StoredRecordingPeriod& period : periods)
+        days.push_back({period.recPrdIdx, period.recDate, period.startRecTime});
+    return chronological(std::move(days));
 }
 
 } // namespace
@@ -233,112 +309,102 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
         throw EExportRequestError(fault->text);
     const MTkgList bothwayList =
         bothwayTrunkGroups(statisticsTrunkGroups(dataModule, request.measIdx));
-    const std::vector<StoredRecordingPeriod> span(periods.begin() + request.fromPeriod,
-                                                  periods.begin() + request.toPeriod + 1);
+    const std::vector<SpanDay> days = spanDays(std::vector<StoredRecordingPeriod>(
+        periods.begin() + request.fromPeriod, periods.begin() + request.toPeriod + 1));
+    const DimensioningOptions& options = request.dimensioning;
 
     Dimensioning result;
-    for (const StoredRecordingPeriod& period : span)
-        result.days.push_back(period.recDate);
+    result.options = options;
+    result.fromPeriod = request.fromPeriod;
+    result.toPeriod = request.toPeriod;
+    const int dayCount = spanDayCount(days);
+    const TDateTime spanStart = days.front().date;
+
     const std::vector<int> chosen = inListOrder(request.trunkGroups);
-    std::vector<HourlyLoad> loads(chosen.size());
     std::vector<int> bothwayPositions;
     for (std::size_t k = 0; k < bothwayList.size(); ++k)
         if (bothwayList[k].ogObjIdx && bothwayList[k].incObjIdx)
             bothwayPositions.push_back(static_cast<int>(k));
-    std::vector<HourlyLoad> bothwayLoads(bothwayPositions.size());
-    for (std::vector<HourlyLoad>* gathered : {&loads, &bothwayLoads})
-        for (HourlyLoad& load : *gathered)
-            load.reserveDays(span.size());
 
-    // Each object's samples go to the chosen entries of its direction; a bothway group's
-    // outgoing samples are kept until its incoming ones are read, and their sums go to it.
-    TakersOfObject entriesOf[2]; // outgoing, incoming
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(chosen[i])];
-        entriesOf[entry.incoming ? 1 : 0][entry.objIdx].push_back(i);
+    // The chosen entries' time lines, then the bothway groups' of two sides each.
+    std::vector<LoadTimeline> timelines;
+    timelines.reserve(chosen.size() + bothwayPositions.size());
+    TakersOfObject takers[2]; // outgoing, incoming
+    for (const int position : chosen) {
+        const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(position)];
+        takers[entry.incoming ? 1 : 0][entry.objIdx].push_back({timelines.size(), 0});
+        timelines.emplace_back(spanStart, dayCount, options.minCoverage);
     }
-    TakersOfObject bothwayOfIncoming;
-    std::unordered_map<int, std::vector<LoadSample>> keptOutgoing;
-    for (std::size_t b = 0; b < bothwayPositions.size(); ++b) {
-        const MTkg& group = bothwayList[static_cast<std::size_t>(bothwayPositions[b])];
-        bothwayOfIncoming[group.incObjIdx].push_back(b);
-        keptOutgoing[group.ogObjIdx];
+    for (const int position : bothwayPositions) {
+        const MTkg& group = bothwayList[static_cast<std::size_t>(position)];
+        takers[0][group.ogObjIdx].push_back({timelines.size(), 0});
+        takers[1][group.incObjIdx].push_back({timelines.size(), 1});
+        timelines.emplace_back(spanStart, dayCount, options.minCoverage, 2);
     }
+    readTimelines(dataModule, days, takers, timelines, progress);
 
-    CounterRowReader outgoingReader(dataModule.database(), false);
-    CounterRowReader incomingReader(dataModule.database(), true);
-    const ReadSnapshot snapshot(dataModule.database());
-    std::vector<LoadSample> samples;
-    const int days = static_cast<int>(span.size());
-    for (int d = 0; d < days; ++d) {
-        if (progress)
-            progress(loadingStatusText, d, days);
-        const StoredRecordingPeriod& day = span[static_cast<std::size_t>(d)];
-        for (auto& [objIdx, kept] : keptOutgoing)
-            kept.clear();
-        readObjectLoads(outgoingReader, day.recPrdIdx, samples,
-                        [&](int objIdx, std::span<const LoadSample> loadsOfObject) {
-                            handToTakers(entriesOf[0], objIdx, [&](std::size_t i) {
-                                loads[i].addDay(day.recDate, loadsOfObject);
-                            });
-                            const auto kept = keptOutgoing.find(objIdx);
-                            if (kept != keptOutgoing.end())
-                                kept->second.assign(loadsOfObject.begin(), loadsOfObject.end());
-                        });
-        readObjectLoads(
-            incomingReader, day.recPrdIdx, samples,
-            [&](int objIdx, std::span<const LoadSample> loadsOfObject) {
-                handToTakers(entriesOf[1], objIdx,
-                             [&](std::size_t i) { loads[i].addDay(day.recDate, loadsOfObject); });
-                handToTakers(bothwayOfIncoming, objIdx, [&](std::size_t b) {
-                    const MTkg& group = bothwayList[static_cast<std::size_t>(bothwayPositions[b])];
-                    bothwayLoads[b].addDay(
-                        day.recDate, bothwaySamples(keptOutgoing[group.ogObjIdx], loadsOfObject));
-                });
-            });
-    }
-    if (progress)
-        progress(loadingStatusText, days, days);
+    // The time lines reach the day after the last recording date, for a recording period
+    // that runs past midnight; that day is listed only when a period lies on it.
+    std::vector<TimelineMeasures> measured;
+    measured.reserve(timelines.size());
+    for (LoadTimeline& timeline : timelines)
+        measured.push_back(timeline.finish());
+    timelines = {};
+    const bool lastDayHeld =
+        std::any_of(measured.begin(), measured.end(), [](const TimelineMeasures& m) {
+            return !m.days.empty() && (m.days.back().coverage > 0 ||
+                                       m.days.back().reason == DayExclusion::PeriodLength);
+        });
+    const int listed = lastDayHeld ? dayCount : dayCount - 1;
+    for (int d = 0; d < listed; ++d)
+        result.days.push_back(spanStart + d);
+    for (TimelineMeasures& m : measured)
+        m.days.resize(static_cast<std::size_t>(listed));
 
+    std::size_t next = 0;
     result.groups.reserve(chosen.size());
-    result.bothway.reserve(bothwayPositions.size());
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(chosen[i])];
+    for (const int position : chosen) {
+        const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(position)];
         DimensionedGroup& group = result.groups.emplace_back();
-        group.position = chosen[i];
+        group.position = position;
         group.name = chartEntryText(entry);
         group.incoming = entry.incoming;
-        assessLoad(loads[i], request.dimensioning, group);
-        loads[i] = HourlyLoad(); // its peaks are the group's now
+        assessGroup(std::move(measured[next++]), entry.trunksCfgd, !entry.incoming, options, group);
     }
-    for (std::size_t b = 0; b < bothwayPositions.size(); ++b) {
-        const MTkg& tkg = bothwayList[static_cast<std::size_t>(bothwayPositions[b])];
+    // A bothway group's configured circuits: the greater of its two names rows.
+    std::unordered_map<int, int> configuredOf;
+    for (const TrunkGroupEntry& entry : entries)
+        configuredOf[entry.objIdx] = entry.trunksCfgd;
+    result.bothway.reserve(bothwayPositions.size());
+    for (const int position : bothwayPositions) {
+        const MTkg& tkg = bothwayList[static_cast<std::size_t>(position)];
         DimensionedGroup& group = result.bothway.emplace_back();
-        group.position = bothwayPositions[b];
+        group.position = position;
         group.name = tkg.TkgName;
-        assessLoad(bothwayLoads[b], request.dimensioning, group);
-        bothwayLoads[b] = HourlyLoad();
+        group.bothway = true;
+        assessGroup(std::move(measured[next++]),
+                    std::max(configuredOf[tkg.ogObjIdx], configuredOf[tkg.incObjIdx]), true,
+                    options, group);
     }
     return result;
 }
 
 std::optional<HourLoad> entryTimeConsistentBusyHour(TDataModule1& dataModule,
                                                     const TrunkGroupEntry& entry,
-                                                    const std::vector<SpanDay>& days) {
-    CounterRowReader reader(dataModule.database(), entry.incoming);
-    const ReadSnapshot snapshot(dataModule.database());
-    HourlyLoad load;
-    std::vector<LoadRow> rows;
-    std::vector<LoadSample> samples;
-    for (const SpanDay& day : days) {
-        rows.clear();
-        samples.clear();
-        reader.readLoads(day.recPrdIdx, entry.objIdx, rows);
-        for (const LoadRow& row : rows)
-            samples.push_back(sampleOf(row));
-        load.addDay(day.date, samples);
-    }
-    return load.timeConsistentBusyHour();
+                                                    const std::vector<SpanDay>& spanOfDays) {
+    if (spanOfDays.empty())
+        return std::nullopt;
+    const std::vector<SpanDay> days = chronological(spanOfDays);
+    TakersOfObject takers[2];
+    takers[entry.incoming ? 1 : 0][entry.objIdx].push_back({0, 0});
+    std::vector<LoadTimeline> timelines;
+    timelines.emplace_back(days.front().date, spanDayCount(days),
+                           DimensioningOptions().minCoverage);
+    readTimelines(dataModule, days, takers, timelines, {});
+    const std::optional<ConsistentHour> busy = timelines.front().finish().tcbh;
+    if (!busy)
+        return std::nullopt;
+    return HourLoad{busy->start, busy->erlangs};
 }
 
 } // namespace traxel

@@ -2,25 +2,17 @@
 
 #include "common/DateTime.h"
 #include "statistics/ExportRequest.h"
+#include "statistics/LoadTimeline.h"
 #include "store/TrunkGroupEntries.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace traxel {
 
 class TDataModule1;
-
-// One stored output period of a trunk group on one day, in minutes of the day.
-struct LoadSample {
-    int start = 0;
-    int end = 0;
-    double erlangs = 0; // OCC: the carried traffic
-    std::int32_t AVLB = 0;
-};
 
 // An hour of traffic: the moving hour that starts at `start` (minutes of the day).
 struct HourLoad {
@@ -28,83 +20,81 @@ struct HourLoad {
     double erlangs = 0;
 };
 
-struct DailyPeak {
-    TDateTime date = 0;
-    HourLoad hour;
-};
-
-// Gathers a trunk group's days one by one (each day's samples in ascending start): the
-// hour windows (the 60 / L output periods from each stored start on, all of them stored
-// that day, none with a negative or non-finite OCC), each day's peak and the sums behind
-// the time-consistent busy hour.
-class HourlyLoad {
-public:
-    void addDay(TDateTime date, std::span<const LoadSample> samples);
-    // Room for the peaks of `days` days, so that a long span's peaks take no spare room.
-    void reserveDays(std::size_t days) { peaks_.reserve(days); }
-
-    bool hasRows() const { return periodMinutes_.has_value(); }
-    // L: the length of the first stored output period, in minutes.
-    std::optional<int> periodMinutes() const { return periodMinutes_; }
-    // The greatest AVLB.
-    std::int32_t trunks() const { return trunks_; }
-    const std::vector<DailyPeak>& dailyPeaks() const { return peaks_; }
-    // The start whose windows have the greatest mean over the days they exist on (the
-    // earliest on a tie); nothing without windows.
-    std::optional<HourLoad> timeConsistentBusyHour() const;
-
-private:
-    struct StartSum { // 16 bytes: every group of a job keeps one per start of its day
-        double sum = 0;
-        int start = 0;
-        int days = 0;
-    };
-    std::optional<int> periodMinutes_;
-    std::int32_t trunks_ = 0;
-    std::vector<DailyPeak> peaks_;
-    std::vector<StartSum> sums_; // ascending start
-};
-
 enum class Verdict { NoData, Fits, Under, Over, Saturated };
 QString verdictKey(Verdict verdict); // "fits", "under", "over", "saturated", "no data"
 QString verdictText(Verdict verdict); // "в норме", "не хватает", "избыток", ...
 
+// Where the installed circuits come from: TrunksCfgd of the names, or the greatest AVLB.
+enum class TrunksSource { Configured, Available };
+
+// What a result is to be read with; each is told in words in the workbook.
+enum class DimensioningFlag {
+    CarriedAboveAvailable, // a period carried more than its available circuits
+    Outage,                // a counted day's peak hour had fewer circuits than installed
+    FewDays,               // fewer than 30 counted days: an estimate
+    ExcludedDays,          // days of the span left out
+    UnusableValues,        // periods left out for an OCC or AVLB that is no traffic
+    NoCircuits,            // no circuits installed or available, and no traffic
+};
+QString flagKey(DimensioningFlag flag);  // "carried_above_available", ...
+QString flagText(DimensioningFlag flag); // its words in the workbook
+
+// A counted day's peak hour with its offered traffic (nothing when saturated).
+struct DailyPeak {
+    TDateTime date = 0;
+    HourWindow hour;
+    std::optional<double> offered;
+    bool saturated = false;
+};
+
+// The measured grade of service over the time-consistent busy hours of the counted days,
+// and the loss Erlang B predicts for the installed circuits at the offered normal load.
+struct MeasuredService {
+    std::optional<double> congestion; // CONG / CALLATT
+    std::optional<double> overflow;   // OFFDATG / CALLATT
+    std::optional<double> predictedLoss;
+};
+
 // What dimensioning finds for one trunk group entry or bothway group. A value it could
-// not find is left empty; an offered load or the trunks needed are also empty when the
+// not find is left empty; the offered loads and the trunks needed are also empty when the
 // group is saturated (`loads()` then still holds).
 struct DimensionedGroup {
     int position = 0; // the entry, or the position in the bothway list
     QString name;
     bool incoming = false;
+    bool bothway = false;
     std::optional<int> periodMinutes;
-    std::optional<int> trunks;
-    std::vector<DailyPeak> dailyPeaks;
+    std::vector<MeasuredDay> days;     // every date of the span
+    std::vector<DailyPeak> dailyPeaks; // of the counted days
     std::optional<HourLoad> tcbh;
     std::optional<double> adph;
-    std::optional<double> normal;
+    std::optional<double> normal; // carried
     std::optional<double> high;
+    std::optional<int> trunks; // installed
+    TrunksSource trunksSource = TrunksSource::Available;
     std::optional<double> offeredNormal;
     std::optional<double> offeredHigh;
     std::optional<int> trunksNeeded;
     Verdict verdict = Verdict::NoData;
+    std::optional<MeasuredService> measured; // outgoing entries and bothway groups
+    std::vector<DimensioningFlag> flags;
 
     bool loads() const { return normal.has_value(); }
+    int countedDays() const { return static_cast<int>(dailyPeaks.size()); }
+    bool flagged(DimensioningFlag flag) const;
 };
 
-// The reference loads, offered loads, trunks needed and verdict of gathered traffic:
-// ADPH the mean of the daily peaks, the normal load the mean of the 30 highest, the high
-// load of the 5 highest.
-void assessLoad(const HourlyLoad& load, const DimensioningOptions& options,
-                DimensionedGroup& group);
-
-// A bothway group's samples of one day: the start times stored in both directions, the
-// traffic of both added, the greater AVLB, the outgoing end. Both in ascending start.
-std::vector<LoadSample> bothwaySamples(std::span<const LoadSample> outgoing,
-                                       std::span<const LoadSample> incoming);
+// The loads, installed and needed circuits, verdict and flags of a group's measures.
+// `configuredTrunks` is TrunksCfgd (0 when not set).
+void assessGroup(TimelineMeasures measures, int configuredTrunks, bool measuresService,
+                 const DimensioningOptions& options, DimensionedGroup& group);
 
 // Dimensioning of a job over a span of its recording periods.
 struct Dimensioning {
-    std::vector<TDateTime> days;           // the span's recording dates
+    DimensioningOptions options;
+    int fromPeriod = 0; // the span's recording periods
+    int toPeriod = 0;
+    std::vector<TDateTime> days;           // every date the span's periods lie on
     std::vector<DimensionedGroup> groups;  // the chosen entries in entry order
     std::vector<DimensionedGroup> bothway; // every bothway group with both directions
 };
@@ -118,14 +108,16 @@ std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int m
 Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request,
                           const ExportProgress& progress = {});
 
-// A recording period of a span: its row and date.
+// A recording period of a span: its row, date and start.
 struct SpanDay {
     int recPrdIdx = 0;
     TDateTime date = 0;
+    TDateTime startRecTime = 0;
 };
 
-// The time-consistent busy hour of one entry over `days`, read for that entry alone (the
-// graph window marks it); nothing when it has no whole hour there.
+// The time-consistent busy hour of one entry over `days` by the rules of dimensioning
+// (whole days only), read for that entry alone (the graph window marks it); nothing when
+// no day counts.
 std::optional<HourLoad> entryTimeConsistentBusyHour(TDataModule1& dataModule,
                                                     const TrunkGroupEntry& entry,
                                                     const std::vector<SpanDay>& days);

@@ -10,9 +10,10 @@ class TDataModule1;
 // The box text of a dimensioning run that an error stopped.
 extern const QString dimensioningRunRoutine;
 
-// The two sheets of dimensioning: "Расчёт СЛ", one row per entry and then one per bothway
-// group, under `title`; "Пики по дням", each group's daily peaks by day. `book` holds one
-// empty sheet on entry.
+// The three sheets of dimensioning under `title` and the options: "Итог", the counts per
+// verdict and the groups short of circuits; "Расчёт СЛ", one row per entry and then one per
+// bothway group; "Пики по дням", each group's daily peaks, the days left out marked. `book`
+// holds one empty sheet on entry.
 void writeDimensioningSheets(Workbook& book, const Dimensioning& dimensioning, const QString& title,
                              const ExportProgress& progress = {});
 

@@ -98,6 +98,9 @@ std::optional<RequestFault> checkExportRequest(ExportKind kind, const ExportRequ
         if (!(o.spare >= 0 && o.spare < 1))
             return dataFault(QStringLiteral("Запас должен лежать от 0 до 1 (например, 0,2 — "
                                             "это 20 %)."));
+        if (!(o.minCoverage > 0 && o.minCoverage <= 1))
+            return dataFault(QStringLiteral("Наименьший охват суток должен быть больше 0 и не "
+                                            "больше 1 (например, 0,9 — это 90 %)."));
         break;
     }
     }

@@ -20,12 +20,14 @@ enum class ExportKind {
     Dimensioning,        // "Расчёт СЛ": circuits needed by Erlang B
 };
 
-// The targets of dimensioning: the losses allowed at the normal and at the high load, and
-// the share of spare circuits beyond which a group has too many.
+// The targets of dimensioning: the losses allowed at the normal and at the high load, the
+// share of spare circuits beyond the need that is still fine, and the share of a day its
+// stored periods must cover for it to count.
 struct DimensioningOptions {
     double gosNormal = 0.01;
     double gosHigh = 0.07;
     double spare = 0.2;
+    double minCoverage = 0.9;
 };
 
 // What an export is asked for, as plain values: the window builds it from its controls,

@@ -100,8 +100,10 @@ struct CounterRowStatements {
         std::vector<int> period{def.fieldPosition(col::ObjIdx)};
         period.insert(period.end(), counters.begin(), counters.end());
         periodSql = sql.readRows(period, key, order);
-        const int load[] = {def.fieldPosition(col::ObjIdx), counters[0], counters[1], counters[2],
-                            counters[3]};
+        std::vector<int> load{def.fieldPosition(col::ObjIdx), counters[0], counters[1], counters[2],
+                              counters[3]};
+        if (!incoming)
+            load.insert(load.end(), {counters[8], counters[9], counters[10]});
         loadSql = sql.readRows(load, key, order);
         const int objectKey[] = {def.fieldPosition(col::RecPrdIdx), def.fieldPosition(col::ObjIdx)};
         objectLoadSql = sql.readRows(load, objectKey, order);
@@ -293,12 +295,18 @@ void CounterRowReader::readLoads(int recPrdIdx, std::optional<int> objIdx,
     if (objIdx)
         stmt.bindInteger(2, *objIdx);
     EngineStatement::Step rc;
-    // Columns: the row id, ObjIdx, then the four counters.
+    // Columns: the row id, ObjIdx, the four counters, then an outgoing row's attempts.
     while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
-        row({static_cast<int>(stmt.columnInteger(1)), timeAt(at, 2, table.field(0)),
-             timeAt(at, 3, table.field(1)), floatAt(at, 5, table.field(3)),
-             int32Of(at.table, table.field(2), integerAt(at, 4, table.field(2)), at.rowid)});
+        LoadRow load{static_cast<int>(stmt.columnInteger(1)), timeAt(at, 2, table.field(0)),
+                     timeAt(at, 3, table.field(1)), floatAt(at, 5, table.field(3)),
+                     int32Of(at.table, table.field(2), integerAt(at, 4, table.field(2)), at.rowid)};
+        if (!table.incoming) {
+            load.CALLATT = integerAt(at, 6, table.field(8));
+            load.CONG = integerAt(at, 7, table.field(9));
+            load.OFFDATG = integerAt(at, 8, table.field(10));
+        }
+        row(load);
     }
     if (rc != EngineStatement::Step::Done)
         database_.raise(stmt, table.def.name);

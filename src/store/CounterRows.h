@@ -42,14 +42,17 @@ struct AnalysedValue {
     double value = 0;
 };
 
-// An output period as dimensioning reads it: its object, times, carried traffic and
-// available trunks, as the tables read them.
+// An output period as dimensioning reads it: its object, times, carried traffic,
+// available trunks and, of an outgoing row, the attempt counters, as the tables read them.
 struct LoadRow {
     int objIdx = 0;
     TDateTime StrOutTime = 0;
     TDateTime EndOutTime = 0;
     double OCC = 0;
-    std::int32_t AVLB = 0; // a stored value beyond 32 bits is refused naming its row
+    std::int32_t AVLB = 0;    // a stored value beyond 32 bits is refused naming its row
+    std::int64_t CALLATT = 0; // 0 in an incoming row
+    std::int64_t CONG = 0;
+    std::int64_t OFFDATG = 0;
 };
 
 // When an output period of an object starts and ends.
@@ -94,11 +97,11 @@ public:
     void readLoads(int recPrdIdx, const std::function<void(const LoadRow&)>& row);
     // The same for object `objIdx` alone.
     void readLoads(int recPrdIdx, int objIdx, std::vector<LoadRow>& rows);
-
-private:
+    // Either of them handed to `row`: object `objIdx` alone when given, else every one.
     void readLoads(int recPrdIdx, std::optional<int> objIdx,
                    const std::function<void(const LoadRow&)>& row);
 
+private:
     Database& database_;
     bool incoming_;
     std::shared_ptr<const CounterRowStatements> statements_;

@@ -644,6 +644,35 @@ TEST_F(Cli, DimensionOfAGeneratedDatabase) {
             EXPECT_TRUE(g[u"trunks_needed"].isNull());
         }
     }
+    // What it was computed with, and what it can be read with.
+    EXPECT_EQ(result[u"options"].toObject(), QJsonObject({{QStringLiteral("gos_normal"), 0.01},
+                                                          {QStringLiteral("gos_high"), 0.07},
+                                                          {QStringLiteral("spare"), 0.2},
+                                                          {QStringLiteral("min_coverage"), 0.9},
+                                                          {QStringLiteral("from"), 0},
+                                                          {QStringLiteral("to"), 1}}));
+    EXPECT_EQ(result[u"days"].toArray(),
+              QJsonArray({QStringLiteral("2026-12-01"), QStringLiteral("2026-12-02")}));
+    const QJsonObject first = groups[0].toObject();
+    EXPECT_EQ(first[u"days"][0].toObject(),
+              QJsonObject({{QStringLiteral("date"), QStringLiteral("2026-12-01")},
+                           {QStringLiteral("coverage"), 1},
+                           {QStringLiteral("counted"), true}}));
+    EXPECT_EQ(first[u"daily_peaks"][0].toObject().keys(),
+              strings({"circuits", "date", "erlangs", "offered", "saturated", "start"}));
+    EXPECT_EQ(first[u"trunks_source"].toString(), u"available");
+    EXPECT_EQ(first[u"measured"].toObject().keys(),
+              strings({"congestion", "overflow", "predicted_loss"}));
+    for (const QJsonValue& g : groups)
+        EXPECT_EQ(g[u"measured"].isObject(), g[u"direction"].toString() == u"OG");
+    EXPECT_EQ(first[u"flags"].toArray(), QJsonArray({QStringLiteral("few_days")}));
+    // Without --from and --to: the whole job.
+    const CliRun whole =
+        runCli(QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
+               strings({"--job", "100", "--tkgs", "0"}));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(whole.out).object()[u"options"][u"to"].toInt(), 1);
+
     const QJsonArray bothway = result[u"bothway"].toArray();
     ASSERT_EQ(bothway.size(), 2);
     EXPECT_EQ(bothway[0][u"position"].toInt(), 2);
@@ -663,7 +692,7 @@ TEST_F(Cli, DimensionOfAGeneratedDatabase) {
 
     const CliRun book = runCli(base + strings({"--out"}) << path("d.xlsx"));
     ASSERT_EQ(book.exitCode, 0) << book.err.toStdString();
-    EXPECT_TRUE(book.out.contains(": wrote sheets 2"));
+    EXPECT_TRUE(book.out.contains(": wrote sheets 3"));
     if (QFile::exists(QStringLiteral("/usr/bin/python3"))) {
         const char* const script = R"(
 import json, sys, openpyxl
@@ -675,11 +704,12 @@ for ws in book.worksheets:
 summary = book["Расчёт СЛ"]
 print(json.dumps({"sheets": book.sheetnames,
                   "rows": [[c.value if not hasattr(c.value, "hour") else c.value.strftime("%H:%M")
-                            for c in row] for row in summary.iter_rows(min_row=4, min_col=2)],
-                  "fills": [summary.cell(r, 2).fill.fgColor.rgb for r in range(5, summary.max_row + 1)],
-                  "format": summary.cell(5, 7).number_format,
+                            for c in row] for row in summary.iter_rows(min_row=5, min_col=2)],
+                  "fills": [summary.cell(r, 2).fill.fgColor.rgb for r in range(6, summary.max_row + 1)],
+                  "format": summary.cell(6, 8).number_format,
+                  "overview": [[c.value for c in row] for row in book["Итог"].iter_rows(min_row=5, max_row=10, min_col=2, max_col=3)],
                   "peaks": [[c.value if not hasattr(c.value, "hour") else c.value.strftime("%H:%M")
-                             for c in row] for row in book["Пики по дням"].iter_rows(min_row=4, min_col=2)]}))
+                             for c in row] for row in book["Пики по дням"].iter_rows(min_row=5, min_col=2)]}))
 )";
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
@@ -688,11 +718,12 @@ print(json.dumps({"sheets": book.sheetnames,
         ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
         EXPECT_EQ(read[u"sheets"].toArray(),
-                  QJsonArray({QStringLiteral("Расчёт СЛ"), QStringLiteral("Пики по дням")}));
+                  QJsonArray({QStringLiteral("Итог"), QStringLiteral("Расчёт СЛ"),
+                              QStringLiteral("Пики по дням")}));
         const QJsonArray rows = read[u"rows"].toArray();
         ASSERT_EQ(rows.size(), 1 + groups.size() + bothway.size());
         EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Транкгруппа"));
-        EXPECT_EQ(rows[0][11].toString(), QStringLiteral("Оценка"));
+        EXPECT_EQ(rows[0][12].toString(), QStringLiteral("Оценка"));
         EXPECT_EQ(read[u"format"].toString(), QStringLiteral("0.00"));
         const auto words = [](const QString& verdict) {
             return verdict == u"fits"    ? QStringLiteral("в норме")
@@ -706,19 +737,27 @@ print(json.dumps({"sheets": book.sheetnames,
             const QJsonArray row = rows[i + 1].toArray();
             SCOPED_TRACE(g[u"name"].toString().toStdString());
             EXPECT_EQ(row[0], g[u"name"]);
-            EXPECT_EQ(row[1].toString(), i >= groups.size()                     ? u"BW"
+            EXPECT_EQ(row[1].toString(), i >= groups.size()                     ? u"Двунапр."
                                          : g[u"direction"].toString() == u"INC" ? u"Вх."
                                                                                 : u"Исх.");
             EXPECT_EQ(row[2].toInt(), g[u"trunks"].toInt());
-            EXPECT_EQ(row[3].toString(), g[u"tcbh"][u"start"].toString());
-            EXPECT_DOUBLE_EQ(row[5].toDouble(), g[u"adph"].toDouble());
-            EXPECT_EQ(row[11].toString(), words(g[u"verdict"].toString()));
+            EXPECT_EQ(row[3].toString(), u"AVLB");
+            EXPECT_EQ(row[4].toString(), g[u"tcbh"][u"start"].toString());
+            EXPECT_DOUBLE_EQ(row[6].toDouble(), g[u"adph"].toDouble());
+            EXPECT_EQ(row[12].toString(), words(g[u"verdict"].toString()));
+            EXPECT_EQ(row[13].toInt(), 2); // days counted
             const QString verdict = g[u"verdict"].toString();
             EXPECT_EQ(read[u"fills"][i].toString(), verdict == u"under" || verdict == u"saturated"
                                                         ? u"FFFFC7CE"
                                                     : verdict == u"over" ? u"FFFFF2AB"
                                                                          : u"00000000");
         }
+        const QJsonArray overview = read[u"overview"].toArray();
+        EXPECT_EQ(overview[0], QJsonArray({QStringLiteral("Оценка"), QStringLiteral("Групп")}));
+        int assessed = 0;
+        for (qsizetype i = 1; i < overview.size(); ++i)
+            assessed += overview[i][1].toInt();
+        EXPECT_EQ(assessed, groups.size() + bothway.size());
         const QJsonArray peaks = read[u"peaks"].toArray();
         EXPECT_EQ(peaks[0][1].toString(), QStringLiteral("01.12.2026"));
         EXPECT_EQ(peaks[2][0], groups[0][u"name"]);

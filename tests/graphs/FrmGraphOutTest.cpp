@@ -973,11 +973,13 @@ TEST_F(FrmGraphOutTest, TheWindowResizesWithItsControlsAtTheirEdges) {
 TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheTimeConsistentBusyHour) {
     ModelBuilder b;
     M_ORJ& job = b.job(5);
+    // Whole days of hours (only whole days count), busy from 8:00 to 12:00.
     const int values[2][4] = {{1, 5, 2, 1}, {1, 2, 6, 1}};
     for (int day = 0; day < 2; ++day) {
         M_Record_Period& period = b.period(job, day + 1);
-        for (int hour = 0; hour < 4; ++hour)
-            b.og(period, 100, 8 + hour, 0, 9 + hour, 0, values[day][hour]);
+        for (int hour = 0; hour < 24; ++hour)
+            b.og(period, 100, hour, 0, hour == 23 ? 23 : hour + 1, hour == 23 ? 59 : 0,
+                 hour >= 8 && hour < 12 ? values[day][hour - 8] : 1);
     }
     GraphDatabase stored(b.model);
     TfrmGraphOut w(stored.dm(), prompts_, hints_, cursors_);

@@ -6,7 +6,9 @@
 #include "statistics/StatisticsLists.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace traxel {
 namespace {
@@ -72,209 +74,438 @@ TEST(ErlangB, OfferedTrafficIsTheInverseOfTheCarried) {
     EXPECT_NEAR(*offeredTraffic(10, 2147483647), 10, 1e-8);
 }
 
-// Samples of one day from "HH:MM" starts of `minutes` each.
-std::vector<LoadSample> day(int minutes, std::initializer_list<std::pair<int, double>> starts,
-                            std::int32_t avlb = 30) {
-    std::vector<LoadSample> samples;
-    for (const auto& [start, erlangs] : starts)
-        samples.push_back({start, start + minutes, erlangs, avlb});
-    return samples;
-}
-
 constexpr int h(int hour, int minute = 0) {
     return hour * 60 + minute;
 }
 
-TEST(HourlyLoad, MovingHourOverQuarterHours) {
-    HourlyLoad load;
-    // 9:00 to 10:45 every quarter: windows start at 9:00, 9:15, 9:30, 9:45.
-    const auto samples = day(15, {{h(9), 1},
-                                  {h(9, 15), 2},
-                                  {h(9, 30), 3},
-                                  {h(9, 45), 4},
-                                  {h(10), 5},
-                                  {h(10, 15), 6},
-                                  {h(10, 30), 1},
-                                  {h(10, 45), 1}});
-    load.addDay(dec(1), samples);
-    ASSERT_EQ(load.dailyPeaks().size(), 1u);
-    EXPECT_EQ(load.dailyPeaks()[0].hour.start, h(9, 30)); // (3+4+5+6)/4
-    EXPECT_DOUBLE_EQ(load.dailyPeaks()[0].hour.erlangs, 4.5);
-    EXPECT_EQ(load.periodMinutes(), 15);
-    EXPECT_EQ(load.trunks(), 30);
+TimelineSample sample(int day, int minute, int length, double erlangs, std::int32_t circuits = 30) {
+    TimelineSample s;
+    s.minute = day * minutesPerDay + minute;
+    s.length = length;
+    s.erlangs = erlangs;
+    s.circuits = circuits;
+    s.usable = std::isfinite(erlangs) && erlangs >= 0 && circuits >= 0;
+    return s;
 }
 
-TEST(HourlyLoad, AGapLeavesOutTheWindowsThatCrossIt) {
-    HourlyLoad load;
-    // 9:30 is missing: only the windows from 9:45 on are whole (9:45, 10:00).
-    load.addDay(dec(1), day(15, {{h(9), 9},
-                                 {h(9, 15), 9},
-                                 {h(9, 45), 2},
-                                 {h(10), 2},
-                                 {h(10, 15), 2},
-                                 {h(10, 30), 2},
-                                 {h(10, 45), 4}}));
-    ASSERT_EQ(load.dailyPeaks().size(), 1u);
-    EXPECT_EQ(load.dailyPeaks()[0].hour.start, h(10));
-    EXPECT_DOUBLE_EQ(load.dailyPeaks()[0].hour.erlangs, 2.5);
-    // A day whose samples never make a whole hour has no peak.
-    load.addDay(dec(2), day(15, {{h(9), 9}, {h(9, 30), 9}, {h(10), 9}}));
-    EXPECT_EQ(load.dailyPeaks().size(), 1u);
-    // Nor does one whose values cannot be traffic.
-    load.addDay(dec(3), day(30, {{h(9), -1}, {h(9, 30), 9}, {h(10), NAN}, {h(10, 30), 1}}));
-    EXPECT_EQ(load.dailyPeaks().size(), 1u);
+using Traffic = std::function<double(int minute)>;
+Traffic flat(double erlangs) {
+    return [erlangs](int) { return erlangs; };
 }
 
-TEST(HourlyLoad, TiesKeepTheEarliest) {
-    HourlyLoad load;
-    load.addDay(dec(1), day(30, {{h(8), 2}, {h(8, 30), 2}, {h(9), 2}, {h(9, 30), 2}}));
-    EXPECT_EQ(load.dailyPeaks()[0].hour.start, h(8));
-    EXPECT_EQ(load.timeConsistentBusyHour()->start, h(8));
+// Periods of `length` minutes on `day` from `from` up to `to` (minutes of the day).
+void addPeriods(LoadTimeline& line, int day, int from, int to, int length, const Traffic& erlangs,
+                std::int32_t circuits = 30) {
+    for (int minute = from; minute < to; minute += length)
+        line.add(0, sample(day, minute, length, erlangs(minute), circuits));
 }
 
-// The busy hour of every day can differ from the hour that is busiest on average.
-TEST(HourlyLoad, TimeConsistentBusyHourDiffersFromTheDailyPeaks) {
-    HourlyLoad load;
-    load.addDay(dec(1), day(60, {{h(10), 10}, {h(14), 2}}));
-    load.addDay(dec(2), day(60, {{h(10), 6}, {h(14), 10}}));
-    load.addDay(dec(3), day(60, {{h(10), 8}, {h(14), 3}}));
-    // Daily peaks 10, 10, 8; the hour 10:00 averages 8, the hour 14:00 5.
-    const std::optional<HourLoad> tcbh = load.timeConsistentBusyHour();
-    ASSERT_TRUE(tcbh);
-    EXPECT_EQ(tcbh->start, h(10));
-    EXPECT_DOUBLE_EQ(tcbh->erlangs, 8);
-    DimensionedGroup group;
-    assessLoad(load, {}, group);
-    EXPECT_DOUBLE_EQ(*group.adph, 28.0 / 3);
-    EXPECT_EQ(group.dailyPeaks[1].hour.start, h(14));
+void addDay(LoadTimeline& line, int day, int length, const Traffic& erlangs) {
+    addPeriods(line, day, 0, minutesPerDay, length, erlangs);
 }
 
-// A window that exists on some days only is averaged over those days.
-TEST(HourlyLoad, TimeConsistentBusyHourAveragesTheDaysItExists) {
-    HourlyLoad load;
-    load.addDay(dec(1), day(60, {{h(10), 4}, {h(11), 6}}));
-    load.addDay(dec(2), day(60, {{h(10), 4}}));
-    EXPECT_EQ(load.timeConsistentBusyHour()->start, h(11));
-    EXPECT_DOUBLE_EQ(load.timeConsistentBusyHour()->erlangs, 6);
+// Where an output period lies on the time line, and how long it is.
+TEST(LoadTimeline, PeriodsOnTheTimeLine) {
+    const struct {
+        const char* name;
+        TDateTime recDate, startRec, start, end;
+        int minute, length;
+    } cases[] = {
+        {"a quarter hour", dec(2), 0, encodeTime(10, 0), encodeTime(10, 15), 1440 + h(10), 15},
+        {"an end of 23:59 is midnight", dec(1), 0, encodeTime(23, 45), encodeTime(23, 59),
+         h(23, 45), 15},
+        {"so is 00:00", dec(1), 0, encodeTime(23, 0), encodeTime(0, 0), h(23), 60},
+        {"after midnight of an evening's recording", dec(1), encodeTime(20, 0), encodeTime(2, 0),
+         encodeTime(2, 15), 1440 + h(2), 15},
+        {"before midnight of it", dec(1), encodeTime(20, 0), encodeTime(20, 0), encodeTime(20, 15),
+         h(20), 15},
+        {"across midnight", dec(1), encodeTime(20, 0), encodeTime(23, 30), encodeTime(0, 30),
+         h(23, 30), 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelineSample s =
+            timelineSample(dec(1), c.recDate, c.startRec, c.start, c.end, 5, 30, {});
+        EXPECT_EQ(s.minute, c.minute);
+        EXPECT_EQ(s.length, c.length);
+        EXPECT_TRUE(s.usable);
+    }
+    const struct {
+        const char* name;
+        double erlangs;
+        std::int64_t circuits;
+    } unusable[] = {{"NaN", NAN, 30},
+                    {"infinite", INFINITY, 30},
+                    {"negative traffic", -1, 30},
+                    {"negative circuits", 1, -1},
+                    {"circuits beyond 32 bits", 1, std::int64_t{1} << 40}};
+    for (const auto& c : unusable) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(timelineSample(dec(1), dec(1), 0, encodeTime(10, 0), encodeTime(10, 15),
+                                    c.erlangs, c.circuits, {})
+                         .usable);
+    }
 }
 
-TEST(HourlyLoad, PeriodsThatDoNotDivideTheHourGiveNoHourlyValues) {
-    HourlyLoad load;
-    load.addDay(dec(1), day(25, {{h(9), 1}, {h(9, 25), 2}, {h(9, 50), 3}}));
-    EXPECT_EQ(load.periodMinutes(), 25);
-    EXPECT_TRUE(load.dailyPeaks().empty());
-    DimensionedGroup group;
-    assessLoad(load, {}, group);
-    EXPECT_EQ(group.verdict, Verdict::NoData);
-    EXPECT_EQ(group.periodMinutes, 25);
-    EXPECT_EQ(group.trunks, 30);
-    EXPECT_FALSE(group.adph);
-    EXPECT_FALSE(group.trunksNeeded);
+// Which days count, and why the others do not.
+TEST(LoadTimeline, OnlyWholeDaysCount) {
+    struct Day {
+        double coverage;
+        bool counted;
+        DayExclusion reason;
+    };
+    const struct {
+        const char* name;
+        int days;
+        std::function<void(LoadTimeline&)> periods;
+        int periodMinutes;
+        std::vector<Day> expected;
+    } cases[] = {
+        {"a job from noon to 09:00 counts its whole day only",
+         3,
+         [](LoadTimeline& line) {
+             addPeriods(line, 0, h(12), minutesPerDay, 15, flat(5));
+             addDay(line, 1, 15, flat(5));
+             addPeriods(line, 2, 0, h(9), 15, flat(5));
+         },
+         15,
+         {{0.5, false, DayExclusion::Coverage},
+          {1, true, DayExclusion::None},
+          {0.375, false, DayExclusion::Coverage}}},
+        {"a night alone",
+         1,
+         [](LoadTimeline& line) { addPeriods(line, 0, 0, h(6), 15, flat(5)); },
+         15,
+         {{0.25, false, DayExclusion::Coverage}}},
+        {"a day missing",
+         3,
+         [](LoadTimeline& line) {
+             addDay(line, 0, 60, flat(5));
+             addDay(line, 2, 60, flat(5));
+         },
+         60,
+         {{1, true, DayExclusion::None},
+          {0, false, DayExclusion::Coverage},
+          {1, true, DayExclusion::None}}},
+        {"a day of another period length",
+         3,
+         [](LoadTimeline& line) {
+             addDay(line, 0, 15, flat(5));
+             addDay(line, 1, 60, flat(5));
+             addDay(line, 2, 15, flat(5));
+         },
+         15,
+         {{1, true, DayExclusion::None},
+          {0, false, DayExclusion::PeriodLength},
+          {1, true, DayExclusion::None}}},
+        {"a day holding both lengths",
+         2,
+         [](LoadTimeline& line) {
+             addDay(line, 0, 15, flat(5));
+             addPeriods(line, 1, 0, h(23), 15, flat(5));
+             addPeriods(line, 1, h(23), minutesPerDay, 60, flat(5));
+         },
+         15,
+         {{1, true, DayExclusion::None}, {92 / 96.0, false, DayExclusion::PeriodLength}}},
+        {"the shorter length on a tie",
+         2,
+         [](LoadTimeline& line) {
+             addDay(line, 0, 60, flat(5));
+             addPeriods(line, 1, 0, h(6), 15, flat(5));
+         },
+         15,
+         {{0, false, DayExclusion::PeriodLength}, {0.25, false, DayExclusion::Coverage}}},
+        {"values that are no traffic leave their periods out",
+         2,
+         [](LoadTimeline& line) {
+             addDay(line, 0, 15, [](int m) { return m < h(3) ? NAN : 5.0; });      // 12 of 96
+             addDay(line, 1, 15, [](int m) { return m < h(2, 15) ? -1.0 : 5.0; }); // 9 of 96
+         },
+         15,
+         {{84 / 96.0, false, DayExclusion::Coverage}, {87 / 96.0, true, DayExclusion::None}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTimeline line(dec(1), c.days, 0.9);
+        c.periods(line);
+        const TimelineMeasures m = line.finish();
+        EXPECT_EQ(m.periodMinutes, c.periodMinutes);
+        ASSERT_EQ(m.days.size(), c.expected.size());
+        std::size_t counted = 0;
+        for (std::size_t d = 0; d < c.expected.size(); ++d) {
+            SCOPED_TRACE(d);
+            EXPECT_EQ(m.days[d].date, dec(1) + static_cast<double>(d));
+            EXPECT_DOUBLE_EQ(m.days[d].coverage, c.expected[d].coverage);
+            EXPECT_EQ(m.days[d].counted, c.expected[d].counted);
+            EXPECT_EQ(m.days[d].reason, c.expected[d].reason);
+            counted += c.expected[d].counted ? 1 : 0;
+        }
+        EXPECT_EQ(m.peaks.size(), counted);
+    }
 }
 
-TEST(Dimensioning, NormalAndHighLoadsTakeTheHighestDays) {
-    HourlyLoad load;
+// A moving hour may cross midnight and belongs to the day it starts on; its circuits are
+// the fewest of its periods.
+TEST(LoadTimeline, HoursAcrossMidnightAndCircuitsInService) {
+    LoadTimeline line(dec(1), 2, 0.9);
+    const auto busyAroundMidnight = [](int m) {
+        return m >= h(23, 30) || m < h(0, 30) ? 10.0 : 1.0;
+    };
+    addDay(line, 0, 15, busyAroundMidnight);
+    // The second day arrives first and in another order: each day is read whole.
+    for (int m = minutesPerDay - 15; m >= 0; m -= 15)
+        line.add(0, sample(1, m, 15, busyAroundMidnight(m), m == h(12) ? 22 : 30));
+    const TimelineMeasures m = line.finish();
+    ASSERT_EQ(m.peaks.size(), 2u);
+    EXPECT_EQ(m.peaks[0].date, dec(1));
+    EXPECT_EQ(m.peaks[0].hour.start, h(23, 30)); // 10 E to 00:30 of the next day
+    EXPECT_DOUBLE_EQ(m.peaks[0].hour.erlangs, 10);
+    EXPECT_EQ(m.peaks[1].hour.start, h(0)); // (10 + 10 + 1 + 1) / 4
+    EXPECT_DOUBLE_EQ(m.peaks[1].hour.erlangs, 5.5);
+    EXPECT_EQ(m.greatestCircuits, 30);
+
+    LoadTimeline outage(dec(1), 1, 0.9);
+    addDay(outage, 0, 15,
+           [](int minute) { return minute >= h(10) && minute < h(11) ? 20.0 : 1.0; });
+    outage.add(0, sample(0, h(10, 30), 15, 20, 22)); // a second copy of a period: the first stays
+    const TimelineMeasures kept = outage.finish();
+    EXPECT_EQ(kept.peaks.at(0).hour.circuits, 30);
+}
+
+// The time-consistent busy hour is the start with windows on the most counted days: a
+// start present on one day only never wins over starts present on every day.
+TEST(LoadTimeline, ConsistentHourOfTheStartsOnMostDays) {
+    LoadTimeline line(dec(1), 3, 0.9);
+    for (int d = 0; d < 3; ++d)
+        for (int hour = 0; hour < 24; ++hour) {
+            if (d > 0 && hour == 10)
+                continue; // 23 of 24 hours: still counted
+            const double erlangs = hour == 10 ? 50 : hour == 9 ? 5 + d : 1;
+            line.add(0, sample(d, h(hour), 60, erlangs));
+        }
+    const TimelineMeasures m = line.finish();
+    ASSERT_EQ(m.peaks.size(), 3u);
+    EXPECT_EQ(m.peaks[0].hour.start, h(10));
+    ASSERT_TRUE(m.tcbh);
+    EXPECT_EQ(m.tcbh->start, h(9));
+    EXPECT_DOUBLE_EQ(m.tcbh->erlangs, 6);
+    EXPECT_EQ(m.tcbh->days, 3);
+}
+
+// Two sides add up where both are stored.
+TEST(LoadTimeline, BothSidesOfABothwayGroup) {
+    LoadTimeline line(dec(1), 1, 0.9, 2);
+    for (int hour = 0; hour < 24; ++hour) {
+        TimelineSample out = sample(0, h(hour), 60, hour == 9 ? 10 : 2, 40);
+        out.attempts = {100, 4, 2};
+        line.add(0, out);
+        if (hour != 9) // the incoming side lacks 09:00: that hour is not stored
+            line.add(1, sample(0, h(hour), 60, hour == 11 ? 9 : 1, 45));
+    }
+    const TimelineMeasures m = line.finish();
+    ASSERT_EQ(m.peaks.size(), 1u); // 23 of 24 hours
+    EXPECT_EQ(m.peaks[0].hour.start, h(11));
+    EXPECT_DOUBLE_EQ(m.peaks[0].hour.erlangs, 11);
+    EXPECT_EQ(m.peaks[0].hour.circuits, 45);
+    EXPECT_EQ(m.tcbh->attempts.callAttempts, 100); // the outgoing side's
+    EXPECT_EQ(m.tcbh->attempts.congestion, 4);
+}
+
+// Measures of one counted day after another, at the carried traffic on the circuits
+// given.
+TimelineMeasures peaksOf(std::vector<std::pair<double, std::int32_t>> days,
+                         std::int32_t greatestCircuits = 0) {
+    TimelineMeasures m;
+    m.periodMinutes = 60;
+    m.anyPeriod = true;
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        const TDateTime date = dec(1) + static_cast<double>(d);
+        m.days.push_back({date, 1, true, DayExclusion::None});
+        m.peaks.push_back({date, {h(10), days[d].first, days[d].second}});
+        greatestCircuits = std::max(greatestCircuits, days[d].second);
+    }
+    m.greatestCircuits = greatestCircuits;
+    m.tcbh = ConsistentHour{h(10), 1, static_cast<int>(days.size()), {}};
+    return m;
+}
+
+TEST(Dimensioning, VerdictsOnTheCircuitsInstalled) {
+    const double justFits = carriedTraffic(8.0, 18); // 8 E offered: 15 needed at 1 %
+    const struct {
+        const char* name;
+        TimelineMeasures measures;
+        int configured;
+        Verdict verdict;
+        std::optional<int> needed;
+        std::optional<int> trunks;
+        TrunksSource source;
+        std::vector<DimensioningFlag> flags;
+    } cases[] = {
+        {"fits",
+         peaksOf({{carriedTraffic(8.0, 15), 15}}),
+         0,
+         Verdict::Fits,
+         15,
+         15,
+         TrunksSource::Available,
+         {DimensioningFlag::FewDays}},
+        {"spare exactly 20 % beyond the need fits",
+         peaksOf({{justFits, 18}}),
+         0,
+         Verdict::Fits,
+         15,
+         18,
+         TrunksSource::Available,
+         {DimensioningFlag::FewDays}},
+        {"one more is over",
+         peaksOf({{carriedTraffic(8.0, 19), 19}}),
+         0,
+         Verdict::Over,
+         15,
+         19,
+         TrunksSource::Available,
+         {DimensioningFlag::FewDays}},
+        {"configured circuits are the installed ones",
+         peaksOf({{justFits, 18}}),
+         40,
+         Verdict::Over,
+         15,
+         40,
+         TrunksSource::Configured,
+         {DimensioningFlag::Outage, DimensioningFlag::FewDays}},
+        // 22 of 30 in service carried what 25 E offered leaves: 36 circuits needed.
+        {"an outage hour",
+         peaksOf({{carriedTraffic(25.0, 22), 22}}, 30),
+         0,
+         Verdict::Under,
+         36,
+         30,
+         TrunksSource::Available,
+         {DimensioningFlag::Outage, DimensioningFlag::FewDays}},
+        {"carried all its circuits",
+         peaksOf({{180, 180}}),
+         0,
+         Verdict::Saturated,
+         std::nullopt,
+         180,
+         TrunksSource::Available,
+         {DimensioningFlag::FewDays}},
+        {"lost more than 30 %",
+         peaksOf({{carriedTraffic(300.0, 180), 180}}),
+         0,
+         Verdict::Saturated,
+         std::nullopt,
+         180,
+         TrunksSource::Available,
+         {DimensioningFlag::FewDays}},
+        {"near saturation still estimated",
+         peaksOf({{carriedTraffic(200.0, 180), 180}}),
+         0,
+         Verdict::Under,
+         221,
+         180,
+         TrunksSource::Available,
+         {DimensioningFlag::FewDays}},
+        {"traffic on no circuits",
+         peaksOf({{1, 0}}),
+         0,
+         Verdict::Saturated,
+         std::nullopt,
+         0,
+         TrunksSource::Available,
+         {DimensioningFlag::FewDays}},
+        {"no traffic on no circuits",
+         peaksOf({{0, 0}}),
+         0,
+         Verdict::NoData,
+         std::nullopt,
+         0,
+         TrunksSource::Available,
+         {DimensioningFlag::FewDays, DimensioningFlag::NoCircuits}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DimensionedGroup group;
+        assessGroup(c.measures, c.configured, true, {}, group);
+        EXPECT_EQ(group.verdict, c.verdict);
+        EXPECT_EQ(group.trunksNeeded, c.needed);
+        EXPECT_EQ(group.trunks, c.trunks);
+        EXPECT_EQ(group.trunksSource, c.source);
+        EXPECT_EQ(group.flags, c.flags);
+        EXPECT_TRUE(group.loads());
+        if (c.verdict == Verdict::Saturated) {
+            EXPECT_FALSE(group.offeredNormal);
+            EXPECT_TRUE(group.dailyPeaks.at(0).saturated);
+            EXPECT_FALSE(group.dailyPeaks.at(0).offered);
+        }
+    }
+}
+
+// The carried loads are the means of the highest peaks; the offered ones are the offered
+// traffic of each day, not of the mean.
+TEST(Dimensioning, LoadsAndOfferedLoadsPerDay) {
+    std::vector<std::pair<double, std::int32_t>> days;
     for (int d = 1; d <= 35; ++d)
-        load.addDay(dec(1) + d, day(60, {{h(10), static_cast<double>(d)}}, 100));
+        days.push_back({static_cast<double>(d), 1000});
     DimensionedGroup group;
-    assessLoad(load, {}, group);
+    assessGroup(peaksOf(days), 0, false, {}, group);
     EXPECT_DOUBLE_EQ(*group.adph, 18);
     EXPECT_DOUBLE_EQ(*group.normal, 20.5); // days 6 to 35
     EXPECT_DOUBLE_EQ(*group.high, 33);     // days 31 to 35
-    // Fewer days than 30 or 5: all of them.
-    HourlyLoad few;
-    few.addDay(dec(1), day(60, {{h(10), 2}}));
-    few.addDay(dec(2), day(60, {{h(10), 4}}));
-    assessLoad(few, {}, group);
-    EXPECT_DOUBLE_EQ(*group.normal, 3);
-    EXPECT_DOUBLE_EQ(*group.high, 3);
+    EXPECT_TRUE(group.flags.empty());
+    EXPECT_FALSE(group.measured); // an incoming entry has no attempts
+
+    DimensionedGroup blocked;
+    assessGroup(peaksOf({{4, 6}, {1, 6}}), 0, true, {}, blocked);
+    const double perDay = (*offeredTraffic(4, 6) + *offeredTraffic(1, 6)) / 2; // 2.95 E
+    EXPECT_NEAR(*blocked.offeredNormal, perDay, 1e-9);
+    EXPECT_GT(*blocked.offeredNormal, *offeredTraffic(2.5, 6) + 0.3); // 2.58 E
+    EXPECT_NEAR(*blocked.offeredHigh, perDay, 1e-9);
+    EXPECT_NEAR(*blocked.measured->predictedLoss, erlangB(perDay, 6), 1e-12);
+    EXPECT_FALSE(blocked.measured->congestion); // no attempts
 }
 
-TEST(Dimensioning, EachVerdict) {
-    struct Case {
-        const char* name;
-        std::int32_t trunks;
-        double carried;
-        Verdict verdict;
-        std::optional<int> needed;
-    };
-    const std::vector<Case> cases = {
-        // 8 E offered to 15 circuits needs 15 at 1 %: in the norm.
-        {"fits", 15, carriedTraffic(8.0, 15), Verdict::Fits, 15},
-        // 8 E carried by 10 circuits are far more offered: too few.
-        {"under", 10, 8.0, Verdict::Under, std::nullopt},
-        // 10 E on 100 circuits: needed 18, under 80 % of the trunks.
-        {"over", 100, carriedTraffic(10.0, 100), Verdict::Over, 18},
-        {"saturated", 10, 10.0, Verdict::Saturated, std::nullopt},
-        {"traffic on no trunks", 0, 1.0, Verdict::Saturated, std::nullopt},
-        {"no traffic on no trunks", 0, 0.0, Verdict::Fits, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HourlyLoad load;
-        load.addDay(dec(1), day(60, {{h(10), c.carried}}, c.trunks));
-        DimensionedGroup group;
-        assessLoad(load, {}, group);
-        EXPECT_EQ(group.verdict, c.verdict);
-        if (c.needed) {
-            EXPECT_EQ(group.trunksNeeded, c.needed);
-        }
-        if (c.verdict == Verdict::Saturated) {
-            EXPECT_FALSE(group.trunksNeeded);
-            EXPECT_TRUE(group.loads());
-        }
-        if (c.verdict == Verdict::Under) {
-            EXPECT_GT(*group.trunksNeeded, c.trunks);
-        }
-    }
+TEST(Dimensioning, NothingCountedIsNoData) {
+    TimelineMeasures m;
+    m.periodMinutes = 15;
+    m.anyPeriod = true;
+    m.greatestCircuits = 30;
+    m.days = {{dec(1), 0.5, false, DayExclusion::Coverage}};
+    DimensionedGroup group;
+    assessGroup(m, 0, true, {}, group);
+    EXPECT_EQ(group.verdict, Verdict::NoData);
+    EXPECT_FALSE(group.loads());
+    EXPECT_EQ(group.trunks, 30);
+    EXPECT_EQ(group.flags,
+              (std::vector{DimensioningFlag::FewDays, DimensioningFlag::ExcludedDays}));
     DimensionedGroup empty;
-    assessLoad(HourlyLoad(), {}, empty);
-    EXPECT_EQ(empty.verdict, Verdict::NoData);
+    assessGroup(TimelineMeasures(), 0, true, {}, empty);
     EXPECT_FALSE(empty.trunks);
     EXPECT_FALSE(empty.periodMinutes);
 }
 
-// The options move the verdict: a smaller spare keeps "over" from a group in the norm.
-TEST(Dimensioning, OptionsAreTheTargets) {
-    HourlyLoad load;
-    load.addDay(dec(1), day(60, {{h(10), carriedTraffic(8.0, 17)}}, 17));
-    DimensionedGroup group;
-    assessLoad(load, {}, group);
-    EXPECT_EQ(group.trunksNeeded, 15);
-    EXPECT_EQ(group.verdict, Verdict::Fits); // 15 >= 0.8 * 17
-    assessLoad(load, {0.01, 0.07, 0.05}, group);
-    EXPECT_EQ(group.verdict, Verdict::Over); // 15 < 0.95 * 17
-    assessLoad(load, {0.001, 0.07, 0.2}, group);
-    EXPECT_EQ(group.verdict, Verdict::Under); // 0.1 % needs more than 17
-}
-
-TEST(Dimensioning, BothwaySamplesAddTheStartsStoredInBoth) {
-    const auto og = day(15, {{h(9), 1}, {h(9, 15), 2}, {h(9, 45), 4}}, 10);
-    const auto inc = day(15, {{h(9), 0.5}, {h(9, 30), 3}, {h(9, 45), 1}}, 12);
-    const std::vector<LoadSample> sums = bothwaySamples(og, inc);
-    ASSERT_EQ(sums.size(), 2u);
-    EXPECT_EQ(sums[0].start, h(9));
-    EXPECT_DOUBLE_EQ(sums[0].erlangs, 1.5);
-    EXPECT_EQ(sums[0].AVLB, 12);
-    EXPECT_EQ(sums[1].start, h(9, 45));
-    EXPECT_DOUBLE_EQ(sums[1].erlangs, 5);
+// A whole day of hourly rows of an object in `period`: `occ` at each hour.
+void hourlyDay(test::CounterDatabase& db, int period, int object, bool incoming,
+               const std::function<double(int hour)>& occ, int base = 1) {
+    for (int hour = 0; hour < 24; ++hour) {
+        const CounterRow row = counters(hour, 0, 60, occ(hour), base);
+        incoming ? db.inc(period, object, row) : db.og(period, object, row);
+    }
 }
 
 // A small stored job: an outgoing and an incoming object of one name (a bothway group),
-// and an outgoing one without rows.
+// and an outgoing one without rows, over two whole days.
 class DimensionJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         job_ = db_.job(7, dec(1));
-        const int a = db_.namedObject(job_, 101, false, "A", 30);
-        const int b = db_.namedObject(job_, 102, true, "A", 30);
+        a_ = db_.namedObject(job_, 101, false, "A", 0);
+        b_ = db_.namedObject(job_, 102, true, "A", 35);
         db_.namedObject(job_, 103, false, nullptr, 0);
         for (int d = 1; d <= 2; ++d) {
             const int period = db_.period(job_, dec(d));
-            for (int hour = 8; hour < 12; ++hour) {
-                db_.og(period, a, counters(hour, 0, 60, hour == 9 + d ? 20 : 5));
-                db_.inc(period, b, counters(hour, 0, 60, 1));
-            }
+            hourlyDay(db_, period, a_, false, [d](int hour) { return hour == 9 + d ? 20 : 5; });
+            hourlyDay(db_, period, b_, true, [](int) { return 1; });
         }
     }
     ExportRequest request(int from, int to, std::vector<int> tkgs) {
@@ -287,6 +518,8 @@ protected:
     }
     test::CounterDatabase db_;
     int job_ = 0;
+    int a_ = 0;
+    int b_ = 0;
 };
 
 TEST_F(DimensionJobTest, EntriesInChartOrderAndTheBothwayGroup) {
@@ -301,58 +534,61 @@ TEST_F(DimensionJobTest, EntriesInChartOrderAndTheBothwayGroup) {
     const DimensionedGroup& a = result.groups[0];
     EXPECT_EQ(a.periodMinutes, 60);
     EXPECT_EQ(a.trunks, 30);
+    EXPECT_EQ(a.trunksSource, TrunksSource::Available);
     ASSERT_EQ(a.dailyPeaks.size(), 2u);
     EXPECT_EQ(a.dailyPeaks[0].hour.start, h(10));
     EXPECT_EQ(a.dailyPeaks[1].hour.start, h(11));
     EXPECT_EQ(a.tcbh->start, h(10)); // 12.5 E on average, as 11:00
     EXPECT_DOUBLE_EQ(a.tcbh->erlangs, 12.5);
     EXPECT_DOUBLE_EQ(*a.adph, 20);
+    // Over both days' 10:00: 2 x CONG 1 and 2 x OFFDATG 2 of 2 x CALLATT 10.
+    EXPECT_DOUBLE_EQ(*a.measured->congestion, 0.1);
+    EXPECT_DOUBLE_EQ(*a.measured->overflow, 0.2);
     EXPECT_EQ(result.groups[1].verdict, Verdict::NoData);
     EXPECT_FALSE(result.groups[1].trunks);
+    EXPECT_EQ(result.groups[2].trunks, 35);
+    EXPECT_EQ(result.groups[2].trunksSource, TrunksSource::Configured);
+    EXPECT_FALSE(result.groups[2].measured);
     ASSERT_EQ(result.bothway.size(), 1u);
-    EXPECT_EQ(result.bothway[0].name, QStringLiteral("A(BW)"));
-    EXPECT_EQ(result.bothway[0].position, 0);
-    EXPECT_DOUBLE_EQ(*result.bothway[0].adph, 21);
+    const DimensionedGroup& bothway = result.bothway[0];
+    EXPECT_EQ(bothway.name, QStringLiteral("A(BW)"));
+    EXPECT_EQ(bothway.position, 0);
+    EXPECT_DOUBLE_EQ(*bothway.adph, 21);
+    EXPECT_EQ(bothway.trunks, 35); // the greater of its names rows
+    EXPECT_DOUBLE_EQ(*bothway.measured->congestion, 0.1);
 }
 
-// Two bothway groups whose objects interleave in key order: a day without one direction's
-// rows gives that group no peak, never the other day's or the other group's samples.
-TEST(DimensionBothway, ADayWithoutOneDirectionGivesNoPeak) {
+// Without an end the span is the whole job; the whole job's days all count.
+TEST_F(DimensionJobTest, RecordingPeriodsAcrossMidnightAndTwoOnOneDate) {
     test::CounterDatabase db;
-    const int job = db.job(8, dec(1));
-    const int aOut = db.namedObject(job, 201, false, "A", 30);
-    const int bOut = db.namedObject(job, 202, false, "B", 30);
-    const int aIn = db.namedObject(job, 203, true, "A", 30);
-    const int bIn = db.namedObject(job, 204, true, "B", 30);
-    for (int d = 1; d <= 3; ++d) {
-        const int period = db.period(job, dec(d));
-        for (int hour = 8; hour < 12; ++hour) {
-            if (d != 2) // A has no outgoing rows on the second day
-                db.og(period, aOut, counters(hour, 0, 60, hour == 9 ? 10 : 2));
-            db.og(period, bOut, counters(hour, 0, 60, hour == 10 ? 4 : 1));
-            db.inc(period, aIn, counters(hour, 0, 60, 1));
-            if (d != 3) // B has no incoming rows on the third day
-                db.inc(period, bIn, counters(hour, 0, 60, hour == 11 ? 3 : 1));
-        }
+    const int job = db.job(9, dec(1));
+    const int object = db.namedObject(job, 301, false, "C", 0);
+    // 1 December 00:00-12:00 and 12:00-20:00, then 20:00-08:00 into the 2nd, then the rest.
+    const auto busy = [](int hour) { return hour == 23 || hour == 0 ? 25.0 : 2.0; };
+    const int morning = db.period(job, dec(1), 0, encodeTime(12, 0));
+    const int afternoon = db.period(job, dec(1), encodeTime(12, 0), encodeTime(20, 0));
+    const int night = db.period(job, dec(1), encodeTime(20, 0), encodeTime(8, 0));
+    const int day = db.period(job, dec(2), encodeTime(8, 0), encodeTime(23, 59));
+    for (int hour = 0; hour < 24; ++hour) {
+        const int period = hour < 12 ? morning : hour < 20 ? afternoon : night;
+        db.og(period, object, counters(hour, 0, 60, busy(hour)));
+        db.og(hour < 8 ? night : day, object, counters(hour, 0, 60, hour == 0 ? 25 : 2));
     }
-    ExportRequest request;
-    request.measIdx = job;
-    request.fromPeriod = 0;
-    request.toPeriod = 2;
-    const Dimensioning result = dimensionJob(db.dm(), request);
-    ASSERT_EQ(result.bothway.size(), 2u);
-    const DimensionedGroup& a = result.bothway[0];
-    const DimensionedGroup& b = result.bothway[1];
-    EXPECT_EQ(a.name, QStringLiteral("A(BW)"));
-    ASSERT_EQ(a.dailyPeaks.size(), 2u);
-    EXPECT_EQ(a.dailyPeaks[0].date, dec(1));
-    EXPECT_EQ(a.dailyPeaks[1].date, dec(3));
-    EXPECT_EQ(a.dailyPeaks[1].hour.start, h(9));
-    EXPECT_DOUBLE_EQ(a.dailyPeaks[1].hour.erlangs, 11);
-    ASSERT_EQ(b.dailyPeaks.size(), 2u);
-    EXPECT_EQ(b.dailyPeaks[1].date, dec(2));
-    EXPECT_EQ(b.dailyPeaks[1].hour.start, h(10)); // 4 + 1 against 1 + 3
-    EXPECT_DOUBLE_EQ(b.dailyPeaks[1].hour.erlangs, 5);
+    ExportRequest r;
+    r.measIdx = job;
+    r.fromPeriod = 0;
+    r.toPeriod = 3;
+    r.trunkGroups = {0};
+    const Dimensioning result = dimensionJob(db.dm(), r);
+    EXPECT_EQ(result.days, (std::vector<TDateTime>{dec(1), dec(2)}));
+    const DimensionedGroup& c = result.groups.at(0);
+    ASSERT_EQ(c.dailyPeaks.size(), 2u); // one peak per date
+    EXPECT_EQ(c.dailyPeaks[0].date, dec(1));
+    EXPECT_EQ(c.dailyPeaks[0].hour.start, h(0)); // the earliest of 00:00 and 23:00
+    EXPECT_EQ(c.dailyPeaks[1].date, dec(2));
+    EXPECT_EQ(c.dailyPeaks[1].hour.start, h(0)); // its morning came with the 1st's night
+    EXPECT_TRUE(c.days[0].counted);
+    EXPECT_TRUE(c.days[1].counted);
 }
 
 // The graph window's reading of one entry finds what the whole job's finds.
@@ -361,7 +597,7 @@ TEST_F(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
     const std::vector<StoredRecordingPeriod> periods = db_.dm().catalogue().recordingPeriods(job_);
     std::vector<SpanDay> days;
     for (const StoredRecordingPeriod& p : periods)
-        days.push_back({p.recPrdIdx, p.recDate});
+        days.push_back({p.recPrdIdx, p.recDate, p.startRecTime});
     const Dimensioning all = dimensionJob(db_.dm(), request(0, 1, {0, 1, 2}));
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -375,55 +611,156 @@ TEST_F(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
     }
 }
 
-// The sheet's rows: entries, then bothway groups; what an entry lacks left empty.
-TEST_F(DimensionJobTest, TheWorkbookHoldsARowPerGroup) {
-    const ExportOutcome outcome = exportDimensioning(db_.dm(), request(0, 1, {0, 1, 2}));
+// The sheets: "Итог" with the counts and the groups short of circuits, then a row per
+// group, then the peaks with the days left out marked.
+TEST_F(DimensionJobTest, TheWorkbookSheets) {
+    // A third day of B alone, from noon: left out.
+    const int third = db_.period(job_, dec(3));
+    for (int hour = 12; hour < 24; ++hour)
+        db_.inc(third, b_, counters(hour, 0, 60, 1));
+    // A quarter hour among A's hours on the 1st: that day is left out for A.
+    db_.og(db_.dm().catalogue().recordingPeriods(job_)[0].recPrdIdx, a_, counters(23, 30, 15, 1));
+    ExportRequest r = request(0, 2, {0, 1, 2});
+    r.dimensioning.spare = 0.1;
+    const ExportOutcome outcome = exportDimensioning(db_.dm(), r);
     ASSERT_TRUE(outcome.complete()) << outcome.runError.toStdString();
-    ASSERT_EQ(outcome.workbook.sheetCount(), 2);
-    const Worksheet& summary = outcome.workbook.sheet(1);
+    ASSERT_EQ(outcome.workbook.sheetCount(), 3);
+    const Worksheet& overview = outcome.workbook.sheet(1);
+    EXPECT_EQ(overview.name(), QStringLiteral("Итог"));
+    const auto text = [](const Worksheet& sheet, int row, int column) {
+        return sheet.cell(row, column).text;
+    };
+    EXPECT_TRUE(text(overview, 2, 2)
+                    .startsWith(QStringLiteral(
+                        "Расчёт числа соединительных линий: задание 7 от 01.12.2026")));
+    EXPECT_EQ(text(overview, 3, 2),
+              QStringLiteral("Потери при нормальной нагрузке 1 %, при высокой 7 %; запас 10 %; "
+                             "наименьший охват суток 90 %; дней в периоде 3, учтено от 0 до 2"));
+    const std::vector<std::pair<QString, int>> counts = {{QStringLiteral("перегружена"), 0},
+                                                         {QStringLiteral("не хватает"), 0},
+                                                         {QStringLiteral("избыток"), 1},
+                                                         {QStringLiteral("в норме"), 2},
+                                                         {QStringLiteral("нет данных"), 1}};
+    EXPECT_EQ(text(overview, 5, 2), QStringLiteral("Оценка"));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        SCOPED_TRACE(counts[i].first.toStdString());
+        EXPECT_EQ(text(overview, 6 + static_cast<int>(i), 2), counts[i].first);
+        EXPECT_EQ(overview.cell(6 + static_cast<int>(i), 3).number, counts[i].second);
+    }
+    EXPECT_EQ(text(overview, 12, 2), QStringLiteral("Транкгруппа"));
+    EXPECT_EQ(text(overview, 12, 6), QStringLiteral("Не хватает"));
+    EXPECT_EQ(overview.lastRow(), 12); // nobody short
+
+    const Worksheet& summary = outcome.workbook.sheet(2);
     EXPECT_EQ(summary.name(), QStringLiteral("Расчёт СЛ"));
-    EXPECT_TRUE(summary.cell(2, 2).text.contains(QStringLiteral("задание 7")));
-    const auto text = [&](int row, int column) { return summary.cell(row, column).text; };
-    EXPECT_EQ(text(5, 2), QStringLiteral("A(OG)"));
-    EXPECT_EQ(text(5, 3), QStringLiteral("Исх."));
-    EXPECT_EQ(summary.cell(5, 7).number, 20); // ADPH
-    EXPECT_EQ(summary.numberFormat(5, 7), QStringLiteral("0.00"));
-    EXPECT_EQ(text(6, 2), QStringLiteral("103(OG)"));
-    EXPECT_EQ(summary.cell(6, 4).kind, CellValue::Kind::Empty); // no rows: no trunks
-    EXPECT_EQ(text(6, 13), QStringLiteral("нет данных"));
-    EXPECT_EQ(text(7, 3), QStringLiteral("Вх."));
-    EXPECT_EQ(text(8, 2), QStringLiteral("A(BW)"));
-    EXPECT_EQ(text(8, 3), QStringLiteral("BW"));
-    EXPECT_EQ(summary.lastRow(), 8);
-    // A group in the norm and one without data are not filled.
-    EXPECT_EQ(text(5, 13), QStringLiteral("в норме"));
-    EXPECT_EQ(summary.style(5, 2).fill, noFill);
+    const std::vector<QString> headings = {QStringLiteral("Транкгруппа"),
+                                           QStringLiteral("Направление"),
+                                           QStringLiteral("Линий"),
+                                           QStringLiteral("Линий по"),
+                                           QStringLiteral("ЧНН (TCBH)"),
+                                           QStringLiteral("Нагрузка в ЧНН, Эрл"),
+                                           QStringLiteral("Средний дневной пик (ADPH), Эрл"),
+                                           QStringLiteral("Нормальная нагрузка, Эрл"),
+                                           QStringLiteral("Высокая нагрузка, Эрл"),
+                                           QStringLiteral("Поступающая нормальная, Эрл"),
+                                           QStringLiteral("Поступающая высокая, Эрл"),
+                                           QStringLiteral("Нужно линий"),
+                                           QStringLiteral("Оценка"),
+                                           QStringLiteral("Учтено дней"),
+                                           QStringLiteral("Потери в ЧНН (CONG/CALLATT)"),
+                                           QStringLiteral("На обход (OFFDATG/CALLATT)"),
+                                           QStringLiteral("Потери по Эрлангу B"),
+                                           QStringLiteral("Замечания")};
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        EXPECT_EQ(text(summary, 5, 2 + static_cast<int>(i)), headings[i]);
+    EXPECT_EQ(text(summary, 6, 2), QStringLiteral("A(OG)"));
+    EXPECT_EQ(text(summary, 6, 3), QStringLiteral("Исх."));
+    EXPECT_EQ(text(summary, 6, 5), QStringLiteral("AVLB"));
+    EXPECT_EQ(summary.cell(6, 8).number, 20); // ADPH of the 2nd alone: 11:00
+    EXPECT_EQ(summary.numberFormat(6, 8), QStringLiteral("0.00"));
+    EXPECT_EQ(text(summary, 6, 14), QStringLiteral("в норме"));
+    EXPECT_EQ(summary.cell(6, 15).number, 1); // days counted
+    EXPECT_EQ(summary.cell(6, 16).number, 0.1);
+    EXPECT_EQ(summary.numberFormat(6, 16), QStringLiteral("0.00%"));
+    EXPECT_EQ(text(summary, 6, 19),
+              QStringLiteral("меньше 30 учтённых дней: оценка; есть неучтённые дни"));
     EXPECT_EQ(summary.style(6, 2).fill, noFill);
-    const Worksheet& peaks = outcome.workbook.sheet(2);
+    EXPECT_EQ(summary.style(8, 2).fill, 0xFFF2AB); // A(INC): 35 configured for 1 E
+    EXPECT_EQ(text(summary, 7, 2), QStringLiteral("103(OG)"));
+    EXPECT_EQ(summary.cell(7, 4).kind, CellValue::Kind::Empty); // no rows: no trunks
+    EXPECT_EQ(text(summary, 7, 14), QStringLiteral("нет данных"));
+    EXPECT_EQ(summary.style(7, 2).fill, noFill);
+    EXPECT_EQ(text(summary, 8, 3), QStringLiteral("Вх."));
+    EXPECT_EQ(text(summary, 8, 5), QStringLiteral("конфиг"));
+    EXPECT_EQ(summary.cell(8, 16).kind, CellValue::Kind::Empty); // incoming: no attempts
+    EXPECT_EQ(text(summary, 9, 2), QStringLiteral("A(BW)"));
+    EXPECT_EQ(text(summary, 9, 3), QStringLiteral("Двунапр."));
+    EXPECT_EQ(summary.lastRow(), 9);
+
+    const Worksheet& peaks = outcome.workbook.sheet(3);
     EXPECT_EQ(peaks.name(), QStringLiteral("Пики по дням"));
-    EXPECT_EQ(peaks.cell(6, 2).text, QStringLiteral("A(OG)"));
-    EXPECT_EQ(peaks.cell(6, 6).number, 20);                   // day 2's peak
-    EXPECT_EQ(peaks.cell(7, 3).kind, CellValue::Kind::Empty); // 103(OG): none
+    EXPECT_EQ(text(peaks, 7, 2), QStringLiteral("A(OG)"));
+    EXPECT_EQ(text(peaks, 7, 3), QStringLiteral("не учтён")); // the 1st: another length
+    EXPECT_EQ(text(peaks, 7, 4), QStringLiteral("др. период"));
+    EXPECT_EQ(peaks.style(7, 3).fill, 0xD9D9D9);
+    EXPECT_EQ(peaks.cell(7, 6).number, 20);                   // the 2nd's peak
+    EXPECT_EQ(text(peaks, 9, 7), QStringLiteral("не учтён")); // A(INC) on the 3rd, from noon
+    EXPECT_EQ(text(peaks, 9, 8), QStringLiteral("50 %"));
     // Laid out as the busy-hour sheets: A4 landscape one page wide, the headings repeated
-    // and frozen with the name column, the wrapped headings as high as their lines.
-    for (const auto& [sheet, lastHeadingRow] : {std::pair{&summary, 4}, std::pair{&peaks, 5}}) {
+    // and frozen with the name column.
+    for (const auto& [sheet, firstHeadingRow, lastHeadingRow] :
+         {std::tuple{&overview, 12, 12}, std::tuple{&summary, 5, 5}, std::tuple{&peaks, 5, 6}}) {
         SCOPED_TRACE(sheet->name().toStdString());
         const PageSetup& page = sheet->pageSetup();
         EXPECT_TRUE(page.landscape);
         EXPECT_EQ(page.paper, PageSetup::Paper::A4);
         EXPECT_TRUE(page.fitToPageWidth);
-        EXPECT_EQ(page.repeatedFirstRow, 4);
+        EXPECT_EQ(page.repeatedFirstRow, firstHeadingRow);
         EXPECT_EQ(page.repeatedLastRow, lastHeadingRow);
-        EXPECT_EQ(page.frozenRows, lastHeadingRow);
         EXPECT_EQ(page.frozenColumns, 2);
     }
-    EXPECT_GE(summary.rowHeight(4), 30); // "Средний дневной пик (ADPH), Эрл" wraps
+}
+
+// The groups short of circuits lead "Итог": the saturated first, then by what they lack.
+TEST(DimensionOverview, ShortGroupsFirstByWhatTheyLack) {
+    test::CounterDatabase db;
+    const int job = db.job(8, dec(1));
+    const int period = db.period(job, dec(1));
+    const struct {
+        const char* name;
+        double occ;
+    } groups[] = {{"FITS", 5}, {"SHORT3", 22}, {"FULL", 30}, {"SHORT12", 26}};
+    int id = 400;
+    for (const auto& g : groups) {
+        const int object = db.namedObject(job, id++, false, g.name, 0);
+        hourlyDay(db, period, object, false, [&](int hour) { return hour == 10 ? g.occ : 1.0; });
+    }
+    ExportRequest r;
+    r.measIdx = job;
+    r.trunkGroups = {0, 1, 2, 3};
+    const ExportOutcome outcome = exportDimensioning(db.dm(), r);
+    ASSERT_TRUE(outcome.complete());
+    const Worksheet& overview = outcome.workbook.sheet(1);
+    EXPECT_EQ(overview.cell(6, 3).number, 1); // перегружена
+    EXPECT_EQ(overview.cell(7, 3).number, 2); // не хватает
+    const std::vector<QString> order = {QStringLiteral("FULL(OG)"), QStringLiteral("SHORT12(OG)"),
+                                        QStringLiteral("SHORT3(OG)")};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(overview.cell(13 + static_cast<int>(i), 2).text, order[i]);
+    EXPECT_EQ(overview.cell(13, 5).text, QStringLiteral("-"));
+    EXPECT_EQ(overview.cell(13, 7).text, QStringLiteral("перегружена"));
+    EXPECT_TRUE(overview.cell(13, 8).text.startsWith(
+        QStringLiteral("поступающую нагрузку нельзя оценить по обслуженной")));
+    EXPECT_EQ(overview.cell(14, 5).number, 42); // 26 E carried on 30: about 29.9 E offered
+    EXPECT_EQ(overview.cell(14, 6).number, 12);
+    EXPECT_EQ(overview.cell(15, 6).number, 3);
+    EXPECT_EQ(overview.lastRow(), 15);
 }
 
 TEST_F(DimensionJobTest, AReadingErrorStopsTheRun) {
     const int incoming = dimensioningEntries(db_.dm(), job_)[2].objIdx;
     db_.inc(db_.dm().catalogue().recordingPeriods(job_)[0].recPrdIdx, incoming,
-            counters(13, 0, 60, 500)); // a value the broken reading fails on
+            counters(13, 30, 60, 500)); // a value the broken reading fails on
     db_.breakIncomingReads();
     const ExportOutcome outcome = exportDimensioning(db_.dm(), request(0, 1, {0}));
     EXPECT_TRUE(outcome.stopped());
@@ -441,6 +778,11 @@ TEST_F(DimensionJobTest, BadRequestsAreRefused) {
     ExportRequest badSpare = request(0, 0, {0});
     badSpare.dimensioning.spare = -0.1;
     EXPECT_THROW(dimensionJob(db_.dm(), badSpare), EExportRequestError);
+    for (const double coverage : {0.0, 1.5, double(NAN)}) {
+        ExportRequest badCoverage = request(0, 0, {0});
+        badCoverage.dimensioning.minCoverage = coverage;
+        EXPECT_THROW(dimensionJob(db_.dm(), badCoverage), EExportRequestError);
+    }
     // A job without recording periods.
     const int empty = db_.job(8, dec(3));
     db_.namedObject(empty, 201, false, "B", 1);
