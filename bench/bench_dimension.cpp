@@ -1,9 +1,10 @@
 // Dimensioning on a large job against the reading it cannot avoid:
 //   (a) every trunk group entry and every bothway group of a job of 1000 trunk groups over
 //       28 days dimensioned (hour windows, peaks, TCBH, Erlang B);
-//   (b) the baseline: one prepared SELECT of the span's StrOutTime, AVLB and OCC, with the
-//       object key, of both counter tables (each recording period of the span, in key
-//       order), into plain arrays (start minutes, trunks, erlangs);
+//   (b) the baseline: one prepared SELECT of the span's StrOutTime, EndOutTime, AVLB and
+//       OCC, and of an outgoing row CALLATT, CONG and OFFDATG, with the object key, of both
+//       counter tables (each recording period of the span, in key order), into plain arrays
+//       (start and end minutes, trunks, erlangs, attempts);
 //   (c) for information, the "Расчёт СЛ" workbook made of (a) and written.
 //   (d) the peak memory of (a) (C++ heap by a counting allocator) against its working set:
 //       the result it returns plus the arrays of (b) for one recording period; and its
@@ -43,10 +44,16 @@ int argument(int argc, char** argv, int position, int fallback) {
 struct LoadArrays {
     std::vector<int> objIdx;
     std::vector<int> startMinute;
+    std::vector<int> endMinute;
     std::vector<int> trunks;
     std::vector<double> erlangs;
+    std::vector<long long> attempts; // CALLATT, CONG, OFFDATG of each outgoing row
 };
-constexpr int loadArrayBytes = 4 + 4 + 4 + 8; // per row
+constexpr int loadArrayBytes = 4 + 4 + 4 + 4 + 8; // per row, and 24 per outgoing row
+
+int minuteOf(const unsigned char* t) {
+    return ((t[0] - '0') * 10 + (t[1] - '0')) * 60 + (t[3] - '0') * 10 + (t[4] - '0');
+}
 
 double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long long& rows,
                long long& largestPeriodRows) {
@@ -56,11 +63,17 @@ double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long 
     const auto start = Clock::now();
     LoadArrays arrays;
     std::vector<long long> periodRows(static_cast<std::size_t>(lastRecPrdIdx - firstRecPrdIdx + 1));
-    for (const char* sql :
-         {"SELECT ObjIdx, StrOutTime, AVLB, OCC FROM OGData WHERE RecPrdIdx = ?1 "
-          "ORDER BY RecPrdIdx, ObjIdx, StrOutTime",
-          "SELECT ObjIdx, StrOutTime, AVLB, OCC FROM INCData WHERE RecPrdIdx = ?1 "
-          "ORDER BY RecPrdIdx, ObjIdx, StrOutTime"}) {
+    const struct {
+        const char* sql;
+        bool outgoing;
+    } tables[] = {
+        {"SELECT ObjIdx, StrOutTime, AVLB, OCC, EndOutTime, CALLATT, CONG, OFFDATG FROM OGData "
+         "WHERE RecPrdIdx = ?1 ORDER BY RecPrdIdx, ObjIdx, StrOutTime",
+         true},
+        {"SELECT ObjIdx, StrOutTime, AVLB, OCC, EndOutTime FROM INCData WHERE RecPrdIdx = ?1 "
+         "ORDER BY RecPrdIdx, ObjIdx, StrOutTime",
+         false}};
+    for (const auto& [sql, outgoing] : tables) {
         sqlite3_stmt* stmt = nullptr;
         check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, sql);
         for (int r = firstRecPrdIdx; r <= lastRecPrdIdx; ++r) {
@@ -68,8 +81,11 @@ double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long 
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 const unsigned char* t = sqlite3_column_text(stmt, 1);
                 arrays.objIdx.push_back(sqlite3_column_int(stmt, 0));
-                arrays.startMinute.push_back(((t[0] - '0') * 10 + (t[1] - '0')) * 60 +
-                                             (t[3] - '0') * 10 + (t[4] - '0'));
+                arrays.startMinute.push_back(minuteOf(t));
+                arrays.endMinute.push_back(minuteOf(sqlite3_column_text(stmt, 4)));
+                if (outgoing)
+                    for (int c = 5; c < 8; ++c)
+                        arrays.attempts.push_back(sqlite3_column_int64(stmt, c));
                 arrays.trunks.push_back(sqlite3_column_int(stmt, 2));
                 arrays.erlangs.push_back(sqlite3_column_double(stmt, 3));
                 ++periodRows[static_cast<std::size_t>(r - firstRecPrdIdx)];

@@ -250,21 +250,42 @@ void readTimelines(TDataModule1& dataModule, const std::vector<SpanDay>& days,
     const ReadSnapshot snapshot(dataModule.database());
     const TDateTime spanStart = days.front().date;
     const int count = static_cast<int>(days.size());
+    // A date that one recording period alone can put periods on is complete for an object
+    // once that period's rows of it are read: the object's time line need not hold them.
+    const auto dayOf = [&](const SpanDay& day) {
+        return static_cast<int>(std::lround(day.date - spanStart));
+    };
+    std::vector<int> feeders(static_cast<std::size_t>(dayOf(days.back()) + 2), 0);
+    for (const SpanDay& day : days) {
+        ++feeders[static_cast<std::size_t>(dayOf(day))];
+        if (day.startRecTime > 0) // its periods after midnight lie on the next date
+            ++feeders[static_cast<std::size_t>(dayOf(day) + 1)];
+    }
     for (int d = 0; d < count; ++d) {
         if (progress)
             progress(loadingStatusText, d, count);
         const SpanDay& day = days[static_cast<std::size_t>(d)];
-        const int dayIndex = static_cast<int>(std::lround(day.date - spanStart));
+        const int dayIndex = dayOf(day);
         for (LoadTimeline& timeline : timelines)
             timeline.completeDaysBefore(dayIndex);
+        const bool soleFeeder = feeders[static_cast<std::size_t>(dayIndex)] == 1;
         for (int direction = 0; direction < 2; ++direction) {
             const TakersOfObject& ofDirection = takers[direction];
             if (ofDirection.empty())
                 continue;
             int objIdx = -1;
             const std::vector<Taker>* current = nullptr;
+            // A bothway group's day is whole once its incoming side has been read too.
+            const auto objectRead = [&] {
+                if (!soleFeeder || !current)
+                    return;
+                for (const Taker& taker : *current)
+                    if (timelines[taker.timeline].sides() == taker.side + 1)
+                        timelines[taker.timeline].completeDaysBefore(dayIndex + 1);
+            };
             const auto take = [&](const LoadRow& row) {
                 if (row.objIdx != objIdx) {
+                    objectRead();
                     objIdx = row.objIdx;
                     const auto found = ofDirection.find(objIdx);
                     current = found == ofDirection.end() ? nullptr : &found->second;
@@ -282,6 +303,7 @@ void readTimelines(TDataModule1& dataModule, const std::vector<SpanDay>& days,
                                                 ? std::optional<int>(ofDirection.begin()->first)
                                                 : std::nullopt;
             readers[direction].readLoads(day.recPrdIdx, only, take);
+            objectRead();
         }
     }
     if (progress)
@@ -333,33 +355,32 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
     for (const int position : chosen) {
         const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(position)];
         takers[entry.incoming ? 1 : 0][entry.objIdx].push_back({timelines.size(), 0});
-        timelines.emplace_back(spanStart, dayCount, options.minCoverage);
+        timelines.emplace_back(spanStart, dayCount, options.minCoverage, 1, !entry.incoming);
     }
     for (const int position : bothwayPositions) {
         const MTkg& group = bothwayList[static_cast<std::size_t>(position)];
         takers[0][group.ogObjIdx].push_back({timelines.size(), 0});
         takers[1][group.incObjIdx].push_back({timelines.size(), 1});
-        timelines.emplace_back(spanStart, dayCount, options.minCoverage, 2);
+        timelines.emplace_back(spanStart, dayCount, options.minCoverage, 2, true);
     }
     readTimelines(dataModule, days, takers, timelines, progress);
 
     // The time lines reach the day after the last recording date, for a recording period
     // that runs past midnight; that day is listed only when a period lies on it.
-    std::vector<TimelineMeasures> measured;
-    measured.reserve(timelines.size());
     for (LoadTimeline& timeline : timelines)
-        measured.push_back(timeline.finish());
-    timelines = {};
+        timeline.completeDaysBefore(dayCount);
     const bool lastDayHeld =
-        std::any_of(measured.begin(), measured.end(), [](const TimelineMeasures& m) {
-            return !m.days.empty() && (m.days.back().coverage > 0 ||
-                                       m.days.back().reason == DayExclusion::PeriodLength);
-        });
+        std::any_of(timelines.begin(), timelines.end(),
+                    [&](const LoadTimeline& t) { return t.holds(dayCount - 1); });
     const int listed = lastDayHeld ? dayCount : dayCount - 1;
     for (int d = 0; d < listed; ++d)
         result.days.push_back(spanStart + d);
-    for (TimelineMeasures& m : measured)
+    // Each time line gives up its room as it is assessed.
+    const auto measuresOf = [&](std::size_t timeline) {
+        TimelineMeasures m = timelines[timeline].finish();
         m.days.resize(static_cast<std::size_t>(listed));
+        return m;
+    };
 
     std::size_t next = 0;
     result.groups.reserve(chosen.size());
@@ -369,7 +390,7 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
         group.position = position;
         group.name = chartEntryText(entry);
         group.incoming = entry.incoming;
-        assessGroup(std::move(measured[next++]), entry.trunksCfgd, !entry.incoming, options, group);
+        assessGroup(measuresOf(next++), entry.trunksCfgd, !entry.incoming, options, group);
     }
     // A bothway group's configured circuits: the greater of its two names rows.
     std::unordered_map<int, int> configuredOf;
@@ -382,7 +403,7 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
         group.position = position;
         group.name = tkg.TkgName;
         group.bothway = true;
-        assessGroup(std::move(measured[next++]),
+        assessGroup(measuresOf(next++),
                     std::max(configuredOf[tkg.ogObjIdx], configuredOf[tkg.incObjIdx]), true,
                     options, group);
     }

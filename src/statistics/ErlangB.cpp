@@ -43,14 +43,34 @@ std::optional<double> offeredTraffic(double carried, int trunks) {
     if (!(carried < trunks) || carried > greatestOfferedTraffic)
         return std::nullopt;
     const auto carriedOf = [trunks](double a) { return carriedTraffic(a, trunks); };
-    double high = 2 * carried;
+    // Newton's method from the carried traffic up: the carried traffic grows with the
+    // offered and bends down, so each step lands at or below the root and the steps climb
+    // to it. dB/dA = B (N / A - 1 + B) gives the slope 1 - B (1 + N - A + A B).
+    double offered = carried;
+    for (int step = 0; step < 64; ++step) {
+        const double b = erlangB(offered, trunks);
+        const double missing = carried - offered * (1 - b);
+        if (missing <= 0)
+            return offered;
+        const double slope = 1 - b * (1 + trunks - offered + offered * b);
+        if (!(slope > 0))
+            break;
+        const double next = offered + missing / slope;
+        if (!(next > offered) || next > greatestOfferedTraffic)
+            break;
+        if (next - offered <= 1e-3 * relativeError * next)
+            return next;
+        offered = next;
+    }
+    // Where the steps stall, halve the way from the last point reached, which lies below
+    // the root.
+    double high = 2 * offered;
     while (carriedOf(high) < carried) {
         if (high > greatestOfferedTraffic)
             return std::nullopt;
         high *= 2;
     }
-    // The carried traffic never exceeds the offered: the root lies above `carried`.
-    return bisect(carriedOf, carried, carried, high);
+    return bisect(carriedOf, carried, offered, high);
 }
 
 int trunksFor(double erlangs, double grade) {

@@ -15,6 +15,12 @@ int minuteOfDay(TDateTime time) {
     return time >= 0 && time <= 1 ? static_cast<int>(std::lround(time * minutesPerDay)) : -1;
 }
 
+// Empties a vector and gives back its room: a job's many time lines keep none while they
+// wait.
+template <class T> void release(std::vector<T>& values) {
+    std::vector<T>().swap(values);
+}
+
 bool byMinute(const TimelineSample& a, const TimelineSample& b) {
     return a.minute < b.minute;
 }
@@ -83,10 +89,11 @@ TimelineSample timelineSample(TDateTime spanStart, TDateTime recDate, TDateTime 
     return sample;
 }
 
-LoadTimeline::LoadTimeline(TDateTime spanStart, int dayCount, double minCoverage, int sides)
+LoadTimeline::LoadTimeline(TDateTime spanStart, int dayCount, double minCoverage, int sides,
+                           bool attempts)
     : spanStart_(spanStart), dayCount_(std::max(dayCount, 0)), minCoverage_(minCoverage),
-      sides_(std::clamp(sides, 1, 2)), pending_(static_cast<std::size_t>(sides_)),
-      days_(static_cast<std::size_t>(dayCount_)) {}
+      sides_(std::clamp(sides, 1, 2)), attempts_(attempts),
+      pending_(static_cast<std::size_t>(sides_)), days_(static_cast<std::size_t>(dayCount_)) {}
 
 void LoadTimeline::add(int side, const TimelineSample& sample) {
     const int day = sample.minute >= 0 ? sample.minute / minutesPerDay : -1;
@@ -100,6 +107,10 @@ void LoadTimeline::completeDaysBefore(int day) {
         completeDay(nextDay_);
 }
 
+bool LoadTimeline::holds(int day) const {
+    return day >= 0 && day < nextDay_ && days_[static_cast<std::size_t>(day)].held > 0;
+}
+
 std::vector<TimelineSample> LoadTimeline::takeDay(int day) {
     const int end = (day + 1) * minutesPerDay;
     std::vector<std::vector<TimelineSample>> sides(pending_.size());
@@ -110,6 +121,8 @@ std::vector<TimelineSample> LoadTimeline::takeDay(int day) {
                                   [end](const TimelineSample& t) { return t.minute < end; });
         sides[s].assign(pending.begin(), later);
         pending.erase(pending.begin(), later);
+        if (pending.empty())
+            release(pending);
         sortAndDeduplicate(sides[s]);
     }
     return sides.size() == 2 ? bothSides(sides[0], sides[1]) : std::move(sides[0]);
@@ -119,7 +132,7 @@ LoadTimeline::LengthTally& LoadTimeline::tallyOf(int length) {
     for (LengthTally& tally : tallies_)
         if (tally.length == length)
             return tally;
-    tallies_.push_back({length, 0, {}, {}});
+    tallies_.push_back({length, 0, {}, {}, {}});
     return tallies_.back();
 }
 
@@ -153,12 +166,19 @@ void LoadTimeline::addWindows(const std::vector<TimelineSample>& periods, int da
         const auto at =
             std::lower_bound(tally.starts.begin(), tally.starts.end(), window.start,
                              [](const StartSum& s, int minute) { return s.start < minute; });
-        StartSum& startSum = at != tally.starts.end() && at->start == window.start
-                                 ? *at
-                                 : *tally.starts.insert(at, StartSum{0, window.start, 0, {}});
+        const auto index = at - tally.starts.begin();
+        if (at == tally.starts.end() || at->start != window.start) {
+            if (tally.starts.empty())
+                tally.starts.reserve(static_cast<std::size_t>(minutesPerDay / length));
+            tally.starts.insert(tally.starts.begin() + index, StartSum{0, window.start, 0});
+            if (attempts_)
+                tally.startAttempts.insert(tally.startAttempts.begin() + index, AttemptCounts());
+        }
+        StartSum& startSum = tally.starts[static_cast<std::size_t>(index)];
         startSum.sum += window.erlangs;
         ++startSum.days;
-        startSum.attempts += attempts;
+        if (attempts_)
+            tally.startAttempts[static_cast<std::size_t>(index)] += attempts;
     }
 }
 
@@ -199,16 +219,23 @@ void LoadTimeline::completeDay(int day) {
         if (sample.length <= 0)
             continue;
         ++tallyOf(sample.length).periods;
-        auto held =
-            std::find_if(dayTally.lengths.begin(), dayTally.lengths.end(),
-                         [&](const DayTally::Usable& u) { return u.length == sample.length; });
-        if (held == dayTally.lengths.end())
-            held = dayTally.lengths.insert(held, {sample.length, 0});
-        held->periods += sample.usable ? 1 : 0;
+        const int kept = std::min<int>(dayTally.held, 2);
+        int at = 0;
+        while (at < kept && dayTally.lengths[static_cast<std::size_t>(at)].length != sample.length)
+            ++at;
+        if (at == kept) {
+            dayTally.held = static_cast<std::uint8_t>(std::min(dayTally.held + 1, 3));
+            if (at == 2)
+                continue;
+            dayTally.lengths[static_cast<std::size_t>(at)].length =
+                static_cast<std::int16_t>(sample.length);
+        }
+        if (sample.usable)
+            ++dayTally.lengths[static_cast<std::size_t>(at)].periods;
     }
     closeOpenDay(samples);
 
-    if (dayTally.lengths.size() != 1)
+    if (dayTally.held != 1)
         return;
     const int length = dayTally.lengths.front().length;
     const double coverage =
@@ -234,7 +261,7 @@ TimelineMeasures LoadTimeline::finish() {
     completeDaysBefore(dayCount_);
     closeOpenDay({});
     for (std::vector<TimelineSample>& pending : pending_)
-        pending = {};
+        release(pending);
     const LengthTally* chosen = nullptr;
     for (const LengthTally& tally : tallies_)
         if (tally.periods > 0 &&
@@ -249,14 +276,12 @@ TimelineMeasures LoadTimeline::finish() {
         MeasuredDay day;
         day.date = spanStart_ + static_cast<double>(d);
         if (chosen) {
-            bool otherLength = false;
+            const bool otherLength =
+                tally.held > 1 || (tally.held == 1 && tally.lengths[0].length != chosen->length);
             int periods = 0;
-            for (const DayTally::Usable& held : tally.lengths) {
-                if (held.length == chosen->length)
-                    periods = held.periods;
-                else
-                    otherLength = true;
-            }
+            for (int k = 0; k < std::min<int>(tally.held, 2); ++k)
+                if (tally.lengths[static_cast<std::size_t>(k)].length == chosen->length)
+                    periods = tally.lengths[static_cast<std::size_t>(k)].periods;
             day.coverage =
                 std::min(1.0, periods / (static_cast<double>(minutesPerDay) / chosen->length));
             day.counted = !otherLength && tally.peaked;
@@ -266,7 +291,7 @@ TimelineMeasures LoadTimeline::finish() {
         }
         measures.days.push_back(day);
     }
-    days_ = {};
+    release(days_);
     if (!chosen)
         return measures;
     measures.periodMinutes = chosen->length;
@@ -277,9 +302,12 @@ TimelineMeasures LoadTimeline::finish() {
             (s.days == busiest->days && s.sum / s.days > busiest->sum / busiest->days))
             busiest = &s;
     if (busiest)
-        measures.tcbh = ConsistentHour{busiest->start, busiest->sum / busiest->days, busiest->days,
-                                       busiest->attempts};
-    tallies_ = {};
+        measures.tcbh = ConsistentHour{
+            busiest->start, busiest->sum / busiest->days, busiest->days,
+            attempts_
+                ? chosen->startAttempts[static_cast<std::size_t>(busiest - chosen->starts.data())]
+                : AttemptCounts()};
+    release(tallies_);
     return measures;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/DateTime.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -99,10 +100,15 @@ struct TimelineMeasures {
 // AVLB and the first side's attempts.
 class LoadTimeline {
 public:
-    LoadTimeline(TDateTime spanStart, int dayCount, double minCoverage, int sides = 1);
+    // `attempts`: sum the attempt counters of the busy hours (an outgoing group's).
+    LoadTimeline(TDateTime spanStart, int dayCount, double minCoverage, int sides = 1,
+                 bool attempts = false);
 
     void add(int side, const TimelineSample& sample);
     void completeDaysBefore(int day);
+    int sides() const { return sides_; }
+    // Whether any period lies on `day`, once that day is complete.
+    bool holds(int day) const;
     TimelineMeasures finish();
 
 private:
@@ -110,22 +116,24 @@ private:
         double sum = 0;
         int start = 0;
         int days = 0;
-        AttemptCounts attempts;
     };
     // The days of one period length that may count, and their windows' sums by start.
     struct LengthTally {
         int length = 0;
-        long long periods = 0;        // of this length in the span
-        std::vector<StartSum> starts; // ascending start
-        std::vector<DayPeak> peaks;   // the days that count if L is this length
+        long long periods = 0;                    // of this length in the span
+        std::vector<StartSum> starts;             // ascending start
+        std::vector<AttemptCounts> startAttempts; // beside `starts`, when attempts are kept
+        std::vector<DayPeak> peaks;               // the days that count if L is this length
     };
     struct DayTally {
         struct Usable {
-            int length = 0;
-            int periods = 0;
+            std::int16_t length = 0;
+            std::int16_t periods = 0; // of them usable
         };
-        std::vector<Usable> lengths; // every length held, with its usable periods
-        bool peaked = false;         // a day of one length with a window
+        // The first two lengths the day holds; a day of three is left out all the same.
+        std::array<Usable, 2> lengths{};
+        std::uint8_t held = 0; // lengths held, counted up to 3
+        bool peaked = false;   // a day of one length with a window
     };
     // A candidate day whose windows across midnight wait for the next day's periods.
     struct OpenDay {
@@ -148,6 +156,7 @@ private:
     int dayCount_;
     double minCoverage_;
     int sides_;
+    bool attempts_;
     int nextDay_ = 0;
     std::vector<std::vector<TimelineSample>> pending_; // per side
     std::vector<LengthTally> tallies_;

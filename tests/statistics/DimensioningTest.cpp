@@ -294,7 +294,7 @@ TEST(LoadTimeline, ConsistentHourOfTheStartsOnMostDays) {
 
 // Two sides add up where both are stored.
 TEST(LoadTimeline, BothSidesOfABothwayGroup) {
-    LoadTimeline line(dec(1), 1, 0.9, 2);
+    LoadTimeline line(dec(1), 1, 0.9, 2, true);
     for (int hour = 0; hour < 24; ++hour) {
         TimelineSample out = sample(0, h(hour), 60, hour == 9 ? 10 : 2, 40);
         out.attempts = {100, 4, 2};
