@@ -28,6 +28,19 @@ std::vector<int> GraphSelection::activeSeries() const {
     return result;
 }
 
+int GraphSelection::shownTrunkGroup() const {
+    int shown = -1;
+    for (std::size_t s = 0; s < active.size(); ++s) {
+        if (!active[s])
+            continue;
+        const int i = content_->seriesEntry(static_cast<int>(s));
+        if (shown >= 0 && i != shown)
+            return -1;
+        shown = i;
+    }
+    return shown;
+}
+
 QString GraphSelection::entryText(int i) const {
     if (i < 0 || i >= content_->entryCount())
         return QString();

@@ -58,6 +58,9 @@ public:
         return s >= 0 && s < static_cast<int>(active.size()) && active[s];
     }
     std::vector<int> activeSeries() const;
+    // The one trunk group entry every active series belongs to; -1 when none is active or
+    // the active series belong to several entries.
+    int shownTrunkGroup() const;
 
     // What the user does in the lists: tick or untick an item, choose one, switch the
     // value labels of an item's series. Each changes which series are active; the window

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <qcustomplot.h>
@@ -969,52 +970,139 @@ TEST_F(FrmGraphOutTest, TheWindowResizesWithItsControlsAtTheirEdges) {
     EXPECT_EQ(opened, QSize(778, 445));
 }
 
-// The chart menu marks the hour busiest on average, on every day shown, in mode A only.
-TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheTimeConsistentBusyHour) {
+QAction* menuAction(const QWidget& w, const QString& text) {
+    for (QAction* action : w.findChildren<QAction*>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The starts and ends of the busy-hour bands on the chart, in days.
+std::vector<std::pair<double, double>> bandsOn(const QCustomPlot& plot) {
+    std::vector<std::pair<double, double>> found;
+    for (int i = 0; i < plot.itemCount(); ++i)
+        if (auto* rect = qobject_cast<QCPItemRect*>(plot.item(i)))
+            found.emplace_back(GraphChart::toDays(rect->topLeft->coords().x()),
+                               GraphChart::toDays(rect->bottomRight->coords().x()));
+    return found;
+}
+
+// The chart menu marks the hour busiest on average of the one trunk group shown, on every
+// day of the content shown, whatever the job and date boxes say by now; every change of
+// what is shown takes the band away.
+TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheShownTrunkGroupUntilTheChartChanges) {
     ModelBuilder b;
     M_ORJ& job = b.job(5);
+    // Trunk group 100: 10:00 averages 4 E, 9:00 3.5 E; trunk group 101: 8:00.
     const int values[2][4] = {{1, 5, 2, 1}, {1, 2, 6, 1}};
     for (int day = 0; day < 2; ++day) {
         M_Record_Period& period = b.period(job, day + 1);
-        for (int hour = 0; hour < 4; ++hour)
+        for (int hour = 0; hour < 4; ++hour) {
             b.og(period, 100, 8 + hour, 0, 9 + hour, 0, values[day][hour]);
+            b.og(period, 101, 8 + hour, 0, 9 + hour, 0, hour == 0 ? 7 : 1);
+        }
     }
+    M_Record_Period& other = b.period(b.job(6, 3), 3); // another job: 11:00
+    for (int hour = 0; hour < 4; ++hour)
+        b.og(other, 200, 8 + hour, 0, 9 + hour, 0, hour == 3 ? 9 : 1);
     GraphDatabase stored(b.model);
     TfrmGraphOut w(stored.dm(), prompts_, hints_, cursors_);
     stored.dm().tblMeas.open();
     w.setDatabaseSource(palette_);
     w.show();
     w.FormActivate();
-    w.cbDateTo->setCurrentIndex(1);
-    w.btnShowGraph->click();
-    QAction* mark = nullptr;
-    for (QAction* action : w.findChildren<QAction*>())
-        if (action->text() == busyHourBandAction)
-            mark = action;
+    QAction* mark = menuAction(w, busyHourBandAction);
+    QAction* unmark = menuAction(w, QStringLiteral("Убрать отметку ЧНН"));
     ASSERT_NE(mark, nullptr);
-    const auto bands = [&] {
-        std::vector<std::pair<double, double>> found;
-        for (int i = 0; i < w.Chart1->itemCount(); ++i)
-            if (auto* rect = qobject_cast<QCPItemRect*>(w.Chart1->item(i)))
-                found.emplace_back(GraphChart::toDays(rect->topLeft->coords().x()),
-                                   GraphChart::toDays(rect->bottomRight->coords().x()));
-        return found;
+    ASSERT_NE(unmark, nullptr);
+    const auto showBothDays = [&] {
+        w.cbORJChange(0);
+        w.cbDateTo->setCurrentIndex(1);
+        w.btnShowGraph->click();
     };
-    mark->trigger(); // mode B: no band, a word why
-    EXPECT_TRUE(bands().empty());
-    ASSERT_EQ(prompts_.messages().size(), 1u);
-    w.cklbParamList->item(2)->setCheckState(Qt::Checked);
+    const std::vector<std::pair<double, double>> tenOClock{{at(1, 10, 0), at(1, 11, 0)},
+                                                           {at(2, 10, 0), at(2, 11, 0)}};
+    const auto near = [](const std::vector<std::pair<double, double>>& found,
+                         const std::vector<std::pair<double, double>>& expected) {
+        if (found.size() != expected.size())
+            return false;
+        for (std::size_t k = 0; k < found.size(); ++k)
+            if (std::abs(found[k].first - expected[k].first) > 1e-9 ||
+                std::abs(found[k].second - expected[k].second) > 1e-9)
+                return false;
+        return true;
+    };
+
+    // Mode B, one trunk group: marked, once however often asked.
+    showBothDays();
+    EXPECT_TRUE(mark->isEnabled());
+    EXPECT_FALSE(unmark->isEnabled());
+    mark->trigger();
+    mark->trigger();
+    EXPECT_TRUE(near(bandsOn(*w.Chart1), tenOClock));
+    EXPECT_TRUE(unmark->isEnabled());
+    // The boxes now name another job, not yet shown: the band is still the chart's own.
+    w.cbORJChange(1);
+    mark->trigger();
+    EXPECT_TRUE(near(bandsOn(*w.Chart1), tenOClock));
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool markable; // afterwards
+    } const changes[] = {
+        {"another parameter ticked (mode A)",
+         [&] { w.cklbParamList->item(3)->setCheckState(Qt::Checked); }, true},
+        {"another trunk group ticked (mode C)",
+         [&] { w.cklbTkgList->item(1)->setCheckState(Qt::Checked); }, false},
+        {"the parameter unticked", [&] { w.cklbParamList->item(1)->setCheckState(Qt::Unchecked); },
+         false},
+        {"\"Показать\" with other dates",
+         [&] {
+             w.cbDateTo->setCurrentIndex(0);
+             w.btnShowGraph->click();
+         },
+         true},
+        {"\"Убрать отметку ЧНН\"", [&] { unmark->trigger(); }, true},
+        {"closed and opened again",
+         [&] {
+             w.done(0);
+             w.setDatabaseSource(palette_);
+             w.show();
+             w.FormActivate();
+         },
+         true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        showBothDays();
+        mark->trigger();
+        ASSERT_EQ(bandsOn(*w.Chart1).size(), 2u);
+        c.make();
+        EXPECT_TRUE(bandsOn(*w.Chart1).empty());
+        EXPECT_FALSE(unmark->isEnabled());
+        EXPECT_EQ(mark->isEnabled(), c.markable);
+    }
+    // Two trunk groups shown: greyed, with the reason as its hint.
+    showBothDays();
+    w.cklbTkgList->item(1)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(mark->isEnabled());
+    EXPECT_EQ(mark->toolTip(), QStringLiteral("ЧНН отмечается, когда показана одна транкгруппа"));
+    mark->trigger();
+    EXPECT_TRUE(bandsOn(*w.Chart1).empty());
+    // Trunk group 101 alone, in mode A: its own hour.
+    w.cklbTkgList->item(0)->setCheckState(Qt::Unchecked);
+    w.cklbParamList->item(3)->setCheckState(Qt::Checked);
     ASSERT_EQ(w.selection()->mode(), 'A');
     mark->trigger();
-    mark->trigger(); // again: in place of the first
-    // 10:00 averages 4 E, 9:00 3.5 E.
-    const std::vector<std::pair<double, double>> found = bands();
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_NEAR(found[0].first, at(1, 10, 0), 1e-9);
-    EXPECT_NEAR(found[0].second, at(1, 11, 0), 1e-9);
-    EXPECT_NEAR(found[1].first, at(2, 10, 0), 1e-9);
-    EXPECT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(near(bandsOn(*w.Chart1), {{at(1, 8, 0), at(1, 9, 0)}, {at(2, 8, 0), at(2, 9, 0)}}));
+    EXPECT_TRUE(prompts_.messages().empty()); // nothing refused in a box
     w.done(0);
+    // File mode: greyed too.
+    openFromMemory(model_);
+    QAction* fileMark = menuAction(w_, busyHourBandAction);
+    EXPECT_FALSE(fileMark->isEnabled());
+    EXPECT_EQ(fileMark->toolTip(), QStringLiteral("ЧНН отмечается на графиках из базы данных"));
 }
 
 } // namespace

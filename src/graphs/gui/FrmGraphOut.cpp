@@ -298,16 +298,23 @@ void TfrmGraphOut::createChart() {
             this, [this] { handle([this] { saveChartAs(false); }); });
     connect(chartMenu_->addAction(QStringLiteral("Сохранить как PDF...")), &QAction::triggered,
             this, [this] { handle([this] { saveChartAs(true); }); });
-    connect(chartMenu_->addAction(busyHourBandAction), &QAction::triggered, this, [this] {
+    markBand_ = chartMenu_->addAction(busyHourBandAction);
+    connect(markBand_, &QAction::triggered, this, [this] {
         handle([this] {
-            markTimeConsistentBusyHour(
-                *Chart1,
-                {DBMode ? &dataModule_ : nullptr, measIdx_,
-                 shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex()),
-                 selection_.get()},
-                prompts_);
+            markTimeConsistentBusyHour(*Chart1, bandSource(), prompts_);
+            updateBandActions();
         });
     });
+    unmarkBand_ = chartMenu_->addAction(removeBusyHourBandAction);
+    connect(unmarkBand_, &QAction::triggered, this, [this] {
+        handle([this] {
+            removeBand();
+            Chart1->replot();
+        });
+    });
+    chartMenu_->setToolTipsVisible(true);
+    connect(chartMenu_, &QMenu::aboutToShow, this, &TfrmGraphOut::updateBandActions);
+    updateBandActions();
     connect(Chart1, &QCustomPlot::afterReplot, this, &TfrmGraphOut::Chart1AfterDraw);
 }
 
@@ -426,6 +433,8 @@ GraphSelection::MarksState TfrmGraphOut::marksState() const {
 }
 
 void TfrmGraphOut::contentReset() {
+    removeBand();
+    shownDays_.clear();
     chart_->setContent(nullptr);
     content_ = GraphContent();
     selection_ = std::make_unique<GraphSelection>(content_, marksState());
@@ -497,6 +506,7 @@ void TfrmGraphOut::showSelection() {
     cklbParamList->setEnabled(!s.parameterChoiceShown && s.parameterTicksEnabled);
     updating_ = false;
     chart_->show(s, look());
+    updateBandActions();
 }
 
 void TfrmGraphOut::rescale() {
@@ -512,6 +522,7 @@ void TfrmGraphOut::rescale() {
 void TfrmGraphOut::changeSelection(const std::function<void()>& change) {
     handle([&] {
         const GraphSelection before = *selection_;
+        removeBand(); // it marks what was shown
         try {
             change();
             rescale();
@@ -706,7 +717,28 @@ void TfrmGraphOut::btnShowGraphClick() {
         loadStoredJobContent(dataModule_, measIdx_, periods_, cbDateFrom->currentIndex(),
                              cbDateTo->currentIndex(), *palette_);
     takeContent(std::move(content));
+    shownMeasIdx_ = measIdx_;
+    shownDays_ = shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex());
     showSelection();
+}
+
+BusyHourBandSource TfrmGraphOut::bandSource() const {
+    return {DBMode && !content_.entries.empty() ? &dataModule_ : nullptr, shownMeasIdx_, shownDays_,
+            selection_ ? selection_->shownTrunkGroup() : -1};
+}
+
+void TfrmGraphOut::updateBandActions() {
+    if (!markBand_)
+        return;
+    const QString why = busyHourBandUnavailable(bandSource());
+    markBand_->setEnabled(why.isEmpty());
+    markBand_->setToolTip(why.isEmpty() ? busyHourBandAction : why);
+    unmarkBand_->setEnabled(hasBusyHourBand(*Chart1));
+}
+
+void TfrmGraphOut::removeBand() {
+    if (removeBusyHourBand(*Chart1))
+        updateBandActions();
 }
 
 // --- mouse -----------------------------------------------------------------------------

@@ -26,8 +26,11 @@ class QPrinter;
 class QPushButton;
 class QToolButton;
 class QCustomPlot;
+class QAction;
 
 namespace traxel {
+
+struct BusyHourBandSource;
 
 class CursorShapes;
 class HintRouter;
@@ -175,6 +178,10 @@ private:
     void zoom(bool valueAxis, double c, bool out);
     void scroll(bool valueAxis, double d);
     void readout(int X, int Y);
+    BusyHourBandSource bandSource() const;
+    // The band's menu items follow what is shown: greyed with a hint where they cannot act.
+    void updateBandActions();
+    void removeBand();
 
     TDataModule1& dataModule_;
     Prompts& prompts_;
@@ -192,6 +199,9 @@ private:
     std::vector<StoredJob> jobs_; // as cbORJ lists them
     std::vector<GraphPeriod> periods_;
     int measIdx_ = 0;
+    // The job and recording periods of the content shown (the boxes may say others).
+    int shownMeasIdx_ = 0;
+    std::vector<GraphPeriod> shownDays_;
     QString exchName_;
 
     int lineWidth_ = 1;
@@ -199,6 +209,8 @@ private:
     QColor lastColour_ = Qt::black;
     bool scrolledSincePress_ = false;
     QMenu* chartMenu_ = nullptr;
+    QAction* markBand_ = nullptr;
+    QAction* unmarkBand_ = nullptr;
     EdgeAnchors anchors_;
 };
 
