@@ -48,7 +48,7 @@ void drawBare(const GraphContent& content, const std::vector<int>& active, AxisR
         }
         QCPGraph* graph = plot.addGraph();
         graph->setData(keys, ys, true);
-        graph->setLineStyle(QCPGraph::lsStepLeft);
+        graph->setLineStyle(QCPGraph::lsStepRight);
         graph->setPen(QPen(GraphChart::colourOf(content.colours[static_cast<std::size_t>(s)])));
     }
     plot.rescaleAxes();

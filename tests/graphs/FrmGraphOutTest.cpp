@@ -310,7 +310,7 @@ TEST_F(FrmGraphOutTest, TickBoxesAreResetAtEveryShowing) {
     openFromMemory(model_);
     EXPECT_FALSE(w_.cbStairs->isChecked());
     EXPECT_FALSE(w_.cbShowMarks->isChecked());
-    EXPECT_EQ(w_.chart().graphOf(1)->lineStyle(), QCPGraph::lsStepLeft);
+    EXPECT_EQ(w_.chart().graphOf(1)->lineStyle(), QCPGraph::lsStepRight);
     EXPECT_FALSE(w_.selection()->marks[1]);
 }
 
@@ -320,12 +320,12 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     for (int q = 0; q < 4; ++q)
         b.og(period, 7, 8, 15 * q, q == 3 ? 9 : 8, q == 3 ? 0 : 15 * q + 15, q + 1, 4);
     openFromMemory(b.model);
-    const QPoint from = pixelOf(1, 2);
-    const QPoint p((from.x() + pixelOf(1, 3).x()) / 2, from.y()); // along the step from point 2
+    const QPoint to = pixelOf(1, 3);
+    const QPoint p((pixelOf(1, 2).x() + to.x()) / 2, to.y()); // along the stair to point 3
     w_.Chart1MouseMove(false, p.x(), p.y());
     EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость (Эрл)"));
-    EXPECT_EQ(w_.lblCurrX->text(), QStringLiteral("08:30 01-12-2026"));
-    EXPECT_EQ(w_.lblCurrY->text(), QStringLiteral("2"));
+    EXPECT_EQ(w_.lblCurrX->text(), QStringLiteral("08:45 01-12-2026"));
+    EXPECT_EQ(w_.lblCurrY->text(), QStringLiteral("3"));
     const PlotRect plot = w_.chart().plotRect();
     w_.Chart1MouseMove(false, plot.left + 3, plot.top + 3); // away from the line
     EXPECT_EQ(w_.lblObject->text(), QString(16, QChar(u' ')));
@@ -571,71 +571,48 @@ M_ORJ_List fourPeriods() {
     return std::move(b.model);
 }
 
-TEST_F(FrmGraphOutTest, TheReadoutShowsThePointTheLineUnderThePointerIsDrawnFrom) {
+// A stair runs over the output period it measures, from its start to its end at its
+// value; the readout names the point of that period, at its end. A line's segment is read
+// as the point it is drawn from.
+TEST_F(FrmGraphOutTest, TheReadoutShowsThePointOfTheStairOrLineUnderThePointer) {
     const M_ORJ_List model = fourPeriods();
     openFromMemory(model);
+    const QString none(16, QChar(u' '));
     struct Case {
         bool lines, points;
-        int from;     // the pointer lies `along` the way from point `from` to the next
-        double along; // (on the flat step at the earlier value, for stairs)
+        int from;     // the pointer lies `along` the way from point `from` to the next,
+        double along; // at the height of point `level` (stairs) or on the segment (lines)
+        int level;
         QPoint nudge; // pixels off that place
         QString time, value;
     } const cases[] = {
-        {false,
-         false,
-         1,
-         0.85,
-         {},
-         QStringLiteral("08:15 01-12-2026"),
-         QStringLiteral("1")}, // the flat step from (08:15, 1)
-        {false, false, 2, 0.5, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
-        {true,
-         false,
-         2,
-         0.6,
-         {},
-         QStringLiteral("08:30 01-12-2026"),
-         QStringLiteral("2")}, // the segment from (08:30, 2)
-        {true, false, 1, 0.1, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
-        {false,
-         false,
-         3,
-         0,
-         {-2, -2},
-         QStringLiteral("08:30 01-12-2026"),
-         QStringLiteral("2")}, // the riser up to (08:45, 3)
-        {false,
-         true,
-         3,
-         0,
-         {-2, -2},
-         QStringLiteral("08:45 01-12-2026"),
-         QStringLiteral("3")}, // ... on its marker
-        {true,
-         false,
-         2,
-         0,
-         {-3, 2},
-         QStringLiteral("08:15 01-12-2026"),
-         QStringLiteral("1")}, // the segment up to (08:30, 2)
-        {true,
-         true,
-         2,
-         0,
-         {-3, 2},
-         QStringLiteral("08:30 01-12-2026"),
-         QStringLiteral("2")}, // ... on its marker
+        // The stair of 08:00-08:15 at 1, of 08:15-08:30 at 2, of 08:30-08:45 at 3.
+        {false, false, 0, 0.5, 1, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
+        {false, false, 1, 0.85, 2, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
+        {false, false, 2, 0.5, 3, {}, QStringLiteral("08:45 01-12-2026"), QStringLiteral("3")},
+        // Not at the height of the period before.
+        {false, false, 2, 0.5, 2, {}, none, none},
+        {false, false, 3, 0.5, 3, {}, none, none},
+        // The riser at 08:45 and the marker there.
+        {false, false, 3, 0, 3, {-2, -2}, QStringLiteral("08:45 01-12-2026"), QStringLiteral("3")},
+        {false, true, 3, 0, 3, {-2, -2}, QStringLiteral("08:45 01-12-2026"), QStringLiteral("3")},
+        // Lines: the segment from (08:30, 2), from (08:15, 1), and up to (08:30, 2) beside
+        // its marker.
+        {true, false, 2, 0.6, -1, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
+        {true, false, 1, 0.1, -1, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
+        {true, false, 2, 0, -1, {-3, 2}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
+        {true, true, 2, 0, -1, {-3, 2}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
     };
     for (const Case& t : cases) {
-        SCOPED_TRACE(t.time.toStdString() + (t.lines ? " lines" : " stairs") +
-                     (t.points ? " with markers" : ""));
+        SCOPED_TRACE(std::to_string(t.from) + " " + std::to_string(t.along) +
+                     (t.lines ? " lines" : " stairs") + (t.points ? " with markers" : ""));
         w_.cbStairs->setChecked(t.lines);
         w_.cbPoints->setChecked(t.points);
         w_.cbStairsClick();
         const QPoint a = pixelOf(1, t.from);
         const QPoint b = t.from + 1 < 5 ? pixelOf(1, t.from + 1) : a;
-        const int y =
-            t.lines ? a.y() + static_cast<int>(std::lround(t.along * (b.y() - a.y()))) : a.y();
+        const int y = t.lines ? a.y() + static_cast<int>(std::lround(t.along * (b.y() - a.y())))
+                              : pixelOf(1, t.level).y();
         const QPoint at =
             QPoint(a.x() + static_cast<int>(std::lround(t.along * (b.x() - a.x()))), y) + t.nudge;
         w_.Chart1MouseMove(false, at.x(), at.y());
@@ -734,7 +711,7 @@ TEST_F(FrmGraphOutTest, ADoubleClickOnAnAxisZoomsTwiceAndOnASeriesChoosesItsColo
     EXPECT_EQ(colourDialogs, 0);
     w_.btnUnZoom->click();
     // On a series: the colour dialog, once, and no zoom.
-    const QPoint on((pixelOf(1, 2).x() + pixelOf(1, 3).x()) / 2, pixelOf(1, 2).y());
+    const QPoint on((pixelOf(1, 2).x() + pixelOf(1, 3).x()) / 2, pixelOf(1, 3).y());
     const AxisRange values = w_.chart().valueShown();
     send(on, {E::MouseMove});
     doubleClick(on);

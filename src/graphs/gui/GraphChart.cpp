@@ -135,7 +135,7 @@ private:
 
     QPolygonF line(QCPGraph* graph) const {
         QPolygonF result;
-        const bool stairs = graph->lineStyle() == QCPGraph::lsStepLeft;
+        const bool stairs = graph->lineStyle() == QCPGraph::lsStepRight;
         const QCPRange keys = graph->keyAxis()->range();
         auto data = graph->data();
         auto begin = data->findBegin(keys.lower);
@@ -143,7 +143,7 @@ private:
         for (auto it = begin; it != end; ++it) {
             const QPointF p = graph->coordsToPixels(it->key, it->value);
             if (stairs && !result.isEmpty())
-                result << QPointF(p.x(), result.last().y());
+                result << QPointF(result.last().x(), p.y());
             result << p;
         }
         return result;
@@ -351,7 +351,9 @@ void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
         graph->setName(seriesTitle(*content_, s, selection.titles));
         graph->setPen(
             QPen(colourOf(content_->colours[static_cast<std::size_t>(s)]), look.lineWidth));
-        graph->setLineStyle(look.lines ? QCPGraph::lsLine : QCPGraph::lsStepLeft);
+        // A point stands at the end of its output period: its stair runs over the period
+        // from the point before, at its own value.
+        graph->setLineStyle(look.lines ? QCPGraph::lsLine : QCPGraph::lsStepRight);
         graph->setScatterStyle(look.points ? QCPScatterStyle(QCPScatterStyle::ssSquare, 5)
                                            : QCPScatterStyle(QCPScatterStyle::ssNone));
     }
@@ -499,16 +501,29 @@ GraphChart::Hit GraphChart::hitAt(const QPoint& pixel) const {
 int GraphChart::pointUnder(const QCPGraph& graph, const QPoint& pixel) const {
     const auto data = graph.data();
     const double key = graph.keyAxis()->pixelToCoord(pixel.x());
-    // The line under the pointer is drawn from the last point at or before its time
-    // (the stairs' flat step as the line's segment); before the first point, the first.
-    const auto after =
-        std::upper_bound(data->constBegin(), data->constEnd(), key,
-                         [](double k, const QCPGraphData& point) { return k < point.key; });
-    int index = std::max(0, static_cast<int>(after - data->constBegin()) - 1);
+    const int count = graph.dataCount();
+    int index = 0;
+    if (look_.lines) {
+        // A line's segment is read as the last point at or before the pointer's time;
+        // before the first point, the first.
+        const auto after =
+            std::upper_bound(data->constBegin(), data->constEnd(), key,
+                             [](double k, const QCPGraphData& point) { return k < point.key; });
+        index = std::max(0, static_cast<int>(after - data->constBegin()) - 1);
+    } else {
+        // A stair is the period that ends at the first point at or after the pointer's
+        // time, and so is the riser to it; after the last point, the last.
+        const auto at =
+            std::lower_bound(data->constBegin(), data->constEnd(), key,
+                             [](const QCPGraphData& point, double k) { return point.key < k; });
+        index = std::min(count - 1, static_cast<int>(at - data->constBegin()));
+    }
     // A shown point marker under the pointer is that point's own.
     if (look_.points) {
         constexpr double markerReach = 4; // pixels from the marker's centre
-        for (const int k : {index, index + 1}) {
+        for (const int k : {index - 1, index, index + 1}) {
+            if (k < 0)
+                continue;
             if (k >= graph.dataCount())
                 continue;
             const auto point = data->at(k);
