@@ -241,7 +241,7 @@ int runChart(const QStringList& args) {
             writeChartJson(selection, out);
         } else {
 #ifdef TRAXEL_CLI_CHARTS
-            writeChartFile(content, selection, fileMode, out);
+            writeChartFile(content, selection, out);
 #else
             return failure(commandName, QStringLiteral("this build draws no charts; use .json"));
 #endif

@@ -733,6 +733,41 @@ M_ORJ_List periodsOver(int days, int minutes) {
     return std::move(b.model);
 }
 
+// Value labels stay inside the plot, also of points beyond a zoomed value axis, and over
+// 14 days of quarter hours each stands clear of the one before.
+TEST_F(FrmGraphOutTest, ValueLabelsStayInThePlotAndApart) {
+    GraphDatabase stored(periodsOver(14, 15));
+    TfrmGraphOut w(stored.dm(), prompts_, hints_, cursors_);
+    stored.dm().tblMeas.open();
+    w.setDatabaseSource(palette_);
+    w.show();
+    w.FormActivate();
+    w.cbDateTo->setCurrentIndex(w.cbDateTo->count() - 1);
+    w.btnShowGraph->click();
+    ASSERT_EQ(w.content().pointCount(1), std::size_t{14 * 97});
+    const PlotRect plot = w.chart().plotRect();
+    for (int k = 0; k < 3; ++k) // zoom in near the top: the highest points fall outside
+        w.Chart1MouseDown(Qt::LeftButton, false, plot.left - 5, plot.top + 2);
+    w.Chart1->replot();
+    const QImage plain = w.Chart1->grab().toImage();
+    w.cbShowMarks->click();
+    w.Chart1->replot();
+    const QImage labelled = w.Chart1->grab().toImage();
+    const QRect inside = w.Chart1->axisRect()->rect();
+    int changedOutside = 0, changedInside = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != labelled.pixel(x, y))
+                ++(inside.adjusted(-1, -1, 1, 1).contains(x, y) ? changedInside : changedOutside);
+    EXPECT_EQ(changedOutside, 0) << "labels over the title or the axes";
+    EXPECT_GT(changedInside, 0);
+    const std::vector<QRectF>& boxes = w.chart().valueLabelBoxes();
+    ASSERT_GT(boxes.size(), 10u);
+    EXPECT_LT(boxes.size(), w.content().pointCount(1) / 4);
+    for (std::size_t k = 1; k < boxes.size(); ++k)
+        EXPECT_FALSE(boxes[k].intersects(boxes[k - 1])) << k;
+}
+
 TEST_F(FrmGraphOutTest, TimeLabelsStandApartAtTheSmallestUsualStep) {
     const long long usualMinutes[] = {1,   2,   3,   5,   10,   15,   20,   30,    60,   120,
                                       180, 240, 360, 720, 1440, 2880, 4320, 10080, 20160};

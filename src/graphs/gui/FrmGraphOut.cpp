@@ -478,7 +478,6 @@ ChartLook TfrmGraphOut::look() const {
     l.points = cbPoints->isChecked();
     l.lineWidth = lineWidth_;
     l.depth = depth_;
-    l.clipLabels = !DBMode;
     return l;
 }
 

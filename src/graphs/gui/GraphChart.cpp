@@ -113,9 +113,9 @@ protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
         painter->setAntialiasing(false);
     }
+    // Value labels too stay inside the plot: a label of a point beyond a zoomed value axis
+    // would stand over the title.
     QRect clipRect() const override {
-        if (labels_ && !chart_.look_.clipLabels)
-            return mParentPlot->viewport();
         return chart_.plot_.axisRect()->rect().adjusted(0, -depthPixels().y(), depthPixels().x(),
                                                         0);
     }
@@ -178,21 +178,30 @@ private:
     }
 
     void drawLabels(QCPPainter* painter) {
+        chart_.labelBoxes_.clear();
         const GraphSelection* selection = chart_.selection_;
         if (!selection)
             return;
         painter->setPen(Qt::black);
         const QFontMetrics metrics(painter->font());
+        const QRectF seen = clipRect();
         for (const auto& [s, graph] : chart_.graphs_) {
             if (!selection->marks[static_cast<std::size_t>(s)])
                 continue;
             const QCPRange keys = graph->keyAxis()->range();
             auto data = graph->data();
+            // A label is drawn only clear of the one drawn before it: many points close
+            // together would otherwise smear into one another.
+            QRectF before;
             for (auto it = data->findBegin(keys.lower); it != data->findEnd(keys.upper); ++it) {
                 const QPointF p = graph->coordsToPixels(it->key, it->value);
                 const QString text = numberText(it->value);
                 QRectF box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
                 box.moveCenter(p - QPointF(0, metrics.height()));
+                if (!box.intersects(seen) || (!before.isNull() && box.intersects(before)))
+                    continue;
+                before = box;
+                chart_.labelBoxes_.push_back(box.intersected(seen));
                 painter->setBrush(QColor(255, 255, 225));
                 painter->drawRect(box);
                 painter->drawText(box, Qt::AlignCenter, text);

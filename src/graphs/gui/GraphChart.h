@@ -20,7 +20,6 @@ struct ChartLook {
     bool points = false; // point markers
     int lineWidth = 1;
     int depth = 0; // 3D depth in percent; 0 two-dimensional
-    bool clipLabels = true;
 };
 
 // The chart of the graph window on QCustomPlot: a graph for every active series only
@@ -83,6 +82,8 @@ public:
     bool anyActive() const { return !graphs_.empty(); }
 
     PlotRect plotRect() const;
+    // The value labels of the last drawing, as far as they are seen inside the plot.
+    const std::vector<QRectF>& valueLabelBoxes() const { return labelBoxes_; }
 
     // The one drawing routine of printer and file: the chart alone, scaled to the page.
     // False when the device could not be painted on or finished.
@@ -129,6 +130,7 @@ private:
     QMargins plainMargins_;
     QMetaObject::Connection afterLayout_;
     bool fitting_ = false;
+    std::vector<QRectF> labelBoxes_;
 };
 
 } // namespace traxel
