@@ -454,13 +454,28 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     w_.cbORJChange(1);
     EXPECT_EQ(w_.cbDateFrom->itemText(0), QStringLiteral("02.12.2026"));
     EXPECT_EQ(w_.lbTkgList->item(0)->text(), QStringLiteral("100(OG)"));
-    // A zoomed time axis stays zoomed through "Показать"; the pointer is the hand after it.
+    // A zoomed time axis stays zoomed through "Показать" while the new content shows
+    // through it, and spans the new content when nothing of it falls inside.
     const PlotRect plot = w_.chart().plotRect();
-    w_.Chart1MouseDown(Qt::LeftButton, false, (plot.left + plot.right) / 2, plot.bottom + 5);
-    ASSERT_TRUE(w_.chart().timeFixed);
-    const AxisRange zoomed = w_.chart().timeLimits;
-    w_.btnShowGraph->click();
-    EXPECT_EQ(w_.chart().timeShown(), zoomed);
+    struct Case {
+        int job;
+        bool kept;
+    } const cases[] = {{0, true}, {1, false}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.job);
+        w_.cbORJChange(0);
+        w_.btnShowGraph->click();
+        w_.Chart1MouseDown(Qt::LeftButton, false, (plot.left + plot.right) / 2, plot.bottom + 5);
+        ASSERT_TRUE(w_.chart().timeFixed);
+        const AxisRange zoomed = w_.chart().timeLimits;
+        w_.cbORJChange(t.job);
+        w_.btnShowGraph->click();
+        EXPECT_EQ(w_.chart().timeFixed, t.kept);
+        if (t.kept)
+            EXPECT_EQ(w_.chart().timeShown(), zoomed);
+        else
+            EXPECT_EQ(w_.chart().timeShown(), w_.chart().dataX());
+    }
     EXPECT_EQ(w_.Chart1->cursor().hotSpot(), QPoint(7, 16));
     EXPECT_EQ(w_.btnShowGraph->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(w_.lbTkgList->item(0)->text(), QStringLiteral("200(OG)"));

@@ -459,6 +459,17 @@ void TfrmGraphOut::takeContent(GraphContent content) {
     // value of the series it shows, whatever the chart before it showed.
     chart_->valueFixed = true;
     rescale();
+    // A zoomed time axis stays for new content it shows something of; when nothing of the
+    // new content falls inside, it spans the new content again.
+    if (chart_->timeFixed) {
+        bool overlaps = false;
+        for (int s : selection_->activeSeries()) {
+            const GraphContent::Extent e = content_.extent(s);
+            overlaps = overlaps || (!e.empty && e.maxX >= chart_->timeLimits.min &&
+                                    e.minX <= chart_->timeLimits.max);
+        }
+        chart_->timeFixed = overlaps;
+    }
     updating_ = true;
     cklbTkgList->clear();
     lbTkgList->clear();
