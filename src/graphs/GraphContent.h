@@ -32,6 +32,12 @@ constexpr int parameterIndex(GraphParameter p) {
     return static_cast<int>(p);
 }
 const QStringList& paramCaptions();
+// Whether parameter p is a share per available trunk (a value of 0 … 1, where the others
+// count trunks or calls).
+constexpr bool perCircuitParameter(int p) {
+    return p == parameterIndex(GraphParameter::Occupancy) ||
+           p == parameterIndex(GraphParameter::ConversationTraffic);
+}
 
 // Counters of one output period as the tables hold them, 64 bits wide (incoming trunk
 // groups leave the last four at 0).

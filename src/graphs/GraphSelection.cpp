@@ -186,4 +186,14 @@ AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& 
     return {0, 1.03 * m};
 }
 
+ValueAxes valueAxes(const GraphContent& content, const std::vector<int>& activeSeries) {
+    std::vector<int> counts, shares;
+    for (int s : activeSeries)
+        (perCircuitParameter(content.seriesParam(s)) ? shares : counts).push_back(s);
+    if (counts.empty() || shares.empty())
+        return {RescaleValueAxis(content, activeSeries), 0};
+    const AxisRange left = RescaleValueAxis(content, counts);
+    return {left, RescaleValueAxis(content, shares).max / left.max};
+}
+
 } // namespace traxel

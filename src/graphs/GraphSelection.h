@@ -90,4 +90,14 @@ private:
 // that is 0 (nothing active or every value 0), which a chart can show.
 AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries);
 
+// The value axes of the active series: the counts on the left and the shares per trunk on
+// the right, each from 0 to 1.03 × its own largest value, when both are shown; otherwise
+// one axis for all (rightScale 0). The right axis shows the left one's limits times
+// rightScale.
+struct ValueAxes {
+    AxisRange left{0, 1};
+    double rightScale = 0;
+};
+ValueAxes valueAxes(const GraphContent& content, const std::vector<int>& activeSeries);
+
 } // namespace traxel

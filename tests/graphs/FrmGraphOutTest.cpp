@@ -265,6 +265,51 @@ TEST_F(FrmGraphOutTest, FileModeFixesTheValueAxisAndClipsLabels) {
     EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 3);
 }
 
+// Counts on the left value axis, shares per trunk on the right one when both are shown,
+// each up to 1.03 × its own largest value; the right axis follows a zoom of the left one.
+TEST_F(FrmGraphOutTest, CountsAndSharesHaveAValueAxisEach) {
+    openFromMemory(model_); // entry 0: 10 trunks, a share of 1, 1 seizure
+    const auto pick = [&](std::initializer_list<int> params) {
+        for (int p = 0; p < ogParamCount; ++p)
+            if (std::find(params.begin(), params.end(), p) == params.end())
+                tick(w_.cklbParamList, p, false);
+        for (int p : params)
+            tick(w_.cklbParamList, p, true);
+        w_.Chart1->replot();
+    };
+    struct Case {
+        std::initializer_list<int> params;
+        double left, right; // upper limits; right 0: no right axis
+    } const cases[] = {
+        {{1}, 1.03, 0},       {{1, 0}, 10.3, 1.03}, {{1, 0, 3}, 10.3, 1.03},
+        {{2, 3}, 1.03, 1.03}, {{0, 3}, 10.3, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.left + t.right);
+        pick(t.params);
+        EXPECT_NEAR(w_.Chart1->yAxis->range().upper, t.left, 1e-9);
+        EXPECT_EQ(w_.Chart1->yAxis2->visible(), t.right > 0);
+        if (t.right > 0) {
+            EXPECT_NEAR(w_.Chart1->yAxis2->range().upper, t.right, 1e-9);
+        }
+        for (int p : t.params) {
+            const bool share = p == 1 || p == 2;
+            EXPECT_EQ(w_.chart().graphOf(p)->valueAxis(),
+                      share && t.right > 0 ? w_.Chart1->yAxis2 : w_.Chart1->yAxis)
+                << p;
+        }
+    }
+    pick({0, 1});
+    const PlotRect plot = w_.chart().plotRect();
+    w_.Chart1MouseDown(Qt::LeftButton, false, plot.left - 5, (plot.top + plot.bottom) / 2);
+    w_.Chart1->replot();
+    const QCPRange left = w_.Chart1->yAxis->range();
+    EXPECT_GT(left.lower, 0.5);
+    EXPECT_LT(left.upper, 9.8);
+    EXPECT_NEAR(w_.Chart1->yAxis2->range().lower, left.lower / 10, 1e-9);
+    EXPECT_NEAR(w_.Chart1->yAxis2->range().upper, left.upper / 10, 1e-9);
+}
+
 TEST_F(FrmGraphOutTest, WidthAndDepthArrows) {
     openFromMemory(model_);
     for (int i = 0; i < 4; ++i)

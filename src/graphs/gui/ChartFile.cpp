@@ -12,7 +12,9 @@ void writeChartFile(const GraphContent& content, const GraphSelection& selection
     chart.setContent(&content);
     chart.setTimeStep(content.timeStep);
     chart.valueFixed = true;
-    chart.valueLimits = RescaleValueAxis(content, selection.activeSeries());
+    const ValueAxes axes = valueAxes(content, selection.activeSeries());
+    chart.valueLimits = axes.left;
+    chart.rightScale = axes.rightScale;
     chart.show(selection, ChartLook());
     if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         chart.savePdf(fileName);

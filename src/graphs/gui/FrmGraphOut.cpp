@@ -522,7 +522,9 @@ void TfrmGraphOut::showSelection() {
 void TfrmGraphOut::rescale() {
     // A stored entry's points are read when a series of it first becomes active.
     content_.loadSeries(selection_->activeSeries());
-    chart_->valueLimits = RescaleValueAxis(content_, selection_->activeSeries());
+    const ValueAxes axes = valueAxes(content_, selection_->activeSeries());
+    chart_->valueLimits = axes.left;
+    chart_->rightScale = axes.rightScale;
 }
 
 // --- the lists -------------------------------------------------------------------------

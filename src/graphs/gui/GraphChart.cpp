@@ -357,6 +357,7 @@ void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
         graphs_.emplace(s, graph);
     }
     for (const auto& [s, graph] : graphs_) {
+        graph->setValueAxis(onRightAxis(s) ? plot_.yAxis2 : plot_.yAxis);
         graph->setName(seriesTitle(*content_, s, selection.titles));
         graph->setPen(
             QPen(colourOf(content_->colours[static_cast<std::size_t>(s)]), look.lineWidth));
@@ -425,6 +426,10 @@ void GraphChart::fillLegend() {
     legendRoomUsed_ = room;
 }
 
+bool GraphChart::onRightAxis(int s) const {
+    return rightScale > 0 && content_ && perCircuitParameter(content_->seriesParam(s));
+}
+
 AxisRange GraphChart::dataExtent(bool values) const {
     AxisRange r;
     bool any = false;
@@ -432,7 +437,10 @@ AxisRange GraphChart::dataExtent(bool values) const {
         const GraphContent::Extent e = content_->extent(s);
         if (e.empty)
             continue;
-        const AxisRange own = values ? AxisRange{e.minY, e.maxY} : AxisRange{e.minX, e.maxX};
+        // Values in the left axis' units.
+        const double scale = values && onRightAxis(s) ? rightScale : 1;
+        const AxisRange own =
+            values ? AxisRange{e.minY / scale, e.maxY / scale} : AxisRange{e.minX, e.maxX};
         r = any ? AxisRange{std::min(r.min, own.min), std::max(r.max, own.max)} : own;
         any = true;
     }
@@ -462,6 +470,10 @@ void GraphChart::applyAxes() {
     const AxisRange t = timeShown();
     if (v.max > v.min)
         plot_.yAxis->setRange(v.min, v.max);
+    const bool right = rightScale > 0 && anyActive();
+    plot_.yAxis2->setVisible(right);
+    if (right && v.max > v.min)
+        plot_.yAxis2->setRange(v.min * rightScale, v.max * rightScale);
     if (t.max > t.min)
         plot_.xAxis->setRange(toKey(t.min), toKey(t.max));
     // Labels at multiples of their step from the midnight before the first point (steps

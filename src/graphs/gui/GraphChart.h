@@ -63,6 +63,11 @@ public:
     bool timeFixed = false;
     AxisRange valueLimits{0, 1};
     AxisRange timeLimits{0, 1};
+    // Above 0: the shares per trunk are drawn against a right value axis showing the left
+    // one's limits times this (the left one's zoom and scroll carry over); 0: one axis.
+    double rightScale = 0;
+    // Whether series s is drawn against the right axis.
+    bool onRightAxis(int s) const;
     // Shown limits (fixed or fitted).
     AxisRange valueShown() const;
     AxisRange timeShown() const;
