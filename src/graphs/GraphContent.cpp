@@ -9,8 +9,8 @@ namespace traxel {
 
 const QStringList& paramCaptions() {
     static const QStringList captions{QStringLiteral("Доступно СЛ"),
-                                      QStringLiteral("Занятость (Эрл)"),
-                                      QStringLiteral("Разг.занятость (Эрл)"),
+                                      QStringLiteral("Занятость на 1 СЛ"),
+                                      QStringLiteral("Разг.занятость на 1 СЛ"),
                                       QStringLiteral("Занятий"),
                                       QStringLiteral("Ответов"),
                                       QStringLiteral("Проключений"),

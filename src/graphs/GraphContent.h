@@ -17,8 +17,8 @@ namespace traxel {
 // of them, incoming ones the first five.
 enum class GraphParameter : int {
     Available,           // AVLB
-    Occupancy,           // OCC / AVLB, in erlangs
-    ConversationTraffic, // COCC / AVLB, in erlangs
+    Occupancy,           // OCC / AVLB, the traffic per available trunk
+    ConversationTraffic, // COCC / AVLB, the same of conversations
     Seizures,            // SEIZ
     Answers,             // ANSW
     ThroughSwitched,     // THRSW

@@ -21,7 +21,7 @@ namespace traxel {
 // state and its handlers onto the operations below.
 class GraphSelection {
 public:
-    // The parameter a load starts with, "Занятость (Эрл)" (a position in paramCaptions()).
+    // The parameter a load starts with, "Занятость на 1 СЛ" (a position in paramCaptions()).
     static constexpr int loadedParameter = parameterIndex(GraphParameter::Occupancy);
     // Where the state of "Показывать значения" is read: the selection keeps no copy of it.
     using MarksState = std::function<bool()>;

@@ -192,12 +192,12 @@ TEST_F(FrmGraphOutTest, SelectionModesFollowTheTicks) {
         QStringList legend;
         QString title;
     } const steps[] = {
-        {None, 0, true, 'B', {QStringLiteral("Занятость (Эрл)")}, QStringLiteral("100 (OG)")},
+        {None, 0, true, 'B', {QStringLiteral("Занятость на 1 СЛ")}, QStringLiteral("100 (OG)")},
         {Param,
          3,
          true,
          'A',
-         {QStringLiteral("Занятость (Эрл)"), QStringLiteral("Занятий")},
+         {QStringLiteral("Занятость на 1 СЛ"), QStringLiteral("Занятий")},
          QStringLiteral("100 (OG)")},
         {Param, 1, false, 'B', {QStringLiteral("100 (OG)")}, QStringLiteral("Занятий")},
         {Tkg,
@@ -368,7 +368,7 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     const QPoint to = pixelOf(1, 3);
     const QPoint p((pixelOf(1, 2).x() + to.x()) / 2, to.y()); // along the stair to point 3
     w_.Chart1MouseMove(false, p.x(), p.y());
-    EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость (Эрл)"));
+    EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость на 1 СЛ"));
     EXPECT_EQ(w_.lblCurrX->text(), QStringLiteral("08:45 01-12-2026"));
     EXPECT_EQ(w_.lblCurrY->text(), QStringLiteral("3"));
     const PlotRect plot = w_.chart().plotRect();
@@ -401,7 +401,7 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     w_.Chart1MouseMove(false, p.x(), p.y());
     tick(w_.cklbParamList, 1, false);
     w_.Chart1MouseMove(false, plot.left + 3, plot.top + 3);
-    EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость (Эрл)"));
+    EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость на 1 СЛ"));
 }
 
 // A filter of the application standing for the program's input hook.
@@ -494,7 +494,7 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 1);
     EXPECT_EQ(w_.OgTkgCount(), 3);
     EXPECT_EQ(w_.chart().title(), QStringLiteral("100(OG)"));
-    EXPECT_EQ(w_.chart().legendNames(), QStringList{QStringLiteral("Занятость (Эрл)")});
+    EXPECT_EQ(w_.chart().legendNames(), QStringList{QStringLiteral("Занятость на 1 СЛ")});
     // Another job: other dates, the same chart until "Показать".
     w_.cbORJChange(1);
     EXPECT_EQ(w_.cbDateFrom->itemText(0), QStringLiteral("02.12.2026"));
@@ -688,7 +688,7 @@ TEST_F(FrmGraphOutTest, EveryNewChartStartsFromItsOwnValueRangeAndValueLabels) {
     tick(w_.cklbParamList, 1, false);
     EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 10);
     w_.done(0);
-    // Then the database chart of "Занятость (Эрл)", peaking at 1.
+    // Then the database chart of "Занятость на 1 СЛ", peaking at 1.
     openFromDatabase();
     EXPECT_EQ(w_.chart().valueShown(), (AxisRange{0, 1.03 * 1}));
     // A zoomed value axis and another job's larger values: "Показать" starts afresh.
