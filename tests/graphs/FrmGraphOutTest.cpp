@@ -369,7 +369,7 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     const QPoint p((pixelOf(1, 2).x() + to.x()) / 2, to.y()); // along the stair to point 3
     w_.Chart1MouseMove(false, p.x(), p.y());
     EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость на 1 СЛ"));
-    EXPECT_EQ(w_.lblCurrX->text(), QStringLiteral("08:45 01-12-2026"));
+    EXPECT_EQ(w_.lblCurrX->text(), QStringLiteral("08:45 01.12.2026"));
     EXPECT_EQ(w_.lblCurrY->text(), QStringLiteral("3"));
     const PlotRect plot = w_.chart().plotRect();
     w_.Chart1MouseMove(false, plot.left + 3, plot.top + 3); // away from the line
@@ -489,6 +489,11 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     EXPECT_TRUE(w_.grbDateFilter->isVisible());
     EXPECT_EQ(w_.cbORJ->count(), 2);
     EXPECT_EQ(w_.cbDateFrom->itemText(0), QStringLiteral("01.12.2026"));
+    // The time axis writes its dates as the date lists do (and the readout).
+    w_.Chart1->replot();
+    const QStringList timeLabels = w_.Chart1->xAxis->tickVectorLabels().toList();
+    ASSERT_FALSE(timeLabels.isEmpty());
+    EXPECT_EQ(timeLabels.front().section(QChar(u'\n'), 1), QStringLiteral("01.12.2026"));
     EXPECT_TRUE(w_.cbORJ->toolTip().startsWith(QStringLiteral("Задание на измерения для ")));
     EXPECT_TRUE(w_.chart().valueFixed); // at the range of its own first series
     EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 1);
@@ -647,21 +652,21 @@ TEST_F(FrmGraphOutTest, TheReadoutShowsThePointOfTheStairOrLineUnderThePointer) 
         QString time, value;
     } const cases[] = {
         // The stair of 08:00-08:15 at 1, of 08:15-08:30 at 2, of 08:30-08:45 at 3.
-        {false, false, 0, 0.5, 1, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
-        {false, false, 1, 0.85, 2, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
-        {false, false, 2, 0.5, 3, {}, QStringLiteral("08:45 01-12-2026"), QStringLiteral("3")},
+        {false, false, 0, 0.5, 1, {}, QStringLiteral("08:15 01.12.2026"), QStringLiteral("1")},
+        {false, false, 1, 0.85, 2, {}, QStringLiteral("08:30 01.12.2026"), QStringLiteral("2")},
+        {false, false, 2, 0.5, 3, {}, QStringLiteral("08:45 01.12.2026"), QStringLiteral("3")},
         // Not at the height of the period before.
         {false, false, 2, 0.5, 2, {}, none, none},
         {false, false, 3, 0.5, 3, {}, none, none},
         // The riser at 08:45 and the marker there.
-        {false, false, 3, 0, 3, {-2, -2}, QStringLiteral("08:45 01-12-2026"), QStringLiteral("3")},
-        {false, true, 3, 0, 3, {-2, -2}, QStringLiteral("08:45 01-12-2026"), QStringLiteral("3")},
+        {false, false, 3, 0, 3, {-2, -2}, QStringLiteral("08:45 01.12.2026"), QStringLiteral("3")},
+        {false, true, 3, 0, 3, {-2, -2}, QStringLiteral("08:45 01.12.2026"), QStringLiteral("3")},
         // Lines: the segment from (08:30, 2), from (08:15, 1), and up to (08:30, 2) beside
         // its marker.
-        {true, false, 2, 0.6, -1, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
-        {true, false, 1, 0.1, -1, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
-        {true, false, 2, 0, -1, {-3, 2}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
-        {true, true, 2, 0, -1, {-3, 2}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
+        {true, false, 2, 0.6, -1, {}, QStringLiteral("08:30 01.12.2026"), QStringLiteral("2")},
+        {true, false, 1, 0.1, -1, {}, QStringLiteral("08:15 01.12.2026"), QStringLiteral("1")},
+        {true, false, 2, 0, -1, {-3, 2}, QStringLiteral("08:15 01.12.2026"), QStringLiteral("1")},
+        {true, true, 2, 0, -1, {-3, 2}, QStringLiteral("08:30 01.12.2026"), QStringLiteral("2")},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(std::to_string(t.from) + " " + std::to_string(t.along) +

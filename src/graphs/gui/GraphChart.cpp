@@ -233,7 +233,8 @@ GraphChart::GraphChart(QCustomPlot& plot, Use use) : plot_(plot), use_(use) {
     legendColumn_->setMargins(QMargins(0, 6, 4, 0));
     plot_.plotLayout()->setColumnStretchFactor(1, 0.001);
     auto ticker = QSharedPointer<PeriodTicker>::create(*plot_.xAxis);
-    ticker->setDateTimeFormat(QStringLiteral("hh:mm\ndd/MM/yy"));
+    // The dates as the date lists and the readout write them.
+    ticker->setDateTimeFormat(QStringLiteral("hh:mm\ndd.MM.yyyy"));
     ticker->setDateTimeSpec(Qt::UTC);
     ticker_ = ticker;
     plot_.xAxis->setTicker(ticker_);
