@@ -889,6 +889,74 @@ public:
     TfrmGraphOut& w_;
 };
 
+// The search field over the trunk group lists shows the entries whose text holds what is
+// typed; Home and End jump to the first and the last entry shown. Other keys still reach no
+// list.
+TEST_F(FrmGraphOutTest, TheTrunkGroupSearchFiltersAsYouTypeAndHomeAndEndJump) {
+    ModelBuilder b;
+    M_Record_Period& day = b.period(b.job(1), 1);
+    for (int id : {1100, 1201, 1210, 2100, 3100})
+        b.og(day, id, 8, 0, 8, 15, 1);
+    openFromMemory(b.model);
+    KeyHook hook(w_);
+    QApplication::setActiveWindow(&w_);
+    ASSERT_EQ(QApplication::activeWindow(), &w_);
+    const auto type = [&](QWidget* to, int key, const QString& text = QString()) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &up);
+    };
+    const auto shown = [&](const QListWidget* list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            if (!list->isRowHidden(i))
+                texts << list->item(i)->text();
+        return texts;
+    };
+    w_.edTkgSearch->setFocus();
+    struct Case {
+        QString typed;
+        QStringList shown;
+    } const cases[] = {
+        {QStringLiteral("1"),
+         {QStringLiteral("1100 (OG)"), QStringLiteral("1201 (OG)"), QStringLiteral("1210 (OG)"),
+          QStringLiteral("2100 (OG)"), QStringLiteral("3100 (OG)")}},
+        {QStringLiteral("12"), {QStringLiteral("1201 (OG)"), QStringLiteral("1210 (OG)")}},
+        {QStringLiteral("121"), {QStringLiteral("1210 (OG)")}},
+    };
+    QString typed;
+    for (const Case& t : cases) {
+        const QString next = t.typed.mid(typed.size());
+        for (const QChar c : next)
+            type(w_.edTkgSearch, Qt::Key_0 + c.digitValue(), QString(c));
+        typed = t.typed;
+        EXPECT_EQ(w_.edTkgSearch->text(), t.typed);
+        EXPECT_EQ(shown(w_.cklbTkgList), t.shown) << t.typed.toStdString();
+        EXPECT_EQ(shown(w_.lbTkgList), t.shown) << t.typed.toStdString();
+    }
+    type(w_.edTkgSearch, Qt::Key_Backspace);
+    type(w_.edTkgSearch, Qt::Key_Backspace);
+    type(w_.edTkgSearch, Qt::Key_0, QStringLiteral("0"));
+    EXPECT_EQ(shown(w_.cklbTkgList),
+              (QStringList{QStringLiteral("1100 (OG)"), QStringLiteral("1210 (OG)"),
+                           QStringLiteral("2100 (OG)"), QStringLiteral("3100 (OG)")}));
+    // Home and End in the list shown (mode A: the choice follows).
+    tick(w_.cklbParamList, 3, true);
+    w_.lbTkgList->setFocus();
+    type(w_.lbTkgList, Qt::Key_End);
+    EXPECT_EQ(w_.lbTkgList->currentItem()->text(), QStringLiteral("3100 (OG)"));
+    EXPECT_EQ(w_.chart().title(), QStringLiteral("3100 (OG)"));
+    type(w_.lbTkgList, Qt::Key_Home);
+    EXPECT_EQ(w_.lbTkgList->currentItem()->text(), QStringLiteral("1100 (OG)"));
+    type(w_.lbTkgList, Qt::Key_Down);
+    EXPECT_EQ(w_.lbTkgList->currentItem()->text(), QStringLiteral("1100 (OG)"));
+    // Esc in the field still closes the window.
+    w_.edTkgSearch->setFocus();
+    type(w_.edTkgSearch, Qt::Key_Escape);
+    EXPECT_FALSE(w_.isVisible());
+}
+
 TEST_F(FrmGraphOutTest, F1OpensTheHelpAndEscClosesTheWindow) {
     openFromMemory(model_);
     KeyHook hook(w_);

@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrintDialog>
@@ -100,7 +101,8 @@ TfrmGraphOut::~TfrmGraphOut() {
 
 void TfrmGraphOut::anchorControls() {
     using E = EdgeAnchors;
-    for (QWidget* w : std::initializer_list<QWidget*>{Label2, cklbParamList, rgParamList, Label1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label2, cklbParamList, rgParamList, Label1, edTkgSearch})
         anchors_.add(w, E::Left | E::Top);
     // The trunk group lists grow downwards: long lists show more entries.
     for (QWidget* w : std::initializer_list<QWidget*>{cklbTkgList, lbTkgList})
@@ -158,10 +160,17 @@ void TfrmGraphOut::createControls() {
 
     Label1 = boldLabel(QStringLiteral("Транкгруппы:"), this);
     Label1->setGeometry(6, 166, 190, 16);
+    edTkgSearch = new QLineEdit(this);
+    edTkgSearch->setGeometry(4, 182, 192, 22);
+    edTkgSearch->setPlaceholderText(QStringLiteral("Поиск"));
+    edTkgSearch->setClearButtonEnabled(true);
+    setHint(edTkgSearch, QStringLiteral("Показать только транкгруппы, в имени которых есть "
+                                        "набранный текст"));
+    setHelpContext(edTkgSearch, 60);
     cklbTkgList = new QListWidget(this);
-    cklbTkgList->setGeometry(4, 182, 192, 180);
+    cklbTkgList->setGeometry(4, 206, 192, 156);
     lbTkgList = new QListWidget(this);
-    lbTkgList->setGeometry(4, 182, 192, 180);
+    lbTkgList->setGeometry(4, 206, 192, 156);
     lbTkgList->setSelectionMode(QAbstractItemView::SingleSelection);
     setHint(cklbTkgList, QStringLiteral("Отметьте транкгруппы, которые необходимо отобразить"));
     setHint(lbTkgList, QStringLiteral("Отметьте транкгруппу, которую необходимо отобразить"));
@@ -271,6 +280,7 @@ void TfrmGraphOut::createControls() {
     connect(cklbTkgList, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { cklbTkgListClickCheck(cklbTkgList->row(item)); });
     connect(cklbTkgList, &QListWidget::itemDoubleClicked, this, &TfrmGraphOut::cklbTkgListDblClick);
+    connect(edTkgSearch, &QLineEdit::textChanged, this, &TfrmGraphOut::filterTrunkGroups);
     connect(cbShowMarks, &QCheckBox::clicked, this, &TfrmGraphOut::cbShowMarksClick);
     connect(cbStairs, &QCheckBox::clicked, this, &TfrmGraphOut::cbStairsClick);
     connect(cbPoints, &QCheckBox::clicked, this, &TfrmGraphOut::cbPointsClick);
@@ -410,6 +420,7 @@ void TfrmGraphOut::done(int result) {
 
 void TfrmGraphOut::FormClose() {
     contentReset();
+    edTkgSearch->clear();
     if (DBMode) {
         updating_ = true;
         cbORJ->clear();
@@ -427,6 +438,14 @@ void TfrmGraphOut::FormClose() {
 }
 
 // --- content ---------------------------------------------------------------------------
+
+void TfrmGraphOut::filterTrunkGroups(const QString& text) {
+    const QString wanted = text.trimmed();
+    for (QListWidget* list : {cklbTkgList, lbTkgList})
+        for (int i = 0; i < list->count(); ++i)
+            list->setRowHidden(i, !wanted.isEmpty() &&
+                                      !list->item(i)->text().contains(wanted, Qt::CaseInsensitive));
+}
 
 GraphSelection::MarksState TfrmGraphOut::marksState() const {
     return [this] { return cbShowMarks->isChecked(); };
@@ -480,6 +499,7 @@ void TfrmGraphOut::takeContent(GraphContent content) {
         lbTkgList->addItem(entry.text);
     }
     updating_ = false;
+    filterTrunkGroups(edTkgSearch->text());
     Chart1->setCursor(cursors_.shape(crHand));
 }
 
@@ -943,7 +963,14 @@ void TfrmGraphOut::FormKeyUp() {
 
 // --- keyboard hook ---------------------------------------------------------------------
 
-bool TfrmGraphOut::AppMessage(QObject*, QEvent* e) {
+bool TfrmGraphOut::keyPasses(const QObject* receiver, const QKeyEvent& key) const {
+    if (receiver == edTkgSearch)
+        return key.key() != Qt::Key_Escape && key.key() != Qt::Key_F1;
+    const bool jump = key.key() == Qt::Key_Home || key.key() == Qt::Key_End;
+    return jump && (receiver == cklbTkgList || receiver == lbTkgList);
+}
+
+bool TfrmGraphOut::AppMessage(QObject* receiver, QEvent* e) {
     const QEvent::Type type = e->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
@@ -955,6 +982,8 @@ bool TfrmGraphOut::AppMessage(QObject*, QEvent* e) {
     const auto* key = static_cast<QKeyEvent*>(e);
     if (key->modifiers().testFlag(Qt::AltModifier) || key->key() == Qt::Key_Alt)
         return false; // Alt combinations pass
+    if (keyPasses(receiver, *key))
+        return false;
     if (type == QEvent::ShortcutOverride) {
         e->accept(); // no shortcut either: the key press that follows is dropped
         return true;

@@ -19,7 +19,9 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPrinter;
@@ -85,6 +87,7 @@ public:
     QGroupBox* rgParamList;
     QButtonGroup* rgParamButtons;
     QLabel* Label1;
+    QLineEdit* edTkgSearch; // shows the trunk group entries whose text holds what is typed
     QListWidget* cklbTkgList;
     QListWidget* lbTkgList;
     QCustomPlot* Chart1;
@@ -161,6 +164,10 @@ protected:
 private:
     void createControls();
     void createChart();
+    void filterTrunkGroups(const QString& text);
+    // Whether the keyboard hook lets a key through: typing into the search field, Home
+    // and End in the trunk group lists.
+    bool keyPasses(const QObject* receiver, const QKeyEvent& key) const;
     void anchorControls();
     void openAtDesignSize();
     int helpContextOfFocus() const;
