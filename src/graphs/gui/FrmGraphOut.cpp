@@ -172,6 +172,9 @@ void TfrmGraphOut::createControls() {
     lbTkgList = new QListWidget(this);
     lbTkgList->setGeometry(4, 206, 192, 156);
     lbTkgList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line each: the lists need not measure every entry's text after a load.
+    cklbTkgList->setUniformItemSizes(true);
+    lbTkgList->setUniformItemSizes(true);
     setHint(cklbTkgList, QStringLiteral("Отметьте транкгруппы, которые необходимо отобразить"));
     setHint(lbTkgList, QStringLiteral("Отметьте транкгруппу, которую необходимо отобразить"));
     setHelpContext(cklbTkgList, 60);
@@ -439,6 +442,36 @@ void TfrmGraphOut::FormClose() {
 
 // --- content ---------------------------------------------------------------------------
 
+void TfrmGraphOut::fillTrunkGroupLists() {
+    const int count = content_.entryCount();
+    bool same = cklbTkgList->count() == count && lbTkgList->count() == count;
+    for (int i = 0; same && i < count; ++i) {
+        const QString& text = content_.entries[static_cast<std::size_t>(i)].text;
+        same = cklbTkgList->item(i)->text() == text && lbTkgList->item(i)->text() == text;
+    }
+    updating_ = true;
+    if (same) {
+        for (int i = 0; i < count; ++i)
+            setChecked(cklbTkgList->item(i), false);
+    } else {
+        cklbTkgList->clear();
+        lbTkgList->clear();
+        QStringList texts;
+        texts.reserve(count);
+        for (const GraphEntry& entry : content_.entries)
+            texts << entry.text;
+        cklbTkgList->addItems(texts);
+        for (int i = 0; i < count; ++i) {
+            QListWidgetItem* item = cklbTkgList->item(i);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        lbTkgList->addItems(texts);
+    }
+    updating_ = false;
+    filterTrunkGroups(edTkgSearch->text());
+}
+
 void TfrmGraphOut::filterTrunkGroups(const QString& text) {
     const QString wanted = text.trimmed();
     for (QListWidget* list : {cklbTkgList, lbTkgList})
@@ -451,7 +484,7 @@ GraphSelection::MarksState TfrmGraphOut::marksState() const {
     return [this] { return cbShowMarks->isChecked(); };
 }
 
-void TfrmGraphOut::contentReset() {
+void TfrmGraphOut::contentReset(bool keepLists) {
     removeBand();
     shownDays_.clear();
     chart_->setContent(nullptr);
@@ -460,8 +493,10 @@ void TfrmGraphOut::contentReset() {
     for (QLabel* label : {lblObject, lblCurrX, lblCurrY})
         label->clear();
     updating_ = true;
-    cklbTkgList->clear();
-    lbTkgList->clear();
+    if (!keepLists) {
+        cklbTkgList->clear();
+        lbTkgList->clear();
+    }
     for (int p = 0; p < ogParamCount; ++p)
         setChecked(cklbParamList->item(p), false);
     updating_ = false;
@@ -489,17 +524,7 @@ void TfrmGraphOut::takeContent(GraphContent content) {
         }
         chart_->timeFixed = overlaps;
     }
-    updating_ = true;
-    cklbTkgList->clear();
-    lbTkgList->clear();
-    for (const GraphEntry& entry : content_.entries) {
-        auto* item = new QListWidgetItem(entry.text, cklbTkgList);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        lbTkgList->addItem(entry.text);
-    }
-    updating_ = false;
-    filterTrunkGroups(edTkgSearch->text());
+    fillTrunkGroupLists();
     Chart1->setCursor(cursors_.shape(crHand));
 }
 
@@ -733,7 +758,7 @@ void TfrmGraphOut::cbORJChange(int index) {
 void TfrmGraphOut::btnShowGraphClick() {
     if (updating_ || !palette_)
         return;
-    contentReset();
+    contentReset(true); // the same entries keep their list items
     btnShowGraph->setCursor(Qt::WaitCursor);
     Chart1->setCursor(Qt::WaitCursor);
     repaint();
@@ -745,9 +770,14 @@ void TfrmGraphOut::btnShowGraphClick() {
             w.repaint();
         }
     } const restore{*this};
-    GraphContent content =
-        loadStoredJobContent(dataModule_, measIdx_, periods_, cbDateFrom->currentIndex(),
-                             cbDateTo->currentIndex(), *palette_);
+    GraphContent content;
+    try {
+        content = loadStoredJobContent(dataModule_, measIdx_, periods_, cbDateFrom->currentIndex(),
+                                       cbDateTo->currentIndex(), *palette_);
+    } catch (...) {
+        contentReset(); // no entry listed without its content
+        throw;
+    }
     takeContent(std::move(content));
     shownMeasIdx_ = measIdx_;
     shownDays_ = shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex());

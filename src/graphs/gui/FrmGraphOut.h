@@ -174,7 +174,11 @@ private:
     GraphSelection::MarksState marksState() const;
     void handle(const std::function<void()>& handler);
     void changeSelection(const std::function<void()>& change);
-    void contentReset();
+    // Keeps the trunk group lists when asked (a new load that may bring the same entries).
+    void contentReset(bool keepLists = false);
+    // The trunk group lists for the content's entries: items are made only when the texts
+    // differ from those listed.
+    void fillTrunkGroupLists();
     void takeContent(GraphContent content);
     void showSelection();
     ChartLook look() const;
