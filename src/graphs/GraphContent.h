@@ -72,7 +72,7 @@ struct PackedCounters {
 
 // A colour as the palette table gives it: 0x00BBGGRR.
 using WindowsColour = std::uint32_t;
-// The colour of the next new series; moves the counter on (a cycle of fifteen colours).
+// The colour of the next new series; moves the counter on (a cycle of seven colours).
 WindowsColour nextSeriesColour(M_My_Palette& palette);
 
 struct GraphPoint {

@@ -385,7 +385,9 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     w_.Chart1DblClick();
     EXPECT_EQ(w_.content().colours[1], 0x0000FFu);
     w_.Chart1DblClick();
+    // Each time from the line's own colour.
     ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], QColor(0xD5, 0x5E, 0x00));
     EXPECT_EQ(starts[1], QColor(255, 0, 0));
 
     // Zoom in on the value axis at the middle, then undo.
@@ -1003,13 +1005,13 @@ QColor mostFrequentColour(const QImage& image, const QRect& area) {
     return most == counts.end() ? QColor() : QColor(most->first);
 }
 
-// White series (colour entries 0 and 8) stand out: behind them is the window's face.
+// The series stand out on the window's face: the back wall lets it show through.
 TEST_F(FrmGraphOutTest, TheBackWallIsTransparentOnScreenAndInFiles) {
     openFromMemory(model_);
-    tick(w_.cklbParamList, 0, true); // series 0, "Доступно СЛ", is white
+    tick(w_.cklbParamList, 0, true); // series 0, "Доступно СЛ"
     tick(w_.cklbParamList, 1, false);
     w_.UpDown1Up->click(); // two pixels wide: one row of it wholly white
-    ASSERT_EQ(w_.content().colours[0], 0xFFFFFFu);
+    const QColor line = GraphChart::colourOf(w_.content().colours[0]);
     const QColor face = w_.palette().color(QPalette::Window);
     ASSERT_NE(face, QColor(Qt::white));
     QTemporaryDir dir;
@@ -1031,10 +1033,10 @@ TEST_F(FrmGraphOutTest, TheBackWallIsTransparentOnScreenAndInFiles) {
         const QRect backWall = front.translated(dx, -dy);
         for (const QImage& image : images) {
             ASSERT_EQ(image.size(), w_.Chart1->size());
-            int whitest = 0;
+            bool drawn = false;
             for (int y = static_cast<int>(mid.y()) - 2; y <= static_cast<int>(mid.y()) + 2; ++y)
-                whitest = std::max(whitest, qGray(image.pixel(static_cast<int>(mid.x()), y)));
-            EXPECT_EQ(whitest, 255);
+                drawn = drawn || QColor(image.pixel(static_cast<int>(mid.x()), y)) == line;
+            EXPECT_TRUE(drawn);
             // Between the lines, inside the plot and on its back wall: the face.
             EXPECT_EQ(mostFrequentColour(image, front), face);
             if (depth > 0) {

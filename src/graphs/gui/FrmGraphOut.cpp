@@ -671,10 +671,11 @@ void TfrmGraphOut::Chart1DblClick() {
         const GraphChart::Hit hit = chart_->hitAt(QPoint(LastMouseX, LastMouseY));
         if (hit.series < 0)
             return;
-        const std::optional<QColor> colour = chooseColour(lastColour_);
+        // The dialog opens on the line's own colour.
+        const std::optional<QColor> colour = chooseColour(
+            GraphChart::colourOf(content_.colours[static_cast<std::size_t>(hit.series)]));
         if (!colour)
             return;
-        lastColour_ = *colour;
         content_.colours[static_cast<std::size_t>(hit.series)] = windowsColour(*colour);
         chart_->show(*selection_, look());
     });

@@ -217,7 +217,6 @@ private:
 
     int lineWidth_ = 1;
     int depth_ = 0;
-    QColor lastColour_ = Qt::black;
     bool scrolledSincePress_ = false;
     QMenu* chartMenu_ = nullptr;
     QAction* markBand_ = nullptr;

@@ -215,8 +215,8 @@ private:
 
 GraphChart::GraphChart(QCustomPlot& plot, Use use) : plot_(plot), use_(use) {
     plot_.setInteractions(QCP::Interactions()); // zoom and drag are ours
-    // No white behind the series: the window's face colour shows, so that white and
-    // yellow series stand out, on screen and in every file alike.
+    // The window's face colour behind the series, on screen and in every file alike (the
+    // series colours are chosen to show on it).
     const QColor face = plot_.palette().color(QPalette::Window);
     plot_.setBackground(face);
     plot_.legend->setBrush(Qt::NoBrush);
