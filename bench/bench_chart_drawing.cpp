@@ -48,7 +48,7 @@ void drawBare(const GraphContent& content, const std::vector<int>& active, AxisR
         }
         QCPGraph* graph = plot.addGraph();
         graph->setData(keys, ys, true);
-        graph->setLineStyle(QCPGraph::lsStepLeft);
+        graph->setLineStyle(QCPGraph::lsStepRight);
         graph->setPen(QPen(GraphChart::colourOf(content.colours[static_cast<std::size_t>(s)])));
     }
     plot.rescaleAxes();
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
 
     const QString chartFile = dir.filePath(QStringLiteral("chart.png"));
     const QString bareFile = dir.filePath(QStringLiteral("bare.png"));
-    const double chart = best(
-        3, [&] { writeChartFile(content, selection, false, chartFile, chartWidth, chartHeight); });
+    const double chart =
+        best(3, [&] { writeChartFile(content, selection, chartFile, chartWidth, chartHeight); });
     const AxisRange values = RescaleValueAxis(content, active);
     const double bare = best(3, [&] { drawBare(content, active, values, bareFile); });
     std::printf("%d trunk groups over %d days: %zu active series, %zu points\n", trunkGroups, days,

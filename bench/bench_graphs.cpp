@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
         QCPGraph* from = w.chart().graphOf(s);
         QCPGraph* to = bare.addGraph();
         to->setData(from->data());
-        to->setLineStyle(QCPGraph::lsStepLeft);
+        to->setLineStyle(QCPGraph::lsStepRight);
         points += from->dataCount();
     }
     bare.xAxis->setRange(w.Chart1->xAxis->range());

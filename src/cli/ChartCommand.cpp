@@ -46,7 +46,7 @@ const char* const chartUsage =
     "  --from, --to   positions in the job's date lists, from 0, --from not after --to\n"
     "  --report FILE  a report file instead of a stored job\n"
     "  --tkgs LIST    positions of trunk group entries, outgoing first (default 0)\n"
-    "  --params LIST  parameter numbers 0-8 (default 1, \"Занятость (Эрл)\")\n"
+    "  --params LIST  parameter numbers 0-8 (default 1, \"Занятость на 1 СЛ\")\n"
     "                 several entries take one parameter, several parameters one entry\n"
     "  --out FILE     .png or .pdf: the chart; .json: {\"OgTkgCount\": N, \"entries\": [...],\n"
     "                 \"series\": [{\"index\", \"entry\", \"param\", \"title\", \"colour\": "
@@ -241,7 +241,7 @@ int runChart(const QStringList& args) {
             writeChartJson(selection, out);
         } else {
 #ifdef TRAXEL_CLI_CHARTS
-            writeChartFile(content, selection, fileMode, out);
+            writeChartFile(content, selection, out);
 #else
             return failure(commandName, QStringLiteral("this build draws no charts; use .json"));
 #endif

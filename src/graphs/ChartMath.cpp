@@ -1,5 +1,7 @@
 #include "graphs/ChartMath.h"
 
+#include "common/TextForms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -84,14 +86,11 @@ std::optional<PanStep> panMove(PanAnchors& a, int x, int y, bool panning) {
 }
 
 QString readoutTimeText(TDateTime x) {
-    const CalendarDate d = decodeDate(x);
     const TimeOfDay t = decodeTime(x);
-    return QStringLiteral("%1:%2 %3-%4-%5")
+    return QStringLiteral("%1:%2 %3")
         .arg(t.hour, 2, 10, QChar(u'0'))
         .arg(t.minute, 2, 10, QChar(u'0'))
-        .arg(d.day, 2, 10, QChar(u'0'))
-        .arg(d.month, 2, 10, QChar(u'0'))
-        .arg(d.year, 4, 10, QChar(u'0'));
+        .arg(shortDateText(x));
 }
 
 QString readoutValueText(double y, const QLocale& locale) {

@@ -50,8 +50,8 @@ struct PanStep {
 // Moves the anchors for a mouse movement to (x, y); a step to scroll by when `panning`.
 std::optional<PanStep> panMove(PanAnchors& anchors, int x, int y, bool panning);
 
-// The readout texts: "hh:mm dd-MM-yyyy", and a value cut towards zero to three decimals
-// without trailing zeros, with the locale's decimal separator.
+// The readout texts: "hh:mm dd.MM.yyyy" (the date as the date lists write it), and a value cut
+// towards zero to three decimals without trailing zeros, with the locale's decimal separator.
 QString readoutTimeText(TDateTime x);
 QString readoutValueText(double y, const QLocale& locale = QLocale());
 QString readoutBlank(); // sixteen blanks

@@ -9,8 +9,8 @@ namespace traxel {
 
 const QStringList& paramCaptions() {
     static const QStringList captions{QStringLiteral("Доступно СЛ"),
-                                      QStringLiteral("Занятость (Эрл)"),
-                                      QStringLiteral("Разг.занятость (Эрл)"),
+                                      QStringLiteral("Занятость на 1 СЛ"),
+                                      QStringLiteral("Разг.занятость на 1 СЛ"),
                                       QStringLiteral("Занятий"),
                                       QStringLiteral("Ответов"),
                                       QStringLiteral("Проключений"),
@@ -67,15 +67,15 @@ double paramValue(const GraphCounters& c, int p) {
 }
 
 WindowsColour nextSeriesColour(M_My_Palette& palette) {
-    static constexpr std::array<WindowsColour, 15> table{
-        0xFFFFFF, 0xFF0000, 0x008000, 0x0000FF, 0x00FFFF, 0x000000, 0x808080, 0xFF00FF,
-        0xFFFFFF, 0x000080, 0x800000, 0x008080, 0x800080, 0x808080, 0x808000};
-    if (palette.ColourIndex + 1 < 14 && palette.ColourIndex + 1 >= 0) {
-        ++palette.ColourIndex;
-        return table[static_cast<std::size_t>(palette.ColourIndex)];
-    }
-    palette.ColourIndex = -1;
-    return table[14];
+    // Colours that readers with a colour vision deficiency still tell apart, each dark or
+    // strong enough to show on the window's light grey: blue, vermilion, bluish green,
+    // reddish purple, orange, sky blue and black (no yellow, no white).
+    static constexpr std::array<WindowsColour, 7> table{0xB27200, 0x005ED5, 0x739E00, 0xA779CC,
+                                                        0x009FE6, 0xE9B456, 0x000000};
+    constexpr int size = static_cast<int>(table.size());
+    const int next = palette.ColourIndex + 1;
+    palette.ColourIndex = next >= 0 && next < size ? next : 0;
+    return table[static_cast<std::size_t>(palette.ColourIndex)];
 }
 
 int GraphContent::seriesIndex(int i, int p) const {

@@ -17,8 +17,8 @@ namespace traxel {
 // of them, incoming ones the first five.
 enum class GraphParameter : int {
     Available,           // AVLB
-    Occupancy,           // OCC / AVLB, in erlangs
-    ConversationTraffic, // COCC / AVLB, in erlangs
+    Occupancy,           // OCC / AVLB, the traffic per available trunk
+    ConversationTraffic, // COCC / AVLB, the same of conversations
     Seizures,            // SEIZ
     Answers,             // ANSW
     ThroughSwitched,     // THRSW
@@ -32,6 +32,12 @@ constexpr int parameterIndex(GraphParameter p) {
     return static_cast<int>(p);
 }
 const QStringList& paramCaptions();
+// Whether parameter p is a share per available trunk (a value of 0 … 1, where the others
+// count trunks or calls).
+constexpr bool perCircuitParameter(int p) {
+    return p == parameterIndex(GraphParameter::Occupancy) ||
+           p == parameterIndex(GraphParameter::ConversationTraffic);
+}
 
 // Counters of one output period as the tables hold them, 64 bits wide (incoming trunk
 // groups leave the last four at 0).
@@ -66,7 +72,7 @@ struct PackedCounters {
 
 // A colour as the palette table gives it: 0x00BBGGRR.
 using WindowsColour = std::uint32_t;
-// The colour of the next new series; moves the counter on (a cycle of fifteen colours).
+// The colour of the next new series; moves the counter on (a cycle of seven colours).
 WindowsColour nextSeriesColour(M_My_Palette& palette);
 
 struct GraphPoint {

@@ -28,6 +28,19 @@ std::vector<int> GraphSelection::activeSeries() const {
     return result;
 }
 
+int GraphSelection::shownTrunkGroup() const {
+    int shown = -1;
+    for (std::size_t s = 0; s < active.size(); ++s) {
+        if (!active[s])
+            continue;
+        const int i = content_->seriesEntry(static_cast<int>(s));
+        if (shown >= 0 && i != shown)
+            return -1;
+        shown = i;
+    }
+    return shown;
+}
+
 QString GraphSelection::entryText(int i) const {
     if (i < 0 || i >= content_->entryCount())
         return QString();
@@ -171,6 +184,16 @@ AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& 
     if (m == 0)
         return {0, 1};
     return {0, 1.03 * m};
+}
+
+ValueAxes valueAxes(const GraphContent& content, const std::vector<int>& activeSeries) {
+    std::vector<int> counts, shares;
+    for (int s : activeSeries)
+        (perCircuitParameter(content.seriesParam(s)) ? shares : counts).push_back(s);
+    if (counts.empty() || shares.empty())
+        return {RescaleValueAxis(content, activeSeries), 0};
+    const AxisRange left = RescaleValueAxis(content, counts);
+    return {left, RescaleValueAxis(content, shares).max / left.max};
 }
 
 } // namespace traxel

@@ -21,7 +21,7 @@ namespace traxel {
 // state and its handlers onto the operations below.
 class GraphSelection {
 public:
-    // The parameter a load starts with, "Занятость (Эрл)" (a position in paramCaptions()).
+    // The parameter a load starts with, "Занятость на 1 СЛ" (a position in paramCaptions()).
     static constexpr int loadedParameter = parameterIndex(GraphParameter::Occupancy);
     // Where the state of "Показывать значения" is read: the selection keeps no copy of it.
     using MarksState = std::function<bool()>;
@@ -58,6 +58,9 @@ public:
         return s >= 0 && s < static_cast<int>(active.size()) && active[s];
     }
     std::vector<int> activeSeries() const;
+    // The one trunk group entry every active series belongs to; -1 when none is active or
+    // the active series belong to several entries.
+    int shownTrunkGroup() const;
 
     // What the user does in the lists: tick or untick an item, choose one, switch the
     // value labels of an item's series. Each changes which series are active; the window
@@ -86,5 +89,15 @@ private:
 // The value axis range: 0 … 1.03 × the largest value of the active series; 0 … 1 when
 // that is 0 (nothing active or every value 0), which a chart can show.
 AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries);
+
+// The value axes of the active series: the counts on the left and the shares per trunk on
+// the right, each from 0 to 1.03 × its own largest value, when both are shown; otherwise
+// one axis for all (rightScale 0). The right axis shows the left one's limits times
+// rightScale.
+struct ValueAxes {
+    AxisRange left{0, 1};
+    double rightScale = 0;
+};
+ValueAxes valueAxes(const GraphContent& content, const std::vector<int>& activeSeries);
 
 } // namespace traxel

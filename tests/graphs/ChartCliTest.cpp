@@ -51,7 +51,7 @@ TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
     EXPECT_EQ(series[1][QStringLiteral("param")].toInt(), 1);
     EXPECT_EQ(series[1][QStringLiteral("title")].toString(), QStringLiteral("MSK-BW-01(OG)"));
     EXPECT_EQ(series[0][QStringLiteral("colour")].toString(),
-              QStringLiteral("#0000FF")); // entry 1: blue
+              QStringLiteral("#D55E00")); // the second colour: vermilion
     const QJsonArray points = series[0][QStringLiteral("points")].toArray();
     ASSERT_EQ(points.size(), 10); // two days of four output periods
     EXPECT_EQ(points[0][0].toString(), QStringLiteral("2026-12-01 08:00"));

@@ -95,7 +95,7 @@ TEST(ChartMathTest, ReadoutTexts) {
     EXPECT_EQ(readoutValueText(-0.0004, point), QStringLiteral("0"));
     EXPECT_EQ(readoutValueText(123456, comma), QStringLiteral("123456"));
     EXPECT_EQ(readoutTimeText(encodeDate(2026, 12, 1) + encodeTime(8, 5)),
-              QStringLiteral("08:05 01-12-2026"));
+              QStringLiteral("08:05 01.12.2026"));
     EXPECT_EQ(readoutBlank(), QString(16, QChar(u' ')));
 }
 

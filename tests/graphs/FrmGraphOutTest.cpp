@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <qcustomplot.h>
@@ -191,12 +192,12 @@ TEST_F(FrmGraphOutTest, SelectionModesFollowTheTicks) {
         QStringList legend;
         QString title;
     } const steps[] = {
-        {None, 0, true, 'B', {QStringLiteral("Занятость (Эрл)")}, QStringLiteral("100 (OG)")},
+        {None, 0, true, 'B', {QStringLiteral("Занятость на 1 СЛ")}, QStringLiteral("100 (OG)")},
         {Param,
          3,
          true,
          'A',
-         {QStringLiteral("Занятость (Эрл)"), QStringLiteral("Занятий")},
+         {QStringLiteral("Занятость на 1 СЛ"), QStringLiteral("Занятий")},
          QStringLiteral("100 (OG)")},
         {Param, 1, false, 'B', {QStringLiteral("100 (OG)")}, QStringLiteral("Занятий")},
         {Tkg,
@@ -264,6 +265,51 @@ TEST_F(FrmGraphOutTest, FileModeFixesTheValueAxisAndClipsLabels) {
     EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 3);
 }
 
+// Counts on the left value axis, shares per trunk on the right one when both are shown,
+// each up to 1.03 × its own largest value; the right axis follows a zoom of the left one.
+TEST_F(FrmGraphOutTest, CountsAndSharesHaveAValueAxisEach) {
+    openFromMemory(model_); // entry 0: 10 trunks, a share of 1, 1 seizure
+    const auto pick = [&](std::initializer_list<int> params) {
+        for (int p = 0; p < ogParamCount; ++p)
+            if (std::find(params.begin(), params.end(), p) == params.end())
+                tick(w_.cklbParamList, p, false);
+        for (int p : params)
+            tick(w_.cklbParamList, p, true);
+        w_.Chart1->replot();
+    };
+    struct Case {
+        std::initializer_list<int> params;
+        double left, right; // upper limits; right 0: no right axis
+    } const cases[] = {
+        {{1}, 1.03, 0},       {{1, 0}, 10.3, 1.03}, {{1, 0, 3}, 10.3, 1.03},
+        {{2, 3}, 1.03, 1.03}, {{0, 3}, 10.3, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.left + t.right);
+        pick(t.params);
+        EXPECT_NEAR(w_.Chart1->yAxis->range().upper, t.left, 1e-9);
+        EXPECT_EQ(w_.Chart1->yAxis2->visible(), t.right > 0);
+        if (t.right > 0) {
+            EXPECT_NEAR(w_.Chart1->yAxis2->range().upper, t.right, 1e-9);
+        }
+        for (int p : t.params) {
+            const bool share = p == 1 || p == 2;
+            EXPECT_EQ(w_.chart().graphOf(p)->valueAxis(),
+                      share && t.right > 0 ? w_.Chart1->yAxis2 : w_.Chart1->yAxis)
+                << p;
+        }
+    }
+    pick({0, 1});
+    const PlotRect plot = w_.chart().plotRect();
+    w_.Chart1MouseDown(Qt::LeftButton, false, plot.left - 5, (plot.top + plot.bottom) / 2);
+    w_.Chart1->replot();
+    const QCPRange left = w_.Chart1->yAxis->range();
+    EXPECT_GT(left.lower, 0.5);
+    EXPECT_LT(left.upper, 9.8);
+    EXPECT_NEAR(w_.Chart1->yAxis2->range().lower, left.lower / 10, 1e-9);
+    EXPECT_NEAR(w_.Chart1->yAxis2->range().upper, left.upper / 10, 1e-9);
+}
+
 TEST_F(FrmGraphOutTest, WidthAndDepthArrows) {
     openFromMemory(model_);
     for (int i = 0; i < 4; ++i)
@@ -309,7 +355,7 @@ TEST_F(FrmGraphOutTest, TickBoxesAreResetAtEveryShowing) {
     openFromMemory(model_);
     EXPECT_FALSE(w_.cbStairs->isChecked());
     EXPECT_FALSE(w_.cbShowMarks->isChecked());
-    EXPECT_EQ(w_.chart().graphOf(1)->lineStyle(), QCPGraph::lsStepLeft);
+    EXPECT_EQ(w_.chart().graphOf(1)->lineStyle(), QCPGraph::lsStepRight);
     EXPECT_FALSE(w_.selection()->marks[1]);
 }
 
@@ -319,12 +365,12 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     for (int q = 0; q < 4; ++q)
         b.og(period, 7, 8, 15 * q, q == 3 ? 9 : 8, q == 3 ? 0 : 15 * q + 15, q + 1, 4);
     openFromMemory(b.model);
-    const QPoint from = pixelOf(1, 2);
-    const QPoint p((from.x() + pixelOf(1, 3).x()) / 2, from.y()); // along the step from point 2
+    const QPoint to = pixelOf(1, 3);
+    const QPoint p((pixelOf(1, 2).x() + to.x()) / 2, to.y()); // along the stair to point 3
     w_.Chart1MouseMove(false, p.x(), p.y());
-    EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость (Эрл)"));
-    EXPECT_EQ(w_.lblCurrX->text(), QStringLiteral("08:30 01-12-2026"));
-    EXPECT_EQ(w_.lblCurrY->text(), QStringLiteral("2"));
+    EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость на 1 СЛ"));
+    EXPECT_EQ(w_.lblCurrX->text(), QStringLiteral("08:45 01.12.2026"));
+    EXPECT_EQ(w_.lblCurrY->text(), QStringLiteral("3"));
     const PlotRect plot = w_.chart().plotRect();
     w_.Chart1MouseMove(false, plot.left + 3, plot.top + 3); // away from the line
     EXPECT_EQ(w_.lblObject->text(), QString(16, QChar(u' ')));
@@ -339,7 +385,9 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     w_.Chart1DblClick();
     EXPECT_EQ(w_.content().colours[1], 0x0000FFu);
     w_.Chart1DblClick();
+    // Each time from the line's own colour.
     ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], QColor(0xD5, 0x5E, 0x00));
     EXPECT_EQ(starts[1], QColor(255, 0, 0));
 
     // Zoom in on the value axis at the middle, then undo.
@@ -355,7 +403,7 @@ TEST_F(FrmGraphOutTest, ReadoutZoomAndColour) {
     w_.Chart1MouseMove(false, p.x(), p.y());
     tick(w_.cklbParamList, 1, false);
     w_.Chart1MouseMove(false, plot.left + 3, plot.top + 3);
-    EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость (Эрл)"));
+    EXPECT_EQ(w_.lblObject->text(), QStringLiteral("Занятость на 1 СЛ"));
 }
 
 // A filter of the application standing for the program's input hook.
@@ -443,23 +491,43 @@ TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     EXPECT_TRUE(w_.grbDateFilter->isVisible());
     EXPECT_EQ(w_.cbORJ->count(), 2);
     EXPECT_EQ(w_.cbDateFrom->itemText(0), QStringLiteral("01.12.2026"));
+    // The time axis writes its dates as the date lists do (and the readout).
+    w_.Chart1->replot();
+    const QStringList timeLabels = w_.Chart1->xAxis->tickVectorLabels().toList();
+    ASSERT_FALSE(timeLabels.isEmpty());
+    EXPECT_EQ(timeLabels.front().section(QChar(u'\n'), 1), QStringLiteral("01.12.2026"));
     EXPECT_TRUE(w_.cbORJ->toolTip().startsWith(QStringLiteral("Задание на измерения для ")));
     EXPECT_TRUE(w_.chart().valueFixed); // at the range of its own first series
     EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 1);
     EXPECT_EQ(w_.OgTkgCount(), 3);
     EXPECT_EQ(w_.chart().title(), QStringLiteral("100(OG)"));
-    EXPECT_EQ(w_.chart().legendNames(), QStringList{QStringLiteral("Занятость (Эрл)")});
+    EXPECT_EQ(w_.chart().legendNames(), QStringList{QStringLiteral("Занятость на 1 СЛ")});
     // Another job: other dates, the same chart until "Показать".
     w_.cbORJChange(1);
     EXPECT_EQ(w_.cbDateFrom->itemText(0), QStringLiteral("02.12.2026"));
     EXPECT_EQ(w_.lbTkgList->item(0)->text(), QStringLiteral("100(OG)"));
-    // A zoomed time axis stays zoomed through "Показать"; the pointer is the hand after it.
+    // A zoomed time axis stays zoomed through "Показать" while the new content shows
+    // through it, and spans the new content when nothing of it falls inside.
     const PlotRect plot = w_.chart().plotRect();
-    w_.Chart1MouseDown(Qt::LeftButton, false, (plot.left + plot.right) / 2, plot.bottom + 5);
-    ASSERT_TRUE(w_.chart().timeFixed);
-    const AxisRange zoomed = w_.chart().timeLimits;
-    w_.btnShowGraph->click();
-    EXPECT_EQ(w_.chart().timeShown(), zoomed);
+    struct Case {
+        int job;
+        bool kept;
+    } const cases[] = {{0, true}, {1, false}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.job);
+        w_.cbORJChange(0);
+        w_.btnShowGraph->click();
+        w_.Chart1MouseDown(Qt::LeftButton, false, (plot.left + plot.right) / 2, plot.bottom + 5);
+        ASSERT_TRUE(w_.chart().timeFixed);
+        const AxisRange zoomed = w_.chart().timeLimits;
+        w_.cbORJChange(t.job);
+        w_.btnShowGraph->click();
+        EXPECT_EQ(w_.chart().timeFixed, t.kept);
+        if (t.kept)
+            EXPECT_EQ(w_.chart().timeShown(), zoomed);
+        else
+            EXPECT_EQ(w_.chart().timeShown(), w_.chart().dataX());
+    }
     EXPECT_EQ(w_.Chart1->cursor().hotSpot(), QPoint(7, 16));
     EXPECT_EQ(w_.btnShowGraph->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(w_.lbTkgList->item(0)->text(), QStringLiteral("200(OG)"));
@@ -570,71 +638,48 @@ M_ORJ_List fourPeriods() {
     return std::move(b.model);
 }
 
-TEST_F(FrmGraphOutTest, TheReadoutShowsThePointTheLineUnderThePointerIsDrawnFrom) {
+// A stair runs over the output period it measures, from its start to its end at its
+// value; the readout names the point of that period, at its end. A line's segment is read
+// as the point it is drawn from.
+TEST_F(FrmGraphOutTest, TheReadoutShowsThePointOfTheStairOrLineUnderThePointer) {
     const M_ORJ_List model = fourPeriods();
     openFromMemory(model);
+    const QString none(16, QChar(u' '));
     struct Case {
         bool lines, points;
-        int from;     // the pointer lies `along` the way from point `from` to the next
-        double along; // (on the flat step at the earlier value, for stairs)
+        int from;     // the pointer lies `along` the way from point `from` to the next,
+        double along; // at the height of point `level` (stairs) or on the segment (lines)
+        int level;
         QPoint nudge; // pixels off that place
         QString time, value;
     } const cases[] = {
-        {false,
-         false,
-         1,
-         0.85,
-         {},
-         QStringLiteral("08:15 01-12-2026"),
-         QStringLiteral("1")}, // the flat step from (08:15, 1)
-        {false, false, 2, 0.5, {}, QStringLiteral("08:30 01-12-2026"), QStringLiteral("2")},
-        {true,
-         false,
-         2,
-         0.6,
-         {},
-         QStringLiteral("08:30 01-12-2026"),
-         QStringLiteral("2")}, // the segment from (08:30, 2)
-        {true, false, 1, 0.1, {}, QStringLiteral("08:15 01-12-2026"), QStringLiteral("1")},
-        {false,
-         false,
-         3,
-         0,
-         {-2, -2},
-         QStringLiteral("08:30 01-12-2026"),
-         QStringLiteral("2")}, // the riser up to (08:45, 3)
-        {false,
-         true,
-         3,
-         0,
-         {-2, -2},
-         QStringLiteral("08:45 01-12-2026"),
-         QStringLiteral("3")}, // ... on its marker
-        {true,
-         false,
-         2,
-         0,
-         {-3, 2},
-         QStringLiteral("08:15 01-12-2026"),
-         QStringLiteral("1")}, // the segment up to (08:30, 2)
-        {true,
-         true,
-         2,
-         0,
-         {-3, 2},
-         QStringLiteral("08:30 01-12-2026"),
-         QStringLiteral("2")}, // ... on its marker
+        // The stair of 08:00-08:15 at 1, of 08:15-08:30 at 2, of 08:30-08:45 at 3.
+        {false, false, 0, 0.5, 1, {}, QStringLiteral("08:15 01.12.2026"), QStringLiteral("1")},
+        {false, false, 1, 0.85, 2, {}, QStringLiteral("08:30 01.12.2026"), QStringLiteral("2")},
+        {false, false, 2, 0.5, 3, {}, QStringLiteral("08:45 01.12.2026"), QStringLiteral("3")},
+        // Not at the height of the period before.
+        {false, false, 2, 0.5, 2, {}, none, none},
+        {false, false, 3, 0.5, 3, {}, none, none},
+        // The riser at 08:45 and the marker there.
+        {false, false, 3, 0, 3, {-2, -2}, QStringLiteral("08:45 01.12.2026"), QStringLiteral("3")},
+        {false, true, 3, 0, 3, {-2, -2}, QStringLiteral("08:45 01.12.2026"), QStringLiteral("3")},
+        // Lines: the segment from (08:30, 2), from (08:15, 1), and up to (08:30, 2) beside
+        // its marker.
+        {true, false, 2, 0.6, -1, {}, QStringLiteral("08:30 01.12.2026"), QStringLiteral("2")},
+        {true, false, 1, 0.1, -1, {}, QStringLiteral("08:15 01.12.2026"), QStringLiteral("1")},
+        {true, false, 2, 0, -1, {-3, 2}, QStringLiteral("08:15 01.12.2026"), QStringLiteral("1")},
+        {true, true, 2, 0, -1, {-3, 2}, QStringLiteral("08:30 01.12.2026"), QStringLiteral("2")},
     };
     for (const Case& t : cases) {
-        SCOPED_TRACE(t.time.toStdString() + (t.lines ? " lines" : " stairs") +
-                     (t.points ? " with markers" : ""));
+        SCOPED_TRACE(std::to_string(t.from) + " " + std::to_string(t.along) +
+                     (t.lines ? " lines" : " stairs") + (t.points ? " with markers" : ""));
         w_.cbStairs->setChecked(t.lines);
         w_.cbPoints->setChecked(t.points);
         w_.cbStairsClick();
         const QPoint a = pixelOf(1, t.from);
         const QPoint b = t.from + 1 < 5 ? pixelOf(1, t.from + 1) : a;
-        const int y =
-            t.lines ? a.y() + static_cast<int>(std::lround(t.along * (b.y() - a.y()))) : a.y();
+        const int y = t.lines ? a.y() + static_cast<int>(std::lround(t.along * (b.y() - a.y())))
+                              : pixelOf(1, t.level).y();
         const QPoint at =
             QPoint(a.x() + static_cast<int>(std::lround(t.along * (b.x() - a.x()))), y) + t.nudge;
         w_.Chart1MouseMove(false, at.x(), at.y());
@@ -650,7 +695,7 @@ TEST_F(FrmGraphOutTest, EveryNewChartStartsFromItsOwnValueRangeAndValueLabels) {
     tick(w_.cklbParamList, 1, false);
     EXPECT_DOUBLE_EQ(w_.chart().valueShown().max, 1.03 * 10);
     w_.done(0);
-    // Then the database chart of "Занятость (Эрл)", peaking at 1.
+    // Then the database chart of "Занятость на 1 СЛ", peaking at 1.
     openFromDatabase();
     EXPECT_EQ(w_.chart().valueShown(), (AxisRange{0, 1.03 * 1}));
     // A zoomed value axis and another job's larger values: "Показать" starts afresh.
@@ -733,7 +778,7 @@ TEST_F(FrmGraphOutTest, ADoubleClickOnAnAxisZoomsTwiceAndOnASeriesChoosesItsColo
     EXPECT_EQ(colourDialogs, 0);
     w_.btnUnZoom->click();
     // On a series: the colour dialog, once, and no zoom.
-    const QPoint on((pixelOf(1, 2).x() + pixelOf(1, 3).x()) / 2, pixelOf(1, 2).y());
+    const QPoint on((pixelOf(1, 2).x() + pixelOf(1, 3).x()) / 2, pixelOf(1, 3).y());
     const AxisRange values = w_.chart().valueShown();
     send(on, {E::MouseMove});
     doubleClick(on);
@@ -753,6 +798,41 @@ M_ORJ_List periodsOver(int days, int minutes) {
         }
     }
     return std::move(b.model);
+}
+
+// Value labels stay inside the plot, also of points beyond a zoomed value axis, and over
+// 14 days of quarter hours each stands clear of the one before.
+TEST_F(FrmGraphOutTest, ValueLabelsStayInThePlotAndApart) {
+    GraphDatabase stored(periodsOver(14, 15));
+    TfrmGraphOut w(stored.dm(), prompts_, hints_, cursors_);
+    stored.dm().tblMeas.open();
+    w.setDatabaseSource(palette_);
+    w.show();
+    w.FormActivate();
+    w.cbDateTo->setCurrentIndex(w.cbDateTo->count() - 1);
+    w.btnShowGraph->click();
+    ASSERT_EQ(w.content().pointCount(1), std::size_t{14 * 97});
+    const PlotRect plot = w.chart().plotRect();
+    for (int k = 0; k < 3; ++k) // zoom in near the top: the highest points fall outside
+        w.Chart1MouseDown(Qt::LeftButton, false, plot.left - 5, plot.top + 2);
+    w.Chart1->replot();
+    const QImage plain = w.Chart1->grab().toImage();
+    w.cbShowMarks->click();
+    w.Chart1->replot();
+    const QImage labelled = w.Chart1->grab().toImage();
+    const QRect inside = w.Chart1->axisRect()->rect();
+    int changedOutside = 0, changedInside = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != labelled.pixel(x, y))
+                ++(inside.adjusted(-1, -1, 1, 1).contains(x, y) ? changedInside : changedOutside);
+    EXPECT_EQ(changedOutside, 0) << "labels over the title or the axes";
+    EXPECT_GT(changedInside, 0);
+    const std::vector<QRectF>& boxes = w.chart().valueLabelBoxes();
+    ASSERT_GT(boxes.size(), 10u);
+    EXPECT_LT(boxes.size(), w.content().pointCount(1) / 4);
+    for (std::size_t k = 1; k < boxes.size(); ++k)
+        EXPECT_FALSE(boxes[k].intersects(boxes[k - 1])) << k;
 }
 
 TEST_F(FrmGraphOutTest, TimeLabelsStandApartAtTheSmallestUsualStep) {
@@ -811,6 +891,74 @@ public:
     TfrmGraphOut& w_;
 };
 
+// The search field over the trunk group lists shows the entries whose text holds what is
+// typed; Home and End jump to the first and the last entry shown. Other keys still reach no
+// list.
+TEST_F(FrmGraphOutTest, TheTrunkGroupSearchFiltersAsYouTypeAndHomeAndEndJump) {
+    ModelBuilder b;
+    M_Record_Period& day = b.period(b.job(1), 1);
+    for (int id : {1100, 1201, 1210, 2100, 3100})
+        b.og(day, id, 8, 0, 8, 15, 1);
+    openFromMemory(b.model);
+    KeyHook hook(w_);
+    QApplication::setActiveWindow(&w_);
+    ASSERT_EQ(QApplication::activeWindow(), &w_);
+    const auto type = [&](QWidget* to, int key, const QString& text = QString()) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &up);
+    };
+    const auto shown = [&](const QListWidget* list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            if (!list->isRowHidden(i))
+                texts << list->item(i)->text();
+        return texts;
+    };
+    w_.edTkgSearch->setFocus();
+    struct Case {
+        QString typed;
+        QStringList shown;
+    } const cases[] = {
+        {QStringLiteral("1"),
+         {QStringLiteral("1100 (OG)"), QStringLiteral("1201 (OG)"), QStringLiteral("1210 (OG)"),
+          QStringLiteral("2100 (OG)"), QStringLiteral("3100 (OG)")}},
+        {QStringLiteral("12"), {QStringLiteral("1201 (OG)"), QStringLiteral("1210 (OG)")}},
+        {QStringLiteral("121"), {QStringLiteral("1210 (OG)")}},
+    };
+    QString typed;
+    for (const Case& t : cases) {
+        const QString next = t.typed.mid(typed.size());
+        for (const QChar c : next)
+            type(w_.edTkgSearch, Qt::Key_0 + c.digitValue(), QString(c));
+        typed = t.typed;
+        EXPECT_EQ(w_.edTkgSearch->text(), t.typed);
+        EXPECT_EQ(shown(w_.cklbTkgList), t.shown) << t.typed.toStdString();
+        EXPECT_EQ(shown(w_.lbTkgList), t.shown) << t.typed.toStdString();
+    }
+    type(w_.edTkgSearch, Qt::Key_Backspace);
+    type(w_.edTkgSearch, Qt::Key_Backspace);
+    type(w_.edTkgSearch, Qt::Key_0, QStringLiteral("0"));
+    EXPECT_EQ(shown(w_.cklbTkgList),
+              (QStringList{QStringLiteral("1100 (OG)"), QStringLiteral("1210 (OG)"),
+                           QStringLiteral("2100 (OG)"), QStringLiteral("3100 (OG)")}));
+    // Home and End in the list shown (mode A: the choice follows).
+    tick(w_.cklbParamList, 3, true);
+    w_.lbTkgList->setFocus();
+    type(w_.lbTkgList, Qt::Key_End);
+    EXPECT_EQ(w_.lbTkgList->currentItem()->text(), QStringLiteral("3100 (OG)"));
+    EXPECT_EQ(w_.chart().title(), QStringLiteral("3100 (OG)"));
+    type(w_.lbTkgList, Qt::Key_Home);
+    EXPECT_EQ(w_.lbTkgList->currentItem()->text(), QStringLiteral("1100 (OG)"));
+    type(w_.lbTkgList, Qt::Key_Down);
+    EXPECT_EQ(w_.lbTkgList->currentItem()->text(), QStringLiteral("1100 (OG)"));
+    // Esc in the field still closes the window.
+    w_.edTkgSearch->setFocus();
+    type(w_.edTkgSearch, Qt::Key_Escape);
+    EXPECT_FALSE(w_.isVisible());
+}
+
 TEST_F(FrmGraphOutTest, F1OpensTheHelpAndEscClosesTheWindow) {
     openFromMemory(model_);
     KeyHook hook(w_);
@@ -857,13 +1005,13 @@ QColor mostFrequentColour(const QImage& image, const QRect& area) {
     return most == counts.end() ? QColor() : QColor(most->first);
 }
 
-// White series (colour entries 0 and 8) stand out: behind them is the window's face.
+// The series stand out on the window's face: the back wall lets it show through.
 TEST_F(FrmGraphOutTest, TheBackWallIsTransparentOnScreenAndInFiles) {
     openFromMemory(model_);
-    tick(w_.cklbParamList, 0, true); // series 0, "Доступно СЛ", is white
+    tick(w_.cklbParamList, 0, true); // series 0, "Доступно СЛ"
     tick(w_.cklbParamList, 1, false);
     w_.UpDown1Up->click(); // two pixels wide: one row of it wholly white
-    ASSERT_EQ(w_.content().colours[0], 0xFFFFFFu);
+    const QColor line = GraphChart::colourOf(w_.content().colours[0]);
     const QColor face = w_.palette().color(QPalette::Window);
     ASSERT_NE(face, QColor(Qt::white));
     QTemporaryDir dir;
@@ -885,10 +1033,10 @@ TEST_F(FrmGraphOutTest, TheBackWallIsTransparentOnScreenAndInFiles) {
         const QRect backWall = front.translated(dx, -dy);
         for (const QImage& image : images) {
             ASSERT_EQ(image.size(), w_.Chart1->size());
-            int whitest = 0;
+            bool drawn = false;
             for (int y = static_cast<int>(mid.y()) - 2; y <= static_cast<int>(mid.y()) + 2; ++y)
-                whitest = std::max(whitest, qGray(image.pixel(static_cast<int>(mid.x()), y)));
-            EXPECT_EQ(whitest, 255);
+                drawn = drawn || QColor(image.pixel(static_cast<int>(mid.x()), y)) == line;
+            EXPECT_TRUE(drawn);
             // Between the lines, inside the plot and on its back wall: the face.
             EXPECT_EQ(mostFrequentColour(image, front), face);
             if (depth > 0) {
@@ -969,54 +1117,143 @@ TEST_F(FrmGraphOutTest, TheWindowResizesWithItsControlsAtTheirEdges) {
     EXPECT_EQ(opened, QSize(778, 445));
 }
 
-// The chart menu marks the hour busiest on average, on every day shown, in mode A only.
-TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheTimeConsistentBusyHour) {
+QAction* menuAction(const QWidget& w, const QString& text) {
+    for (QAction* action : w.findChildren<QAction*>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The starts and ends of the busy-hour bands on the chart, in days.
+std::vector<std::pair<double, double>> bandsOn(const QCustomPlot& plot) {
+    std::vector<std::pair<double, double>> found;
+    for (int i = 0; i < plot.itemCount(); ++i)
+        if (auto* rect = qobject_cast<QCPItemRect*>(plot.item(i)))
+            found.emplace_back(GraphChart::toDays(rect->topLeft->coords().x()),
+                               GraphChart::toDays(rect->bottomRight->coords().x()));
+    return found;
+}
+
+// The chart menu marks the hour busiest on average of the one trunk group shown, on every
+// day of the content shown, whatever the job and date boxes say by now; every change of
+// what is shown takes the band away.
+TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheShownTrunkGroupUntilTheChartChanges) {
     ModelBuilder b;
     M_ORJ& job = b.job(5);
-    // Whole days of hours (only whole days count), busy from 8:00 to 12:00.
+    // Whole days of hours (only whole days count). Trunk group 100: 10:00 averages 4 E,
+    // 9:00 3.5 E; trunk group 101: 8:00.
     const int values[2][4] = {{1, 5, 2, 1}, {1, 2, 6, 1}};
+    const auto hourOf = [&](M_Record_Period& period, int id, const auto& value) {
+        for (int hour = 0; hour < 24; ++hour)
+            b.og(period, id, hour, 0, hour == 23 ? 23 : hour + 1, hour == 23 ? 59 : 0,
+                 value(hour));
+    };
     for (int day = 0; day < 2; ++day) {
         M_Record_Period& period = b.period(job, day + 1);
-        for (int hour = 0; hour < 24; ++hour)
-            b.og(period, 100, hour, 0, hour == 23 ? 23 : hour + 1, hour == 23 ? 59 : 0,
-                 hour >= 8 && hour < 12 ? values[day][hour - 8] : 1);
+        hourOf(period, 100,
+               [&](int hour) { return hour >= 8 && hour < 12 ? values[day][hour - 8] : 1; });
+        hourOf(period, 101, [](int hour) { return hour == 8 ? 7 : 1; });
     }
+    M_Record_Period& other = b.period(b.job(6, 3), 3); // another job: 11:00
+    hourOf(other, 200, [](int hour) { return hour == 11 ? 9 : 1; });
     GraphDatabase stored(b.model);
     TfrmGraphOut w(stored.dm(), prompts_, hints_, cursors_);
     stored.dm().tblMeas.open();
     w.setDatabaseSource(palette_);
     w.show();
     w.FormActivate();
-    w.cbDateTo->setCurrentIndex(1);
-    w.btnShowGraph->click();
-    QAction* mark = nullptr;
-    for (QAction* action : w.findChildren<QAction*>())
-        if (action->text() == busyHourBandAction)
-            mark = action;
+    QAction* mark = menuAction(w, busyHourBandAction);
+    QAction* unmark = menuAction(w, QStringLiteral("Убрать отметку ЧНН"));
     ASSERT_NE(mark, nullptr);
-    const auto bands = [&] {
-        std::vector<std::pair<double, double>> found;
-        for (int i = 0; i < w.Chart1->itemCount(); ++i)
-            if (auto* rect = qobject_cast<QCPItemRect*>(w.Chart1->item(i)))
-                found.emplace_back(GraphChart::toDays(rect->topLeft->coords().x()),
-                                   GraphChart::toDays(rect->bottomRight->coords().x()));
-        return found;
+    ASSERT_NE(unmark, nullptr);
+    const auto showBothDays = [&] {
+        w.cbORJChange(0);
+        w.cbDateTo->setCurrentIndex(1);
+        w.btnShowGraph->click();
     };
-    mark->trigger(); // mode B: no band, a word why
-    EXPECT_TRUE(bands().empty());
-    ASSERT_EQ(prompts_.messages().size(), 1u);
-    w.cklbParamList->item(2)->setCheckState(Qt::Checked);
+    const std::vector<std::pair<double, double>> tenOClock{{at(1, 10, 0), at(1, 11, 0)},
+                                                           {at(2, 10, 0), at(2, 11, 0)}};
+    const auto near = [](const std::vector<std::pair<double, double>>& found,
+                         const std::vector<std::pair<double, double>>& expected) {
+        if (found.size() != expected.size())
+            return false;
+        for (std::size_t k = 0; k < found.size(); ++k)
+            if (std::abs(found[k].first - expected[k].first) > 1e-9 ||
+                std::abs(found[k].second - expected[k].second) > 1e-9)
+                return false;
+        return true;
+    };
+
+    // Mode B, one trunk group: marked, once however often asked.
+    showBothDays();
+    EXPECT_TRUE(mark->isEnabled());
+    EXPECT_FALSE(unmark->isEnabled());
+    mark->trigger();
+    mark->trigger();
+    EXPECT_TRUE(near(bandsOn(*w.Chart1), tenOClock));
+    EXPECT_TRUE(unmark->isEnabled());
+    // The boxes now name another job, not yet shown: the band is still the chart's own.
+    w.cbORJChange(1);
+    mark->trigger();
+    EXPECT_TRUE(near(bandsOn(*w.Chart1), tenOClock));
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool markable; // afterwards
+    } const changes[] = {
+        {"another parameter ticked (mode A)",
+         [&] { w.cklbParamList->item(3)->setCheckState(Qt::Checked); }, true},
+        {"another trunk group ticked (mode C)",
+         [&] { w.cklbTkgList->item(1)->setCheckState(Qt::Checked); }, false},
+        {"the parameter unticked", [&] { w.cklbParamList->item(1)->setCheckState(Qt::Unchecked); },
+         false},
+        {"\"Показать\" with other dates",
+         [&] {
+             w.cbDateTo->setCurrentIndex(0);
+             w.btnShowGraph->click();
+         },
+         true},
+        {"\"Убрать отметку ЧНН\"", [&] { unmark->trigger(); }, true},
+        {"closed and opened again",
+         [&] {
+             w.done(0);
+             w.setDatabaseSource(palette_);
+             w.show();
+             w.FormActivate();
+         },
+         true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        showBothDays();
+        mark->trigger();
+        ASSERT_EQ(bandsOn(*w.Chart1).size(), 2u);
+        c.make();
+        EXPECT_TRUE(bandsOn(*w.Chart1).empty());
+        EXPECT_FALSE(unmark->isEnabled());
+        EXPECT_EQ(mark->isEnabled(), c.markable);
+    }
+    // Two trunk groups shown: greyed, with the reason as its hint.
+    showBothDays();
+    w.cklbTkgList->item(1)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(mark->isEnabled());
+    EXPECT_EQ(mark->toolTip(), QStringLiteral("ЧНН отмечается, когда показана одна транкгруппа"));
+    mark->trigger();
+    EXPECT_TRUE(bandsOn(*w.Chart1).empty());
+    // Trunk group 101 alone, in mode A: its own hour.
+    w.cklbTkgList->item(0)->setCheckState(Qt::Unchecked);
+    w.cklbParamList->item(3)->setCheckState(Qt::Checked);
     ASSERT_EQ(w.selection()->mode(), 'A');
     mark->trigger();
-    mark->trigger(); // again: in place of the first
-    // 10:00 averages 4 E, 9:00 3.5 E.
-    const std::vector<std::pair<double, double>> found = bands();
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_NEAR(found[0].first, at(1, 10, 0), 1e-9);
-    EXPECT_NEAR(found[0].second, at(1, 11, 0), 1e-9);
-    EXPECT_NEAR(found[1].first, at(2, 10, 0), 1e-9);
-    EXPECT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(near(bandsOn(*w.Chart1), {{at(1, 8, 0), at(1, 9, 0)}, {at(2, 8, 0), at(2, 9, 0)}}));
+    EXPECT_TRUE(prompts_.messages().empty()); // nothing refused in a box
     w.done(0);
+    // File mode: greyed too.
+    openFromMemory(model_);
+    QAction* fileMark = menuAction(w_, busyHourBandAction);
+    EXPECT_FALSE(fileMark->isEnabled());
+    EXPECT_EQ(fileMark->toolTip(), QStringLiteral("ЧНН отмечается на графиках из базы данных"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/Filter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace traxel::test {
@@ -65,23 +66,26 @@ TEST(GraphContentTest, EntryTextsFollowTheNames) {
     }
 }
 
-TEST(GraphContentTest, ColoursCycleOverFifteenEntriesAcrossLoads) {
+// Seven colours a colour-blind reader tells apart, none of them pale on the light grey.
+TEST(GraphContentTest, ColoursCycleOverSevenDistinguishableColoursAcrossLoads) {
     M_My_Palette palette;
     GraphContent c;
     c.addEntry(QStringLiteral("a"), false, palette); // 9 series
-    c.addEntry(QStringLiteral("b"), false, palette); // 18
-    EXPECT_EQ(c.colours[0], 0xFFFFFFu);              // white
-    EXPECT_EQ(c.colours[1], 0xFF0000u);              // blue
-    EXPECT_EQ(c.colours[13], 0x808080u);
-    EXPECT_EQ(c.colours[14], 0x808000u); // the 15th is teal
-    EXPECT_EQ(c.colours[15], 0xFFFFFFu); // the 16th white again
-    EXPECT_EQ(palette.ColourIndex, 2);
+    const WindowsColour expected[] = {0xB27200, 0x005ED5, 0x739E00, 0xA779CC,
+                                      0x009FE6, 0xE9B456, 0x000000, 0xB27200};
+    for (std::size_t s = 0; s < std::size(expected); ++s) {
+        EXPECT_EQ(c.colours[s], expected[s]) << s;
+        const unsigned r = expected[s] & 0xFF, g = (expected[s] >> 8) & 0xFF, b = expected[s] >> 16;
+        const unsigned lightness = (std::max({r, g, b}) + std::min({r, g, b})) / 2;
+        EXPECT_LT(lightness, 190u) << s; // shows on the window's grey
+    }
+    EXPECT_EQ(palette.ColourIndex, 1);
     // A reload continues where the last one stopped.
     M_My_Palette fresh;
     const M_ORJ_List model = twoJobs();
     const GraphContent first = loadGraphContent(model, {}, fresh);
     const GraphContent second = loadGraphContent(model, {}, fresh);
-    EXPECT_EQ(second.colours[0], first.colours[74 % 15]);
+    EXPECT_EQ(second.colours[0], first.colours[74 % 7]);
 }
 
 TEST(GraphContentTest, PointsOfOutputPeriods) {

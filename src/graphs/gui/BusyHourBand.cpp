@@ -1,7 +1,6 @@
 #include "graphs/gui/BusyHourBand.h"
 
 #include "common/Prompts.h"
-#include "graphs/GraphSelection.h"
 #include "graphs/gui/GraphChart.h"
 #include "statistics/Dimensioning.h"
 #include "store/Columns.h"
@@ -12,19 +11,40 @@
 namespace traxel {
 
 const QString busyHourBandAction = QStringLiteral("Отметить ЧНН (TCBH)");
+const QString removeBusyHourBandAction = QStringLiteral("Убрать отметку ЧНН");
 
 namespace {
 
 const char* const bandProperty = "traxelBusyHourBand";
 const QString bandCaption = QStringLiteral(" ЧНН ");
 
-void removeBands(QCustomPlot& plot) {
-    for (int i = plot.itemCount() - 1; i >= 0; --i)
-        if (plot.item(i)->property(bandProperty).toBool())
+} // namespace
+
+bool removeBusyHourBand(QCustomPlot& plot) {
+    bool removed = false;
+    for (int i = plot.itemCount() - 1; i >= 0; --i) {
+        if (plot.item(i)->property(bandProperty).toBool()) {
             plot.removeItem(i);
+            removed = true;
+        }
+    }
+    return removed;
 }
 
-} // namespace
+bool hasBusyHourBand(const QCustomPlot& plot) {
+    for (int i = 0; i < plot.itemCount(); ++i)
+        if (plot.item(i)->property(bandProperty).toBool())
+            return true;
+    return false;
+}
+
+QString busyHourBandUnavailable(const BusyHourBandSource& source) {
+    if (!source.dataModule)
+        return QStringLiteral("ЧНН отмечается на графиках из базы данных");
+    if (source.entry < 0)
+        return QStringLiteral("ЧНН отмечается, когда показана одна транкгруппа");
+    return QString();
+}
 
 std::vector<GraphPeriod> shownPeriods(const std::vector<GraphPeriod>& periods, int fromPosition,
                                       int toPosition) {
@@ -44,34 +64,33 @@ std::vector<GraphPeriod> shownPeriods(const std::vector<GraphPeriod>& periods, i
 
 void markTimeConsistentBusyHour(QCustomPlot& plot, const BusyHourBandSource& source,
                                 Prompts& prompts) {
-    removeBands(plot);
-    plot.replot();
-    const GraphSelection* selection = source.selection;
-    if (!source.dataModule || !selection || selection->mode() != 'A') {
-        prompts.message(QStringLiteral("ЧНН отмечается для транкгруппы из базы данных, "
-                                       "показанной с несколькими параметрами."),
-                        bandCaption, MessageIcon::Information);
+    if (!busyHourBandUnavailable(source).isEmpty())
         return;
-    }
+    removeBusyHourBand(plot);
+    plot.replot();
     const std::vector<TrunkGroupEntry> entries = jobTrunkGroupEntries(
         *source.dataModule, source.measIdx, idx::ObjectId, TrunkGroupEntryOrder::DirectionsApart);
-    const int shown = selection->chosenTrunkGroup;
-    if (shown < 0 || shown >= static_cast<int>(entries.size()))
+    const int shown = source.entry;
+    if (shown >= static_cast<int>(entries.size()))
         return;
     std::vector<SpanDay> days;
     for (const GraphPeriod& period : source.days)
-        days.push_back({period.recPrdIdx, period.recDate});
+        days.push_back({period.recPrdIdx, period.recDate, period.startRecTime});
     const std::optional<HourLoad> busy = entryTimeConsistentBusyHour(
         *source.dataModule, entries[static_cast<std::size_t>(shown)], days);
     if (!busy) {
-        prompts.message(QStringLiteral("У транкгруппы %1 за показанный период нет ни одного "
-                                       "полного часа: ЧНН не определить.")
+        prompts.message(QStringLiteral("У транкгруппы %1 за показанный период нет ни одних "
+                                       "полных суток: ЧНН не определить.")
                             .arg(chartEntryText(entries[static_cast<std::size_t>(shown)])),
                         bandCaption, MessageIcon::Information);
         return;
     }
     const QColor fill(255, 170, 60, 70);
+    std::optional<TDateTime> banded; // one band a date, however many periods it has
     for (const SpanDay& day : days) {
+        if (banded == day.date)
+            continue;
+        banded = day.date;
         auto* band = new QCPItemRect(&plot);
         band->setProperty(bandProperty, true);
         band->setLayer(QStringLiteral("grid"));

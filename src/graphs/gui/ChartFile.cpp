@@ -4,7 +4,7 @@
 
 namespace traxel {
 
-void writeChartFile(const GraphContent& content, const GraphSelection& selection, bool fileMode,
+void writeChartFile(const GraphContent& content, const GraphSelection& selection,
                     const QString& fileName, int width, int height) {
     QCustomPlot plot;
     plot.resize(width, height);
@@ -12,10 +12,10 @@ void writeChartFile(const GraphContent& content, const GraphSelection& selection
     chart.setContent(&content);
     chart.setTimeStep(content.timeStep);
     chart.valueFixed = true;
-    chart.valueLimits = RescaleValueAxis(content, selection.activeSeries());
-    ChartLook look;
-    look.clipLabels = fileMode;
-    chart.show(selection, look);
+    const ValueAxes axes = valueAxes(content, selection.activeSeries());
+    chart.valueLimits = axes.left;
+    chart.rightScale = axes.rightScale;
+    chart.show(selection, ChartLook());
     if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         chart.savePdf(fileName);
     else

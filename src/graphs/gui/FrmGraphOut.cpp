@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrintDialog>
@@ -100,7 +101,8 @@ TfrmGraphOut::~TfrmGraphOut() {
 
 void TfrmGraphOut::anchorControls() {
     using E = EdgeAnchors;
-    for (QWidget* w : std::initializer_list<QWidget*>{Label2, cklbParamList, rgParamList, Label1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label2, cklbParamList, rgParamList, Label1, edTkgSearch})
         anchors_.add(w, E::Left | E::Top);
     // The trunk group lists grow downwards: long lists show more entries.
     for (QWidget* w : std::initializer_list<QWidget*>{cklbTkgList, lbTkgList})
@@ -158,11 +160,21 @@ void TfrmGraphOut::createControls() {
 
     Label1 = boldLabel(QStringLiteral("Транкгруппы:"), this);
     Label1->setGeometry(6, 166, 190, 16);
+    edTkgSearch = new QLineEdit(this);
+    edTkgSearch->setGeometry(4, 182, 192, 22);
+    edTkgSearch->setPlaceholderText(QStringLiteral("Поиск"));
+    edTkgSearch->setClearButtonEnabled(true);
+    setHint(edTkgSearch, QStringLiteral("Показать только транкгруппы, в имени которых есть "
+                                        "набранный текст"));
+    setHelpContext(edTkgSearch, 60);
     cklbTkgList = new QListWidget(this);
-    cklbTkgList->setGeometry(4, 182, 192, 180);
+    cklbTkgList->setGeometry(4, 206, 192, 156);
     lbTkgList = new QListWidget(this);
-    lbTkgList->setGeometry(4, 182, 192, 180);
+    lbTkgList->setGeometry(4, 206, 192, 156);
     lbTkgList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line each: the lists need not measure every entry's text after a load.
+    cklbTkgList->setUniformItemSizes(true);
+    lbTkgList->setUniformItemSizes(true);
     setHint(cklbTkgList, QStringLiteral("Отметьте транкгруппы, которые необходимо отобразить"));
     setHint(lbTkgList, QStringLiteral("Отметьте транкгруппу, которую необходимо отобразить"));
     setHelpContext(cklbTkgList, 60);
@@ -271,6 +283,7 @@ void TfrmGraphOut::createControls() {
     connect(cklbTkgList, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { cklbTkgListClickCheck(cklbTkgList->row(item)); });
     connect(cklbTkgList, &QListWidget::itemDoubleClicked, this, &TfrmGraphOut::cklbTkgListDblClick);
+    connect(edTkgSearch, &QLineEdit::textChanged, this, &TfrmGraphOut::filterTrunkGroups);
     connect(cbShowMarks, &QCheckBox::clicked, this, &TfrmGraphOut::cbShowMarksClick);
     connect(cbStairs, &QCheckBox::clicked, this, &TfrmGraphOut::cbStairsClick);
     connect(cbPoints, &QCheckBox::clicked, this, &TfrmGraphOut::cbPointsClick);
@@ -298,16 +311,23 @@ void TfrmGraphOut::createChart() {
             this, [this] { handle([this] { saveChartAs(false); }); });
     connect(chartMenu_->addAction(QStringLiteral("Сохранить как PDF...")), &QAction::triggered,
             this, [this] { handle([this] { saveChartAs(true); }); });
-    connect(chartMenu_->addAction(busyHourBandAction), &QAction::triggered, this, [this] {
+    markBand_ = chartMenu_->addAction(busyHourBandAction);
+    connect(markBand_, &QAction::triggered, this, [this] {
         handle([this] {
-            markTimeConsistentBusyHour(
-                *Chart1,
-                {DBMode ? &dataModule_ : nullptr, measIdx_,
-                 shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex()),
-                 selection_.get()},
-                prompts_);
+            markTimeConsistentBusyHour(*Chart1, bandSource(), prompts_);
+            updateBandActions();
         });
     });
+    unmarkBand_ = chartMenu_->addAction(removeBusyHourBandAction);
+    connect(unmarkBand_, &QAction::triggered, this, [this] {
+        handle([this] {
+            removeBand();
+            Chart1->replot();
+        });
+    });
+    chartMenu_->setToolTipsVisible(true);
+    connect(chartMenu_, &QMenu::aboutToShow, this, &TfrmGraphOut::updateBandActions);
+    updateBandActions();
     connect(Chart1, &QCustomPlot::afterReplot, this, &TfrmGraphOut::Chart1AfterDraw);
 }
 
@@ -403,6 +423,7 @@ void TfrmGraphOut::done(int result) {
 
 void TfrmGraphOut::FormClose() {
     contentReset();
+    edTkgSearch->clear();
     if (DBMode) {
         updating_ = true;
         cbORJ->clear();
@@ -421,19 +442,61 @@ void TfrmGraphOut::FormClose() {
 
 // --- content ---------------------------------------------------------------------------
 
+void TfrmGraphOut::fillTrunkGroupLists() {
+    const int count = content_.entryCount();
+    bool same = cklbTkgList->count() == count && lbTkgList->count() == count;
+    for (int i = 0; same && i < count; ++i) {
+        const QString& text = content_.entries[static_cast<std::size_t>(i)].text;
+        same = cklbTkgList->item(i)->text() == text && lbTkgList->item(i)->text() == text;
+    }
+    updating_ = true;
+    if (same) {
+        for (int i = 0; i < count; ++i)
+            setChecked(cklbTkgList->item(i), false);
+    } else {
+        cklbTkgList->clear();
+        lbTkgList->clear();
+        QStringList texts;
+        texts.reserve(count);
+        for (const GraphEntry& entry : content_.entries)
+            texts << entry.text;
+        cklbTkgList->addItems(texts);
+        for (int i = 0; i < count; ++i) {
+            QListWidgetItem* item = cklbTkgList->item(i);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        lbTkgList->addItems(texts);
+    }
+    updating_ = false;
+    filterTrunkGroups(edTkgSearch->text());
+}
+
+void TfrmGraphOut::filterTrunkGroups(const QString& text) {
+    const QString wanted = text.trimmed();
+    for (QListWidget* list : {cklbTkgList, lbTkgList})
+        for (int i = 0; i < list->count(); ++i)
+            list->setRowHidden(i, !wanted.isEmpty() &&
+                                      !list->item(i)->text().contains(wanted, Qt::CaseInsensitive));
+}
+
 GraphSelection::MarksState TfrmGraphOut::marksState() const {
     return [this] { return cbShowMarks->isChecked(); };
 }
 
-void TfrmGraphOut::contentReset() {
+void TfrmGraphOut::contentReset(bool keepLists) {
+    removeBand();
+    shownDays_.clear();
     chart_->setContent(nullptr);
     content_ = GraphContent();
     selection_ = std::make_unique<GraphSelection>(content_, marksState());
     for (QLabel* label : {lblObject, lblCurrX, lblCurrY})
         label->clear();
     updating_ = true;
-    cklbTkgList->clear();
-    lbTkgList->clear();
+    if (!keepLists) {
+        cklbTkgList->clear();
+        lbTkgList->clear();
+    }
     for (int p = 0; p < ogParamCount; ++p)
         setChecked(cklbParamList->item(p), false);
     updating_ = false;
@@ -450,16 +513,18 @@ void TfrmGraphOut::takeContent(GraphContent content) {
     // value of the series it shows, whatever the chart before it showed.
     chart_->valueFixed = true;
     rescale();
-    updating_ = true;
-    cklbTkgList->clear();
-    lbTkgList->clear();
-    for (const GraphEntry& entry : content_.entries) {
-        auto* item = new QListWidgetItem(entry.text, cklbTkgList);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        lbTkgList->addItem(entry.text);
+    // A zoomed time axis stays for new content it shows something of; when nothing of the
+    // new content falls inside, it spans the new content again.
+    if (chart_->timeFixed) {
+        bool overlaps = false;
+        for (int s : selection_->activeSeries()) {
+            const GraphContent::Extent e = content_.extent(s);
+            overlaps = overlaps || (!e.empty && e.maxX >= chart_->timeLimits.min &&
+                                    e.minX <= chart_->timeLimits.max);
+        }
+        chart_->timeFixed = overlaps;
     }
-    updating_ = false;
+    fillTrunkGroupLists();
     Chart1->setCursor(cursors_.shape(crHand));
 }
 
@@ -469,7 +534,6 @@ ChartLook TfrmGraphOut::look() const {
     l.points = cbPoints->isChecked();
     l.lineWidth = lineWidth_;
     l.depth = depth_;
-    l.clipLabels = !DBMode;
     return l;
 }
 
@@ -497,12 +561,15 @@ void TfrmGraphOut::showSelection() {
     cklbParamList->setEnabled(!s.parameterChoiceShown && s.parameterTicksEnabled);
     updating_ = false;
     chart_->show(s, look());
+    updateBandActions();
 }
 
 void TfrmGraphOut::rescale() {
     // A stored entry's points are read when a series of it first becomes active.
     content_.loadSeries(selection_->activeSeries());
-    chart_->valueLimits = RescaleValueAxis(content_, selection_->activeSeries());
+    const ValueAxes axes = valueAxes(content_, selection_->activeSeries());
+    chart_->valueLimits = axes.left;
+    chart_->rightScale = axes.rightScale;
 }
 
 // --- the lists -------------------------------------------------------------------------
@@ -512,6 +579,7 @@ void TfrmGraphOut::rescale() {
 void TfrmGraphOut::changeSelection(const std::function<void()>& change) {
     handle([&] {
         const GraphSelection before = *selection_;
+        removeBand(); // it marks what was shown
         try {
             change();
             rescale();
@@ -603,10 +671,11 @@ void TfrmGraphOut::Chart1DblClick() {
         const GraphChart::Hit hit = chart_->hitAt(QPoint(LastMouseX, LastMouseY));
         if (hit.series < 0)
             return;
-        const std::optional<QColor> colour = chooseColour(lastColour_);
+        // The dialog opens on the line's own colour.
+        const std::optional<QColor> colour = chooseColour(
+            GraphChart::colourOf(content_.colours[static_cast<std::size_t>(hit.series)]));
         if (!colour)
             return;
-        lastColour_ = *colour;
         content_.colours[static_cast<std::size_t>(hit.series)] = windowsColour(*colour);
         chart_->show(*selection_, look());
     });
@@ -690,7 +759,7 @@ void TfrmGraphOut::cbORJChange(int index) {
 void TfrmGraphOut::btnShowGraphClick() {
     if (updating_ || !palette_)
         return;
-    contentReset();
+    contentReset(true); // the same entries keep their list items
     btnShowGraph->setCursor(Qt::WaitCursor);
     Chart1->setCursor(Qt::WaitCursor);
     repaint();
@@ -702,11 +771,37 @@ void TfrmGraphOut::btnShowGraphClick() {
             w.repaint();
         }
     } const restore{*this};
-    GraphContent content =
-        loadStoredJobContent(dataModule_, measIdx_, periods_, cbDateFrom->currentIndex(),
-                             cbDateTo->currentIndex(), *palette_);
+    GraphContent content;
+    try {
+        content = loadStoredJobContent(dataModule_, measIdx_, periods_, cbDateFrom->currentIndex(),
+                                       cbDateTo->currentIndex(), *palette_);
+    } catch (...) {
+        contentReset(); // no entry listed without its content
+        throw;
+    }
     takeContent(std::move(content));
+    shownMeasIdx_ = measIdx_;
+    shownDays_ = shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex());
     showSelection();
+}
+
+BusyHourBandSource TfrmGraphOut::bandSource() const {
+    return {DBMode && !content_.entries.empty() ? &dataModule_ : nullptr, shownMeasIdx_, shownDays_,
+            selection_ ? selection_->shownTrunkGroup() : -1};
+}
+
+void TfrmGraphOut::updateBandActions() {
+    if (!markBand_)
+        return;
+    const QString why = busyHourBandUnavailable(bandSource());
+    markBand_->setEnabled(why.isEmpty());
+    markBand_->setToolTip(why.isEmpty() ? busyHourBandAction : why);
+    unmarkBand_->setEnabled(hasBusyHourBand(*Chart1));
+}
+
+void TfrmGraphOut::removeBand() {
+    if (removeBusyHourBand(*Chart1))
+        updateBandActions();
 }
 
 // --- mouse -----------------------------------------------------------------------------
@@ -899,7 +994,14 @@ void TfrmGraphOut::FormKeyUp() {
 
 // --- keyboard hook ---------------------------------------------------------------------
 
-bool TfrmGraphOut::AppMessage(QObject*, QEvent* e) {
+bool TfrmGraphOut::keyPasses(const QObject* receiver, const QKeyEvent& key) const {
+    if (receiver == edTkgSearch)
+        return key.key() != Qt::Key_Escape && key.key() != Qt::Key_F1;
+    const bool jump = key.key() == Qt::Key_Home || key.key() == Qt::Key_End;
+    return jump && (receiver == cklbTkgList || receiver == lbTkgList);
+}
+
+bool TfrmGraphOut::AppMessage(QObject* receiver, QEvent* e) {
     const QEvent::Type type = e->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
@@ -911,6 +1013,8 @@ bool TfrmGraphOut::AppMessage(QObject*, QEvent* e) {
     const auto* key = static_cast<QKeyEvent*>(e);
     if (key->modifiers().testFlag(Qt::AltModifier) || key->key() == Qt::Key_Alt)
         return false; // Alt combinations pass
+    if (keyPasses(receiver, *key))
+        return false;
     if (type == QEvent::ShortcutOverride) {
         e->accept(); // no shortcut either: the key press that follows is dropped
         return true;

@@ -19,15 +19,20 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPrinter;
 class QPushButton;
 class QToolButton;
 class QCustomPlot;
+class QAction;
 
 namespace traxel {
+
+struct BusyHourBandSource;
 
 class CursorShapes;
 class HintRouter;
@@ -82,6 +87,7 @@ public:
     QGroupBox* rgParamList;
     QButtonGroup* rgParamButtons;
     QLabel* Label1;
+    QLineEdit* edTkgSearch; // shows the trunk group entries whose text holds what is typed
     QListWidget* cklbTkgList;
     QListWidget* lbTkgList;
     QCustomPlot* Chart1;
@@ -158,13 +164,21 @@ protected:
 private:
     void createControls();
     void createChart();
+    void filterTrunkGroups(const QString& text);
+    // Whether the keyboard hook lets a key through: typing into the search field, Home
+    // and End in the trunk group lists.
+    bool keyPasses(const QObject* receiver, const QKeyEvent& key) const;
     void anchorControls();
     void openAtDesignSize();
     int helpContextOfFocus() const;
     GraphSelection::MarksState marksState() const;
     void handle(const std::function<void()>& handler);
     void changeSelection(const std::function<void()>& change);
-    void contentReset();
+    // Keeps the trunk group lists when asked (a new load that may bring the same entries).
+    void contentReset(bool keepLists = false);
+    // The trunk group lists for the content's entries: items are made only when the texts
+    // differ from those listed.
+    void fillTrunkGroupLists();
     void takeContent(GraphContent content);
     void showSelection();
     ChartLook look() const;
@@ -175,6 +189,10 @@ private:
     void zoom(bool valueAxis, double c, bool out);
     void scroll(bool valueAxis, double d);
     void readout(int X, int Y);
+    BusyHourBandSource bandSource() const;
+    // The band's menu items follow what is shown: greyed with a hint where they cannot act.
+    void updateBandActions();
+    void removeBand();
 
     TDataModule1& dataModule_;
     Prompts& prompts_;
@@ -192,13 +210,17 @@ private:
     std::vector<StoredJob> jobs_; // as cbORJ lists them
     std::vector<GraphPeriod> periods_;
     int measIdx_ = 0;
+    // The job and recording periods of the content shown (the boxes may say others).
+    int shownMeasIdx_ = 0;
+    std::vector<GraphPeriod> shownDays_;
     QString exchName_;
 
     int lineWidth_ = 1;
     int depth_ = 0;
-    QColor lastColour_ = Qt::black;
     bool scrolledSincePress_ = false;
     QMenu* chartMenu_ = nullptr;
+    QAction* markBand_ = nullptr;
+    QAction* unmarkBand_ = nullptr;
     EdgeAnchors anchors_;
 };
 

@@ -113,9 +113,9 @@ protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
         painter->setAntialiasing(false);
     }
+    // Value labels too stay inside the plot: a label of a point beyond a zoomed value axis
+    // would stand over the title.
     QRect clipRect() const override {
-        if (labels_ && !chart_.look_.clipLabels)
-            return mParentPlot->viewport();
         return chart_.plot_.axisRect()->rect().adjusted(0, -depthPixels().y(), depthPixels().x(),
                                                         0);
     }
@@ -135,7 +135,7 @@ private:
 
     QPolygonF line(QCPGraph* graph) const {
         QPolygonF result;
-        const bool stairs = graph->lineStyle() == QCPGraph::lsStepLeft;
+        const bool stairs = graph->lineStyle() == QCPGraph::lsStepRight;
         const QCPRange keys = graph->keyAxis()->range();
         auto data = graph->data();
         auto begin = data->findBegin(keys.lower);
@@ -143,7 +143,7 @@ private:
         for (auto it = begin; it != end; ++it) {
             const QPointF p = graph->coordsToPixels(it->key, it->value);
             if (stairs && !result.isEmpty())
-                result << QPointF(p.x(), result.last().y());
+                result << QPointF(result.last().x(), p.y());
             result << p;
         }
         return result;
@@ -178,21 +178,30 @@ private:
     }
 
     void drawLabels(QCPPainter* painter) {
+        chart_.labelBoxes_.clear();
         const GraphSelection* selection = chart_.selection_;
         if (!selection)
             return;
         painter->setPen(Qt::black);
         const QFontMetrics metrics(painter->font());
+        const QRectF seen = clipRect();
         for (const auto& [s, graph] : chart_.graphs_) {
             if (!selection->marks[static_cast<std::size_t>(s)])
                 continue;
             const QCPRange keys = graph->keyAxis()->range();
             auto data = graph->data();
+            // A label is drawn only clear of the one drawn before it: many points close
+            // together would otherwise smear into one another.
+            QRectF before;
             for (auto it = data->findBegin(keys.lower); it != data->findEnd(keys.upper); ++it) {
                 const QPointF p = graph->coordsToPixels(it->key, it->value);
                 const QString text = numberText(it->value);
                 QRectF box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
                 box.moveCenter(p - QPointF(0, metrics.height()));
+                if (!box.intersects(seen) || (!before.isNull() && box.intersects(before)))
+                    continue;
+                before = box;
+                chart_.labelBoxes_.push_back(box.intersected(seen));
                 painter->setBrush(QColor(255, 255, 225));
                 painter->drawRect(box);
                 painter->drawText(box, Qt::AlignCenter, text);
@@ -206,8 +215,8 @@ private:
 
 GraphChart::GraphChart(QCustomPlot& plot, Use use) : plot_(plot), use_(use) {
     plot_.setInteractions(QCP::Interactions()); // zoom and drag are ours
-    // No white behind the series: the window's face colour shows, so that white and
-    // yellow series stand out, on screen and in every file alike.
+    // The window's face colour behind the series, on screen and in every file alike (the
+    // series colours are chosen to show on it).
     const QColor face = plot_.palette().color(QPalette::Window);
     plot_.setBackground(face);
     plot_.legend->setBrush(Qt::NoBrush);
@@ -224,7 +233,8 @@ GraphChart::GraphChart(QCustomPlot& plot, Use use) : plot_(plot), use_(use) {
     legendColumn_->setMargins(QMargins(0, 6, 4, 0));
     plot_.plotLayout()->setColumnStretchFactor(1, 0.001);
     auto ticker = QSharedPointer<PeriodTicker>::create(*plot_.xAxis);
-    ticker->setDateTimeFormat(QStringLiteral("hh:mm\ndd/MM/yy"));
+    // The dates as the date lists and the readout write them.
+    ticker->setDateTimeFormat(QStringLiteral("hh:mm\ndd.MM.yyyy"));
     ticker->setDateTimeSpec(Qt::UTC);
     ticker_ = ticker;
     plot_.xAxis->setTicker(ticker_);
@@ -348,10 +358,13 @@ void GraphChart::show(const GraphSelection& selection, const ChartLook& look) {
         graphs_.emplace(s, graph);
     }
     for (const auto& [s, graph] : graphs_) {
+        graph->setValueAxis(onRightAxis(s) ? plot_.yAxis2 : plot_.yAxis);
         graph->setName(seriesTitle(*content_, s, selection.titles));
         graph->setPen(
             QPen(colourOf(content_->colours[static_cast<std::size_t>(s)]), look.lineWidth));
-        graph->setLineStyle(look.lines ? QCPGraph::lsLine : QCPGraph::lsStepLeft);
+        // A point stands at the end of its output period: its stair runs over the period
+        // from the point before, at its own value.
+        graph->setLineStyle(look.lines ? QCPGraph::lsLine : QCPGraph::lsStepRight);
         graph->setScatterStyle(look.points ? QCPScatterStyle(QCPScatterStyle::ssSquare, 5)
                                            : QCPScatterStyle(QCPScatterStyle::ssNone));
     }
@@ -414,6 +427,10 @@ void GraphChart::fillLegend() {
     legendRoomUsed_ = room;
 }
 
+bool GraphChart::onRightAxis(int s) const {
+    return rightScale > 0 && content_ && perCircuitParameter(content_->seriesParam(s));
+}
+
 AxisRange GraphChart::dataExtent(bool values) const {
     AxisRange r;
     bool any = false;
@@ -421,7 +438,10 @@ AxisRange GraphChart::dataExtent(bool values) const {
         const GraphContent::Extent e = content_->extent(s);
         if (e.empty)
             continue;
-        const AxisRange own = values ? AxisRange{e.minY, e.maxY} : AxisRange{e.minX, e.maxX};
+        // Values in the left axis' units.
+        const double scale = values && onRightAxis(s) ? rightScale : 1;
+        const AxisRange own =
+            values ? AxisRange{e.minY / scale, e.maxY / scale} : AxisRange{e.minX, e.maxX};
         r = any ? AxisRange{std::min(r.min, own.min), std::max(r.max, own.max)} : own;
         any = true;
     }
@@ -451,6 +471,10 @@ void GraphChart::applyAxes() {
     const AxisRange t = timeShown();
     if (v.max > v.min)
         plot_.yAxis->setRange(v.min, v.max);
+    const bool right = rightScale > 0 && anyActive();
+    plot_.yAxis2->setVisible(right);
+    if (right && v.max > v.min)
+        plot_.yAxis2->setRange(v.min * rightScale, v.max * rightScale);
     if (t.max > t.min)
         plot_.xAxis->setRange(toKey(t.min), toKey(t.max));
     // Labels at multiples of their step from the midnight before the first point (steps
@@ -499,16 +523,29 @@ GraphChart::Hit GraphChart::hitAt(const QPoint& pixel) const {
 int GraphChart::pointUnder(const QCPGraph& graph, const QPoint& pixel) const {
     const auto data = graph.data();
     const double key = graph.keyAxis()->pixelToCoord(pixel.x());
-    // The line under the pointer is drawn from the last point at or before its time
-    // (the stairs' flat step as the line's segment); before the first point, the first.
-    const auto after =
-        std::upper_bound(data->constBegin(), data->constEnd(), key,
-                         [](double k, const QCPGraphData& point) { return k < point.key; });
-    int index = std::max(0, static_cast<int>(after - data->constBegin()) - 1);
+    const int count = graph.dataCount();
+    int index = 0;
+    if (look_.lines) {
+        // A line's segment is read as the last point at or before the pointer's time;
+        // before the first point, the first.
+        const auto after =
+            std::upper_bound(data->constBegin(), data->constEnd(), key,
+                             [](double k, const QCPGraphData& point) { return k < point.key; });
+        index = std::max(0, static_cast<int>(after - data->constBegin()) - 1);
+    } else {
+        // A stair is the period that ends at the first point at or after the pointer's
+        // time, and so is the riser to it; after the last point, the last.
+        const auto at =
+            std::lower_bound(data->constBegin(), data->constEnd(), key,
+                             [](const QCPGraphData& point, double k) { return point.key < k; });
+        index = std::min(count - 1, static_cast<int>(at - data->constBegin()));
+    }
     // A shown point marker under the pointer is that point's own.
     if (look_.points) {
         constexpr double markerReach = 4; // pixels from the marker's centre
-        for (const int k : {index, index + 1}) {
+        for (const int k : {index - 1, index, index + 1}) {
+            if (k < 0)
+                continue;
             if (k >= graph.dataCount())
                 continue;
             const auto point = data->at(k);

@@ -20,7 +20,6 @@ struct ChartLook {
     bool points = false; // point markers
     int lineWidth = 1;
     int depth = 0; // 3D depth in percent; 0 two-dimensional
-    bool clipLabels = true;
 };
 
 // The chart of the graph window on QCustomPlot: a graph for every active series only
@@ -64,6 +63,11 @@ public:
     bool timeFixed = false;
     AxisRange valueLimits{0, 1};
     AxisRange timeLimits{0, 1};
+    // Above 0: the shares per trunk are drawn against a right value axis showing the left
+    // one's limits times this (the left one's zoom and scroll carry over); 0: one axis.
+    double rightScale = 0;
+    // Whether series s is drawn against the right axis.
+    bool onRightAxis(int s) const;
     // Shown limits (fixed or fitted).
     AxisRange valueShown() const;
     AxisRange timeShown() const;
@@ -83,6 +87,8 @@ public:
     bool anyActive() const { return !graphs_.empty(); }
 
     PlotRect plotRect() const;
+    // The value labels of the last drawing, as far as they are seen inside the plot.
+    const std::vector<QRectF>& valueLabelBoxes() const { return labelBoxes_; }
 
     // The one drawing routine of printer and file: the chart alone, scaled to the page.
     // False when the device could not be painted on or finished.
@@ -129,6 +135,7 @@ private:
     QMargins plainMargins_;
     QMetaObject::Connection afterLayout_;
     bool fitting_ = false;
+    std::vector<QRectF> labelBoxes_;
 };
 
 } // namespace traxel
