@@ -1145,8 +1145,7 @@ TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheShownTrunkGroupUntilTheChartChang
     const int values[2][4] = {{1, 5, 2, 1}, {1, 2, 6, 1}};
     const auto hourOf = [&](M_Record_Period& period, int id, const auto& value) {
         for (int hour = 0; hour < 24; ++hour)
-            b.og(period, id, hour, 0, hour == 23 ? 23 : hour + 1, hour == 23 ? 59 : 0,
-                 value(hour));
+            b.og(period, id, hour, 0, hour == 23 ? 23 : hour + 1, hour == 23 ? 59 : 0, value(hour));
     };
     for (int day = 0; day < 2; ++day) {
         M_Record_Period& period = b.period(job, day + 1);
