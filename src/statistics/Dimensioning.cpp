@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 
 namespace traxel {
@@ -320,6 +321,23 @@ std::vector<SpanDay> spanDays(const std::vector<StoredRecordingPeriod>& periods)
 
 } // namespace
 
+int datesInSpan(const std::vector<StoredRecordingPeriod>& periods, int from, int to) {
+    const int size = static_cast<int>(periods.size());
+    if (from < 0 || to >= size || to < from)
+        return 0;
+    TDateTime first = periods[static_cast<std::size_t>(from)].recDate;
+    TDateTime last = first;
+    for (int p = from; p <= to; ++p) {
+        const StoredRecordingPeriod& period = periods[static_cast<std::size_t>(p)];
+        // An end of 23:59 or 00:00 is midnight; one before the start is the next morning.
+        const double end = period.endRecTime;
+        const bool pastMidnight = end > 0 && end < encodeTime(23, 59) && end <= period.startRecTime;
+        first = std::min(first, period.recDate);
+        last = std::max(last, period.recDate + (pastMidnight ? 1 : 0));
+    }
+    return static_cast<int>(std::lround(last - first)) + 1;
+}
+
 Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request,
                           const ExportProgress& progress) {
     const std::vector<StoredRecordingPeriod> periods =
@@ -343,9 +361,17 @@ Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request
     const TDateTime spanStart = days.front().date;
 
     const std::vector<int> chosen = inListOrder(request.trunkGroups);
+    // The bothway groups whose two directions are both chosen.
+    std::set<std::pair<int, bool>> chosenEntries;
+    for (const int position : chosen) {
+        const TrunkGroupEntry& entry = entries[static_cast<std::size_t>(position)];
+        chosenEntries.insert({entry.objIdx, entry.incoming});
+    }
     std::vector<int> bothwayPositions;
     for (std::size_t k = 0; k < bothwayList.size(); ++k)
-        if (bothwayList[k].ogObjIdx && bothwayList[k].incObjIdx)
+        if (const MTkg& group = bothwayList[k]; group.ogObjIdx && group.incObjIdx &&
+                                                chosenEntries.count({group.ogObjIdx, false}) &&
+                                                chosenEntries.count({group.incObjIdx, true}))
             bothwayPositions.push_back(static_cast<int>(k));
 
     // The chosen entries' time lines, then the bothway groups' of two sides each.

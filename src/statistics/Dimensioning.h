@@ -3,6 +3,7 @@
 #include "common/DateTime.h"
 #include "statistics/ExportRequest.h"
 #include "statistics/LoadTimeline.h"
+#include "store/Catalogue.h"
 #include "store/TrunkGroupEntries.h"
 
 #include <QString>
@@ -89,6 +90,10 @@ struct DimensionedGroup {
 void assessGroup(TimelineMeasures measures, int configuredTrunks, bool measuresService,
                  const DimensioningOptions& options, DimensionedGroup& group);
 
+// The dates recording periods `from` to `to` of `periods` lie on: from the first
+// recording date to the last, and the day after when one of them runs past midnight.
+int datesInSpan(const std::vector<StoredRecordingPeriod>& periods, int from, int to);
+
 // Dimensioning of a job over a span of its recording periods.
 struct Dimensioning {
     DimensioningOptions options;
@@ -103,8 +108,8 @@ struct Dimensioning {
 std::vector<TrunkGroupEntry> dimensioningEntries(TDataModule1& dataModule, int measIdx);
 
 // `request.trunkGroups` are positions among dimensioningEntries, `request.dimensioning`
-// the options. Throws EExportRequestError for a request checkExportRequest refuses;
-// errors of the store propagate.
+// the options; a bothway group is assessed when both its directions are chosen. Throws
+// EExportRequestError for a request checkExportRequest refuses; errors of the store propagate.
 Dimensioning dimensionJob(TDataModule1& dataModule, const ExportRequest& request,
                           const ExportProgress& progress = {});
 

@@ -102,9 +102,9 @@ std::vector<const DimensionedGroup*> everyGroup(const Dimensioning& dimensioning
     return groups;
 }
 
-// The options and the days under the title: what the figures were computed with.
-QString optionsText(const Dimensioning& dimensioning) {
-    const DimensioningOptions& o = dimensioning.options;
+} // namespace
+
+QString countedDaysText(const Dimensioning& dimensioning) {
     int fewest = -1;
     int most = -1;
     for (const DimensionedGroup* group : everyGroup(dimensioning)) {
@@ -112,8 +112,16 @@ QString optionsText(const Dimensioning& dimensioning) {
         fewest = fewest < 0 ? counted : std::min(fewest, counted);
         most = std::max(most, counted);
     }
-    const QString counted = fewest == most ? QString::number(std::max(most, 0))
-                                           : QStringLiteral("от %1 до %2").arg(fewest).arg(most);
+    return fewest == most ? QString::number(std::max(most, 0))
+                          : QStringLiteral("от %1 до %2").arg(fewest).arg(most);
+}
+
+namespace {
+
+// The options and the days under the title: what the figures were computed with.
+QString optionsText(const Dimensioning& dimensioning) {
+    const DimensioningOptions& o = dimensioning.options;
+    const QString counted = countedDaysText(dimensioning);
     return QStringLiteral("Потери при нормальной нагрузке %1, при высокой %2; запас %3; "
                           "наименьший охват суток %4; дней в периоде %5, учтено %6")
         .arg(percentText(o.gosNormal), percentText(o.gosHigh), percentText(o.spare),
@@ -402,6 +410,7 @@ ExportOutcome exportDimensioning(TDataModule1& dataModule, const ExportRequest& 
         }
         writeDimensioningSheets(outcome.workbook, dimensioning,
                                 dimensioningTitle(dataModule, request), progress);
+        outcome.summary = countedDaysText(dimensioning);
     });
     if (refused)
         std::rethrow_exception(refused);

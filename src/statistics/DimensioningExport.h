@@ -17,6 +17,9 @@ extern const QString dimensioningRunRoutine;
 void writeDimensioningSheets(Workbook& book, const Dimensioning& dimensioning, const QString& title,
                              const ExportProgress& progress = {});
 
+// How many days the groups counted: "28", or "от 26 до 28" when they differ.
+QString countedDaysText(const Dimensioning& dimensioning);
+
 // The title of the sheets: the job and the span.
 QString dimensioningTitle(TDataModule1& dataModule, const ExportRequest& request);
 

@@ -92,16 +92,17 @@ void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& de
                               fileDetail(delivered), exportSucceededCaption, MessageIcon::Warning);
 }
 
-void runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportRequest& request,
-                      int periodCount, int trunkGroupCount, const WorkbookDestination& destination,
-                      Prompts& prompts, Progress& progress) {
+QString runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportRequest& request,
+                         int periodCount, int trunkGroupCount,
+                         const WorkbookDestination& destination, Prompts& prompts,
+                         Progress& progress) {
     if (const auto fault = checkExportRequest(kind, request, periodCount, trunkGroupCount)) {
         prompts.message(fault->text, fault->caption, fault->icon);
-        return;
+        return {};
     }
     const Exporter exporter = exporterOf(kind);
     if (!exporter)
-        return;
+        return {};
     const ExportProgress shown = [&progress](const QString& status, int position, int maximum) {
         progress.setRange(maximum);
         progress.setPosition(position);
@@ -119,6 +120,7 @@ void runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportReq
         return made;
     }();
     tellExportOutcome(outcome, delivered, prompts);
+    return outcome.summary;
 }
 
 } // namespace traxel

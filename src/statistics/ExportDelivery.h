@@ -51,9 +51,10 @@ void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& de
 // What a Create button does with the request its window built: the checks (a refused
 // request gets its box and nothing starts), then the export and the writing of the file
 // with the progress window shown, then the boxes of tellExportOutcome once the progress
-// window is closed.
-void runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportRequest& request,
-                      int periodCount, int trunkGroupCount, const WorkbookDestination& destination,
-                      Prompts& prompts, Progress& progress);
+// window is closed. Returns the outcome's summary (empty when nothing ran).
+QString runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportRequest& request,
+                         int periodCount, int trunkGroupCount,
+                         const WorkbookDestination& destination, Prompts& prompts,
+                         Progress& progress);
 
 } // namespace traxel

@@ -88,6 +88,10 @@ std::optional<RequestFault> checkExportRequest(ExportKind kind, const ExportRequ
             return selectionFault();
         break;
     case ExportKind::Dimensioning: {
+        if (request.trunkGroups.empty())
+            return RequestFault{
+                QStringLiteral("Для расчёта необходимо отметить хотя бы одну транкгруппу."),
+                selectionFault().caption, MessageIcon::Error};
         if (periodWrong)
             return periodFault();
         const DimensioningOptions& o = request.dimensioning;
@@ -95,6 +99,9 @@ std::optional<RequestFault> checkExportRequest(ExportKind kind, const ExportRequ
             if (!(grade > 0 && grade < 1))
                 return dataFault(QStringLiteral("Допустимые потери должны лежать между 0 и 1 "
                                                 "(например, 0,01 — это 1 %)."));
+        if (o.gosHigh < o.gosNormal)
+            return dataFault(QStringLiteral("Допустимые потери при высокой нагрузке не могут "
+                                            "быть меньше, чем при нормальной."));
         if (!(o.spare >= 0 && o.spare < 1))
             return dataFault(QStringLiteral("Запас должен лежать от 0 до 1 (например, 0,2 — "
                                             "это 20 %)."));

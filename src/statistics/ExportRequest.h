@@ -71,6 +71,8 @@ struct ExportOutcome {
     // The run's own box text when an error stopped the run, with the error.
     QString runFault;
     QString runError;
+    // What the export found, in a line for its window (the days dimensioning counted).
+    QString summary;
 
     bool stopped() const { return !runFault.isEmpty(); }
     bool complete() const { return sheetFaults.empty() && !stopped(); }
@@ -101,8 +103,8 @@ int parameterCount(ExportKind kind);
 // the busy hour of every day or of the period: the selection, then the period; the
 // bothway export: the period, then the selection), then those no list of the window
 // lets through but a script may: a job without periods or trunk groups and positions
-// beyond the lists. Dimensioning: the period, then its options; no entry ticked is
-// allowed (the bothway groups are assessed all the same). Nothing when the request can be exported.
+// beyond the lists. Dimensioning: the selection, the period, then its options. Nothing when
+// the request can be exported.
 std::optional<RequestFault> checkExportRequest(ExportKind kind, const ExportRequest& request,
                                                int periodCount, int trunkGroupCount);
 

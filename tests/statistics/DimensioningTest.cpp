@@ -762,7 +762,7 @@ TEST_F(DimensionJobTest, AReadingErrorStopsTheRun) {
     db_.inc(db_.dm().catalogue().recordingPeriods(job_)[0].recPrdIdx, incoming,
             counters(13, 30, 60, 500)); // a value the broken reading fails on
     db_.breakIncomingReads();
-    const ExportOutcome outcome = exportDimensioning(db_.dm(), request(0, 1, {0}));
+    const ExportOutcome outcome = exportDimensioning(db_.dm(), request(0, 1, {0, 2}));
     EXPECT_TRUE(outcome.stopped());
     EXPECT_EQ(outcome.runFault, dimensioningRunRoutine);
     EXPECT_THROW(exportDimensioning(db_.dm(), request(1, 0, {0})), EExportRequestError);
@@ -789,8 +789,13 @@ TEST_F(DimensionJobTest, BadRequestsAreRefused) {
     ExportRequest none = request(0, 0, {0});
     none.measIdx = empty;
     EXPECT_THROW(dimensionJob(db_.dm(), none), EExportRequestError);
-    // No entry chosen: the bothway groups are still assessed.
-    EXPECT_EQ(dimensionJob(db_.dm(), request(0, 0, {})).bothway.size(), 1u);
+    ExportRequest highBelowNormal = request(0, 0, {0});
+    highBelowNormal.dimensioning.gosHigh = 0.005;
+    EXPECT_THROW(dimensionJob(db_.dm(), highBelowNormal), EExportRequestError);
+    EXPECT_THROW(dimensionJob(db_.dm(), request(0, 0, {})), EExportRequestError);
+    // A bothway group is assessed when both its directions are chosen.
+    EXPECT_TRUE(dimensionJob(db_.dm(), request(0, 0, {0})).bothway.empty());
+    EXPECT_EQ(dimensionJob(db_.dm(), request(0, 0, {0, 2})).bothway.size(), 1u);
 }
 
 } // namespace

@@ -260,6 +260,10 @@ TfrmSTable::TfrmSTable(TDataModule1& dataModule, Prompts& prompts, Progress& pro
     connectHandler(btnBHForED, &TfrmSTable::btnBHForEDClick);
     connectHandler(btnBHSCreateTable, &TfrmSTable::btnBHSCreateTableClick);
     connectHandler(btnDimCreate, &TfrmSTable::btnDimCreateClick);
+    connectHandler(btnDimWholeJob, &TfrmSTable::btnDimWholeJobClick);
+    for (QComboBox* box : {cbDateFrom, cbDateTo})
+        connect(box, &QComboBox::currentIndexChanged, this,
+                guardedHandler(prompts_, this, &TfrmSTable::spanChange));
     connectTicks(btnDbToTableAll, btnDbToTableReset, clbDbToTableParamList);
     connectTicks(btnBHForEDAllPar, btnBHForEDResetPar, clbBHForEDParamList);
     connectTicks(btnBHForEDAllTkg, btnBHForEDResetTkg, clbBHForEDTkgList);
@@ -428,10 +432,10 @@ QWidget* TfrmSTable::buildDimensioning() {
     auto* grid = new QVBoxLayout(targets);
     grid->setContentsMargins(6, 2, 6, 4);
     grid->setSpacing(1);
-    const auto percent = [&](const QString& label, double value, double lowest,
-                             const QString& hint) {
+    const auto percent = [&](const QString& label, double value, double lowest, const QString& hint,
+                             double highest = 99.99) {
         auto* box = new QDoubleSpinBox(targets);
-        box->setRange(lowest, 99.99);
+        box->setRange(lowest, highest);
         box->setDecimals(2);
         box->setSingleStep(0.5);
         box->setSuffix(QStringLiteral(" %"));
@@ -449,6 +453,15 @@ QWidget* TfrmSTable::buildDimensioning() {
                             QStringLiteral("Допустимые потери при высокой нагрузке"));
     edtDimSpare = percent(QStringLiteral("Запас:"), 20, 0,
                           QStringLiteral("Доля линий сверх нужного, которая ещё не избыток"));
+    edtDimMinCoverage =
+        percent(QStringLiteral("Охват суток не менее:"), 90, 1,
+                QStringLiteral("Сутки учитываются, если сохранённые периоды вывода покрывают "
+                               "не меньше этой доли суток"),
+                100);
+    lblDimDays = new QLabel(tab);
+    lblDimDays->setWordWrap(true);
+    btnDimWholeJob = button(QStringLiteral("Всё задание"),
+                            QStringLiteral("Взять все периоды записи задания"), tab);
     clbDimTkgList = tickList({}, trunkGroupListHint, tab);
     btnDimAllTkg = button(QStringLiteral("Все"), QStringLiteral("Отметить все транкгруппы"), tab);
     btnDimResetTkg =
@@ -460,6 +473,8 @@ QWidget* TfrmSTable::buildDimensioning() {
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->addWidget(text);
+    left->addWidget(lblDimDays);
+    left->addWidget(btnDimWholeJob);
     left->addStretch(1);
     layOutTab(tab, left, targets,
               tickGroup(QStringLiteral(" Транкгруппы "), clbDimTkgList, btnDimAllTkg,
@@ -520,6 +535,14 @@ void TfrmSTable::keyPressEvent(QKeyEvent* e) {
         runHandler(prompts_, [this] { prompts_.showHelp(helpContext()); });
         return;
     }
+    // Enter in a target's box computes, as the tab's "Создать" does.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QWidget* focused = focusWidget();
+    for (QDoubleSpinBox* box : {edtDimGosNormal, edtDimGosHigh, edtDimSpare, edtDimMinCoverage})
+        if (enter && focused && (focused == box || box->isAncestorOf(focused))) {
+            btnDimCreate->click();
+            return;
+        }
     QDialog::keyPressEvent(e);
 }
 
@@ -584,8 +607,12 @@ void TfrmSTable::cbSeqNbrChange() {
         cbDateFrom->addItem(periodFromText(period));
         cbDateTo->addItem(periodToText(period));
     }
-    cbDateFrom->setCurrentIndex(periods_.empty() ? -1 : 0);
-    cbDateTo->setCurrentIndex(periods_.empty() ? -1 : 0);
+    // The span chosen for this job earlier in the run, else its first recording period.
+    const auto kept = spans_.find(job.measIdx);
+    const int last = static_cast<int>(periods_.size()) - 1;
+    const bool keep = kept != spans_.end() && kept->second.second <= last;
+    cbDateFrom->setCurrentIndex(periods_.empty() ? -1 : keep ? kept->second.first : 0);
+    cbDateTo->setCurrentIndex(periods_.empty() ? -1 : keep ? kept->second.second : 0);
 
     entries_ = statisticsTrunkGroups(dataModule_, job.measIdx);
     dbtMeasData->setText(shortDateText(job.date));
@@ -678,13 +705,34 @@ ExportRequest TfrmSTable::bhsRequest() const {
 ExportRequest TfrmSTable::dimensioningRequest() const {
     ExportRequest request = requestFrom(clbDimTkgList, nullptr, nullptr, nullptr);
     request.dimensioning = {edtDimGosNormal->value() / 100, edtDimGosHigh->value() / 100,
-                            edtDimSpare->value() / 100};
+                            edtDimSpare->value() / 100, edtDimMinCoverage->value() / 100};
     return request;
 }
 
-void TfrmSTable::runExport(ExportKind kind, const ExportRequest& request, int trunkGroupCount) {
-    runExportAndTell(kind, dataModule_, request, static_cast<int>(periods_.size()), trunkGroupCount,
-                     destination_, prompts_, progress_);
+void TfrmSTable::spanChange() {
+    const int job = cbSeqNbr->currentIndex();
+    const int from = cbDateFrom->currentIndex();
+    const int to = cbDateTo->currentIndex();
+    if (job < 0 || job >= static_cast<int>(jobs_.size()) || from < 0 || to < 0) {
+        lblDimDays->clear();
+        return;
+    }
+    spans_[jobs_[static_cast<std::size_t>(job)].measIdx] = {from, to};
+    lblDimDays->setText(
+        to < from ? QString()
+                  : QStringLiteral("Дней в периоде: %1").arg(datesInSpan(periods_, from, to)));
+}
+
+void TfrmSTable::btnDimWholeJobClick() {
+    if (periods_.empty())
+        return;
+    cbDateFrom->setCurrentIndex(0);
+    cbDateTo->setCurrentIndex(static_cast<int>(periods_.size()) - 1);
+}
+
+QString TfrmSTable::runExport(ExportKind kind, const ExportRequest& request, int trunkGroupCount) {
+    return runExportAndTell(kind, dataModule_, request, static_cast<int>(periods_.size()),
+                            trunkGroupCount, destination_, prompts_, progress_);
 }
 
 void TfrmSTable::btnDbToTableCreateTableClick() {
@@ -705,8 +753,13 @@ void TfrmSTable::btnBHSCreateTableClick() {
 }
 
 void TfrmSTable::btnDimCreateClick() {
-    runExport(ExportKind::Dimensioning, dimensioningRequest(),
-              static_cast<int>(dimensioningEntries_.size()));
+    const QString counted = runExport(ExportKind::Dimensioning, dimensioningRequest(),
+                                      static_cast<int>(dimensioningEntries_.size()));
+    if (!counted.isEmpty())
+        lblDimDays->setText(
+            QStringLiteral("Дней в периоде: %1, учтено: %2")
+                .arg(datesInSpan(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex()))
+                .arg(counted));
 }
 
 } // namespace traxel

@@ -4,6 +4,7 @@
 #include "statistics/StatisticsLists.h"
 
 #include <QDialog>
+#include <map>
 #include <vector>
 
 class QButtonGroup;
@@ -94,9 +95,12 @@ public:
     QPushButton* btnBHSClose;
     // "Расчёт СЛ": the entries as the graph window lists them, and the targets.
     QWidget* tabsDimensioning;
-    QDoubleSpinBox* edtDimGosNormal; // percent
-    QDoubleSpinBox* edtDimGosHigh;   // percent
-    QDoubleSpinBox* edtDimSpare;     // percent
+    QDoubleSpinBox* edtDimGosNormal;   // percent
+    QDoubleSpinBox* edtDimGosHigh;     // percent
+    QDoubleSpinBox* edtDimSpare;       // percent
+    QDoubleSpinBox* edtDimMinCoverage; // percent
+    QLabel* lblDimDays;                // the days of the span, and after a run those counted
+    QPushButton* btnDimWholeJob;
     QListWidget* clbDimTkgList;
     QPushButton* btnDimAllTkg;
     QPushButton* btnDimResetTkg;
@@ -131,6 +135,8 @@ public slots:
     void btnBHForEDClick();
     void btnBHSCreateTableClick();
     void btnDimCreateClick();
+    void btnDimWholeJobClick();
+    void spanChange();
     void FrmSTableAppEventsHint(const QString& longHint);
 
 protected:
@@ -147,7 +153,8 @@ private:
     QWidget* buildDimensioning();
     void connectHandler(QPushButton* button, void (TfrmSTable::*handler)());
     void connectTicks(QPushButton* all, QPushButton* reset, QListWidget* list);
-    void runExport(ExportKind kind, const ExportRequest& request, int trunkGroupCount);
+    // What the export found, in a line (empty for most).
+    QString runExport(ExportKind kind, const ExportRequest& request, int trunkGroupCount);
     ExportRequest requestFrom(const QListWidget* trunkGroups, const QListWidget* parameters,
                               const QGroupBox* analysed, const QPlainTextEdit* caption) const;
 
@@ -162,6 +169,8 @@ private:
     std::vector<TrunkGroupEntry> entries_;
     MTkgList BwTkgList_;
     std::vector<TrunkGroupEntry> dimensioningEntries_; // behind clbDimTkgList
+    // The span chosen for each job (its Meas row), kept while the program runs.
+    std::map<int, std::pair<int, int>> spans_;
 };
 
 } // namespace traxel

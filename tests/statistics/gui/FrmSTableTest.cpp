@@ -304,7 +304,11 @@ TEST_F(FrmSTableTest, TheDimensioningTabWritesItsWorkbook) {
               (QStringList{QStringLiteral("A(OG)"), QStringLiteral("22(OG)"),
                            QStringLiteral("A(INC)"), QStringLiteral("23(INC)")}));
     EXPECT_TRUE(allTicked(window->clbDimTkgList));
-    window->cbDateTo->setCurrentIndex(2);
+    EXPECT_EQ(window->lblDimDays->text(), QStringLiteral("Дней в периоде: 1"));
+    window->btnDimWholeJob->click(); // "Всё задание"
+    EXPECT_EQ(window->cbDateFrom->currentIndex(), 0);
+    EXPECT_EQ(window->cbDateTo->currentIndex(), 2);
+    EXPECT_EQ(window->lblDimDays->text(), QStringLiteral("Дней в периоде: 3"));
     window->edtDimSpare->setValue(10);
     const ExportRequest request = window->dimensioningRequest();
     EXPECT_EQ(request.measIdx, job_);
@@ -313,20 +317,38 @@ TEST_F(FrmSTableTest, TheDimensioningTabWritesItsWorkbook) {
     EXPECT_DOUBLE_EQ(request.dimensioning.gosNormal, 0.01);
     EXPECT_DOUBLE_EQ(request.dimensioning.gosHigh, 0.07);
     EXPECT_DOUBLE_EQ(request.dimensioning.spare, 0.1);
+    EXPECT_DOUBLE_EQ(request.dimensioning.minCoverage, 0.9);
 
-    window->btnDimCreate->click();
+    // Enter in a target's box computes as "Создать" does.
+    window->edtDimSpare->setFocus();
+    QTest::keyClick(window->edtDimSpare, Qt::Key_Return);
     ASSERT_EQ(workbooks().size(), 1);
+    EXPECT_EQ(window->lblDimDays->text(), QStringLiteral("Дней в периоде: 3, учтено: 0"));
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral(" Сообщение "));
     EXPECT_TRUE(progress.texts().contains(QStringLiteral("Загрузка необходимых данных из БД...")));
     EXPECT_FALSE(progress.shown());
 
-    // A reversed span is refused as on the other tabs; no entry ticked is allowed.
+    // Refused with a box, nothing made: a reversed span as on the other tabs, a loss at the
+    // high load below the normal one, no entry ticked.
     window->cbDateFrom->setCurrentIndex(2);
     window->cbDateTo->setCurrentIndex(0);
     window->btnDimCreate->click();
     ASSERT_EQ(prompts.messages().size(), 2u);
     EXPECT_EQ(prompts.messages()[1].text, QStringLiteral("Неправильно задан период обработки!"));
+    window->cbDateFrom->setCurrentIndex(0);
+    window->edtDimGosHigh->setValue(0.5);
+    window->btnDimCreate->click();
+    ASSERT_EQ(prompts.messages().size(), 3u);
+    EXPECT_EQ(prompts.messages()[2].text,
+              QStringLiteral("Допустимые потери при высокой нагрузке не могут быть меньше, чем "
+                             "при нормальной."));
+    window->edtDimGosHigh->setValue(7);
+    window->btnDimResetTkg->click();
+    window->btnDimCreate->click();
+    ASSERT_EQ(prompts.messages().size(), 4u);
+    EXPECT_EQ(prompts.messages()[3].text,
+              QStringLiteral("Для расчёта необходимо отметить хотя бы одну транкгруппу."));
     EXPECT_EQ(workbooks().size(), 1);
     window->btnDimHelp->click();
     EXPECT_EQ(prompts.helpShown(), std::vector<int>{115});
