@@ -3,6 +3,7 @@
 #include "report/ReportGenerator.h"
 #include "support/ReportFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -45,6 +46,40 @@ TEST(ReportGenerator, ReadsBackAsGenerated) {
     std::set<int> all = og;
     all.insert(inc.begin(), inc.end());
     EXPECT_EQ(all, named);
+}
+
+// A bothway group's two directions share its circuits: together they never carry more
+// than there are, and the busiest come near them, as real ones do.
+TEST(ReportGenerator, BothwayDirectionsTogetherStayWithinTheirCircuits) {
+    ReportGeneratorOptions options;
+    options.trunkGroups = 30;
+    options.pairedGroups = 10;
+    options.days = 3;
+    const GeneratedReport generated = generateReport(options);
+    // The pairs' ids follow the trunk groups': an outgoing id, then its incoming twin.
+    const int firstPair = 1 + [&] {
+        int last = 0;
+        for (const MnemonicEntry& name : generated.names)
+            if (!name.name.contains(QStringLiteral("-P")))
+                last = std::max(last, static_cast<int>(name.id));
+        return last;
+    }();
+    double busiest = 0;
+    int pairs = 0;
+    for (const RecPeriodPlan& period : generated.report.jobs[0].periods)
+        for (const OutputPeriodPlan& output : period.outputs)
+            for (const TkgEntry& out : output.og)
+                for (const TkgEntry& in : output.inc) {
+                    const bool pair = out.ObjID >= firstPair && in.ObjID == out.ObjID + 1 &&
+                                      (out.ObjID - firstPair) % 2 == 0;
+                    if (in.ObjID != out.ObjID && !pair)
+                        continue;
+                    ++pairs;
+                    EXPECT_LE(out.OCC + in.OCC, out.AVLB) << out.ObjID;
+                    busiest = std::max(busiest, (out.OCC + in.OCC) / out.AVLB);
+                }
+    EXPECT_GT(pairs, 0);
+    EXPECT_GT(busiest, 0.6);
 }
 
 TEST(ReportGenerator, DailyCurveHasAMorningAndAnEveningPeak) {
