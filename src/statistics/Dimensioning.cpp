@@ -59,72 +59,53 @@ DailyPeak offeredPeak(const DayPeak& peak) {
 
 } // namespace
 
+namespace {
+
+// What a verdict and a flag are called: a key for scripts, words for the workbook.
+struct Naming {
+    const char* key;
+    const char16_t* words;
+};
+constexpr std::pair<Verdict, Naming> verdictNames[] = {
+    {Verdict::NoData, {"no data", u"нет данных"}},       {Verdict::Fits, {"fits", u"в норме"}},
+    {Verdict::Under, {"under", u"не хватает"}},          {Verdict::Over, {"over", u"избыток"}},
+    {Verdict::Saturated, {"saturated", u"перегружена"}},
+};
+constexpr std::pair<DimensioningFlag, Naming> flagNames[] = {
+    {DimensioningFlag::CarriedAboveAvailable,
+     {"carried_above_available", u"занятость выше числа доступных СЛ: проверьте данные"}},
+    {DimensioningFlag::Outage, {"outage", u"в час пика работали не все СЛ"}},
+    {DimensioningFlag::FewDays, {"few_days", u"меньше 30 учтённых дней: оценка"}},
+    {DimensioningFlag::ExcludedDays, {"excluded_days", u"есть неучтённые дни"}},
+    {DimensioningFlag::UnusableValues,
+     {"unusable_values", u"пропущены периоды с недопустимыми OCC или AVLB"}},
+    {DimensioningFlag::NoCircuits, {"no_circuits", u"нет ни одной СЛ"}},
+};
+
+template <class Value, std::size_t N>
+const Naming& namingOf(const std::pair<Value, Naming> (&names)[N], Value value) {
+    for (const auto& [named, naming] : names)
+        if (named == value)
+            return naming;
+    return names[0].second;
+}
+
+} // namespace
+
 QString verdictKey(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::Fits:
-        return QStringLiteral("fits");
-    case Verdict::Under:
-        return QStringLiteral("under");
-    case Verdict::Over:
-        return QStringLiteral("over");
-    case Verdict::Saturated:
-        return QStringLiteral("saturated");
-    case Verdict::NoData:
-        break;
-    }
-    return QStringLiteral("no data");
+    return QString::fromLatin1(namingOf(verdictNames, verdict).key);
 }
 
 QString verdictText(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::Fits:
-        return QStringLiteral("в норме");
-    case Verdict::Under:
-        return QStringLiteral("не хватает");
-    case Verdict::Over:
-        return QStringLiteral("избыток");
-    case Verdict::Saturated:
-        return QStringLiteral("перегружена");
-    case Verdict::NoData:
-        break;
-    }
-    return QStringLiteral("нет данных");
+    return QString::fromUtf16(namingOf(verdictNames, verdict).words);
 }
 
 QString flagKey(DimensioningFlag flag) {
-    switch (flag) {
-    case DimensioningFlag::CarriedAboveAvailable:
-        return QStringLiteral("carried_above_available");
-    case DimensioningFlag::Outage:
-        return QStringLiteral("outage");
-    case DimensioningFlag::FewDays:
-        return QStringLiteral("few_days");
-    case DimensioningFlag::ExcludedDays:
-        return QStringLiteral("excluded_days");
-    case DimensioningFlag::UnusableValues:
-        return QStringLiteral("unusable_values");
-    case DimensioningFlag::NoCircuits:
-        break;
-    }
-    return QStringLiteral("no_circuits");
+    return QString::fromLatin1(namingOf(flagNames, flag).key);
 }
 
 QString flagText(DimensioningFlag flag) {
-    switch (flag) {
-    case DimensioningFlag::CarriedAboveAvailable:
-        return QStringLiteral("занятость выше числа доступных СЛ: проверьте данные");
-    case DimensioningFlag::Outage:
-        return QStringLiteral("в час пика работали не все СЛ");
-    case DimensioningFlag::FewDays:
-        return QStringLiteral("меньше 30 учтённых дней: оценка");
-    case DimensioningFlag::ExcludedDays:
-        return QStringLiteral("есть неучтённые дни");
-    case DimensioningFlag::UnusableValues:
-        return QStringLiteral("пропущены периоды с недопустимыми OCC или AVLB");
-    case DimensioningFlag::NoCircuits:
-        break;
-    }
-    return QStringLiteral("нет ни одной СЛ");
+    return QString::fromUtf16(namingOf(flagNames, flag).words);
 }
 
 bool DimensionedGroup::flagged(DimensioningFlag flag) const {

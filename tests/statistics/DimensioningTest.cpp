@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 namespace traxel {
 namespace {
@@ -463,6 +464,33 @@ TEST(Dimensioning, LoadsAndOfferedLoadsPerDay) {
     EXPECT_NEAR(*blocked.offeredHigh, perDay, 1e-9);
     EXPECT_NEAR(*blocked.measured->predictedLoss, erlangB(perDay, 6), 1e-12);
     EXPECT_FALSE(blocked.measured->congestion); // no attempts
+}
+
+// The keys scripts read and the words the workbook shows.
+TEST(Dimensioning, WhatVerdictsAndFlagsAreCalled) {
+    const std::tuple<Verdict, const char*, const char*> verdicts[] = {
+        {Verdict::NoData, "no data", "нет данных"},
+        {Verdict::Fits, "fits", "в норме"},
+        {Verdict::Under, "under", "не хватает"},
+        {Verdict::Over, "over", "избыток"},
+        {Verdict::Saturated, "saturated", "перегружена"}};
+    for (const auto& [verdict, key, words] : verdicts) {
+        EXPECT_EQ(verdictKey(verdict), QString::fromUtf8(key));
+        EXPECT_EQ(verdictText(verdict), QString::fromUtf8(words));
+    }
+    const std::tuple<DimensioningFlag, const char*, const char*> flags[] = {
+        {DimensioningFlag::CarriedAboveAvailable, "carried_above_available",
+         "занятость выше числа доступных СЛ: проверьте данные"},
+        {DimensioningFlag::Outage, "outage", "в час пика работали не все СЛ"},
+        {DimensioningFlag::FewDays, "few_days", "меньше 30 учтённых дней: оценка"},
+        {DimensioningFlag::ExcludedDays, "excluded_days", "есть неучтённые дни"},
+        {DimensioningFlag::UnusableValues, "unusable_values",
+         "пропущены периоды с недопустимыми OCC или AVLB"},
+        {DimensioningFlag::NoCircuits, "no_circuits", "нет ни одной СЛ"}};
+    for (const auto& [flag, key, words] : flags) {
+        EXPECT_EQ(flagKey(flag), QString::fromUtf8(key));
+        EXPECT_EQ(flagText(flag), QString::fromUtf8(words));
+    }
 }
 
 TEST(Dimensioning, NothingCountedIsNoData) {
