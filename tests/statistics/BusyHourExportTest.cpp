@@ -96,9 +96,11 @@ TEST_F(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {
                num(7.25), num(3.13), num(1.81), num(3), num(2), num(1), num(33.33), num(5), num(6),
                num(8)});
     EXPECT_EQ(sheet.numberFormat(5, 7), QStringLiteral("dd.mm.yyyy"));
-    const std::vector<double> widths = {13, 10, 9, 10, 7, 10, 10, 10, 6, 9, 9, 8, 7, 8, 8, 7};
+    // "Проключений" and "маршр." widen their columns: a header breaks between words only
+    const std::vector<double> widths = {13, 10, 9, 10, 7, 10,    10, 10,
+                                        6,  9,  9, 8,  7, 13.14, 8,  7.29};
     for (std::size_t i = 0; i < widths.size(); ++i)
-        EXPECT_EQ(sheet.columnWidth(2 + static_cast<int>(i)), widths[i]) << i;
+        EXPECT_NEAR(sheet.columnWidth(2 + static_cast<int>(i)), widths[i], 0.01) << i;
     EXPECT_TRUE(cellIs(sheet, 6, 2, none));
 }
 

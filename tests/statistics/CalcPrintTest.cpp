@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace traxel {
@@ -196,6 +197,18 @@ const PrintCase printCases[] = {
     {"Bothway", ExportKind::Bothway, {0}, {}, 3, "5:6", "C7", {6}, true, "Кисх+Квх"},
 };
 
+// The words of a sheet's heading rows, each once.
+QStringList headingWords(const Worksheet& sheet, const QString& titles) {
+    const QStringList rows = titles.split(u':');
+    QStringList words;
+    for (int row = rows.front().toInt(); row <= rows.back().toInt(); ++row)
+        for (int column = 1; column <= sheet.lastColumn(); ++column)
+            for (const QString& word : sheet.cell(row, column).text.split(u' ', Qt::SkipEmptyParts))
+                if (!words.contains(word))
+                    words << word;
+    return words;
+}
+
 void PrintTo(const PrintCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -264,6 +277,11 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
         EXPECT_EQ(static_cast<int>(pages.size()), c.pages);
     else
         EXPECT_GE(static_cast<int>(pages.size()), -c.pages);
+    // the words of a sheet's headings: on each of its pages, each whole, as Calc breaks a
+    // heading between words only
+    std::vector<QStringList> sheetWords;
+    for (int s = 1; s <= book.sheetCount(); ++s)
+        sheetWords.push_back(headingWords(book.sheet(s), QLatin1String(c.titles)));
     for (std::size_t p = 0; p < pages.size(); ++p) {
         SCOPED_TRACE(p + 1);
         EXPECT_NEAR(pages[p].width, 841.9, 1); // A4 landscape: 297 x 210 mm
@@ -272,6 +290,11 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
         const QString text = pdfPageText(pdf, static_cast<int>(p + 1));
         EXPECT_TRUE(text.contains(QStringLiteral("Сконф-но")));
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.lastHeading)));
+        const auto whole = [&text](const QStringList& words) {
+            return std::all_of(words.begin(), words.end(),
+                               [&text](const QString& word) { return text.contains(word); });
+        };
+        EXPECT_TRUE(std::any_of(sheetWords.begin(), sheetWords.end(), whole)) << text.toStdString();
     }
     EXPECT_TRUE(pdfPageText(pdf, 1).contains(c.kind == ExportKind::Table ? QStringLiteral("с...")
                                                                          : longName));
