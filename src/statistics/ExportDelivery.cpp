@@ -93,7 +93,12 @@ void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& de
     if (outcome.stopped()) {
         QString detail = outcome.runError;
         detail += QStringLiteral("\n") + (written ? fileDetail(delivered) : delivered.writeError);
-        prompts.messageWithDetail(outcome.runFault, detail.trimmed(), caption, MessageIcon::Error);
+        if (written)
+            prompts.messageAboutFile(outcome.runFault, detail.trimmed(), delivered.path, caption,
+                                     MessageIcon::Error);
+        else
+            prompts.messageWithDetail(outcome.runFault, detail.trimmed(), caption,
+                                      MessageIcon::Error);
         return;
     }
     if (!written) {
@@ -102,19 +107,20 @@ void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& de
     }
     if (outcome.complete()) {
         // The box about closing the spreadsheet program only when one has the workbook.
-        prompts.messageWithDetail(delivered.opened ? exportSucceededText
-                                                   : exportWrittenNotOpenedText,
-                                  fileDetail(delivered), exportSucceededCaption, MessageIcon::None);
+        prompts.messageAboutFile(
+            delivered.opened ? exportSucceededText : exportWrittenNotOpenedText,
+            fileDetail(delivered), delivered.path, exportSucceededCaption, MessageIcon::None);
         return;
     }
     QStringList sheets;
     for (const SheetFault& fault : outcome.sheetFaults)
         if (!sheets.contains(fault.sheetName))
             sheets << fault.sheetName;
-    prompts.messageWithDetail(QStringLiteral("Данные экспортированы не полностью: листы %1 "
-                                             "заполнены не до конца из-за ошибок.")
-                                  .arg(sheets.join(QStringLiteral(", "))),
-                              fileDetail(delivered), exportSucceededCaption, MessageIcon::Warning);
+    prompts.messageAboutFile(QStringLiteral("Данные экспортированы не полностью: листы %1 "
+                                            "заполнены не до конца из-за ошибок.")
+                                 .arg(sheets.join(QStringLiteral(", "))),
+                             fileDetail(delivered), delivered.path, exportSucceededCaption,
+                             MessageIcon::Warning);
 }
 
 void runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportRequest& request,

@@ -72,6 +72,8 @@ TEST_F(ExportDeliveryTest, AWholeExportEndsWithTheSuccessBox) {
     EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral(" Сообщение "));
     EXPECT_EQ(prompts.messages()[0].detail,
               QStringLiteral("Файл: ") + QDir::toNativeSeparators(delivered.path));
+    // with "Открыть папку" for the file's folder
+    EXPECT_EQ(prompts.messages()[0].file, delivered.path);
 }
 
 // The five kinds of workbook of one job, written in the same second, have names of their
