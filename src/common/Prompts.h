@@ -42,6 +42,15 @@ public:
         message(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, caption, icon);
     }
 
+    // A message with its detail about a file that was written (`file`: its path), with a
+    // button "Открыть папку" that opens the folder holding it. Prompts without such a
+    // button show the message with its detail.
+    virtual void messageAboutFile(const QString& text, const QString& detail, const QString& file,
+                                  const QString& caption, MessageIcon icon) {
+        (void)file;
+        messageWithDetail(text, detail, caption, icon);
+    }
+
     bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) {
         return message(text, caption, icon, MessageButtons::YesNo) == MessageAnswer::Yes;
     }

@@ -45,13 +45,10 @@ public:
         if (section != section_)
             begin(section);
         sheet_.setCell(row_, nameColumn, entry.name);
-        int column = firstParameterColumn;
-        for (const int parameter : parameters_) {
-            if (section == Section::Incoming && !busyHourParameterIncoming(parameter))
-                continue;
-            writeBusyHourParameter(sheet_, row_, column++, parameter, source,
-                                   BusyHourFlavour::Directional);
-        }
+        for (std::size_t i = 0; i < parameters_.size(); ++i)
+            if (columns_[i])
+                writeBusyHourParameter(sheet_, row_, columns_[i], parameters_[i], source,
+                                       BusyHourFlavour::Directional);
         ++row_;
     }
 
@@ -67,20 +64,13 @@ public:
     }
 
     // Frames the open section and lays the sheet out: the name column as wide as the
-    // longest name, the second section on a printed page of its own under its own header,
-    // and the first section's header as the sheet's headings, repeated on every page and
-    // kept on screen, unless it would stand over incoming rows with other columns.
+    // longest name, and the first section's header as the sheet's headings, repeated on
+    // every printed page and kept on screen. The incoming rows stand under the outgoing
+    // header's columns, so that it heads them too.
     void finishSheet() {
         finish();
         sheet_.fitColumnToTexts(nameColumn, firstHeaderRow + 1, row_ - 1, nameColumnWidth);
-        const bool bothSections = outgoingWritten_ && incomingHeader_ > 0;
-        if (bothSections)
-            sheet_.pageSetup().pageBreaksAbove.push_back(incomingHeader_);
-        const bool sameColumns =
-            std::all_of(parameters_.begin(), parameters_.end(), busyHourParameterIncoming);
-        int headingRow = 0;
-        if (!bothSections || sameColumns)
-            headingRow = outgoingWritten_ ? firstHeaderRow : incomingHeader_;
+        const int headingRow = outgoingWritten_ ? firstHeaderRow : incomingHeader_;
         layOutExportSheet(sheet_, {headingRow, headingRow, nameColumn});
     }
 
@@ -105,18 +95,36 @@ private:
                        section == Section::Incoming ? QStringLiteral("Входящее направление")
                                                     : QStringLiteral("Исходящее направление"));
         sheet_.columns(nameColumn).setColumnWidth(nameColumnWidth);
-        lastColumn_ = nameColumn;
-        for (const int parameter : parameters_) {
-            if (section == Section::Incoming && !busyHourParameterIncoming(parameter))
-                continue;
-            ++lastColumn_;
-            sheet_.setCell(header, lastColumn_, busyHourParameterText(parameter));
-            sheet_.columns(lastColumn_).setColumnWidth(busyHourParameterWidth(parameter));
-        }
+        section_ = section;
+        placeColumns();
+        for (std::size_t i = 0; i < parameters_.size(); ++i)
+            if (columns_[i]) {
+                sheet_.setCell(header, columns_[i], busyHourParameterText(parameters_[i]));
+                sheet_.columns(columns_[i]).setColumnWidth(busyHourParameterWidth(parameters_[i]));
+            }
         sheet_.range(header, nameColumn, header, lastColumn_)
             .setBorderWeights(xlThick, xlThick, xlThick, xlThick, xlThick, xlNone);
-        section_ = section;
         firstRow_ = row_;
+    }
+
+    // The column of each parameter in the open section (0: none) and its last column. The
+    // outgoing section has every parameter; an incoming section alone only those incoming
+    // groups have, side by side; one under an outgoing section keeps the outgoing
+    // columns, those of the parameters incoming groups lack left empty.
+    void placeColumns() {
+        const bool alone = section_ == Section::Incoming && !outgoingWritten_;
+        columns_.assign(parameters_.size(), 0);
+        int column = nameColumn;
+        for (std::size_t i = 0; i < parameters_.size(); ++i) {
+            const bool has =
+                section_ == Section::Outgoing || busyHourParameterIncoming(parameters_[i]);
+            if (!has && alone)
+                continue;
+            ++column;
+            if (has)
+                columns_[i] = column;
+        }
+        lastColumn_ = column;
     }
 
     Worksheet& sheet_;
@@ -124,6 +132,7 @@ private:
     Section section_ = Section::None;
     int row_ = firstHeaderRow + 1;
     int firstRow_ = 0;
+    std::vector<int> columns_;
     int lastColumn_ = nameColumn;
     bool outgoingWritten_ = false;
     int incomingHeader_ = 0;

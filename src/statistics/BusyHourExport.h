@@ -15,8 +15,9 @@ extern const QString busyHourRunRoutine;
 // and named by its date, with the busy hour of every ticked trunk group entry on that
 // day (`request.trunkGroups`: positions in the job's trunk group entries; parameters 0 to
 // 14 of the "Определение ЧНН" list). Outgoing entries form the first section of a sheet,
-// incoming ones the second. A sheet's failure is kept in the outcome and the run goes on
-// with the next day. Throws EExportRequestError for a request checkExportRequest refuses.
+// incoming ones the second, in the first one's columns. A sheet's failure is kept in the
+// outcome and the run goes on with the next day. Throws EExportRequestError for a request
+// checkExportRequest refuses.
 ExportOutcome exportBusyHourEveryDay(TDataModule1& dataModule, const ExportRequest& request,
                                      const ExportProgress& progress = {});
 

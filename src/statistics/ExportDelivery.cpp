@@ -1,10 +1,13 @@
 #include "statistics/ExportDelivery.h"
 
+#include "common/Errors.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
 #include "statistics/Exports.h"
 #include "statistics/WorkbookPlace.h"
 #include "statistics/WorkbookWriter.h"
+#include "store/Catalogue.h"
+#include "store/DataModule.h"
 
 #include <QDir>
 #include <QStringList>
@@ -38,8 +41,30 @@ QString madeFolderError(const QString& folder) {
 
 } // namespace
 
+QString workbookSubject(ExportKind kind, std::optional<long long> job) {
+    QString name;
+    switch (kind) {
+    case ExportKind::Table:
+        name = QStringLiteral("Таблица");
+        break;
+    case ExportKind::BusyHourEveryDay:
+        name = QStringLiteral("ЧНН");
+        break;
+    case ExportKind::BusyHourWholePeriod:
+        name = QStringLiteral("ЧНН_период");
+        break;
+    case ExportKind::Bothway:
+        name = QStringLiteral("ЧНН_двунапр");
+        break;
+    case ExportKind::Dimensioning:
+        name = QStringLiteral("Расчёт_СЛ");
+        break;
+    }
+    return job ? name + u'-' + QString::number(*job) : name;
+}
+
 DeliveredWorkbook deliverWorkbook(const Workbook& book, const WorkbookDestination& destination,
-                                  const ExportProgress& progress) {
+                                  const ExportProgress& progress, const QString& subject) {
     DeliveredWorkbook delivered;
     if (progress)
         progress(formingStatusText, 0, 1);
@@ -48,7 +73,7 @@ DeliveredWorkbook deliverWorkbook(const Workbook& book, const WorkbookDestinatio
         return delivered;
     try {
         const QDateTime now = destination.now ? destination.now() : QDateTime::currentDateTime();
-        delivered.path = writeNewWorkbook(book, destination.folder, now);
+        delivered.path = writeNewWorkbook(book, destination.folder, now, subject);
     } catch (const EWorkbookWriteError& error) {
         delivered.writeError = error.message();
         return delivered;
@@ -68,7 +93,12 @@ void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& de
     if (outcome.stopped()) {
         QString detail = outcome.runError;
         detail += QStringLiteral("\n") + (written ? fileDetail(delivered) : delivered.writeError);
-        prompts.messageWithDetail(outcome.runFault, detail.trimmed(), caption, MessageIcon::Error);
+        if (written)
+            prompts.messageAboutFile(outcome.runFault, detail.trimmed(), delivered.path, caption,
+                                     MessageIcon::Error);
+        else
+            prompts.messageWithDetail(outcome.runFault, detail.trimmed(), caption,
+                                      MessageIcon::Error);
         return;
     }
     if (!written) {
@@ -77,19 +107,20 @@ void tellExportOutcome(const ExportOutcome& outcome, const DeliveredWorkbook& de
     }
     if (outcome.complete()) {
         // The box about closing the spreadsheet program only when one has the workbook.
-        prompts.messageWithDetail(delivered.opened ? exportSucceededText
-                                                   : exportWrittenNotOpenedText,
-                                  fileDetail(delivered), exportSucceededCaption, MessageIcon::None);
+        prompts.messageAboutFile(
+            delivered.opened ? exportSucceededText : exportWrittenNotOpenedText,
+            fileDetail(delivered), delivered.path, exportSucceededCaption, MessageIcon::None);
         return;
     }
     QStringList sheets;
     for (const SheetFault& fault : outcome.sheetFaults)
         if (!sheets.contains(fault.sheetName))
             sheets << fault.sheetName;
-    prompts.messageWithDetail(QStringLiteral("Данные экспортированы не полностью: листы %1 "
-                                             "заполнены не до конца из-за ошибок.")
-                                  .arg(sheets.join(QStringLiteral(", "))),
-                              fileDetail(delivered), exportSucceededCaption, MessageIcon::Warning);
+    prompts.messageAboutFile(QStringLiteral("Данные экспортированы не полностью: листы %1 "
+                                            "заполнены не до конца из-за ошибок.")
+                                 .arg(sheets.join(QStringLiteral(", "))),
+                             fileDetail(delivered), delivered.path, exportSucceededCaption,
+                             MessageIcon::Warning);
 }
 
 QString runExportAndTell(ExportKind kind, TDataModule1& dataModule, const ExportRequest& request,
@@ -116,7 +147,14 @@ QString runExportAndTell(ExportKind kind, TDataModule1& dataModule, const Export
     ExportOutcome outcome = [&] {
         const ProgressScope closing(progress);
         ExportOutcome made = exporter(dataModule, request, shown);
-        delivered = deliverWorkbook(made.workbook, destination, shown);
+        // A job that cannot be read back only leaves its number out of the file's name.
+        std::optional<long long> job;
+        try {
+            if (const std::optional<StoredJob> stored = dataModule.catalogue().job(request.measIdx))
+                job = stored->seqNbr;
+        } catch (const AppError&) {
+        }
+        delivered = deliverWorkbook(made.workbook, destination, shown, workbookSubject(kind, job));
         return made;
     }();
     tellExportOutcome(outcome, delivered, prompts);

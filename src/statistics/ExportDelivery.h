@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace traxel {
 
@@ -34,10 +35,15 @@ struct DeliveredWorkbook {
     bool opened = false;
 };
 
-// Writes the workbook as a new file of `destination` (its folder made when missing) and
-// opens it there.
+// What a workbook file's name says it holds: the kind of export and the job's number,
+// "ЧНН-100" (the kind alone when the job has no number to give): "Таблица", "ЧНН",
+// "ЧНН_период", "ЧНН_двунапр", "Расчёт_СЛ".
+QString workbookSubject(ExportKind kind, std::optional<long long> job);
+
+// Writes the workbook as a new file of `destination` (its folder made when missing), its
+// name telling `subject` (workbookFileName), and opens it there.
 DeliveredWorkbook deliverWorkbook(const Workbook& book, const WorkbookDestination& destination,
-                                  const ExportProgress& progress = {});
+                                  const ExportProgress& progress = {}, const QString& subject = {});
 
 // Tells the user how an export went, in this order: each failed sheet's box
 // ("Исключение", the generator's text, no icon); then the run's own box when an error

@@ -15,6 +15,7 @@ void layOutExportSheet(Worksheet& sheet, const SheetHeadings& headings) {
         page.frozenRows = headings.lastRow;
     }
     page.frozenColumns = headings.lastNameColumn;
+    sheet.fitColumnsToWords(headings.firstRow, headings.lastRow);
     sheet.fitWrappedRows();
 }
 

@@ -15,8 +15,9 @@ struct SheetHeadings {
 
 // Lays out a finished export sheet for the screen and for paper: A4 landscape, scaled to
 // one page wide, the heading rows repeated on every printed page, the panes frozen below
-// them and right of the name columns, and every row with wrapped text as high as its
-// lines. Call it when the sheet's values and column widths are final.
+// them and right of the name columns, every column as wide as the longest word of its
+// heading, and every row with wrapped text as high as its lines. Call it when the sheet's
+// values and column widths are final.
 void layOutExportSheet(Worksheet& sheet, const SheetHeadings& headings);
 
 } // namespace traxel

@@ -745,6 +745,46 @@ void Worksheet::fitWrappedRows() {
     }
 }
 
+void Worksheet::fitColumnsToWords(int firstRow, int lastRow) {
+    const auto widthPoints = [this](int column) {
+        const double width = columnWidth(column);
+        return columnPoints(width < 0 ? defaultColumnWidth : width);
+    };
+    for (int row = std::max(firstRow, 1); row <= std::min(lastRow, static_cast<int>(rows_.size()));
+         ++row) {
+        const Row& line = rows_[static_cast<std::size_t>(row - 1)];
+        for (std::size_t i = 0; i < line.cells.size(); ++i) {
+            const Cell& cell = line.cells[i];
+            if (cell.kind() != static_cast<int>(CellValue::Kind::Text))
+                continue;
+            const CellStyle& style = book_->styleAt(cell.style());
+            if (!style.wrap)
+                continue;
+            const int column = static_cast<int>(line.first + i);
+            int right = column;
+            for (const CellArea& merge : merges_)
+                if (merge.top == row && merge.left == column)
+                    right = merge.right;
+            const QString text = QString::fromUtf8(texts_.data() + cell.textOffset(),
+                                                   static_cast<qsizetype>(cell.textLength()));
+            double widest = 0;
+            for (const QStringView paragraph : QStringView(text).split(u'\n'))
+                for (const QStringView word : paragraph.split(u' ', Qt::SkipEmptyParts))
+                    widest = std::max(widest, textWidth(word, fontPoints(style), style.bold));
+            double others = 0; // the merged columns left of the last
+            for (int c = column; c < right; ++c)
+                others += widthPoints(c);
+            const double needed = widest + horizontalRoom(style) - others;
+            if (widthPoints(right) >= needed)
+                continue;
+            if (static_cast<int>(columns_.size()) < right)
+                columns_.resize(static_cast<std::size_t>(right));
+            columns_[static_cast<std::size_t>(right - 1)].width =
+                std::min(255.0, columnCharacters(needed));
+        }
+    }
+}
+
 void Worksheet::fitColumnToTexts(int column, int firstRow, int lastRow, double minimumWidth) {
     if (!inSheet(1, column) || !(minimumWidth >= 0 && minimumWidth <= 255))
         return;

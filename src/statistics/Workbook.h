@@ -180,6 +180,10 @@ public:
     // columns (a merge across columns: their sum): the spreadsheet programs do not grow a
     // row for wrapped text when they open a file. Call it when the widths are final.
     void fitWrappedRows();
+    // Widens every column whose wrapped texts in rows `firstRow` to `lastRow` hold a word
+    // wider than the column (a merge across columns: its last column), so that the
+    // spreadsheet breaks those texts between words only. Call it before fitWrappedRows.
+    void fitColumnsToWords(int firstRow, int lastRow);
     // Widens `column` to the widest unwrapped text in rows `firstRow` to `lastRow`, never
     // below `minimumWidth` characters.
     void fitColumnToTexts(int column, int firstRow, int lastRow, double minimumWidth);

@@ -7,18 +7,19 @@
 
 namespace traxel {
 
-QString workbookFileName(const QDateTime& now) {
-    return QStringLiteral("Traxel-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-           QStringLiteral(".xlsx");
+QString workbookFileName(const QDateTime& now, const QString& subject) {
+    return QStringLiteral("Traxel-") + (subject.isEmpty() ? QString() : subject + u'-') +
+           now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx");
 }
 
 QString defaultWorkbookFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString writeNewWorkbook(const Workbook& book, const QString& folder, const QDateTime& now) {
+QString writeNewWorkbook(const Workbook& book, const QString& folder, const QDateTime& now,
+                         const QString& subject) {
     const QDir dir(folder);
-    const QString base = workbookFileName(now).chopped(5);
+    const QString base = workbookFileName(now, subject).chopped(5);
     for (int number = 1;; ++number) {
         const QString name = number == 1 ? base + QStringLiteral(".xlsx")
                                          : QStringLiteral("%1-%2.xlsx").arg(base).arg(number);

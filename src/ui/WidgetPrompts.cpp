@@ -1,6 +1,7 @@
 #include "ui/WidgetPrompts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -9,7 +10,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
+#include <QUrl>
+#include <algorithm>
 
 namespace traxel {
 
@@ -57,9 +61,15 @@ void WidgetPrompts::messageWithDetail(const QString& text, const QString& detail
     show(text, detail, caption, icon, MessageButtons::Ok);
 }
 
+void WidgetPrompts::messageAboutFile(const QString& text, const QString& detail,
+                                     const QString& file, const QString& caption,
+                                     MessageIcon icon) {
+    show(text, detail, caption, icon, MessageButtons::Ok, file);
+}
+
 MessageAnswer WidgetPrompts::show(const QString& text, const QString& detail,
-                                  const QString& caption, MessageIcon icon,
-                                  MessageButtons buttons) {
+                                  const QString& caption, MessageIcon icon, MessageButtons buttons,
+                                  const QString& file) {
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
     // File names and engine errors end up in the text: never read it as markup.
@@ -67,8 +77,30 @@ MessageAnswer WidgetPrompts::show(const QString& text, const QString& detail,
     box.setText(text);
     if (!detail.isEmpty()) {
         box.setInformativeText(detail);
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
             label->setTextFormat(Qt::PlainText);
+            // A path has no blanks to wrap at, only slashes and hyphens, where the box would
+            // break it: the label is as wide as the line that holds the path or, when that
+            // line is too long, as the path, which then moves whole onto a line of its own.
+            // The room is what the box takes before it breaks lines anywhere.
+            const QString path = QDir::toNativeSeparators(file);
+            if (!path.isEmpty()) {
+                const QScreen* screen = box.screen();
+                const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+                const int room =
+                    (screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000)) - 120;
+                const QFontMetrics metrics = label->fontMetrics();
+                int width = 0;
+                for (const QString& line : detail.split(u'\n'))
+                    if (line.contains(path)) {
+                        const int lineWidth = metrics.horizontalAdvance(line) + 2;
+                        width = std::max(width, lineWidth <= room
+                                                    ? lineWidth
+                                                    : metrics.horizontalAdvance(path) + 2);
+                    }
+                label->setMinimumWidth(std::min(room, width));
+            }
+        }
     }
     switch (icon) {
     case MessageIcon::None:
@@ -96,7 +128,18 @@ MessageAnswer WidgetPrompts::show(const QString& text, const QString& detail,
         return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    QPushButton* openFolder = nullptr;
+    if (!file.isEmpty())
+        openFolder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+    if (openFolder && box.clickedButton() == openFolder) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (openFolder_)
+            openFolder_(folder);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    }
     return MessageAnswer::Ok;
 }
 

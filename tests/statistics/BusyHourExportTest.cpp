@@ -96,9 +96,11 @@ TEST_F(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {
                num(7.25), num(3.13), num(1.81), num(3), num(2), num(1), num(33.33), num(5), num(6),
                num(8)});
     EXPECT_EQ(sheet.numberFormat(5, 7), QStringLiteral("dd.mm.yyyy"));
-    const std::vector<double> widths = {13, 10, 9, 10, 7, 10, 10, 10, 6, 9, 9, 8, 7, 8, 8, 7};
+    // "Проключений" and "маршр." widen their columns: a header breaks between words only
+    const std::vector<double> widths = {13, 10, 9, 10, 7, 10,    10, 10,
+                                        6,  9,  9, 8,  7, 13.14, 8,  7.29};
     for (std::size_t i = 0; i < widths.size(); ++i)
-        EXPECT_EQ(sheet.columnWidth(2 + static_cast<int>(i)), widths[i]) << i;
+        EXPECT_NEAR(sheet.columnWidth(2 + static_cast<int>(i)), widths[i], 0.01) << i;
     EXPECT_TRUE(cellIs(sheet, 6, 2, none));
 }
 
@@ -139,17 +141,19 @@ TEST_F(BusyHourExportTest, PerDayEdgeValues) {
               {txt("ODD"), num(60), num(0), txt("23:00-23:59"), txt("Воскр."), num(dec(6)), num(4),
                num(2), none, num(10), num(12), num(5), num(-20)});
     // the incoming section three rows below the last outgoing row, parameters 0-7, 9, 10
+    // under the outgoing header's columns: those of the others stay empty
     EXPECT_TRUE(cellIs(sheet, 10, 2, none));
     expectRow(sheet, 11, 2,
               {txt("Входящее направление"), txt("Сконф-но СЛ"), txt("Доступно СЛ"), txt("ЧНН"),
                txt("День недели"), txt("Дата"), txt("Занятость"), txt("Разг. занятость"),
-               txt("Коэф. исп. кан."), txt("Занятий"), txt("Ответов"), none});
+               txt("Коэф. исп. кан."), none, txt("Занятий"), txt("Ответов"), none, none, none, none,
+               none});
     expectRow(sheet, 12, 2,
               {txt("МСК-ВХ"), num(60), num(30), txt("9:30-10:00"), txt("Воскр."), num(dec(6)),
-               num(2), num(1), num(0.07), num(7), num(5), none});
-    // a column both sections use keeps the incoming header's width
-    EXPECT_EQ(sheet.columnWidth(12), 8);
+               num(2), num(1), num(0.07), none, num(7), num(5), none, none, none, none, none});
     EXPECT_EQ(sheet.columnWidth(11), 9);
+    EXPECT_EQ(sheet.columnWidth(12), 9);
+    EXPECT_EQ(sheet.columnWidth(13), 8);
     EXPECT_EQ(sheet.columnWidth(2), 13);
 }
 
@@ -203,11 +207,19 @@ void expectFrame(const Worksheet& sheet, int header, int lastRow, int lastColumn
 
 TEST_F(BusyHourExportTest, LayoutCases) {
     const std::vector<LayoutCase> cases = {
-        {"default: both sections", 2, 1, allParameters(), 17, 9, 12},
+        // the incoming rows under the outgoing columns, so that one heading serves both
+        {"default: both sections", 2, 1, allParameters(), 17, 9, 17},
         {"only incoming ticked: header at row 7", 0, 2, allParameters(), 0, 7, 12},
         {"only outgoing ticked: nothing below", 3, 0, {0, 5}, 4, 0, 0},
-        {"incoming with no valid parameter: columns B to B", 1, 1, {8, 11, 12, 13, 14}, 7, 8, 2},
-        {"one parameter", 2, 1, {14}, 3, 9, 2},
+        {"incoming with no valid parameter: empty columns", 1, 1, {8, 11, 12, 13, 14}, 7, 8, 7},
+        {"incoming alone with no valid parameter: columns B to B",
+         0,
+         1,
+         {8, 11, 12, 13, 14},
+         0,
+         7,
+         2},
+        {"one parameter", 2, 1, {14}, 3, 9, 3},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace traxel {
@@ -138,8 +139,7 @@ struct PrintCase {
     ExportKind kind;
     std::vector<int> trunkGroups;
     std::vector<int> parameters; // empty: all
-    int pages;                   // one a sheet, two where a sheet has both directions; negative: at
-                                 // least that many
+    int pages;                   // exactly; negative: at least that many
     const char* titles;          // heading rows repeated on every page
     const char* freeze;          // first cell of the scrolling panes
     std::vector<int> wrappedRows;
@@ -147,47 +147,67 @@ struct PrintCase {
     const char* lastHeading; // on every page, right of the other headers
 };
 
-// Only the parameters that incoming trunk groups have too: both sections of a busy-hour
-// sheet have the same columns, and the first header serves both.
+// Besides the two groups of the bothway entry and one more outgoing group, this many
+// outgoing and as many incoming groups: each section of a busy-hour sheet runs over pages.
+constexpr int extraGroups = 40;
+constexpr int outgoingGroups = 2 + extraGroups;
+// The incoming header of a busy-hour sheet with every group: three rows below the last
+// outgoing one.
+constexpr int incomingHeader = 4 + outgoingGroups + 3;
+
+const std::vector<int> everyGroup = test::firstPositions(3 + 2 * extraGroups);
+
+// Only the parameters that incoming trunk groups have too.
 const std::vector<int> incomingParameters = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
 
 const PrintCase printCases[] = {
     // 96 output periods a day: every sheet runs over several pages
     {"Table", ExportKind::Table, {0}, {}, -4, "6:6", "D7", {6}, false, "Отказов"},
-    // the incoming rows have other columns than the outgoing header: no heading stands over
-    // both, each section starts a page under its own header
+    // the incoming rows stand under the outgoing header's columns, which heads every page
     {"BusyHourEveryDay",
      ExportKind::BusyHourEveryDay,
-     {0, 1, 2},
+     everyGroup,
      {},
-     4,
-     "",
-     "C1",
-     {4, 9},
-     true,
-     "Ответов"},
-    {"BusyHourEveryDaySameColumns",
-     ExportKind::BusyHourEveryDay,
-     {0, 1, 2},
-     incomingParameters,
-     4,
+     -4,
      "4:4",
      "C5",
-     {4, 9},
+     {4, incomingHeader},
+     true,
+     "маршр."},
+    {"BusyHourEveryDaySameColumns",
+     ExportKind::BusyHourEveryDay,
+     everyGroup,
+     incomingParameters,
+     -4,
+     "4:4",
+     "C5",
+     {4, incomingHeader},
      true,
      "Ответов"},
     {"BusyHourWholePeriod",
      ExportKind::BusyHourWholePeriod,
-     {0, 1, 2},
-     incomingParameters,
-     2,
+     everyGroup,
+     {},
+     -2,
      "4:4",
      "C5",
-     {4, 9},
+     {4, incomingHeader},
      true,
-     "Ответов"},
+     "маршр."},
     {"Bothway", ExportKind::Bothway, {0}, {}, 3, "5:6", "C7", {6}, true, "Кисх+Квх"},
 };
+
+// The words of a sheet's heading rows, each once.
+QStringList headingWords(const Worksheet& sheet, const QString& titles) {
+    const QStringList rows = titles.split(u':');
+    QStringList words;
+    for (int row = rows.front().toInt(); row <= rows.back().toInt(); ++row)
+        for (int column = 1; column <= sheet.lastColumn(); ++column)
+            for (const QString& word : sheet.cell(row, column).text.split(u' ', Qt::SkipEmptyParts))
+                if (!words.contains(word))
+                    words << word;
+    return words;
+}
 
 void PrintTo(const PrintCase& c, std::ostream* out) {
     *out << c.name;
@@ -212,6 +232,13 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
     const int og = db.object(job, 101, false);
     const int other = db.object(job, 102, false);
     const int inc = db.object(job, 201, true);
+    std::vector<std::pair<int, bool>> extras; // ObjIdx, incoming
+    for (int g = 0; g < extraGroups; ++g)
+        for (const bool incoming : {false, true}) {
+            const int id = (incoming ? 400 : 300) + g;
+            db.name(id, QStringLiteral("ГР-%1").arg(id), 20);
+            extras.emplace_back(db.object(job, id, incoming), incoming);
+        }
     for (const int d : days) {
         for (int quarter = 0; quarter < 96; ++quarter)
             db.og(d, og,
@@ -219,6 +246,13 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
         for (int h = 8; h < 12; ++h) {
             db.og(d, other, test::counters(h, 0, 60, 0.25 * h, h + 1));
             db.inc(d, inc, test::counters(h, 0, 60, 12 - h, h + 2));
+        }
+        for (const auto& [objIdx, incoming] : extras) {
+            const CounterRow row = test::counters(9, 0, 60, 1.5 + d, 7);
+            if (incoming)
+                db.inc(d, objIdx, row);
+            else
+                db.og(d, objIdx, row);
         }
     }
 
@@ -243,6 +277,11 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
         EXPECT_EQ(static_cast<int>(pages.size()), c.pages);
     else
         EXPECT_GE(static_cast<int>(pages.size()), -c.pages);
+    // the words of a sheet's headings: on each of its pages, each whole, as Calc breaks a
+    // heading between words only
+    std::vector<QStringList> sheetWords;
+    for (int s = 1; s <= book.sheetCount(); ++s)
+        sheetWords.push_back(headingWords(book.sheet(s), QLatin1String(c.titles)));
     for (std::size_t p = 0; p < pages.size(); ++p) {
         SCOPED_TRACE(p + 1);
         EXPECT_NEAR(pages[p].width, 841.9, 1); // A4 landscape: 297 x 210 mm
@@ -251,6 +290,11 @@ TEST_P(CalcPrint, OnA4LandscapeOnePageWideWithItsHeadings) {
         const QString text = pdfPageText(pdf, static_cast<int>(p + 1));
         EXPECT_TRUE(text.contains(QStringLiteral("Сконф-но")));
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.lastHeading)));
+        const auto whole = [&text](const QStringList& words) {
+            return std::all_of(words.begin(), words.end(),
+                               [&text](const QString& word) { return text.contains(word); });
+        };
+        EXPECT_TRUE(std::any_of(sheetWords.begin(), sheetWords.end(), whole)) << text.toStdString();
     }
     EXPECT_TRUE(pdfPageText(pdf, 1).contains(c.kind == ExportKind::Table ? QStringLiteral("с...")
                                                                          : longName));

@@ -72,6 +72,32 @@ TEST_F(ExportDeliveryTest, AWholeExportEndsWithTheSuccessBox) {
     EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral(" Сообщение "));
     EXPECT_EQ(prompts.messages()[0].detail,
               QStringLiteral("Файл: ") + QDir::toNativeSeparators(delivered.path));
+    // with "Открыть папку" for the file's folder
+    EXPECT_EQ(prompts.messages()[0].file, delivered.path);
+}
+
+// The five kinds of workbook of one job, written in the same second, have names of their
+// own.
+TEST_F(ExportDeliveryTest, AFileNameTellsTheKindAndTheJob) {
+    const struct {
+        ExportKind kind;
+        std::optional<long long> job;
+        const char* name;
+    } cases[] = {
+        {ExportKind::Table, 100, "Traxel-Таблица-100-20261201-093005.xlsx"},
+        {ExportKind::BusyHourEveryDay, 100, "Traxel-ЧНН-100-20261201-093005.xlsx"},
+        {ExportKind::BusyHourWholePeriod, 100, "Traxel-ЧНН_период-100-20261201-093005.xlsx"},
+        {ExportKind::Bothway, 100, "Traxel-ЧНН_двунапр-100-20261201-093005.xlsx"},
+        {ExportKind::Dimensioning, 4097, "Traxel-Расчёт_СЛ-4097-20261201-093005.xlsx"},
+        {ExportKind::Table, std::nullopt, "Traxel-Таблица-20261201-093005.xlsx"},
+    };
+    const QDateTime now(QDate(2026, 12, 1), QTime(9, 30, 5));
+    for (const auto& c : cases) {
+        const DeliveredWorkbook delivered = deliverWorkbook(
+            outcomeWithTwoSheets().workbook, {dir.path(), nullptr, [&] { return now; }}, {},
+            workbookSubject(c.kind, c.job));
+        EXPECT_EQ(QFileInfo(delivered.path).fileName(), QString::fromUtf8(c.name));
+    }
 }
 
 // A new account has no documents folder: it is made, with its parents.

@@ -91,12 +91,14 @@ TEST_F(TableExportTest, OneSheetPerPeriodNamedByItsDate) {
     EXPECT_DOUBLE_EQ(s.columnWidth(2), 6);
     // Values of the first output period under each header.
     const double expected[] = {60, 30, 2.5, 1.25, 10, 7, 70, 6, 12, 1, 2};
-    const double widths[] = {10, 9, 10, 10, 8, 8, 8, 8, 9, 8, 8};
+    // as wide as the longest word of the header: "Разговорная", "Проключений",
+    // "Альтернатив." (bold)
+    const double widths[] = {10, 9, 10, 11.71, 8, 8, 8, 13.14, 9, 8, 12.43};
     for (int n = 0; n < 11; ++n) {
         EXPECT_EQ(text(s, 6, 4 + n), tableParameterNames()[n]);
         EXPECT_EQ(s.cell(7, 4 + n).kind, CellValue::Kind::Number) << n;
         EXPECT_DOUBLE_EQ(s.cell(7, 4 + n).number, expected[n]) << n;
-        EXPECT_DOUBLE_EQ(s.columnWidth(4 + n), widths[n]) << n;
+        EXPECT_NEAR(s.columnWidth(4 + n), widths[n], 0.01) << n;
     }
     EXPECT_EQ(s.lastRow(), 8);
 }

@@ -311,6 +311,42 @@ TEST(Workbook, ColumnWidenedToItsLongestTextInTheRowsGiven) {
     EXPECT_EQ(sheet.columnWidth(3), 6);
 }
 
+// A spreadsheet breaks a word that is wider than its column: a wrapped heading widens its
+// column (a merge: its last column) to its longest word, bold and framed.
+TEST(Workbook, ColumnsWidenedToTheLongestWordOfTheirHeadings) {
+    const struct {
+        const char* text;
+        double width;    // of columns B to D
+        int mergedRight; // the last column of a merge from B, 0: none
+        bool wrap;
+        int row; // 3 is among the rows given
+        double b, c;
+    } cases[] = {
+        {"Сконф-но СЛ", 10, 0, true, 3, 10, 10},            // its words fit
+        {"Проключений", 8, 0, true, 3, 13.14, 8},           // widened
+        {"Проключений", 8, 0, false, 3, 8, 8},              // not wrapped: spills over
+        {"Проключений", 8, 0, true, 5, 8, 8},               // not a row given
+        {"Исходящая составляющая", 8, 3, true, 3, 8, 8},    // fits across B and C
+        {"Исходящая составляющая", 4, 3, true, 3, 4, 8.86}, // the merge's last column
+        {"один\nПроключений", 8, 0, true, 3, 13.14, 8},     // a word after a line break
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Workbook book(russian);
+        Worksheet& sheet = book.sheet(1);
+        sheet.columns(2, 4).setColumnWidth(c.width);
+        sheet.setText(c.row, 2, QString::fromUtf8(c.text));
+        Range cell = c.mergedRight ? sheet.range(c.row, 2, c.row, c.mergedRight).merge()
+                                   : sheet.range(c.row, 2, c.row, 2);
+        cell.setWrapText(c.wrap).setBold().setBorderWeights(xlThick, xlThick, xlThick, xlThick,
+                                                            xlThick, xlNone);
+        sheet.fitColumnsToWords(2, 4);
+        EXPECT_NEAR(sheet.columnWidth(2), c.b, 0.01);
+        EXPECT_NEAR(sheet.columnWidth(3), c.c, 0.01);
+        EXPECT_EQ(sheet.columnWidth(4), c.width);
+    }
+}
+
 TEST(CellRef, ReadsA1Corners) {
     EXPECT_EQ(parseCellRef(QStringLiteral("B6")).row, 6);
     EXPECT_EQ(parseCellRef(QStringLiteral("B6")).column, 2);

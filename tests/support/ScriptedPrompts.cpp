@@ -6,7 +6,7 @@ namespace traxel::test {
 
 MessageAnswer ScriptedPrompts::message(const QString& text, const QString& caption,
                                        MessageIcon icon, MessageButtons buttons) {
-    messages_.push_back({text, caption, icon, buttons, {}});
+    messages_.push_back({text, caption, icon, buttons, {}, {}});
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     if (answers_.empty()) {
@@ -21,7 +21,13 @@ MessageAnswer ScriptedPrompts::message(const QString& text, const QString& capti
 
 void ScriptedPrompts::messageWithDetail(const QString& text, const QString& detail,
                                         const QString& caption, MessageIcon icon) {
-    messages_.push_back({text, caption, icon, MessageButtons::Ok, detail});
+    messages_.push_back({text, caption, icon, MessageButtons::Ok, detail, {}});
+}
+
+void ScriptedPrompts::messageAboutFile(const QString& text, const QString& detail,
+                                       const QString& file, const QString& caption,
+                                       MessageIcon icon) {
+    messages_.push_back({text, caption, icon, MessageButtons::Ok, detail, file});
 }
 
 std::optional<QString> ScriptedPrompts::openFile(const OpenFileRequest& request) {

@@ -18,6 +18,7 @@ public:
         MessageIcon icon;
         MessageButtons buttons;
         QString detail;
+        QString file; // the written file whose folder the box offers to open
     };
 
     void answerNext(MessageAnswer answer) { answers_.push_back(answer); }
@@ -28,6 +29,8 @@ public:
                           MessageButtons buttons) override;
     void messageWithDetail(const QString& text, const QString& detail, const QString& caption,
                            MessageIcon icon) override;
+    void messageAboutFile(const QString& text, const QString& detail, const QString& file,
+                          const QString& caption, MessageIcon icon) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     void showHelp(int contextNumber) override { helpShown_.push_back(contextNumber); }
 

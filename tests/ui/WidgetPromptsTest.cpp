@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +20,9 @@
 
 namespace traxel {
 namespace {
+
+const QString exportText = QStringLiteral(
+    "Данные успешно экспортированы. Пожалуйста, прежде чем закрыть MS Excel, закройте Traxel.");
 
 // Runs `act` on the next modal dialog of type Dialog once it is up.
 template <class Dialog> void onModal(std::function<void(Dialog&)> act) {
@@ -93,6 +97,57 @@ TEST(WidgetPrompts, MessageTextsThatLookLikeMarkupAreShownAsTheyAre) {
         prompts.message(text, QStringLiteral("Ощибка"), MessageIcon::Warning);
         EXPECT_EQ(format, Qt::PlainText) << text.toStdString();
         EXPECT_EQ(shown, text);
+    }
+}
+
+// The closing box of an export: the path of the workbook stands whole on a line, and
+// "Открыть папку" opens the folder that holds it; a plain message with a detail has only OK.
+TEST(WidgetPrompts, AWrittenFileIsNamedWholeWithAButtonToItsFolder) {
+    const QString path = QStringLiteral("/home/инженер/Документы/Статистика за декабрь/"
+                                        "Traxel-ЧНН_двунапр-100-20261201-093005.xlsx");
+    const struct {
+        bool aboutFile;
+        bool openFolder; // "Открыть папку" pressed, else OK
+    } cases[] = {{true, true}, {true, false}, {false, false}};
+    for (const auto& c : cases) {
+        QStringList opened;
+        WidgetPrompts prompts;
+        prompts.setFolderOpener([&opened](const QString& folder) { opened << folder; });
+        QStringList buttons;
+        int labelWidth = 0;
+        int pathWidth = 0;
+        onModal<QMessageBox>([&](QMessageBox& box) {
+            QAbstractButton* folder = nullptr;
+            for (QAbstractButton* button : box.buttons()) {
+                buttons << button->text();
+                if (button->text() == QStringLiteral("Открыть папку"))
+                    folder = button;
+            }
+            if (auto* label =
+                    box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+                labelWidth = label->width();
+                pathWidth = label->fontMetrics().horizontalAdvance(path);
+            }
+            (c.openFolder && folder ? folder : box.button(QMessageBox::Ok))->click();
+        });
+        const QString detail = QStringLiteral("Файл: ") + path;
+        if (c.aboutFile)
+            prompts.messageAboutFile(exportText, detail, path, QStringLiteral(" Сообщение "),
+                                     MessageIcon::None);
+        else
+            prompts.messageWithDetail(exportText, detail, QStringLiteral(" Сообщение "),
+                                      MessageIcon::None);
+        if (c.aboutFile) {
+            EXPECT_EQ(buttons.size(), 2);
+            EXPECT_TRUE(buttons.contains(QStringLiteral("Открыть папку")));
+            EXPECT_GE(labelWidth, pathWidth);
+        } else {
+            EXPECT_EQ(buttons.size(), 1);
+        }
+        EXPECT_EQ(opened,
+                  c.openFolder
+                      ? QStringList{QStringLiteral("/home/инженер/Документы/Статистика за декабрь")}
+                      : QStringList{});
     }
 }
 

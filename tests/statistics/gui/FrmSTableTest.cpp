@@ -212,7 +212,7 @@ TEST_F(FrmSTableTest, TheTableExportWritesANewWorkbookAndOpensIt) {
     EXPECT_EQ(request.trunkGroups, std::vector<int>{0});
     window->btnDbToTableReset->click(); // the time columns only: allowed
     window->btnDbToTableCreateTable->click();
-    ASSERT_EQ(workbooks(), QStringList{QStringLiteral("Traxel-20261224-070000.xlsx")});
+    ASSERT_EQ(workbooks(), QStringList{QStringLiteral("Traxel-Таблица-5-20261224-070000.xlsx")});
     const QString path = QDir(db.workbookFolder()).filePath(workbooks().front());
     EXPECT_EQ(viewer.opened, QStringList{path});
     ASSERT_EQ(prompts.messages().size(), 1u);
