@@ -1,8 +1,11 @@
 #include "statistics/Forecast.h"
 
+#include "CellChecks.h"
 #include "CounterDatabase.h"
 #include "common/Errors.h"
 #include "statistics/ErlangB.h"
+#include "statistics/ForecastChart.h"
+#include "statistics/ForecastExport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -262,6 +265,92 @@ TEST(Forecast, JobsOfAnExchange) {
     };
     EXPECT_EQ(message(QStringLiteral("SPB"), {}), QStringLiteral("нет заданий станции SPB"));
     EXPECT_EQ(message(QStringLiteral("MSK"), {5, 7}), QStringLiteral("нет задания 7 станции MSK"));
+}
+
+// The exchange forecast of the hand-worked linear group, as entry 1001 "NORTH" outgoing.
+ExchangeForecast handWorkedExchange() {
+    GroupInJob job;
+    job.measIdx = 1;
+    job.name = QStringLiteral("NORTH");
+    job.trunks = 60;
+    for (const HistoryDay& day : stepped(encodeDate(2026, 3, 1), 20, 0.1, 0.5))
+        job.days.push_back({day.date, day.offered});
+    job.lastDate = job.days.back().date;
+    ExchangeForecast forecast;
+    forecast.MSTID = QStringLiteral("MSK");
+    forecast.jobs = {{1, 7, encodeDate(2026, 3, 1), QStringLiteral("MSK")}};
+    forecast.groups.push_back(forecastGroup({false, false, 1001, 0}, {job}, true, true, {}));
+    return forecast;
+}
+
+class ForecastWorkbook : public test::RussianSettingsTest {};
+
+TEST_F(ForecastWorkbook, GroupsAndHistorySheets) {
+    using test::expectRow;
+    using test::none;
+    using test::num;
+    using test::txt;
+    const Workbook book = forecastWorkbook(handWorkedExchange());
+    ASSERT_EQ(book.sheetCount(), 2);
+    const Worksheet& groups = book.sheet(1);
+    EXPECT_EQ(groups.name(), QStringLiteral("Прогноз"));
+    expectRow(groups, 1, 1, {txt("Прогноз нагрузки транкгрупп станции MSK")});
+    expectRow(groups, 4, 1,
+              {txt("Транкгруппа"), txt("Направление"), txt("ObjID"), txt("Состояние"),
+               txt("Модель"), txt("Рост в год"), txt("Ошибка (RSE), Эрл"), txt("Линий"),
+               txt("Линий не хватит"), txt("Через 6 мес.: дата"), txt("Через 6 мес.: пик, Эрл"),
+               txt("Через 6 мес.: от, Эрл"), txt("Через 6 мес.: до, Эрл"),
+               txt("Через 6 мес.: нормальная, Эрл"), txt("Через 6 мес.: высокая, Эрл"),
+               txt("Через 6 мес.: нужно линий")});
+    const GroupForecast& group = handWorkedExchange().groups[0];
+    expectRow(groups, 5, 1,
+              {txt("NORTH"), txt("Исх."), txt("1001"), txt("в норме"), txt("линейная"),
+               txt("36,53 Эрл"), num(group.fit->rse), num(60), txt("16.11.2026")});
+    // The 12 months' block: 2027-05-18, the peak, the band, the loads, 80 circuits.
+    const HorizonForecast& year = group.horizons[1];
+    expectRow(groups, 5, 17,
+              {num(encodeDate(2027, 5, 18)), num(year.dailyPeak), num(year.bandLow),
+               num(year.bandHigh), num(year.offeredNormal), num(year.offeredHigh), num(80)});
+    expectRow(groups, 5, 31, {num(40), txt("история из одного задания")});
+    expectRow(groups, 4, 31, {txt("Дней в истории"), txt("Замечания")});
+
+    const Worksheet& history = book.sheet(2);
+    EXPECT_EQ(history.name(), QStringLiteral("История"));
+    expectRow(history, 4, 1,
+              {txt("Транкгруппа"), txt("Направление"), txt("ObjID"), txt("Дата"),
+               txt("Поступающая нагрузка, Эрл"), txt("Тренд, Эрл")});
+    expectRow(
+        history, 5, 1,
+        {txt("NORTH"), txt("Исх."), txt("1001"), num(encodeDate(2026, 3, 1)), num(20.5), num(20)});
+    expectRow(history, 44, 1,
+              {txt("NORTH"), txt("Исх."), txt("1001"), num(encodeDate(2026, 5, 18)), num(28.3),
+               num(27.8)});
+    EXPECT_TRUE(test::cellIs(history, 45, 1, none));
+}
+
+// The history chart: a point a day, one band, the trend, the installed circuits' load and
+// the exhaustion marker, with their words.
+TEST(ForecastChart, DrawsTheHistoryTrendBandCapacityAndExhaustion) {
+    const GroupForecast group = handWorkedExchange().groups[0];
+    const ChartScene scene = forecastChartScene(group, ForecastOptions());
+    const QString svg = QString::fromUtf8(svgText(scene));
+    EXPECT_EQ(svg.count(QStringLiteral("<circle")), 40);
+    EXPECT_EQ(svg.count(QStringLiteral("<polygon")), 1);
+    EXPECT_TRUE(svg.contains(QStringLiteral(">исчерпание 16.11.2026</text>")));
+    EXPECT_TRUE(svg.contains(QStringLiteral(">60 СЛ при потерях 1 %: 46.95 Эрл</text>")));
+    EXPECT_TRUE(svg.contains(QStringLiteral(">NORTH(OG): модель линейная, рост в год 36.53 Эрл<")));
+    // The points lie inside the picture, the latest one highest.
+    double lowestY = scene.height;
+    for (const SceneItem& item : scene.items)
+        if (const auto* dot = std::get_if<SceneDot>(&item)) {
+            EXPECT_GT(dot->at.x, 0);
+            EXPECT_LT(dot->at.x, scene.width);
+            lowestY = std::min(lowestY, dot->at.y);
+        }
+    const auto lastDot = std::find_if(scene.items.rbegin(), scene.items.rend(), [](const auto& i) {
+        return std::holds_alternative<SceneDot>(i);
+    });
+    EXPECT_EQ(std::get<SceneDot>(*lastDot).at.y, lowestY);
 }
 
 } // namespace
