@@ -4,6 +4,7 @@
 #include "statistics/SheetLayout.h"
 
 #include <QStringList>
+#include <cmath>
 
 namespace traxel {
 
@@ -90,6 +91,14 @@ void frameBody(Worksheet& sheet, int lastRow, int lastColumn) {
         .setVerticalAlignment(xlCenter);
 }
 
+// A figure; a trend that has grown beyond any number is shown as a dash.
+void setFigure(Worksheet& sheet, int row, int column, double value) {
+    if (std::isfinite(value))
+        sheet.setNumber(row, column, value);
+    else
+        sheet.setText(row, column, QStringLiteral("-"));
+}
+
 std::vector<const GroupForecast*> everyGroup(const ExchangeForecast& forecast) {
     std::vector<const GroupForecast*> groups;
     for (const auto* list : {&forecast.groups, &forecast.bothway})
@@ -170,7 +179,7 @@ void writeGroups(Worksheet& sheet, const ExchangeForecast& forecast) {
                           group->fit->model == TrendModel::Linear
                               ? numberText(growth) + QStringLiteral(" Эрл")
                               : percentText(growth));
-            sheet.setNumber(row, column + 2, group->fit->rse);
+            setFigure(sheet, row, column + 2, group->fit->rse);
         }
         column += 3;
         if (group->trunks)
@@ -231,7 +240,7 @@ void writeHistory(Worksheet& sheet, const ExchangeForecast& forecast) {
             sheet.setDate(row, firstColumn + 3, day.date);
             sheet.setNumber(row, firstColumn + 4, day.offered);
             if (group->fit)
-                sheet.setNumber(row, firstColumn + 5, group->fit->at(day.date));
+                setFigure(sheet, row, firstColumn + 5, group->fit->at(day.date));
         }
     if (row > headerRow)
         sheet.range(headerRow + 1, firstColumn + 4, row, lastColumn)

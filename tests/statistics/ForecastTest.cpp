@@ -192,6 +192,59 @@ TEST(Forecast, EveryDaySaturated) {
     EXPECT_FALSE(group.exhaustion);
 }
 
+// What a group's history is to be read with, each in a word: a history from one job, a gap
+// of months between jobs, a group missing from the first or the last job, installed
+// circuits that changed.
+TEST(Forecast, FlagsOfAHistory) {
+    const auto jobOf = [](int measIdx, TDateTime first, int days, int trunks) {
+        GroupInJob job;
+        job.measIdx = measIdx;
+        job.trunks = trunks;
+        for (int d = 0; d < days; ++d)
+            job.days.push_back({first + d, 10.0 + d % 3});
+        job.lastDate = first + days - 1;
+        return job;
+    };
+    const TDateTime january = encodeDate(2027, 1, 1);
+    const TDateTime april = encodeDate(2027, 4, 1); // 59 days after the 31 of January
+    const TDateTime june = encodeDate(2027, 6, 1);
+    const auto flagKeys = [](const GroupForecast& group) {
+        QStringList keys;
+        for (const ForecastFlag flag : group.flags)
+            keys << forecastFlagKey(flag);
+        return keys.join(u' ');
+    };
+    const struct {
+        const char* name;
+        std::vector<GroupInJob> jobs;
+        bool inFirst, inLast;
+        const char* flags;
+    } cases[] = {
+        {"one job", {jobOf(1, january, 31, 30)}, true, true, "one_job"},
+        {"two jobs two months apart",
+         {jobOf(1, january, 31, 30), jobOf(2, april, 30, 30)},
+         true,
+         true,
+         ""},
+        {"months apart", {jobOf(1, january, 31, 30), jobOf(2, june, 30, 30)}, true, true, "gap"},
+        {"appeared and gone, circuits changed",
+         {jobOf(1, january, 31, 30), jobOf(2, april, 30, 40)},
+         false,
+         false,
+         "appeared disappeared trunks_changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GroupForecast group = forecastGroup({}, c.jobs, c.inFirst, c.inLast, {});
+        EXPECT_EQ(flagKeys(group), QString::fromUtf8(c.flags));
+    }
+    // The circuits of the latest job, whatever order the jobs come in.
+    EXPECT_EQ(
+        forecastGroup({}, {jobOf(2, april, 30, 40), jobOf(1, january, 31, 30)}, true, true, {})
+            .trunks,
+        40);
+}
+
 // A day's 24 hourly periods of one flat load.
 void flatDay(test::CounterDatabase& db, int period, int object, double erlangs, int circuits = 30) {
     for (int hour = 0; hour < 24; ++hour) {
