@@ -65,9 +65,22 @@ ChartScene forecastChartScene(const GroupForecast& group, const ForecastOptions&
     const double plotTop = topMargin;
     const double plotBottom = size.height - bottomMargin;
 
+    if (group.history.empty()) { // every day saturated, or none measured
+        scene.items.push_back(SceneText{
+            {size.width / 2, 20}, titleOf(group), 14, axisColour, TextAnchor::Middle, true});
+        scene.items.push_back(SceneText{{size.width / 2, size.height / 2},
+                                        group.saturatedDays > 0
+                                            ? QStringLiteral("все дни перегружены: нагрузку "
+                                                             "нельзя оценить")
+                                            : QStringLiteral("нет учтённых дней"),
+                                        13,
+                                        axisColour,
+                                        TextAnchor::Middle});
+        return scene;
+    }
     // The dates shown: the history, the horizons and an exhaustion date beyond them.
-    TDateTime first = group.history.empty() ? 0 : group.history.front().date;
-    TDateTime last = group.history.empty() ? 0 : group.history.back().date;
+    TDateTime first = group.history.front().date;
+    TDateTime last = group.history.back().date;
     const TDateTime lastMeasured = last;
     for (const HorizonForecast& h : group.horizons)
         last = std::max(last, h.date);
@@ -173,6 +186,13 @@ ChartScene forecastChartScene(const GroupForecast& group, const ForecastOptions&
     items.push_back(ScenePath{
         {{plotLeft, plotTop}, {plotLeft, plotBottom}, {plotRight, plotBottom}}, axisColour, 1});
     items.push_back(SceneText{{plotLeft, plotTop - 8}, QStringLiteral("Эрл"), 11, axisColour});
+    if (group.saturatedDays > 0)
+        items.push_back(
+            SceneText{{plotRight, size.height - 8},
+                      QStringLiteral("перегруженные дни не показаны: %1").arg(group.saturatedDays),
+                      11,
+                      axisColour,
+                      TextAnchor::End});
     items.push_back(
         SceneText{{size.width / 2, 20}, titleOf(group), 14, axisColour, TextAnchor::Middle, true});
     return scene;
