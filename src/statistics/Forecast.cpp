@@ -510,6 +510,29 @@ std::vector<ForecastRow> forecastRows(const ExchangeForecast& forecast) {
     return rows;
 }
 
+bool exhaustsSooner(const ForecastRow& a, const ForecastRow& b) {
+    const auto rank = [](const ForecastRow& row) {
+        if (row.status == ForecastStatus::Saturated)
+            return 3;
+        if (!row.exhaustion)
+            return 4;
+        switch (row.exhaustion->kind) {
+        case ExhaustionKind::Date:
+            return 0;
+        case ExhaustionKind::None:
+            return 1;
+        case ExhaustionKind::Now:
+            break;
+        }
+        return 2;
+    };
+    const int ra = rank(a);
+    const int rb = rank(b);
+    if (ra != rb)
+        return ra < rb;
+    return ra == 0 && a.exhaustion->date < b.exhaustion->date;
+}
+
 std::vector<ForecastRow> exchangeForecastRows(TDataModule1& dataModule, const QString& MSTID,
                                               const DimensioningOptions& dimensioning) {
     ForecastOptions options;

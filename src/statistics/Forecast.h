@@ -197,6 +197,10 @@ struct ForecastRow {
     std::optional<int> trunks;
 };
 std::vector<ForecastRow> forecastRows(const ExchangeForecast& forecast);
+// The default order of such a list: among the groups that fit today, the soonest
+// exhaustion first, then those that do not run out within the horizon; then the groups
+// short already, then those without a trend (saturated, then few data).
+bool exhaustsSooner(const ForecastRow& a, const ForecastRow& b);
 // The forecast rows of every group of the exchange's jobs, with the default options but
 // for the dimensioning targets given.
 std::vector<ForecastRow> exchangeForecastRows(TDataModule1& dataModule, const QString& MSTID,

@@ -245,6 +245,32 @@ TEST(Forecast, FlagsOfAHistory) {
         40);
 }
 
+// The overview's default order: the groups that fit today, soonest exhaustion first, then
+// those that last the horizon, then those short now, saturated, and without a trend.
+TEST(Forecast, RowsInTheOrderOfTheSoonestExhaustion) {
+    const auto row = [](const char* name, ForecastStatus status, std::optional<Exhaustion> e) {
+        ForecastRow r;
+        r.name = QString::fromUtf8(name);
+        r.status = status;
+        r.exhaustion = e;
+        return r;
+    };
+    const TDateTime may = encodeDate(2028, 5, 1);
+    std::vector<ForecastRow> rows = {
+        row("few", ForecastStatus::FewData, std::nullopt),
+        row("lasts", ForecastStatus::Ok, Exhaustion{ExhaustionKind::None, 0}),
+        row("may", ForecastStatus::Ok, Exhaustion{ExhaustionKind::Date, may}),
+        row("saturated", ForecastStatus::Saturated, std::nullopt),
+        row("now", ForecastStatus::Ok, Exhaustion{ExhaustionKind::Now, 0}),
+        row("march", ForecastStatus::Ok, Exhaustion{ExhaustionKind::Date, may - 61}),
+    };
+    std::stable_sort(rows.begin(), rows.end(), exhaustsSooner);
+    QStringList names;
+    for (const ForecastRow& r : rows)
+        names << r.name;
+    EXPECT_EQ(names.join(u' '), QStringLiteral("march may lasts now saturated few"));
+}
+
 // A day's 24 hourly periods of one flat load.
 void flatDay(test::CounterDatabase& db, int period, int object, double erlangs, int circuits = 30) {
     for (int hour = 0; hour < 24; ++hour) {
