@@ -309,7 +309,7 @@ void forecastFromFit(GroupForecast& group, const ForecastOptions& options) {
         return;
     }
     const TDateTime limit = addMonths(last, options.maxMonths);
-    if (!(fit.b > 0) || neededAt(limit) <= installed)
+    if (!(fit.b > 0) || !(limit > last) || neededAt(limit) <= installed)
         return;
     int below = 0; // days after the last: needed <= installed here
     auto above = static_cast<int>(std::lround(limit - last));
