@@ -381,7 +381,7 @@ TEST_F(ForecastWorkbook, GroupsAndHistorySheets) {
                txt("Через 6 мес.: от, Эрл"), txt("Через 6 мес.: до, Эрл"),
                txt("Через 6 мес.: нормальная, Эрл"), txt("Через 6 мес.: высокая, Эрл"),
                txt("Через 6 мес.: нужно линий")});
-    const GroupForecast& group = handWorkedExchange().groups[0];
+    const GroupForecast group = handWorkedExchange().groups[0];
     expectRow(groups, 5, 1,
               {txt("NORTH"), txt("Исх."), txt("1001"), txt("в норме"), txt("линейная"),
                txt("36,53 Эрл"), num(group.fit->rse), num(60), txt("16.11.2026")});
