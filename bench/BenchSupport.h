@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace traxel::bench {
 
@@ -27,6 +28,24 @@ template <class Work> double best(int runs, Work work) {
         shortest = std::min(shortest, secondsSince(start));
     }
     return shortest;
+}
+
+// The best time of each run, the runs taken in turn `rounds` times, so that a machine busy
+// with other work slows each of them alike.
+template <class... Run> std::vector<double> bestInTurn(int rounds, Run... runs) {
+    std::vector<double> best(sizeof...(runs), 1e300);
+    for (int round = 0; round < rounds; ++round) {
+        std::size_t i = 0;
+        (
+            [&](auto& run) {
+                const auto start = Clock::now();
+                run();
+                best[i] = std::min(best[i], secondsSince(start));
+                ++i;
+            }(runs),
+            ...);
+    }
+    return best;
 }
 
 // The shortest of the times `work` reports of itself in `runs` runs.

@@ -23,6 +23,8 @@ const std::vector<Command>& commands() {
         {"jobs", "print the stored jobs and their statistics lists as JSON", runJobs},
         {"export", "write a statistics workbook of a stored job", runExport},
         {"dimension", "the circuits each trunk group of a job needs, by Erlang B", runDimension},
+        {"forecast", "a trunk group's history across the jobs of an exchange, and when it runs out",
+         runForecast},
         {"check", "check a database: its structure, unique keys and marks", runCheck},
         {"copy", "copy every row of a database into an empty one", runCopy},
     };
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
 #ifdef TRAXEL_CLI_CHARTS
     // The charts are drawn by the window's own routine, which needs the toolkit of the
     // windows, though never a display.
-    const bool drawsCharts = argc > 1 && std::strcmp(argv[1], "chart") == 0;
+    const bool drawsCharts =
+        argc > 1 && (std::strcmp(argv[1], "chart") == 0 || std::strcmp(argv[1], "forecast") == 0);
     if (drawsCharts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app =

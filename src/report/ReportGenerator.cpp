@@ -1,5 +1,6 @@
 #include "report/ReportGenerator.h"
 
+#include "common/DateTime.h"
 #include "common/Errors.h"
 
 #include <algorithm>
@@ -99,6 +100,16 @@ std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
           QStringLiteral("длина периода %1 мин").arg(options.periodMinutes));
     check(options.jobs >= 1 && options.jobs <= std::min(options.trunkGroups, 65535),
           QStringLiteral("число заданий %1").arg(options.jobs));
+    check(options.firstSeqNbr >= 0 && options.firstSeqNbr + options.jobs - 1 <= 65535,
+          QStringLiteral("номер задания %1").arg(options.firstSeqNbr));
+    check(std::isfinite(options.growthPercent) && options.growthPercent > -100 &&
+              options.growthPercent <= 1000,
+          QStringLiteral("рост %1 %").arg(options.growthPercent));
+    check(isValidDate(options.firstDay.year, options.firstDay.month, options.firstDay.day),
+          QStringLiteral("первый день %1-%2-%3")
+              .arg(options.firstDay.year)
+              .arg(options.firstDay.month)
+              .arg(options.firstDay.day));
 
     Noise noise(options.seed);
     std::vector<MnemonicEntry> names;
@@ -161,10 +172,22 @@ std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
         return date;
     };
 
+    // The traffic of day d grows from 2026-01-01 on by the growth a year.
+    const TDateTime growthOrigin = encodeDate(2026, 1, 1);
+    const TDateTime firstDay =
+        encodeDate(options.firstDay.year, options.firstDay.month, options.firstDay.day);
+    const double yearlyFactor = 1 + options.growthPercent / 100;
+    const auto growth = [&](int d) {
+        if (options.growthPercent == 0)
+            return 1.0;
+        return std::pow(yearlyFactor, (firstDay + d - growthOrigin) / 365.25);
+    };
+
     for (int j = 0; j < options.jobs; ++j) {
         for (int d = 0; d < options.days; ++d) {
+            const double grown = growth(d);
             JobPlan piece;
-            piece.SeqNbr = static_cast<std::uint16_t>(100 + j);
+            piece.SeqNbr = static_cast<std::uint16_t>(options.firstSeqNbr + j);
             piece.date = options.firstDay;
             piece.MSTID = options.MSTID;
             piece.periods.push_back(
@@ -173,7 +196,7 @@ std::vector<MnemonicEntry> generateReport(const ReportGeneratorOptions& options,
             for (int start = 0; start < minutesPerDay; start += options.periodMinutes) {
                 const int end = std::min(minutesPerDay, start + options.periodMinutes);
                 OutputPeriodPlan output{minuteOfDay(start), minuteOfDay(end), {}, {}};
-                const double load = dailyLoad((start + end) / 2.0);
+                const double load = dailyLoad((start + end) / 2.0) * grown;
                 for (std::size_t k = static_cast<std::size_t>(j); k < groups.size();
                      k += static_cast<std::size_t>(options.jobs)) {
                     const GroupProfile& g = groups[k];

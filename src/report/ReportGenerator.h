@@ -16,6 +16,7 @@ struct ReportGeneratorOptions {
     int days = 1;
     int periodMinutes = 15; // length of an output period; the last one of a day may be shorter
     int jobs = 1;           // trunk groups are dealt out to the jobs in turn
+    int firstSeqNbr = 100;  // the jobs are numbered from it
     std::uint32_t seed = 1;
     RawDate firstDay{2026, 12, 1};
     QByteArray MSTID = QByteArrayLiteral("MSK");
@@ -24,6 +25,10 @@ struct ReportGeneratorOptions {
     // Trunk groups added after the others, each an outgoing and an incoming id of one
     // name (a bothway group whose directions the exchange counts under two ids).
     int pairedGroups = 0;
+    // Growth of the traffic in percent a year: a day's traffic is multiplied by
+    // (1 + P/100)^((day - 2026-01-01) / 365.25), so that reports generated for later dates
+    // carry more, as a network's history does. The noise stays the same for the same seed.
+    double growthPercent = 0;
 };
 
 struct GeneratedReport {

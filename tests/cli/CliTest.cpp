@@ -259,6 +259,10 @@ TEST_F(Cli, UsageFaults) {
         strings({"gen", "--out", "x", "--days", "-1"}),
         strings({"gen", "--out", "x", "--seed", "99999999999"}),
         strings({"gen", "--out", "x", "--tkgs", "ten"}),
+        strings({"gen", "--out", "x", "--date", "2026-02-30"}),
+        strings({"gen", "--out", "x", "--exchange", "MOSCOW"}),
+        strings({"gen", "--out", "x", "--growth", "-100"}),
+        strings({"gen", "--out", "x", "--seq", "65535", "--jobs", "2", "--tkgs", "2"}),
         strings({"import", "--wait", "-5", "r.mea"}),
         strings({"chart", "--job", "1", "--from", "x", "--out", "c.json"}),
         strings({"chart", "--job", "1", "--from", "-1", "--out", "c.json"}),
@@ -285,7 +289,7 @@ TEST_F(Cli, UsageFaults) {
         EXPECT_TRUE(run.err.contains("--help")) << run.err.toStdString();
     }
     for (const char* command :
-         {"dump", "names", "gen", "import", "jobs", "export", "delete", "chart"}) {
+         {"dump", "names", "gen", "import", "jobs", "export", "delete", "chart", "forecast"}) {
         const CliRun run = runCli({QString::fromUtf8(command), QStringLiteral("--help")});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.out.startsWith(QByteArray(QByteArray("Usage: traxel-cli ") + command)))
@@ -464,6 +468,20 @@ TEST_F(Cli, OutputTargetsThatAreNoRegularFileAreRefused) {
         {QStringList{QStringLiteral("dimension"), QStringLiteral("--db"), db} +
              strings({"--job", "100"}),
          ".xlsx"},
+        {QStringList{QStringLiteral("forecast"), QStringLiteral("--db"), db} +
+             strings({"--exchange", "MSK"}),
+         ".json"},
+        {QStringList{QStringLiteral("forecast"), QStringLiteral("--db"), db} +
+             strings({"--exchange", "MSK"}),
+         ".xlsx"},
+        {QStringList{QStringLiteral("forecast"), QStringLiteral("--db"), db} +
+             strings({"--exchange", "MSK", "--tkg", "1000"}),
+         ".svg"},
+#ifdef TRAXEL_CLI_CHARTS
+        {QStringList{QStringLiteral("forecast"), QStringLiteral("--db"), db} +
+             strings({"--exchange", "MSK", "--tkg", "1000"}),
+         ".png"},
+#endif
     };
     const struct {
         const char* name;
@@ -529,6 +547,131 @@ TEST_F(Cli, OutputTargetsThatAreNoRegularFileAreRefused) {
             .contains(QStringLiteral("traxel-cli chart: Неправильно задан период обработки!")))
         << backwards.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/c.json")));
+}
+
+// Three monthly jobs of a week each, from 2027-01-01, traffic growing 20 % a year, of
+// exchange TVR: trunk groups 1000 outgoing, 1001 incoming and 1002 both (also bothway).
+QString importHistory(const QString& folder) {
+    const QString db = folder + QStringLiteral("/history.sqlite");
+    for (const char* month : {"01", "02", "03"}) {
+        const QString out = folder + QStringLiteral("/m") + QString::fromUtf8(month);
+        const QString date = QStringLiteral("2027-%1-01").arg(QString::fromUtf8(month));
+        EXPECT_EQ(runCli(strings({"gen", "--tkgs", "3", "--days", "7", "--period-minutes", "60",
+                                  "--exchange", "TVR", "--growth", "20", "--seq", month, "--out"})
+                         << out << QStringLiteral("--date") << date)
+                      .exitCode,
+                  0);
+        EXPECT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db,
+                          out + QStringLiteral("/report.mea")})
+                      .exitCode,
+                  0);
+    }
+    return db;
+}
+
+QStringList keysOf(const QJsonObject& object) {
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+TEST_F(Cli, ForecastOfAGeneratedHistory) {
+    const QString db = importHistory(dir_.path());
+    const QStringList base = {QStringLiteral("forecast"), QStringLiteral("--db"), db,
+                              QStringLiteral("--exchange"), QStringLiteral("TVR")};
+    const CliRun run = runCli(base);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The keys in the order the help gives them.
+    EXPECT_TRUE(run.out.startsWith(
+        R"({"exchange":"TVR","options":{"model":"auto","horizon_months":[6,12,24],)"
+        R"("max_months":36,"gos_normal":0.01,"gos_high":0.07,"spare":0.2,"min_coverage":0.9,)"
+        R"("jobs":[{"seq":1,"date":"2027-01-01"},{"seq":2,"date":"2027-02-01"},)"
+        R"({"seq":3,"date":"2027-03-01"}]},"groups":[{"name":"MSK-PUSH-01","direction":"OG",)"
+        R"("obj_id":1000,"status":"ok","jobs":3,"history":[{"date":"2027-01-01","offered":)"))
+        << run.out.left(600).toStdString();
+    const QJsonObject forecast = QJsonDocument::fromJson(run.out).object();
+    const QJsonArray groups = forecast[u"groups"].toArray();
+    ASSERT_EQ(groups.size(), 4); // 1000 OG, 1002 OG, 1001 INC, 1002 INC
+    QStringList seen;
+    for (const auto& value : groups)
+        seen << QStringLiteral("%1 %2")
+                    .arg(value[u"obj_id"].toInt())
+                    .arg(value[u"direction"].toString());
+    EXPECT_EQ(seen, strings({"1000 OG", "1002 OG", "1001 INC", "1002 INC"}));
+    const QJsonObject first = groups[0].toObject();
+    EXPECT_EQ(keysOf(first),
+              strings({"direction", "exhaustion", "flags", "growth_per_year", "history", "horizons",
+                       "jobs", "model", "name", "obj_id", "rse", "status", "trunks"}));
+    const QJsonArray history = first[u"history"].toArray();
+    ASSERT_EQ(history.size(), 21);
+    EXPECT_EQ(history[20][u"date"].toString(), QStringLiteral("2027-03-07"));
+    const QJsonArray horizons = first[u"horizons"].toArray();
+    ASSERT_EQ(horizons.size(), 3);
+    const char* dates[] = {"2027-09-07", "2028-03-07", "2029-03-07"};
+    for (qsizetype k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const QJsonObject h = horizons[k].toObject();
+        EXPECT_EQ(keysOf(h), strings({"band", "daily_peak", "date", "months", "offered_high",
+                                      "offered_normal", "trunks_needed"}));
+        EXPECT_EQ(h[u"date"].toString(), QString::fromUtf8(dates[k]));
+        EXPECT_LT(h[u"band"][0].toDouble(), h[u"daily_peak"].toDouble());
+        EXPECT_GT(h[u"band"][1].toDouble(), h[u"daily_peak"].toDouble());
+        EXPECT_GT(h[u"offered_high"].toDouble(), h[u"offered_normal"].toDouble());
+    }
+    // The traffic grows: each horizon needs at least the circuits of the one before.
+    EXPECT_GT(first[u"growth_per_year"].toDouble(), 0);
+    EXPECT_LE(horizons[0][u"trunks_needed"].toInt(), horizons[2][u"trunks_needed"].toInt());
+    const QJsonArray bothway = forecast[u"bothway"].toArray();
+    ASSERT_EQ(bothway.size(), 1);
+    EXPECT_EQ(bothway[0][u"direction"].toString(), QStringLiteral("BW"));
+    EXPECT_EQ(bothway[0][u"obj_id"].toInt(), 1002);
+    EXPECT_EQ(bothway[0][u"inc_obj_id"].toInt(), 1002);
+
+    // One job: too few days; the keys of a forecast are left out, the one job said.
+    const CliRun one = runCli(base + strings({"--jobs", "2", "--tkg", "1001"}));
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    const QJsonObject few = QJsonDocument::fromJson(one.out).object()[u"groups"][0].toObject();
+    EXPECT_EQ(keysOf(few), strings({"direction", "flags", "history", "jobs", "name", "obj_id",
+                                    "status", "trunks"}));
+    EXPECT_EQ(few[u"status"].toString(), QStringLiteral("few_data"));
+    EXPECT_EQ(few[u"direction"].toString(), QStringLiteral("INC"));
+    EXPECT_EQ(few[u"flags"].toArray().toVariantList(), QVariantList({QStringLiteral("one_job")}));
+
+    const CliRun svg =
+        runCli(base + strings({"--tkg", "1000:OG", "--out"}) + QStringList{path("c.svg")});
+    ASSERT_EQ(svg.exitCode, 0) << svg.err.toStdString();
+    EXPECT_TRUE(readAll(path("c.svg")).contains("<svg"));
+    const CliRun book = runCli(base + QStringList{QStringLiteral("--out"), path("f.xlsx")});
+    ASSERT_EQ(book.exitCode, 0) << book.err.toStdString();
+    EXPECT_TRUE(readAll(path("f.xlsx")).startsWith("PK"));
+
+    const struct {
+        QStringList args;
+        const char* said;
+    } faults[] = {
+        {{QStringLiteral("forecast"), QStringLiteral("--db"), db, QStringLiteral("--exchange"),
+          QStringLiteral("SPB")},
+         "traxel-cli forecast: нет заданий станции SPB"},
+        {base + strings({"--jobs", "1,9"}), "traxel-cli forecast: нет задания 9 станции TVR"},
+        {base + strings({"--tkg", "1001:OG"}),
+         "traxel-cli forecast: нет транкгруппы 1001:OG у станции TVR"},
+        {base + strings({"--gos-normal", "2"}), "Допустимые потери должны лежать между 0 и 1"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.said);
+        const CliRun failed = runCli(fault.args);
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(failed.err).contains(QString::fromUtf8(fault.said)))
+            << failed.err.toStdString();
+        EXPECT_TRUE(failed.out.isEmpty());
+    }
+    for (const QStringList& usage :
+         {base + strings({"--model", "cubic"}), base + strings({"--horizon-months", "0"}),
+          base + strings({"--jobs", ""}), base + strings({"--tkg", "1000:XX"}),
+          base + strings({"--out", "c.png"}), strings({"forecast", "--db", "x"})}) {
+        SCOPED_TRACE(usage.join(u' ').toStdString());
+        EXPECT_EQ(runCli(usage).exitCode, 2);
+    }
 }
 
 // A small file system of its own, mounted where the test may (as root), unmounted after.

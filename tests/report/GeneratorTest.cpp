@@ -4,6 +4,7 @@
 #include "support/ReportFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -102,6 +103,38 @@ TEST(ReportGenerator, DailyCurveHasAMorningAndAnEveningPeak) {
     }
 }
 
+// A history: the jobs are numbered from the first number given, on the exchange and first
+// day given, and the traffic of a day a year after 2026-01-01 is the growth more than the
+// same seed gives without growth (below the circuits, where nothing caps it).
+TEST(ReportGenerator, JobsOfAHistoryCarryTheirGrowth) {
+    ReportGeneratorOptions plain;
+    plain.trunkGroups = 6;
+    plain.jobs = 2;
+    plain.periodMinutes = 60;
+    plain.firstDay = {2027, 1, 1};
+    plain.firstSeqNbr = 7;
+    plain.MSTID = QByteArrayLiteral("TVR");
+    ReportGeneratorOptions grown = plain;
+    grown.growthPercent = 20;
+    const GeneratedReport before = generateReport(plain);
+    const GeneratedReport after = generateReport(grown);
+    ASSERT_EQ(after.report.jobs.size(), 2u);
+    EXPECT_EQ(after.report.jobs[0].SeqNbr, 7);
+    EXPECT_EQ(after.report.jobs[1].SeqNbr, 8);
+    EXPECT_EQ(after.report.jobs[1].MSTID, QByteArrayLiteral("TVR"));
+    EXPECT_EQ(after.report.jobs[0].date.year, 2027);
+    // 2027-01-01 is 365 days after 2026-01-01: a factor of 1.2^(365/365.25).
+    const double factor = std::pow(1.2, 365 / 365.25);
+    const auto& quiet = before.report.jobs[0].periods[0].outputs[3].og;
+    const auto& busy = after.report.jobs[0].periods[0].outputs[3].og;
+    ASSERT_EQ(quiet.size(), busy.size());
+    for (std::size_t g = 0; g < quiet.size(); ++g) {
+        SCOPED_TRACE(g);
+        ASSERT_GT(quiet[g].OCC, 0.5);
+        EXPECT_NEAR(busy[g].OCC, quiet[g].OCC * factor, 0.011);
+    }
+}
+
 TEST(ReportGenerator, OptionsOutOfRange) {
     const auto with = [](auto change) {
         ReportGeneratorOptions options;
@@ -113,6 +146,10 @@ TEST(ReportGenerator, OptionsOutOfRange) {
     EXPECT_THROW(generateReport(with([](auto& o) { o.jobs = 21; })), AppError);
     EXPECT_THROW(generateReport(with([](auto& o) { o.periodMinutes = 0; })), AppError);
     EXPECT_THROW(generateReport(with([](auto& o) { o.days = 0; })), AppError);
+    EXPECT_THROW(generateReport(with([](auto& o) { o.growthPercent = -100; })), AppError);
+    EXPECT_THROW(generateReport(with([](auto& o) { o.firstSeqNbr = 65535, o.jobs = 2; })),
+                 AppError);
+    EXPECT_THROW(generateReport(with([](auto& o) { o.firstDay = {2026, 2, 30}; })), AppError);
 }
 
 } // namespace
