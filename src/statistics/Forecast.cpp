@@ -424,8 +424,9 @@ GroupInJob groupInJob(int measIdx, TDateTime lastDate, DimensionedGroup& group,
 ExchangeForecast forecastExchange(TDataModule1& dataModule, const QString& MSTID,
                                   const std::vector<StoredJob>& jobs,
                                   const ForecastOptions& options, const ExportProgress& progress) {
-    ExportRequest probe;
+    ExportRequest probe; // the options alone: one period, one entry
     probe.dimensioning = options.dimensioning;
+    probe.trunkGroups = {0};
     if (const auto fault = checkExportRequest(ExportKind::Dimensioning, probe, 1, 1))
         throw EExportRequestError(fault->text);
 
