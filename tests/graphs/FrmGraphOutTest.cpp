@@ -21,9 +21,11 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRubberBand>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -784,6 +786,97 @@ TEST_F(FrmGraphOutTest, ADoubleClickOnAnAxisZoomsTwiceAndOnASeriesChoosesItsColo
     doubleClick(on);
     EXPECT_EQ(colourDialogs, 1);
     EXPECT_EQ(w_.chart().valueShown(), values);
+}
+
+// Beside the axis clicks, the wheel zooms around the pointer (the time axis; the value
+// axis with Ctrl or over it) and a left drag over the plot zooms into its rectangle;
+// "Убрать увеличение" undoes them all.
+TEST_F(FrmGraphOutTest, TheWheelAndARectangleZoomAndUnzoomUndoesThem) {
+    const M_ORJ_List model = fourPeriods();
+    openFromMemory(model);
+    const PlotRect plot = w_.chart().plotRect();
+    const auto timeAt = [&](int x) {
+        return GraphChart::toDays(w_.Chart1->xAxis->pixelToCoord(x));
+    };
+    const auto valueAt = [&](int y) { return w_.Chart1->yAxis->pixelToCoord(y); };
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), w_.Chart1->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w_.Chart1, &e);
+    };
+    enum class Act { Wheel, CtrlWheel, Drag };
+    const QPoint middle((plot.left + 2 * plot.right) / 3, (2 * plot.top + plot.bottom) / 3);
+    const QPoint valueAxis(plot.left - 5, middle.y());
+    const QPoint corner(plot.left + (plot.right - plot.left) / 4, plot.bottom - 30);
+    struct Case {
+        const char* what;
+        Act act;
+        QPoint at, to;
+        int notches;
+        bool time, value; // which axis zooms
+    } const cases[] = {
+        {"wheel over the plot", Act::Wheel, middle, {}, 1, true, false},
+        {"two notches", Act::Wheel, middle, {}, 2, true, false},
+        {"Ctrl+wheel", Act::CtrlWheel, middle, {}, 1, false, true},
+        {"wheel over the value axis", Act::Wheel, valueAxis, {}, 1, false, true},
+        {"wheel out of the full view", Act::Wheel, middle, {}, -1, false, false},
+        {"rectangle", Act::Drag, corner, middle, 0, true, true},
+        {"rectangle dragged back past the plot", Act::Drag, middle, {0, 0}, 0, true, true},
+        {"flat rectangle", Act::Drag, corner, {middle.x(), corner.y() + 3}, 0, true, false},
+        {"click", Act::Drag, middle, middle, 0, false, false},
+    };
+    w_.btnUnZoom->click();
+    const AxisRange fullTime = w_.chart().timeShown();
+    const AxisRange fullValue = w_.chart().valueShown();
+    ASSERT_GT(fullTime.max, fullTime.min);
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        const double timeThere = timeAt(t.at.x()), valueThere = valueAt(t.at.y());
+        if (t.act == Act::Drag) {
+            const QPoint to(std::clamp(t.to.x(), plot.left, plot.right),
+                            std::clamp(t.to.y(), plot.top, plot.bottom));
+            const double timeTo = timeAt(to.x()), valueTo = valueAt(to.y());
+            mouse(QEvent::MouseButtonPress, t.at, Qt::LeftButton);
+            mouse(QEvent::MouseMove, t.to, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, t.to, Qt::NoButton);
+            if (t.time) {
+                EXPECT_NEAR(w_.chart().timeShown().min, std::min(timeThere, timeTo), 1e-9);
+                EXPECT_NEAR(w_.chart().timeShown().max, std::max(timeThere, timeTo), 1e-9);
+            }
+            if (t.value) {
+                EXPECT_NEAR(w_.chart().valueShown().min, std::min(valueThere, valueTo), 1e-9);
+                EXPECT_NEAR(w_.chart().valueShown().max, std::max(valueThere, valueTo), 1e-9);
+            }
+        } else {
+            QWheelEvent wheel(QPointF(t.at), w_.Chart1->mapToGlobal(QPointF(t.at)), QPoint(),
+                              QPoint(0, 120 * t.notches), Qt::NoButton,
+                              t.act == Act::CtrlWheel ? Qt::ControlModifier : Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w_.Chart1, &wheel);
+            const double share = std::pow(0.8, t.notches);
+            if (t.time) { // the time under the pointer stays under it
+                EXPECT_NEAR(timeAt(t.at.x()), timeThere, 1e-6);
+                const AxisRange r = w_.chart().timeShown();
+                EXPECT_NEAR(r.max - r.min, share * (fullTime.max - fullTime.min), 1e-9);
+            }
+            if (t.value) {
+                EXPECT_NEAR(valueAt(t.at.y()), valueThere, 1e-6);
+                const AxisRange r = w_.chart().valueShown();
+                EXPECT_NEAR(r.max - r.min, share * (fullValue.max - fullValue.min), 1e-9);
+            }
+        }
+        if (!t.time) {
+            EXPECT_EQ(w_.chart().timeShown(), fullTime);
+        }
+        if (!t.value) {
+            EXPECT_EQ(w_.chart().valueShown(), fullValue);
+        }
+        EXPECT_FALSE(w_.Chart1->findChild<QRubberBand*>()->isVisible());
+        w_.btnUnZoom->click();
+        EXPECT_EQ(w_.chart().timeShown(), fullTime);
+        EXPECT_EQ(w_.chart().valueShown(), fullValue);
+    }
 }
 
 // One trunk group over `days` days of output periods of `minutes`.

@@ -27,6 +27,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRubberBand>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -306,6 +307,7 @@ void TfrmGraphOut::createChart() {
     Chart1->installEventFilter(this);
     Chart1->setContextMenuPolicy(Qt::NoContextMenu);
     chart_ = std::make_unique<GraphChart>(*Chart1);
+    zoomRectangle_ = new QRubberBand(QRubberBand::Rectangle, Chart1);
     chartMenu_ = new QMenu(this);
     connect(chartMenu_->addAction(QStringLiteral("Сохранить как PNG...")), &QAction::triggered,
             this, [this] { handle([this] { saveChartAs(false); }); });
@@ -826,9 +828,25 @@ bool TfrmGraphOut::eventFilter(QObject* watched, QEvent* e) {
             });
             break;
         }
-        case QEvent::MouseButtonRelease:
-            runHandler(prompts_, [&] { Chart1MouseUp(static_cast<QMouseEvent*>(e)->button()); });
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint p = m->position().toPoint();
+            runHandler(prompts_, [&] {
+                if (m->button() == Qt::LeftButton)
+                    Chart1RectangleEnd(p.x(), p.y());
+                Chart1MouseUp(m->button());
+            });
             break;
+        }
+        case QEvent::Wheel: {
+            auto* w = static_cast<QWheelEvent*>(e);
+            const QPoint p = w->position().toPoint();
+            const double steps = w->angleDelta().y() / 120.0;
+            runHandler(prompts_, [&] {
+                Chart1MouseWheel(w->modifiers().testFlag(Qt::ControlModifier), p.x(), p.y(), steps);
+            });
+            return true; // the chart's own wheel handling is not used
+        }
         case QEvent::MouseButtonDblClick: {
             // The second press of a double click comes as this event alone: on an axis it
             // zooms once more; on the plot, with the left button, it chooses a colour.
@@ -854,6 +872,14 @@ bool TfrmGraphOut::eventFilter(QObject* watched, QEvent* e) {
 void TfrmGraphOut::Chart1MouseMove(bool shift, int X, int Y) {
     LastMouseX = X;
     LastMouseY = Y;
+    if (zoomFrom_) {
+        const PlotRect plot = chart_->plotRect();
+        const QPoint to(std::clamp(X, plot.left, plot.right), std::clamp(Y, plot.top, plot.bottom));
+        zoomRectangle_->setGeometry(QRect(*zoomFrom_, to).normalized());
+        zoomRectangle_->show();
+        Chart1->setCursor(Qt::CrossCursor);
+        return;
+    }
     switch (chartRegion(chart_->plotRect(), X, Y)) {
     case ChartRegion::Plot:
         if (shift) {
@@ -930,11 +956,66 @@ void TfrmGraphOut::Chart1MouseDown(Qt::MouseButton button, bool shift, int X, in
         scrolledSincePress_ = false;
         Chart1->setCursor(cursors_.shape(crHandGrab));
         repaint();
+    } else if (button == Qt::LeftButton && region == ChartRegion::Plot && !shift) {
+        zoomFrom_ = QPoint(X, Y);
     } else if (button == Qt::LeftButton && region == ChartRegion::ValueAxis) {
         zoom(true, valueAxisClick(plot, PlotHeight, Y), shift);
     } else if (button == Qt::LeftButton && region == ChartRegion::TimeAxis) {
         zoom(false, timeAxisClick(plot, PlotWidth, X), shift);
     }
+}
+
+AxisRange TfrmGraphOut::fullView(bool valueAxis) const {
+    if (valueAxis)
+        return valueAxes(content_, selection_->activeSeries()).left;
+    return chart_->anyActive() ? chart_->dataX() : chart_->timeLimits;
+}
+
+void TfrmGraphOut::setLimits(bool valueAxis, AxisRange limits) {
+    if (!(limits.max > limits.min))
+        return;
+    (valueAxis ? chart_->valueFixed : chart_->timeFixed) = true;
+    (valueAxis ? chart_->valueLimits : chart_->timeLimits) = limits;
+}
+
+void TfrmGraphOut::Chart1MouseWheel(bool ctrl, int X, int Y, double steps) {
+    const ChartRegion region = chartRegion(chart_->plotRect(), X, Y);
+    if (region == ChartRegion::Elsewhere || steps == 0 || !chart_->anyActive())
+        return;
+    const bool valueAxis = ctrl || region == ChartRegion::ValueAxis;
+    const AxisRange shown = valueAxis ? chart_->valueShown() : chart_->timeShown();
+    const double at = valueAxis ? Chart1->yAxis->pixelToCoord(Y)
+                                : GraphChart::toDays(Chart1->xAxis->pixelToCoord(X));
+    setLimits(valueAxis, wheelZoom(shown, at, steps, fullView(valueAxis)));
+    chart_->redraw();
+}
+
+void TfrmGraphOut::Chart1RectangleEnd(int X, int Y) {
+    if (!zoomFrom_)
+        return;
+    const QPoint from = *zoomFrom_;
+    zoomFrom_.reset();
+    zoomRectangle_->hide();
+    const PlotRect plot = chart_->plotRect();
+    const QPoint to(std::clamp(X, plot.left, plot.right), std::clamp(Y, plot.top, plot.bottom));
+    // A side of a few pixels is a click: only the axes along which the rectangle was drawn
+    // zoom.
+    constexpr int least = 5;
+    bool zoomed = false;
+    if (std::abs(to.x() - from.x()) > least && chart_->anyActive()) {
+        const double a = GraphChart::toDays(Chart1->xAxis->pixelToCoord(from.x()));
+        const double b = GraphChart::toDays(Chart1->xAxis->pixelToCoord(to.x()));
+        setLimits(false, {std::min(a, b), std::max(a, b)});
+        zoomed = true;
+    }
+    if (std::abs(to.y() - from.y()) > least && chart_->anyActive()) {
+        const double a = Chart1->yAxis->pixelToCoord(from.y());
+        const double b = Chart1->yAxis->pixelToCoord(to.y());
+        setLimits(true, {std::min(a, b), std::max(a, b)});
+        zoomed = true;
+    }
+    if (zoomed)
+        chart_->redraw();
 }
 
 void TfrmGraphOut::Chart1MouseUp(Qt::MouseButton button) {

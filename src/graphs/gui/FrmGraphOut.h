@@ -26,6 +26,7 @@ class QListWidget;
 class QMenu;
 class QPrinter;
 class QPushButton;
+class QRubberBand;
 class QToolButton;
 class QCustomPlot;
 class QAction;
@@ -149,6 +150,11 @@ public slots:
     void Chart1MouseMove(bool shift, int X, int Y);
     void Chart1MouseDown(Qt::MouseButton button, bool shift, int X, int Y);
     void Chart1MouseUp(Qt::MouseButton button);
+    // Beside the axis clicks: the wheel zooms the time axis around the pointer (over the
+    // value axis, or with Ctrl, the value axis), `steps` notches (positive: in); a left
+    // drag over the plot draws a rectangle that the axes zoom into on release.
+    void Chart1MouseWheel(bool ctrl, int X, int Y, double steps);
+    void Chart1RectangleEnd(int X, int Y);
     void Chart1AfterDraw();
     void FormKeyDown();
     void FormKeyUp();
@@ -188,6 +194,9 @@ private:
     void setOrjHint();
     void zoom(bool valueAxis, double c, bool out);
     void scroll(bool valueAxis, double d);
+    // What "Убрать увеличение" shows of an axis.
+    AxisRange fullView(bool valueAxis) const;
+    void setLimits(bool valueAxis, AxisRange limits);
     void readout(int X, int Y);
     BusyHourBandSource bandSource() const;
     // The band's menu items follow what is shown: greyed with a hint where they cannot act.
@@ -218,6 +227,9 @@ private:
     int lineWidth_ = 1;
     int depth_ = 0;
     bool scrolledSincePress_ = false;
+    // The zoom rectangle while the left button is held over the plot.
+    QRubberBand* zoomRectangle_ = nullptr;
+    std::optional<QPoint> zoomFrom_;
     QMenu* chartMenu_ = nullptr;
     QAction* markBand_ = nullptr;
     QAction* unmarkBand_ = nullptr;
