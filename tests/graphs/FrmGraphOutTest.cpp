@@ -8,11 +8,13 @@
 #include "ui/Cursors.h"
 #include "ui/Hints.h"
 #include "ui/Pictures.h"
+#include "ui/UserSettings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -20,8 +22,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRubberBand>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -486,6 +490,96 @@ TEST_F(FrmGraphOutTest, PrintWritesTheChart) {
     EXPECT_TRUE(prompts_.messages()[1].text.contains(QStringLiteral("символическая ссылка")));
     EXPECT_EQ(QFileInfo(pdf).size(), pdfSize);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+QColor mostFrequentColour(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+// The text of a PDF file and the colours of its first page, as a reader shows them.
+QString pdfText(const QString& pdf) {
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    run.waitForFinished(30000);
+    return QString::fromUtf8(run.readAllStandardOutput()).simplified();
+}
+QImage pdfPage(const QString& pdf, const QString& prefix) {
+    QProcess run;
+    run.start(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+               QStringLiteral("-singlefile"), pdf, prefix});
+    run.waitForFinished(30000);
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// A printed chart and its PDF file lie landscape, on white paper, under a heading that
+// names job, exchange and days; the file dialog proposes a name that says what is shown,
+// in the folder used last.
+TEST_F(FrmGraphOutTest, ThePrintedPageIsLandscapeWhiteAndHeadedAndTheFileIsNamed) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftotext and pdftoppm read the PDF files";
+    const QColor face = w_.palette().color(QPalette::Window);
+    ASSERT_NE(face, QColor(Qt::white));
+    struct Case {
+        bool database;
+        QString heading, fileName;
+    } const cases[] = {
+        {false, QStringLiteral("Задания SEQ 1, 2, MSTID MSK, 01.12.2026 – 02.12.2026"),
+         QStringLiteral("Traxel-100_(OG)-1+2-20261201-20261202.pdf")},
+        {true, QStringLiteral("Задание SEQ 1, АТС MSK, 01.12.2026"),
+         QStringLiteral("Traxel-100(OG)-1-20261201.pdf")},
+    };
+    userSettings().remove(QStringLiteral("charts/folder"));
+    QString firstFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(firstFolder).isDir())
+        firstFolder = QDir::homePath();
+    QTemporaryDir dir;
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.database);
+        if (t.database)
+            openFromDatabase();
+        else
+            openFromMemory(model_);
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        std::optional<QPageLayout::Orientation> offered;
+        w_.choosePrinter = [&](QPrinter& printer) {
+            offered = printer.pageLayout().orientation();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        };
+        w_.btnPrint->click();
+        EXPECT_EQ(offered, QPageLayout::Landscape);
+        const QString saved = dir.filePath(t.fileName);
+        prompts_.chooseFileNext(saved);
+        w_.saveChartAs(true);
+        ASSERT_FALSE(prompts_.fileRequests().empty());
+        const OpenFileRequest& asked = prompts_.fileRequests().back();
+        const QString folder = t.database ? dir.path() : firstFolder;
+        EXPECT_EQ(asked.initialDir, folder);
+        EXPECT_EQ(asked.fileName, QDir(folder).filePath(t.fileName));
+        for (const QString& pdf : {printed, saved}) {
+            SCOPED_TRACE(pdf.toStdString());
+            EXPECT_TRUE(pdfText(pdf).startsWith(t.heading)) << pdfText(pdf).toStdString();
+            const QImage page = pdfPage(pdf, dir.filePath(QStringLiteral("page")));
+            ASSERT_FALSE(page.isNull());
+            EXPECT_GT(page.width(), page.height());
+            int faceShown = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    faceShown += QColor(page.pixel(x, y)) == face;
+            EXPECT_EQ(mostFrequentColour(page, page.rect()), QColor(Qt::white));
+            EXPECT_LT(faceShown, page.width() * page.height() / 100);
+        }
+        w_.done(0);
+    }
 }
 
 TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
@@ -1086,16 +1180,6 @@ TEST_F(FrmGraphOutTest, F1OpensTheHelpAndEscClosesTheWindow) {
     press(w_.cklbTkgList, Qt::Key_Escape);
     EXPECT_FALSE(w_.isVisible());
     EXPECT_EQ(w_.cklbTkgList->count(), 0); // closed as by its close button
-}
-
-QColor mostFrequentColour(const QImage& image, const QRect& area) {
-    std::map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](auto& a, auto& b) { return a.second < b.second; });
-    return most == counts.end() ? QColor() : QColor(most->first);
 }
 
 // The series stand out on the window's face: the back wall lets it show through.

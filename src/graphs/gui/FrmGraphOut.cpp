@@ -11,12 +11,15 @@
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
 #include "ui/Pictures.h"
+#include "ui/UserSettings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +32,7 @@
 #include <QRadioButton>
 #include <QRubberBand>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <qcustomplot.h>
@@ -40,6 +44,8 @@ namespace {
 constexpr int clientWidth = 778;
 constexpr int clientHeight = 445;
 constexpr int graphWindowHelp = 45;
+// The folder a chart file was saved in last, proposed for the next one.
+const QString chartFolderKey = QStringLiteral("charts/folder");
 
 // Controls keep their help context for the help key.
 void setHelpContext(QWidget* widget, int context) {
@@ -405,6 +411,7 @@ void TfrmGraphOut::FormActivate() {
         exchName_.clear();
         GraphContent content = loadGraphContent(*orjList_, *tkgMnemList_, *palette_);
         takeContent(std::move(content));
+        subject_ = memorySubject();
         showSelection();
     }
     setOrjHint();
@@ -489,6 +496,7 @@ GraphSelection::MarksState TfrmGraphOut::marksState() const {
 void TfrmGraphOut::contentReset(bool keepLists) {
     removeBand();
     shownDays_.clear();
+    subject_ = ChartSubject();
     chart_->setContent(nullptr);
     content_ = GraphContent();
     selection_ = std::make_unique<GraphSelection>(content_, marksState());
@@ -686,9 +694,12 @@ void TfrmGraphOut::Chart1DblClick() {
 void TfrmGraphOut::btnPrintClick() {
     handle([&] {
         QPrinter printer;
+        // A chart is wider than high: the page lies so, unless the user turns it.
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setDocName(chartHeading(subject_));
         if (!choosePrinter(printer))
             return;
-        chart_->render(printer);
+        chart_->renderPage(printer, chartHeading(subject_));
     });
 }
 
@@ -745,6 +756,25 @@ void TfrmGraphOut::applyJob(const StoredJob& job) {
     updating_ = false;
 }
 
+ChartSubject TfrmGraphOut::memorySubject() const {
+    ChartSubject subject;
+    if (!orjList_)
+        return subject;
+    for (std::size_t j = 0; j < orjList_->size(); ++j) {
+        const M_ORJ& job = (*orjList_)[j];
+        subject.jobs.push_back(job.SeqNbr);
+        if (subject.MSTID.isEmpty())
+            subject.MSTID = job.MSTID;
+        for (std::size_t k = 0; k < job.RecPeriods.size(); ++k) {
+            const TDateTime day = job.RecPeriods[k].RecDate;
+            subject.firstDay = subject.hasDays ? std::min(subject.firstDay, day) : day;
+            subject.lastDay = subject.hasDays ? std::max(subject.lastDay, day) : day;
+            subject.hasDays = true;
+        }
+    }
+    return subject;
+}
+
 void TfrmGraphOut::setOrjHint() {
     setHint(cbORJ, QStringLiteral("Задание на измерения для ") + exchName_);
 }
@@ -784,6 +814,18 @@ void TfrmGraphOut::btnShowGraphClick() {
     takeContent(std::move(content));
     shownMeasIdx_ = measIdx_;
     shownDays_ = shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex());
+    for (const StoredJob& job : jobs_) {
+        if (job.measIdx != measIdx_)
+            continue;
+        subject_.jobs = {job.seqNbr};
+        subject_.MSTID = job.MSTID;
+        subject_.exchangeName = exchName_;
+    }
+    if (!shownDays_.empty()) {
+        subject_.hasDays = true;
+        subject_.firstDay = shownDays_.front().recDate;
+        subject_.lastDay = shownDays_.back().recDate;
+    }
     showSelection();
 }
 
@@ -1039,14 +1081,24 @@ void TfrmGraphOut::saveChartAs(bool pdf) {
     request.defaultExtension = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
     request.fileMustExist = false;
     request.save = true;
+    // The folder used last, else the user's documents: never the program's working folder.
+    QString folder = userSettings().value(chartFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    request.initialDir = folder;
+    request.fileName =
+        QDir(folder).filePath(chartFileName(subject_, chart_->title(), request.defaultExtension));
     const std::optional<QString> fileName = prompts_.openFile(request);
     if (!fileName)
         return;
     try {
         if (pdf)
-            chart_->savePdf(*fileName);
+            chart_->savePdf(*fileName, chartHeading(subject_));
         else
             chart_->savePng(*fileName);
+        userSettings().setValue(chartFolderKey, QFileInfo(*fileName).absolutePath());
     } catch (const EFileWriteError& error) {
         prompts_.message(error.message(), QStringLiteral("Ошибка"), MessageIcon::Error);
     }

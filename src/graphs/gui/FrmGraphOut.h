@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphs/ChartMath.h"
+#include "graphs/ChartNaming.h"
 #include "graphs/GraphContent.h"
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
@@ -78,6 +79,9 @@ public:
     bool DBMode = false;
     int OgTkgCount() const { return content_.OgTkgCount; }
     const GraphContent& content() const { return content_; }
+    // The jobs, exchange and days of the content shown: the printed page's heading and the
+    // proposed file name say them.
+    const ChartSubject& subject() const { return subject_; }
     const GraphSelection* selection() const { return selection_.get(); }
     GraphChart& chart() { return *chart_; }
     // The hint of a control: its tooltip.
@@ -192,6 +196,7 @@ private:
     void databasePreparation();
     void applyJob(const StoredJob& job);
     void setOrjHint();
+    ChartSubject memorySubject() const;
     void zoom(bool valueAxis, double c, bool out);
     void scroll(bool valueAxis, double d);
     // What "Убрать увеличение" shows of an axis.
@@ -222,6 +227,7 @@ private:
     // The job and recording periods of the content shown (the boxes may say others).
     int shownMeasIdx_ = 0;
     std::vector<GraphPeriod> shownDays_;
+    ChartSubject subject_;
     QString exchName_;
 
     int lineWidth_ = 1;
