@@ -48,6 +48,11 @@ QStringList ticked(const QListWidget* list) {
     return result;
 }
 
+// Every test starts as the first run: no window place kept.
+struct KeptPlaceRemoved {
+    KeptPlaceRemoved() { userSettings().remove(QStringLiteral("graphWindow")); }
+};
+
 class FrmGraphOutTest : public ::testing::Test {
 protected:
     FrmGraphOutTest() : db_(twoJobs()), w_(db_.dm(), prompts_, hints_, cursors_) {}
@@ -76,6 +81,7 @@ protected:
         return p.toPoint();
     }
 
+    KeptPlaceRemoved keptPlaceRemoved_;
     ScriptedPrompts prompts_;
     HintRouter hints_;
     CursorShapes cursors_;
@@ -580,6 +586,154 @@ TEST_F(FrmGraphOutTest, ThePrintedPageIsLandscapeWhiteAndHeadedAndTheFileIsNamed
         }
         w_.done(0);
     }
+}
+
+// What is ticked stays through "Показать" and the next showing, for the trunk groups the
+// new content has; a content without them starts as a load does.
+TEST_F(FrmGraphOutTest, TheTicksAreKeptThroughShowAndTheNextShowing) {
+    struct Case {
+        const char* what;
+        std::function<void(TfrmGraphOut&)> tick;
+        char mode;
+        QString title;
+        QStringList legend;
+    } const cases[] = {
+        {"mode A on another trunk group",
+         [&](TfrmGraphOut& w) {
+             tick(w.cklbParamList, 3, true);
+             w.lbTkgList->setCurrentRow(2);
+         },
+         'A',
+         QStringLiteral("102(OG)"),
+         {QStringLiteral("Занятость на 1 СЛ"), QStringLiteral("Занятий")}},
+        {"mode B on another trunk group and parameter",
+         [&](TfrmGraphOut& w) {
+             tick(w.cklbTkgList, 2, true);
+             tick(w.cklbTkgList, 0, false);
+             tick(w.cklbParamList, 4, true);
+             tick(w.cklbParamList, 1, false);
+         },
+         'B',
+         QStringLiteral("Ответов"),
+         {QStringLiteral("102(OG)")}},
+        {"mode C with an incoming trunk group",
+         [&](TfrmGraphOut& w) {
+             tick(w.cklbTkgList, 1, true);
+             tick(w.cklbTkgList, 3, true);
+         },
+         'C',
+         QStringLiteral("Занятость на 1 СЛ"),
+         {QStringLiteral("100(OG)"), QStringLiteral("101(OG)"), QStringLiteral("150(INC)")}},
+    };
+    db_.dm().tblMeas.open();
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        TfrmGraphOut w(db_.dm(), prompts_, hints_, cursors_);
+        const auto open = [&] {
+            w.setDatabaseSource(palette_);
+            w.show();
+            w.FormActivate();
+        };
+        const auto expectTicks = [&](const char* after) {
+            SCOPED_TRACE(after);
+            EXPECT_EQ(w.selection()->mode(), t.mode);
+            EXPECT_EQ(w.chart().title(), t.title);
+            EXPECT_EQ(w.chart().legendNames(), t.legend);
+            EXPECT_EQ(w.lbTkgList->isVisible(), t.mode == 'A');
+            EXPECT_EQ(w.rgParamList->isVisible(), t.mode == 'C');
+        };
+        open();
+        t.tick(w);
+        expectTicks("ticked");
+        w.btnShowGraph->click();
+        expectTicks("\"Показать\"");
+        w.done(0);
+        open();
+        expectTicks("opened again");
+        // Another job's trunk groups: as after a load.
+        w.cbORJChange(1);
+        w.btnShowGraph->click();
+        EXPECT_EQ(w.selection()->mode(), 'B');
+        EXPECT_EQ(w.chart().title(), QStringLiteral("200(OG)"));
+        EXPECT_EQ(w.chart().legendNames(), QStringList{QStringLiteral("Занятость на 1 СЛ")});
+        EXPECT_EQ(ticked(w.cklbTkgList), QStringList{QStringLiteral("200(OG)")});
+        w.done(0);
+    }
+}
+
+// Within a run the window opens where it was closed, on the job shown last with the dates
+// shown last for it, and a depth kept from before stands out.
+TEST_F(FrmGraphOutTest, PlaceDatesOfAJobAndDepthAreKept) {
+    ModelBuilder b;
+    M_ORJ& three = b.job(1);
+    for (int day = 1; day <= 3; ++day)
+        b.og(b.period(three, day), 100, 8, 0, 8, 15, day);
+    b.og(b.period(b.job(2, 4), 4), 200, 8, 0, 8, 15, 9);
+    GraphDatabase stored(b.model);
+    stored.dm().tblMeas.open();
+    auto w = std::make_unique<TfrmGraphOut>(stored.dm(), prompts_, hints_, cursors_);
+    const auto open = [&] {
+        w->setDatabaseSource(palette_);
+        w->show();
+        w->FormActivate();
+    };
+    const auto dates = [&] {
+        return QStringList{w->cbORJ->currentText(), w->cbDateFrom->currentText(),
+                           w->cbDateTo->currentText()};
+    };
+    open();
+    w->cbDateFrom->setCurrentIndex(1);
+    w->cbDateTo->setCurrentIndex(2);
+    w->btnShowGraph->click();
+    w->cbORJChange(1);
+    EXPECT_EQ(w->cbDateFrom->currentText(), QStringLiteral("04.12.2026"));
+    w->cbORJChange(0);
+    const QStringList second = {QStringLiteral("1"), QStringLiteral("02.12.2026"),
+                                QStringLiteral("03.12.2026")};
+    EXPECT_EQ(dates(), second);
+    w->UpDown2Up->click();
+    w->resize(790, 460);
+    w->move(12, 24);
+    const QRect place = w->geometry();
+    w->done(0);
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        QStringList dates;
+    } const cases[] = {
+        {"the same window", [] {}, second},
+        {"another job shown last",
+         [&] {
+             w->cbORJChange(1);
+             w->btnShowGraph->click();
+         },
+         {QStringLiteral("2"), QStringLiteral("04.12.2026"), QStringLiteral("04.12.2026")}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        open();
+        t.between();
+        w->done(0);
+        open();
+        EXPECT_EQ(dates(), t.dates);
+        EXPECT_EQ(w->geometry(), place);
+        EXPECT_EQ(w->lbl3D->text(), QStringLiteral("3D: 5%"));
+        EXPECT_TRUE(w->lbl3D->font().bold());
+        EXPECT_TRUE(w->Panel1->autoFillBackground());
+        EXPECT_NE(w->Panel1->palette().color(QPalette::Window),
+                  w->palette().color(QPalette::Window));
+        w->done(0);
+    }
+    // The program's next run: a new window object keeps the place only.
+    w = std::make_unique<TfrmGraphOut>(stored.dm(), prompts_, hints_, cursors_);
+    open();
+    EXPECT_EQ(w->geometry(), place);
+    EXPECT_EQ(dates(), (QStringList{QStringLiteral("1"), QStringLiteral("01.12.2026"),
+                                    QStringLiteral("01.12.2026")}));
+    EXPECT_EQ(w->lbl3D->text(), QStringLiteral("3D: 0%"));
+    EXPECT_FALSE(w->lbl3D->font().bold());
+    EXPECT_FALSE(w->Panel1->autoFillBackground());
+    w->done(0);
 }
 
 TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
@@ -1342,10 +1496,18 @@ TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheShownTrunkGroupUntilTheChartChang
     QAction* unmark = menuAction(w, QStringLiteral("Убрать отметку ЧНН"));
     ASSERT_NE(mark, nullptr);
     ASSERT_NE(unmark, nullptr);
+    // "Показать" keeps the ticks: back to those of the first load, trunk group 100 with
+    // "Занятость на 1 СЛ".
     const auto showBothDays = [&] {
         w.cbORJChange(0);
         w.cbDateTo->setCurrentIndex(1);
         w.btnShowGraph->click();
+        for (int p = 0; p < 9 && w.selection()->mode() == 'A'; ++p)
+            if (p != 1 && w.selection()->paramTicked[static_cast<std::size_t>(p)])
+                w.cklbParamList->item(p)->setCheckState(Qt::Unchecked);
+        for (int i = 1; i < w.cklbTkgList->count() && w.selection()->mode() == 'C'; ++i)
+            w.cklbTkgList->item(i)->setCheckState(Qt::Unchecked);
+        ASSERT_EQ(w.selection()->activeSeries(), std::vector<int>{1});
     };
     const std::vector<std::pair<double, double>> tenOClock{{at(1, 10, 0), at(1, 11, 0)},
                                                            {at(2, 10, 0), at(2, 11, 0)}};

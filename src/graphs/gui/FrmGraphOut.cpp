@@ -46,6 +46,8 @@ constexpr int clientHeight = 445;
 constexpr int graphWindowHelp = 45;
 // The folder a chart file was saved in last, proposed for the next one.
 const QString chartFolderKey = QStringLiteral("charts/folder");
+// The window's size and place when it was closed last.
+const QString geometryKey = QStringLiteral("graphWindow/geometry");
 
 // Controls keep their help context for the help key.
 void setHelpContext(QWidget* widget, int context) {
@@ -127,6 +129,26 @@ void TfrmGraphOut::openAtDesignSize() {
     resize(clientWidth, clientHeight);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmGraphOut::openAtKeptPlace() {
+    const QByteArray kept = userSettings().value(geometryKey).toByteArray();
+    if (kept.isEmpty() || !restoreGeometry(kept))
+        openAtDesignSize();
+}
+
+void TfrmGraphOut::showDepth() {
+    lbl3D->setText(depthText(depth_));
+    // A depth kept from an earlier showing is seen at once: the box stands out.
+    const bool deep = depth_ > 0;
+    QPalette look = palette();
+    if (deep)
+        look.setColor(QPalette::Window, QColor(255, 214, 112));
+    Panel1->setPalette(look);
+    Panel1->setAutoFillBackground(deep);
+    QFont font = lbl3D->font();
+    font.setBold(deep);
+    lbl3D->setFont(font);
 }
 
 void TfrmGraphOut::resizeEvent(QResizeEvent* e) {
@@ -348,6 +370,7 @@ void TfrmGraphOut::setMemorySource(const M_ORJ_List& ORJList, const M_Tkg_Mnem_L
     tkgMnemList_ = &TkgMnemList;
     palette_ = &SeriesColourIndex;
     pendingActivation_ = true;
+    openAtKeptPlace();
 }
 
 void TfrmGraphOut::setDatabaseSource(M_My_Palette& SeriesColourIndex) {
@@ -356,18 +379,17 @@ void TfrmGraphOut::setDatabaseSource(M_My_Palette& SeriesColourIndex) {
     tkgMnemList_ = nullptr;
     palette_ = &SeriesColourIndex;
     pendingActivation_ = true;
+    openAtKeptPlace();
 }
 
 void TfrmGraphOut::showFromMemory(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
                                   M_My_Palette& SeriesColourIndex) {
     setMemorySource(ORJList, TkgMnemList, SeriesColourIndex);
-    openAtDesignSize();
     exec();
 }
 
 void TfrmGraphOut::showFromDatabase(M_My_Palette& SeriesColourIndex) {
     setDatabaseSource(SeriesColourIndex);
-    openAtDesignSize();
     exec();
 }
 
@@ -426,6 +448,8 @@ void TfrmGraphOut::FormDeactivate() {
 }
 
 void TfrmGraphOut::done(int result) {
+    if (isVisible())
+        userSettings().setValue(geometryKey, saveGeometry());
     runHandler(prompts_, [this] { FormClose(); });
     QDialog::done(result);
 }
@@ -494,6 +518,8 @@ GraphSelection::MarksState TfrmGraphOut::marksState() const {
 }
 
 void TfrmGraphOut::contentReset(bool keepLists) {
+    if (selection_ && content_.entryCount() > 0)
+        keptTicks_[DBMode ? 1 : 0] = selection_->remember();
     removeBand();
     shownDays_.clear();
     subject_ = ChartSubject();
@@ -517,6 +543,9 @@ void TfrmGraphOut::takeContent(GraphContent content) {
     chart_->setContent(nullptr);
     content_ = std::move(content);
     selection_ = std::make_unique<GraphSelection>(content_, marksState());
+    // The ticks of the content before, for the entries this one has too.
+    if (const std::optional<SelectionMemory>& kept = keptTicks_[DBMode ? 1 : 0])
+        selection_->takeOver(*kept);
     chart_->setContent(&content_);
     chart_->setTimeStep(content_.timeStep);
     // Every new chart starts from its own value range: fixed at 0 … 1.03 × the largest
@@ -671,7 +700,7 @@ void TfrmGraphOut::UpDown2Click(bool up) {
         if (depth == depth_)
             return;
         depth_ = depth;
-        lbl3D->setText(depthText(depth));
+        showDepth();
         chart_->show(*selection_, look());
     });
 }
@@ -730,7 +759,15 @@ void TfrmGraphOut::databasePreparation() {
     cbORJ->setCurrentIndex(cbORJ->count() > 0 ? 0 : -1);
     updating_ = false;
     if (!jobs_.empty()) {
-        applyJob(jobs_.front());
+        // The job shown last, with the dates it was shown for.
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < jobs_.size(); ++j)
+            if (lastJob_ && keyOf(jobs_[j]) == *lastJob_)
+                k = j;
+        updating_ = true;
+        cbORJ->setCurrentIndex(static_cast<int>(k));
+        updating_ = false;
+        applyJob(jobs_[k]);
     } else {
         measIdx_ = 0;
         exchName_.clear();
@@ -751,8 +788,22 @@ void TfrmGraphOut::applyJob(const StoredJob& job) {
         cbDateFrom->addItem(shortDateText(period.recDate));
         cbDateTo->addItem(shortDateText(period.recDate));
     }
-    cbDateFrom->setCurrentIndex(periods_.empty() ? -1 : 0);
-    cbDateTo->setCurrentIndex(periods_.empty() ? -1 : 0);
+    int from = periods_.empty() ? -1 : 0;
+    int to = from;
+    if (const auto kept = keptDates_.find(keyOf(job)); kept != keptDates_.end()) {
+        const auto first = std::find_if(periods_.begin(), periods_.end(), [&](const auto& p) {
+            return p.recDate == kept->second.first;
+        });
+        const auto last = std::find_if(periods_.begin(), periods_.end(), [&](const auto& p) {
+            return p.recDate == kept->second.second;
+        });
+        if (first != periods_.end() && last != periods_.end() && first <= last) {
+            from = static_cast<int>(first - periods_.begin());
+            to = static_cast<int>(last - periods_.begin());
+        }
+    }
+    cbDateFrom->setCurrentIndex(from);
+    cbDateTo->setCurrentIndex(to);
     updating_ = false;
 }
 
@@ -820,6 +871,9 @@ void TfrmGraphOut::btnShowGraphClick() {
         subject_.jobs = {job.seqNbr};
         subject_.MSTID = job.MSTID;
         subject_.exchangeName = exchName_;
+        lastJob_ = keyOf(job);
+        if (!shownDays_.empty())
+            keptDates_[keyOf(job)] = {shownDays_.front().recDate, shownDays_.back().recDate};
     }
     if (!shownDays_.empty()) {
         subject_.hasDays = true;

@@ -11,9 +11,12 @@
 
 #include <QColor>
 #include <QDialog>
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QButtonGroup;
 class QCheckBox;
@@ -180,6 +183,10 @@ private:
     bool keyPasses(const QObject* receiver, const QKeyEvent& key) const;
     void anchorControls();
     void openAtDesignSize();
+    // Where the window stood when it was closed last, else its design size in the middle.
+    void openAtKeptPlace();
+    // The depth label, and the depth box coloured while the chart is three-dimensional.
+    void showDepth();
     int helpContextOfFocus() const;
     GraphSelection::MarksState marksState() const;
     void handle(const std::function<void()>& handler);
@@ -228,6 +235,13 @@ private:
     int shownMeasIdx_ = 0;
     std::vector<GraphPeriod> shownDays_;
     ChartSubject subject_;
+    // Kept within a run: the ticks of the last content of each mode (by DBMode), the dates
+    // last shown of each job and the job shown last.
+    std::array<std::optional<SelectionMemory>, 2> keptTicks_;
+    using JobKey = std::tuple<int, long long, TDateTime>; // MeasIdx, SeqNbr, Date
+    static JobKey keyOf(const StoredJob& job) { return {job.measIdx, job.seqNbr, job.date}; }
+    std::map<JobKey, std::pair<TDateTime, TDateTime>> keptDates_;
+    std::optional<JobKey> lastJob_;
     QString exchName_;
 
     int lineWidth_ = 1;
