@@ -5,9 +5,9 @@
 #include "graphs/GraphContent.h"
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
-#include "graphs/gui/EdgeAnchors.h"
 #include "graphs/gui/GraphChart.h"
 #include "report/Model.h"
+#include "ui/EdgeAnchors.h"
 
 #include <QColor>
 #include <QDialog>

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace traxel {
 
@@ -49,8 +50,12 @@ void TDBGrid::setTable(Table* table, std::vector<GridColumn> columns) {
         widths.push_back(column.width);
     model_.setTable(table, std::move(columns));
     for (std::size_t i = 0; i < widths.size(); ++i) {
+        // No narrower than its title and the values shown: nothing is cut.
+        const int column = static_cast<int>(i);
+        const int needed =
+            std::max(horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column));
         if (widths[i] > 0)
-            setColumnWidth(static_cast<int>(i), widths[i]);
+            setColumnWidth(column, std::max(widths[i], needed));
     }
     syncFromTable();
 }
