@@ -100,6 +100,7 @@ void TfrmMain::createActions() {
     actExit =
         makeAction(QStringLiteral("File"), QStringLiteral("В&ыход"),
                    QStringLiteral("Выход | Выход из программы"), 1, &TfrmMain::actExitExecute);
+    actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     actDBView = makeAction(QStringLiteral("DataBase"), QStringLiteral("&Просмотр/Удаление..."),
                            QStringLiteral("БД | Просмотр и удаление записей базы данных измерений"),
                            2, &TfrmMain::actDBViewExecute);

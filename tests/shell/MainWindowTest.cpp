@@ -12,6 +12,7 @@
 #include "ui/HelpWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -290,6 +291,28 @@ TEST_F(MainWindowTest, StatusTextsFitTheBarOrEndInAnEllipsis) {
 
 // The open dialog starts in "DB" the first time, then in the folder of the last report
 // opened, in this run and the next.
+// Ctrl+O opens a report and Ctrl+Q ends the program; the menus' Cyrillic mnemonics answer
+// to the keys of a Latin layout too (Alt+A for "&Файл", then J for "&Открыть...").
+TEST_F(MainWindowTest, KeysOfTheMainWindow) {
+    TfrmMain& main = shell_->frmMain();
+    EXPECT_EQ(main.actFileOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(main.actExit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const auto dialogs = [&] { return prompts_.fileRequests().size(); };
+    prompts_.chooseFileNext(QString()); // cancelled
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs(), 1u);
+    QTest::keyClick(&main, Qt::Key_A, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), main.mnuiFile);
+    prompts_.chooseFileNext(QString());
+    QTest::keyClick(main.mnuiFile, Qt::Key_J);
+    EXPECT_EQ(dialogs(), 2u);
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(main.isVisible());
+}
+
 TEST_F(MainWindowTest, TheOpenDialogStartsWhereTheLastReportWasOpened) {
     const auto nextStart = [this] {
         prompts_.chooseFileNext(QString()); // cancelled

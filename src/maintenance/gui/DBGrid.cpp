@@ -156,12 +156,18 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
         if (event->key() == Qt::Key_Escape) {
-            if (Table* table = model_.table(); table != nullptr && table->active()) {
+            // Esc drops a row being changed or appended; with none it is the window's
+            // (which closes).
+            Table* table = model_.table();
+            if (table != nullptr && model_.hasUnpostedRow()) {
                 table->cancel();
+                model_.postPending(); // nothing left to post: forgets what was typed
                 model_.refresh();
                 syncFromTable();
                 return;
             }
+            event->ignore();
+            return;
         }
     }
     if (model_.editable() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
