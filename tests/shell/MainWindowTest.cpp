@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, CaptionNamesTheVersionOnceActivated) {
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    EXPECT_EQ(main.windowTitle(), QStringLiteral("Traxel Версия 2.039"));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Traxel Версия 2.0.3.9"));
     main.hide();
 }
 
