@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <qcustomplot.h>
 
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
     const int trunkGroups = args.size() > 1 ? args[1].toInt() : 1000;
     const int days = args.size() > 2 ? args[2].toInt() : 28;
     QTemporaryDir dir;
+    // The window keeps its place among the settings of this run only, never the user's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
 
     // The stored job.
     const QString dbPath =
@@ -185,6 +188,8 @@ int main(int argc, char** argv) {
     double tickNext = 1e300;
     std::size_t contentBytes = 0;
     for (int run = 0; run < 3; ++run) {
+        // "Показать" keeps the ticks: entry 0 alone again before it.
+        w.cklbTkgList->item(next)->setCheckState(Qt::Unchecked);
         w.btnShowGraphClick();
         const auto start = Clock::now();
         w.cklbTkgList->item(next)->setCheckState(Qt::Checked);

@@ -42,6 +42,27 @@ AxisRange zoomOut(AxisRange axis, double c, double dataMin, double dataMax) {
     return axis;
 }
 
+AxisRange wheelZoom(AxisRange axis, double at, double steps, AxisRange home) {
+    const double width = axis.max - axis.min;
+    if (!(width > 0) || steps == 0)
+        return axis;
+    const AxisRange bound{std::min(axis.min, home.min), std::max(axis.max, home.max)};
+    double wanted = width * std::pow(0.8, steps);
+    if (steps < 0)
+        wanted = std::min(wanted, bound.max - bound.min);
+    else if (wanted < 1e-6 * (home.max - home.min))
+        return axis;
+    const double share = std::clamp((at - axis.min) / width, 0.0, 1.0);
+    AxisRange zoomed{at - share * wanted, at - share * wanted + wanted};
+    if (steps < 0) {
+        if (zoomed.min < bound.min)
+            zoomed = {bound.min, bound.min + wanted};
+        if (zoomed.max > bound.max)
+            zoomed = {bound.max - wanted, bound.max};
+    }
+    return zoomed;
+}
+
 std::optional<AxisRange> scrollAxis(AxisRange axis, double d, double dataMin, double dataMax) {
     if ((d > 0 && dataMax > axis.max) || (d < 0 && dataMin < axis.min))
         return AxisRange{axis.min + d, axis.max + d};

@@ -20,6 +20,12 @@ struct AxisRange {
 // 120 % and a limit stops at the extent of the data [dataMin, dataMax].
 AxisRange zoomIn(AxisRange axis, double c);
 AxisRange zoomOut(AxisRange axis, double c, double dataMin, double dataMax);
+// The wheel's zoom of one axis by `steps` notches (positive: in) around the axis value
+// `at`, which stays where it is on the axis: each notch in shrinks the shown range to 80 %,
+// each notch out widens it by as much again. Zooming out stops at the full view `home`
+// (or the shown range where that is wider): the range is pushed back inside it. A range
+// zoomed in below a millionth of the full view is left as it is.
+AxisRange wheelZoom(AxisRange axis, double at, double steps, AxisRange home);
 // Both limits moved by d: a positive d only while the data extend past the maximum, a
 // negative one only while they extend before the minimum; nothing otherwise.
 std::optional<AxisRange> scrollAxis(AxisRange axis, double d, double dataMin, double dataMax);

@@ -177,6 +177,111 @@ void GraphSelection::followShowMarks() {
     std::fill(marks.begin(), marks.end(), showMarks());
 }
 
+SelectionMemory GraphSelection::remember() const {
+    SelectionMemory m;
+    m.trunkGroupChoiceShown = trunkGroupChoiceShown;
+    m.parameterChoiceShown = parameterChoiceShown;
+    m.titles = titles;
+    m.paramTicked = paramTicked;
+    m.chosenParameter = chosenParameter;
+    m.currentParameter = currentParameter;
+    m.CurrParamIndex = CurrParamIndex;
+    for (int i = 0; i < content_->entryCount(); ++i)
+        if (tkgTicked[static_cast<std::size_t>(i)])
+            m.tickedEntries.push_back(entryText(i));
+    m.chosenEntry = entryText(chosenTrunkGroup);
+    m.currentEntry = entryText(currentTrunkGroup);
+    return m;
+}
+
+bool GraphSelection::takeOver(const SelectionMemory& m) {
+    const int entries = content_->entryCount();
+    if (entries == 0 || m.paramTicked.size() != paramTicked.size())
+        return false;
+    // Texts to entries: the first not taken yet, so that equal texts keep their order.
+    std::vector<bool> taken(static_cast<std::size_t>(entries), false);
+    const auto entryOf = [&](const QString& text, bool take) {
+        for (int i = 0; i < entries; ++i) {
+            if (!taken[static_cast<std::size_t>(i)] && entryText(i) == text) {
+                taken[static_cast<std::size_t>(i)] = take;
+                return i;
+            }
+        }
+        return -1;
+    };
+    std::vector<int> ticked;
+    for (const QString& text : m.tickedEntries)
+        if (const int i = entryOf(text, true); i >= 0)
+            ticked.push_back(i);
+    std::fill(taken.begin(), taken.end(), false);
+    const int chosen = entryOf(m.chosenEntry, false);
+    const int current = entryOf(m.currentEntry, false);
+
+    GraphSelection next(*content_, showMarks_);
+    next.titles = m.titles;
+    next.paramTicked = m.paramTicked;
+    next.chosenParameter = m.chosenParameter;
+    next.currentParameter = m.currentParameter;
+    next.CurrParamIndex = m.CurrParamIndex;
+    next.trunkGroupChoiceShown = m.trunkGroupChoiceShown;
+    next.parameterChoiceShown = m.parameterChoiceShown;
+    std::fill(next.tkgTicked.begin(), next.tkgTicked.end(), false);
+    for (int i : ticked)
+        next.tkgTicked[static_cast<std::size_t>(i)] = true;
+    if (next.parameterChoiceShown && ticked.size() == 1) {
+        // Mode C with one entry left: mode B, as unticking the others gives.
+        next.parameterChoiceShown = false;
+        next.paramTicked[static_cast<std::size_t>(m.chosenParameter)] = true;
+        next.currentParameter = m.chosenParameter;
+        next.titles = TitleMode::Params;
+        next.chosenTrunkGroup = ticked.front();
+    }
+    std::fill(next.active.begin(), next.active.end(), false);
+    const auto activate = [&](int i, int p) {
+        if (content_->hasSeries(i, p))
+            next.active[static_cast<std::size_t>(seriesOf(i, p))] = true;
+    };
+    if (next.trunkGroupChoiceShown) { // mode A
+        if (chosen < 0)
+            return false;
+        next.CurrTkgIndex = next.chosenTrunkGroup = chosen;
+        for (int p = 0; p < ogParamCount; ++p)
+            if (next.paramTicked[static_cast<std::size_t>(p)])
+                activate(chosen, p);
+        next.chartTitle = entryText(chosen);
+    } else {
+        if (ticked.empty())
+            return false;
+        next.CurrTkgIndex = *std::min_element(ticked.begin(), ticked.end());
+        if (next.parameterChoiceShown) { // mode C
+            next.chosenTrunkGroup = chosen >= 0 ? chosen : next.CurrTkgIndex;
+            for (int i : ticked)
+                activate(i, m.chosenParameter);
+            next.chartTitle = paramCaptions()[m.chosenParameter];
+        } else { // mode B
+            if (ticked.size() > 1)
+                return false;
+            next.chosenTrunkGroup = next.CurrTkgIndex;
+            for (int p = 0; p < ogParamCount; ++p)
+                if (next.paramTicked[static_cast<std::size_t>(p)])
+                    activate(next.CurrTkgIndex, p);
+            next.chartTitle = next.titles == TitleMode::Tkgs ? paramCaptions()[next.CurrParamIndex]
+                                                             : entryText(next.CurrTkgIndex);
+        }
+    }
+    next.currentTrunkGroup = current >= 0 ? current : next.CurrTkgIndex;
+    next.trunkGroupTicksEnabled =
+        !next.trunkGroupChoiceShown &&
+        (next.parameterChoiceShown ||
+         std::count(next.paramTicked.begin(), next.paramTicked.end(), true) > 0);
+    next.parameterTicksEnabled =
+        !next.parameterChoiceShown && (next.trunkGroupChoiceShown || !ticked.empty());
+    if (next.activeSeries().empty())
+        return false;
+    *this = std::move(next);
+    return true;
+}
+
 AxisRange RescaleValueAxis(const GraphContent& content, const std::vector<int>& activeSeries) {
     double m = 0;
     for (int s : activeSeries)

@@ -19,6 +19,21 @@ namespace traxel {
 // A shown list is enabled and a hidden one disabled, except that in mode B a tick list
 // is disabled while the other one has no tick. The window maps its widgets onto this
 // state and its handlers onto the operations below.
+// What a selection ticks and chooses, by the entries' texts: kept from one content to the
+// next.
+struct SelectionMemory {
+    bool trunkGroupChoiceShown = false;
+    bool parameterChoiceShown = false;
+    TitleMode titles = TitleMode::Params;
+    std::vector<bool> paramTicked;
+    int chosenParameter = 0;
+    int currentParameter = 0;
+    int CurrParamIndex = 0;
+    std::vector<QString> tickedEntries; // in list order
+    QString chosenEntry;
+    QString currentEntry;
+};
+
 class GraphSelection {
 public:
     // The parameter a load starts with, "Занятость на 1 СЛ" (a position in paramCaptions()).
@@ -74,6 +89,13 @@ public:
     bool switchTrunkGroupMarks(int i);
     // Every series' value labels take the tick box's state.
     void followShowMarks();
+
+    SelectionMemory remember() const;
+    // Ticks and chooses again what `memory` kept, for the entries of this content with
+    // the same texts. Mode C with only one of its entries left becomes mode B, as unticking
+    // the others would make it. False, and the state left as it is, when the entries are
+    // not there or nothing would be drawn.
+    bool takeOver(const SelectionMemory& memory);
     bool showMarks() const { return showMarks_ && showMarks_(); }
 
 private:

@@ -31,8 +31,12 @@
 namespace traxel {
 
 namespace {
-constexpr int clientWidth = 333;
+constexpr int clientWidth = 333; // the narrowest the window gets
 constexpr int clientHeight = 86;
+// Room the status bar takes around and between its fields.
+constexpr int statusBarPadding = 24;
+const QString welcomeText = QStringLiteral("Добро пожаловать в программу обработки измерений !");
+const QString helpHintText = QStringLiteral("Для получения помощи нажмите 'Справка'");
 
 // The folder of the last report opened, kept between runs in the user's settings.
 const QString lastReportFolderKey = QStringLiteral("OpenReport/LastFolder");
@@ -52,6 +56,7 @@ TfrmMain::TfrmMain(Prompts& prompts, HintRouter& hints, const VersionTexts& vers
     createToolBar();
     createClientArea();
     setFixedSize(clientWidth, menuBar()->sizeHint().height() + clientHeight);
+    fitWidth();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     installHelpKey(this, prompts_, helpTopic::mainWindow);
@@ -95,6 +100,7 @@ void TfrmMain::createActions() {
     actExit =
         makeAction(QStringLiteral("File"), QStringLiteral("В&ыход"),
                    QStringLiteral("Выход | Выход из программы"), 1, &TfrmMain::actExitExecute);
+    actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     actDBView = makeAction(QStringLiteral("DataBase"), QStringLiteral("&Просмотр/Удаление..."),
                            QStringLiteral("БД | Просмотр и удаление записей базы данных измерений"),
                            2, &TfrmMain::actDBViewExecute);
@@ -219,8 +225,7 @@ void TfrmMain::createClientArea() {
     layout->addWidget(Panel1);
     setCentralWidget(client);
 
-    statusLabel_ =
-        new QLabel(QStringLiteral("Добро пожаловать в программу обработки измерений !"), this);
+    statusLabel_ = new QLabel(welcomeText, this);
     statusLabel_->setObjectName(QStringLiteral("StatusBar"));
     // A long hint is cut with "…" where the bar ends; the label never widens the window.
     statusLabel_->setMinimumWidth(1);
@@ -257,11 +262,32 @@ void TfrmMain::elideStatus() {
 
 void TfrmMain::showDatabase(const QString& location) {
     databaseFull_ = locationDisplayName(location);
-    // As wide as the whole name, up to half the bar.
-    const int whole = databaseLabel_->fontMetrics().horizontalAdvance(databaseFull_) +
-                      2 * databaseLabel_->margin() + 2;
-    databaseLabel_->setFixedWidth(std::min(whole, clientWidth / 2));
+    fitWidth();
     elideDatabase();
+}
+
+int TfrmMain::hintRoom() const {
+    QStringList texts{welcomeText, helpHintText};
+    for (const QAction* action : findChildren<QAction*>())
+        texts << action->statusTip();
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, statusLabel_->fontMetrics().horizontalAdvance(text));
+    return widest + 2 * statusLabel_->margin() + 2;
+}
+
+void TfrmMain::fitWidth() {
+    const int name = databaseFull_.isEmpty()
+                         ? 0
+                         : databaseLabel_->fontMetrics().horizontalAdvance(databaseFull_) +
+                               2 * databaseLabel_->margin() + 2;
+    int width = std::max({clientWidth, hintRoom() + name + statusBarPadding, 2 * name});
+    if (const QScreen* screen = QApplication::primaryScreen())
+        width =
+            std::min(width, std::max(clientWidth, screen->availableGeometry().width() * 9 / 10));
+    setFixedSize(width, height());
+    // The name as wide as it is, up to half the bar: the hints keep the rest.
+    databaseLabel_->setFixedWidth(std::max(1, std::min(name, width / 2)));
 }
 
 void TfrmMain::elideDatabase() {
@@ -298,7 +324,7 @@ void TfrmMain::FrmMainAppEventsHint(const QString& hint) {
 }
 
 void TfrmMain::Panel1MouseMove() {
-    showStatus(QStringLiteral("Для получения помощи нажмите 'Справка'"));
+    showStatus(helpHintText);
 }
 
 bool TfrmMain::AppMessage(QObject* receiver, QEvent* event) {

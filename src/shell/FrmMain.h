@@ -56,7 +56,9 @@ public:
     QString statusText() const;
     QLabel* statusLabel() const { return statusLabel_; }
     // The status bar names the database in use at its right end: a file as given, a server
-    // as "postgresql://user@host:port/database", never with a password.
+    // as "postgresql://user@host:port/database", never with a password. The window is
+    // made as wide as the longest hint and the name need, as far as the screen allows; a
+    // name cut shows whole as the tooltip.
     void showDatabase(const QString& location);
     QString databaseText() const { return databaseFull_; }
     QLabel* databaseLabel() const { return databaseLabel_; }
@@ -122,6 +124,10 @@ private:
     void showStatus(const QString& text);
     void elideStatus();
     void elideDatabase();
+    // The widest status text of the window's hints, the welcome and the help hint.
+    int hintRoom() const;
+    // As wide as the hints and the database's name need side by side, within the screen.
+    void fitWidth();
 
     Prompts& prompts_;
     HintRouter& hints_;

@@ -20,6 +20,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FrmGauge.h"
 #include "ui/HelpWindow.h"
+#include "ui/LatinMnemonics.h"
 #include "ui/WidgetPrompts.h"
 
 #include <QIcon>
@@ -159,6 +160,8 @@ void setUpApplication() {
         QCoreApplication::installTranslator(qtTexts);
     else
         delete qtTexts;
+    // Mnemonics answer on a Latin keyboard layout too.
+    qApp->installEventFilter(new LatinMnemonics(qApp));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
                                             .arg(TRAXEL_VERSION_MAJOR)
                                             .arg(TRAXEL_VERSION_MINOR)

@@ -1,12 +1,4 @@
 #pragma once
 
-#include <QSettings>
-
-namespace traxel {
-
-// The user's settings of the program, kept between runs (~/.config/Traxel/Traxel.conf).
-inline QSettings userSettings() {
-    return QSettings(QStringLiteral("Traxel"), QStringLiteral("Traxel"));
-}
-
-} // namespace traxel
+// The windows below the shell keep their settings in the same place.
+#include "ui/UserSettings.h"

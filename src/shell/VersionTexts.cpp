@@ -7,7 +7,7 @@
 namespace traxel {
 
 QString versionText(int major, int minor, int release, int build) {
-    return QStringLiteral("Версия %1.%2%3%4").arg(major).arg(minor).arg(release).arg(build);
+    return QStringLiteral("Версия %1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
 }
 
 QString programVersionText() {

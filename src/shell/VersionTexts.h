@@ -6,14 +6,14 @@
 namespace traxel {
 
 // Built once, as the first step of start-up, and handed to the windows that show them:
-// "Версия 2.039" and the program file's modification time.
+// "Версия 2.0.3.9" and the program file's modification time.
 struct VersionTexts {
     QString VersionText;
     QString BuildTimeText;
 };
 
-// "Версия " + major + "." + minor, release and build run together: 2.0.3.9 gives
-// "Версия 2.039", 2.1.10.3 gives "Версия 2.1103".
+// "Версия " and the four numbers as the package writes them: 2.0.3.9 gives
+// "Версия 2.0.3.9" (run together, "2.039", it read as another version than the package's).
 QString versionText(int major, int minor, int release, int build);
 // The version this program was built as.
 QString programVersionText();

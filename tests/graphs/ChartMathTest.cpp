@@ -30,6 +30,32 @@ TEST(ChartMathTest, ZoomOfOneAxis) {
     }
 }
 
+TEST(ChartMathTest, TheWheelZoomsAroundThePointerAndStopsAtTheFullView) {
+    const AxisRange home{0, 100};
+    struct Case {
+        AxisRange axis;
+        double at, steps;
+        AxisRange expected;
+    } const cases[] = {
+        {{0, 100}, 50, 1, {10, 90}},             // in at the middle
+        {{0, 100}, 25, 1, {5, 85}},              // in at a quarter: 25 stays a quarter in
+        {{0, 100}, 0, 2, {0, 64}},               // two notches at the left end
+        {{10, 90}, 50, -1, {0, 100}},            // out undoes in
+        {{0, 64}, 0, -1, {0, 80}},               // out at the end: the range grows the other way
+        {{80, 100}, 100, -1, {75, 100}},         // out at the right end
+        {{60, 100}, 80, -5, {0, 100}},           // out past the full view stops there
+        {{0, 100}, 50, -1, {0, 100}},            // out of the full view: nothing
+        {{-20, 120}, 50, -1, {-20, 120}},        // a range wider than the full view stays
+        {{0, 100}, 50, 0, {0, 100}},             // no notch
+        {{50, 50.00001}, 50, 1, {50, 50.00001}}, // no deeper than a millionth
+    };
+    for (const Case& t : cases) {
+        const AxisRange got = wheelZoom(t.axis, t.at, t.steps, home);
+        EXPECT_NEAR(got.min, t.expected.min, 1e-9) << t.axis.min << " " << t.at << " " << t.steps;
+        EXPECT_NEAR(got.max, t.expected.max, 1e-9) << t.axis.max << " " << t.at << " " << t.steps;
+    }
+}
+
 TEST(ChartMathTest, ScrollStopsAtTheData) {
     struct Case {
         AxisRange axis;

@@ -8,11 +8,13 @@
 #include "ui/Cursors.h"
 #include "ui/Hints.h"
 #include "ui/Pictures.h"
+#include "ui/UserSettings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -20,10 +22,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRubberBand>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -41,6 +47,11 @@ QStringList ticked(const QListWidget* list) {
             result << list->item(i)->text();
     return result;
 }
+
+// Every test starts as the first run: no window place kept.
+struct KeptPlaceRemoved {
+    KeptPlaceRemoved() { userSettings().remove(QStringLiteral("graphWindow")); }
+};
 
 class FrmGraphOutTest : public ::testing::Test {
 protected:
@@ -70,6 +81,7 @@ protected:
         return p.toPoint();
     }
 
+    KeptPlaceRemoved keptPlaceRemoved_;
     ScriptedPrompts prompts_;
     HintRouter hints_;
     CursorShapes cursors_;
@@ -486,6 +498,244 @@ TEST_F(FrmGraphOutTest, PrintWritesTheChart) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
+QColor mostFrequentColour(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+// The text of a PDF file and the colours of its first page, as a reader shows them.
+QString pdfText(const QString& pdf) {
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    run.waitForFinished(30000);
+    return QString::fromUtf8(run.readAllStandardOutput()).simplified();
+}
+QImage pdfPage(const QString& pdf, const QString& prefix) {
+    QProcess run;
+    run.start(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+               QStringLiteral("-singlefile"), pdf, prefix});
+    run.waitForFinished(30000);
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// A printed chart and its PDF file lie landscape, on white paper, under a heading that
+// names job, exchange and days; the file dialog proposes a name that says what is shown,
+// in the folder used last.
+TEST_F(FrmGraphOutTest, ThePrintedPageIsLandscapeWhiteAndHeadedAndTheFileIsNamed) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftotext and pdftoppm read the PDF files";
+    const QColor face = w_.palette().color(QPalette::Window);
+    ASSERT_NE(face, QColor(Qt::white));
+    struct Case {
+        bool database;
+        QString heading, fileName;
+    } const cases[] = {
+        {false, QStringLiteral("Задания SEQ 1, 2, MSTID MSK, 01.12.2026 – 02.12.2026"),
+         QStringLiteral("Traxel-100_(OG)-1+2-20261201-20261202.pdf")},
+        {true, QStringLiteral("Задание SEQ 1, АТС MSK, 01.12.2026"),
+         QStringLiteral("Traxel-100(OG)-1-20261201.pdf")},
+    };
+    userSettings().remove(QStringLiteral("charts/folder"));
+    QString firstFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(firstFolder).isDir())
+        firstFolder = QDir::homePath();
+    QTemporaryDir dir;
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.database);
+        if (t.database)
+            openFromDatabase();
+        else
+            openFromMemory(model_);
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        std::optional<QPageLayout::Orientation> offered;
+        w_.choosePrinter = [&](QPrinter& printer) {
+            offered = printer.pageLayout().orientation();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        };
+        w_.btnPrint->click();
+        EXPECT_EQ(offered, QPageLayout::Landscape);
+        const QString saved = dir.filePath(t.fileName);
+        prompts_.chooseFileNext(saved);
+        w_.saveChartAs(true);
+        ASSERT_FALSE(prompts_.fileRequests().empty());
+        const OpenFileRequest& asked = prompts_.fileRequests().back();
+        const QString folder = t.database ? dir.path() : firstFolder;
+        EXPECT_EQ(asked.initialDir, folder);
+        EXPECT_EQ(asked.fileName, QDir(folder).filePath(t.fileName));
+        for (const QString& pdf : {printed, saved}) {
+            SCOPED_TRACE(pdf.toStdString());
+            EXPECT_TRUE(pdfText(pdf).startsWith(t.heading)) << pdfText(pdf).toStdString();
+            const QImage page = pdfPage(pdf, dir.filePath(QStringLiteral("page")));
+            ASSERT_FALSE(page.isNull());
+            EXPECT_GT(page.width(), page.height());
+            int faceShown = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    faceShown += QColor(page.pixel(x, y)) == face;
+            EXPECT_EQ(mostFrequentColour(page, page.rect()), QColor(Qt::white));
+            EXPECT_LT(faceShown, page.width() * page.height() / 100);
+        }
+        w_.done(0);
+    }
+}
+
+// What is ticked stays through "Показать" and the next showing, for the trunk groups the
+// new content has; a content without them starts as a load does.
+TEST_F(FrmGraphOutTest, TheTicksAreKeptThroughShowAndTheNextShowing) {
+    struct Case {
+        const char* what;
+        std::function<void(TfrmGraphOut&)> tick;
+        char mode;
+        QString title;
+        QStringList legend;
+    } const cases[] = {
+        {"mode A on another trunk group",
+         [&](TfrmGraphOut& w) {
+             tick(w.cklbParamList, 3, true);
+             w.lbTkgList->setCurrentRow(2);
+         },
+         'A',
+         QStringLiteral("102(OG)"),
+         {QStringLiteral("Занятость на 1 СЛ"), QStringLiteral("Занятий")}},
+        {"mode B on another trunk group and parameter",
+         [&](TfrmGraphOut& w) {
+             tick(w.cklbTkgList, 2, true);
+             tick(w.cklbTkgList, 0, false);
+             tick(w.cklbParamList, 4, true);
+             tick(w.cklbParamList, 1, false);
+         },
+         'B',
+         QStringLiteral("Ответов"),
+         {QStringLiteral("102(OG)")}},
+        {"mode C with an incoming trunk group",
+         [&](TfrmGraphOut& w) {
+             tick(w.cklbTkgList, 1, true);
+             tick(w.cklbTkgList, 3, true);
+         },
+         'C',
+         QStringLiteral("Занятость на 1 СЛ"),
+         {QStringLiteral("100(OG)"), QStringLiteral("101(OG)"), QStringLiteral("150(INC)")}},
+    };
+    db_.dm().tblMeas.open();
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        TfrmGraphOut w(db_.dm(), prompts_, hints_, cursors_);
+        const auto open = [&] {
+            w.setDatabaseSource(palette_);
+            w.show();
+            w.FormActivate();
+        };
+        const auto expectTicks = [&](const char* after) {
+            SCOPED_TRACE(after);
+            EXPECT_EQ(w.selection()->mode(), t.mode);
+            EXPECT_EQ(w.chart().title(), t.title);
+            EXPECT_EQ(w.chart().legendNames(), t.legend);
+            EXPECT_EQ(w.lbTkgList->isVisible(), t.mode == 'A');
+            EXPECT_EQ(w.rgParamList->isVisible(), t.mode == 'C');
+        };
+        open();
+        t.tick(w);
+        expectTicks("ticked");
+        w.btnShowGraph->click();
+        expectTicks("\"Показать\"");
+        w.done(0);
+        open();
+        expectTicks("opened again");
+        // Another job's trunk groups: as after a load.
+        w.cbORJChange(1);
+        w.btnShowGraph->click();
+        EXPECT_EQ(w.selection()->mode(), 'B');
+        EXPECT_EQ(w.chart().title(), QStringLiteral("200(OG)"));
+        EXPECT_EQ(w.chart().legendNames(), QStringList{QStringLiteral("Занятость на 1 СЛ")});
+        EXPECT_EQ(ticked(w.cklbTkgList), QStringList{QStringLiteral("200(OG)")});
+        w.done(0);
+    }
+}
+
+// Within a run the window opens where it was closed, on the job shown last with the dates
+// shown last for it, and a depth kept from before stands out.
+TEST_F(FrmGraphOutTest, PlaceDatesOfAJobAndDepthAreKept) {
+    ModelBuilder b;
+    M_ORJ& three = b.job(1);
+    for (int day = 1; day <= 3; ++day)
+        b.og(b.period(three, day), 100, 8, 0, 8, 15, day);
+    b.og(b.period(b.job(2, 4), 4), 200, 8, 0, 8, 15, 9);
+    GraphDatabase stored(b.model);
+    stored.dm().tblMeas.open();
+    auto w = std::make_unique<TfrmGraphOut>(stored.dm(), prompts_, hints_, cursors_);
+    const auto open = [&] {
+        w->setDatabaseSource(palette_);
+        w->show();
+        w->FormActivate();
+    };
+    const auto dates = [&] {
+        return QStringList{w->cbORJ->currentText(), w->cbDateFrom->currentText(),
+                           w->cbDateTo->currentText()};
+    };
+    open();
+    w->cbDateFrom->setCurrentIndex(1);
+    w->cbDateTo->setCurrentIndex(2);
+    w->btnShowGraph->click();
+    w->cbORJChange(1);
+    EXPECT_EQ(w->cbDateFrom->currentText(), QStringLiteral("04.12.2026"));
+    w->cbORJChange(0);
+    const QStringList second = {QStringLiteral("1"), QStringLiteral("02.12.2026"),
+                                QStringLiteral("03.12.2026")};
+    EXPECT_EQ(dates(), second);
+    w->UpDown2Up->click();
+    w->resize(790, 460);
+    w->move(12, 24);
+    const QRect place = w->geometry();
+    w->done(0);
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        QStringList dates;
+    } const cases[] = {
+        {"the same window", [] {}, second},
+        {"another job shown last",
+         [&] {
+             w->cbORJChange(1);
+             w->btnShowGraph->click();
+         },
+         {QStringLiteral("2"), QStringLiteral("04.12.2026"), QStringLiteral("04.12.2026")}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        open();
+        t.between();
+        w->done(0);
+        open();
+        EXPECT_EQ(dates(), t.dates);
+        EXPECT_EQ(w->geometry(), place);
+        EXPECT_EQ(w->lbl3D->text(), QStringLiteral("3D: 5%"));
+        EXPECT_TRUE(w->lbl3D->font().bold());
+        EXPECT_TRUE(w->Panel1->autoFillBackground());
+        EXPECT_NE(w->Panel1->palette().color(QPalette::Window),
+                  w->palette().color(QPalette::Window));
+        w->done(0);
+    }
+    // The program's next run: a new window object keeps the place only.
+    w = std::make_unique<TfrmGraphOut>(stored.dm(), prompts_, hints_, cursors_);
+    open();
+    EXPECT_EQ(w->geometry(), place);
+    EXPECT_EQ(dates(), (QStringList{QStringLiteral("1"), QStringLiteral("01.12.2026"),
+                                    QStringLiteral("01.12.2026")}));
+    EXPECT_EQ(w->lbl3D->text(), QStringLiteral("3D: 0%"));
+    EXPECT_FALSE(w->lbl3D->font().bold());
+    EXPECT_FALSE(w->Panel1->autoFillBackground());
+    w->done(0);
+}
+
 TEST_F(FrmGraphOutTest, DatabaseModeListsJobsAndDates) {
     openFromDatabase();
     EXPECT_TRUE(w_.grbDateFilter->isVisible());
@@ -786,6 +1036,97 @@ TEST_F(FrmGraphOutTest, ADoubleClickOnAnAxisZoomsTwiceAndOnASeriesChoosesItsColo
     EXPECT_EQ(w_.chart().valueShown(), values);
 }
 
+// Beside the axis clicks, the wheel zooms around the pointer (the time axis; the value
+// axis with Ctrl or over it) and a left drag over the plot zooms into its rectangle;
+// "Убрать увеличение" undoes them all.
+TEST_F(FrmGraphOutTest, TheWheelAndARectangleZoomAndUnzoomUndoesThem) {
+    const M_ORJ_List model = fourPeriods();
+    openFromMemory(model);
+    const PlotRect plot = w_.chart().plotRect();
+    const auto timeAt = [&](int x) {
+        return GraphChart::toDays(w_.Chart1->xAxis->pixelToCoord(x));
+    };
+    const auto valueAt = [&](int y) { return w_.Chart1->yAxis->pixelToCoord(y); };
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), w_.Chart1->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w_.Chart1, &e);
+    };
+    enum class Act { Wheel, CtrlWheel, Drag };
+    const QPoint middle((plot.left + 2 * plot.right) / 3, (2 * plot.top + plot.bottom) / 3);
+    const QPoint valueAxis(plot.left - 5, middle.y());
+    const QPoint corner(plot.left + (plot.right - plot.left) / 4, plot.bottom - 30);
+    struct Case {
+        const char* what;
+        Act act;
+        QPoint at, to;
+        int notches;
+        bool time, value; // which axis zooms
+    } const cases[] = {
+        {"wheel over the plot", Act::Wheel, middle, {}, 1, true, false},
+        {"two notches", Act::Wheel, middle, {}, 2, true, false},
+        {"Ctrl+wheel", Act::CtrlWheel, middle, {}, 1, false, true},
+        {"wheel over the value axis", Act::Wheel, valueAxis, {}, 1, false, true},
+        {"wheel out of the full view", Act::Wheel, middle, {}, -1, false, false},
+        {"rectangle", Act::Drag, corner, middle, 0, true, true},
+        {"rectangle dragged back past the plot", Act::Drag, middle, {0, 0}, 0, true, true},
+        {"flat rectangle", Act::Drag, corner, {middle.x(), corner.y() + 3}, 0, true, false},
+        {"click", Act::Drag, middle, middle, 0, false, false},
+    };
+    w_.btnUnZoom->click();
+    const AxisRange fullTime = w_.chart().timeShown();
+    const AxisRange fullValue = w_.chart().valueShown();
+    ASSERT_GT(fullTime.max, fullTime.min);
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        const double timeThere = timeAt(t.at.x()), valueThere = valueAt(t.at.y());
+        if (t.act == Act::Drag) {
+            const QPoint to(std::clamp(t.to.x(), plot.left, plot.right),
+                            std::clamp(t.to.y(), plot.top, plot.bottom));
+            const double timeTo = timeAt(to.x()), valueTo = valueAt(to.y());
+            mouse(QEvent::MouseButtonPress, t.at, Qt::LeftButton);
+            mouse(QEvent::MouseMove, t.to, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, t.to, Qt::NoButton);
+            if (t.time) {
+                EXPECT_NEAR(w_.chart().timeShown().min, std::min(timeThere, timeTo), 1e-9);
+                EXPECT_NEAR(w_.chart().timeShown().max, std::max(timeThere, timeTo), 1e-9);
+            }
+            if (t.value) {
+                EXPECT_NEAR(w_.chart().valueShown().min, std::min(valueThere, valueTo), 1e-9);
+                EXPECT_NEAR(w_.chart().valueShown().max, std::max(valueThere, valueTo), 1e-9);
+            }
+        } else {
+            QWheelEvent wheel(QPointF(t.at), w_.Chart1->mapToGlobal(QPointF(t.at)), QPoint(),
+                              QPoint(0, 120 * t.notches), Qt::NoButton,
+                              t.act == Act::CtrlWheel ? Qt::ControlModifier : Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w_.Chart1, &wheel);
+            const double share = std::pow(0.8, t.notches);
+            if (t.time) { // the time under the pointer stays under it
+                EXPECT_NEAR(timeAt(t.at.x()), timeThere, 1e-6);
+                const AxisRange r = w_.chart().timeShown();
+                EXPECT_NEAR(r.max - r.min, share * (fullTime.max - fullTime.min), 1e-9);
+            }
+            if (t.value) {
+                EXPECT_NEAR(valueAt(t.at.y()), valueThere, 1e-6);
+                const AxisRange r = w_.chart().valueShown();
+                EXPECT_NEAR(r.max - r.min, share * (fullValue.max - fullValue.min), 1e-9);
+            }
+        }
+        if (!t.time) {
+            EXPECT_EQ(w_.chart().timeShown(), fullTime);
+        }
+        if (!t.value) {
+            EXPECT_EQ(w_.chart().valueShown(), fullValue);
+        }
+        EXPECT_FALSE(w_.Chart1->findChild<QRubberBand*>()->isVisible());
+        w_.btnUnZoom->click();
+        EXPECT_EQ(w_.chart().timeShown(), fullTime);
+        EXPECT_EQ(w_.chart().valueShown(), fullValue);
+    }
+}
+
 // One trunk group over `days` days of output periods of `minutes`.
 M_ORJ_List periodsOver(int days, int minutes) {
     ModelBuilder b;
@@ -995,16 +1336,6 @@ TEST_F(FrmGraphOutTest, F1OpensTheHelpAndEscClosesTheWindow) {
     EXPECT_EQ(w_.cklbTkgList->count(), 0); // closed as by its close button
 }
 
-QColor mostFrequentColour(const QImage& image, const QRect& area) {
-    std::map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](auto& a, auto& b) { return a.second < b.second; });
-    return most == counts.end() ? QColor() : QColor(most->first);
-}
-
 // The series stand out on the window's face: the back wall lets it show through.
 TEST_F(FrmGraphOutTest, TheBackWallIsTransparentOnScreenAndInFiles) {
     openFromMemory(model_);
@@ -1165,10 +1496,18 @@ TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheShownTrunkGroupUntilTheChartChang
     QAction* unmark = menuAction(w, QStringLiteral("Убрать отметку ЧНН"));
     ASSERT_NE(mark, nullptr);
     ASSERT_NE(unmark, nullptr);
+    // "Показать" keeps the ticks: back to those of the first load, trunk group 100 with
+    // "Занятость на 1 СЛ".
     const auto showBothDays = [&] {
         w.cbORJChange(0);
         w.cbDateTo->setCurrentIndex(1);
         w.btnShowGraph->click();
+        for (int p = 0; p < 9 && w.selection()->mode() == 'A'; ++p)
+            if (p != 1 && w.selection()->paramTicked[static_cast<std::size_t>(p)])
+                w.cklbParamList->item(p)->setCheckState(Qt::Unchecked);
+        for (int i = 1; i < w.cklbTkgList->count() && w.selection()->mode() == 'C'; ++i)
+            w.cklbTkgList->item(i)->setCheckState(Qt::Unchecked);
+        ASSERT_EQ(w.selection()->activeSeries(), std::vector<int>{1});
     };
     const std::vector<std::pair<double, double>> tenOClock{{at(1, 10, 0), at(1, 11, 0)},
                                                            {at(2, 10, 0), at(2, 11, 0)}};

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -38,7 +39,8 @@ TEST(ExplorerTexts, StatusCountsFromTheFirstShownRecord) {
         const char* text;
     };
     for (const Case& c : {Case{43, 41, 60, "Запись 3 из 60"}, Case{3, 1, 6, "Запись 3 из 6"},
-                          Case{1, 1, 1, "Запись 1 из 1"}})
+                          Case{1, 1, 1, "Запись 1 из 1"}, Case{0, 0, 0, "Нет записей"},
+                          Case{1, 0, 0, "Нет записей"}})
         EXPECT_EQ(explorerStatusText(c.recNo, c.first, c.rows), QString::fromUtf8(c.text));
 }
 
@@ -118,7 +120,8 @@ TEST(ExplorerJobs, TwoExchangesJobsOfOneNumberAreListedWithTheirExchange) {
 
 TEST_F(Explorer, ShowsTheFirstJobItsListsAndTheFirstTrunkGroupsRows) {
     EXPECT_EQ(explorer->windowTitle(), QStringLiteral(" База данных... Просмотр/Удаление"));
-    EXPECT_EQ(explorer->size(), QSize(619, 452));
+    EXPECT_EQ(explorer->minimumSize(), QSize(619, 452));
+    EXPECT_EQ(explorer->height(), 452);
     EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
               (QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")}));
     EXPECT_EQ(itemsOf(*explorer->cbTKGMnem),
@@ -139,6 +142,74 @@ TEST_F(Explorer, ShowsTheFirstJobItsListsAndTheFirstTrunkGroupsRows) {
     EXPECT_EQ(title(0), QStringLiteral("с..."));
     EXPECT_EQ(title(9), QStringLiteral("Пререгр."));
     EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 1 из 4"));
+}
+
+// No column title is cut, and the window opens wide enough for every column; the grid
+// grows with the window.
+TEST_F(Explorer, TheColumnsAreWholeAndTheGridGrowsWithTheWindow) {
+    TDBGrid& grid = *explorer->DBGrid1;
+    for (int trunkGroup : {0, 4}) { // outgoing, incoming
+        chooseTkg(trunkGroup);
+        for (int column = 0; column < grid.model()->columnCount(); ++column) {
+            const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(grid.columnWidth(column), grid.horizontalHeader()->sectionSizeHint(column))
+                << title.toStdString();
+        }
+        EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
+    }
+    const QSize before = grid.size();
+    explorer->resize(explorer->width() + 100, explorer->height() + 60);
+    EXPECT_EQ(grid.size(), before + QSize(100, 60));
+    EXPECT_EQ(explorer->btnClose->geometry().right(), explorer->width() - 10);
+    EXPECT_EQ(explorer->lblStatus->geometry().bottom(), explorer->height() - 7);
+}
+
+// After a deletion the explorer stays where it was, or on the nearest place left, and says
+// below the grid what was deleted.
+TEST_F(Explorer, ADeletionStaysInPlaceAndSaysWhatItDeleted) {
+    struct Case {
+        const char* what;
+        int job, trunkGroup, period, row, level;
+        int jobAfter, periodAfter;
+        QString status, deleted;
+    } const cases[] = {
+        {"an output period: the next one takes its row", 0, 0, 0, 1, 0, 0, 0,
+         QStringLiteral("Запись 2 из 3"),
+         QStringLiteral("Удалён период вывода 01.12.2026 c 8:15:00 по 8:30:00 для всех "
+                        "транкгрупп")},
+        {"the last output period: the one before", 0, 0, 0, 3, 0, 0, 0,
+         QStringLiteral("Запись 3 из 3"),
+         QStringLiteral("Удалён период вывода 01.12.2026 c 8:45:00 по 9:00:00 для всех "
+                        "транкгрупп")},
+        {"the last recording period: the one before", 0, 2, 1, 0, 1, 0, 0, QString(),
+         QStringLiteral("Удалён период записи 02.12.2026 c 0:00:00 по 23:59:00")},
+        {"the last job: the one before", 2, 0, 0, 0, 2, 1, 0, QString(),
+         QStringLiteral("Удалено задание SEQNBR = 14 от 05.12.2026")},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        SetUp(); // what the case before deleted is stored again (a save adds what is missing)
+        chooseJob(t.job);
+        chooseTkg(t.trunkGroup);
+        explorer->cbRecPrd->setCurrentIndex(t.period);
+        explorer->cbRecPrdChange();
+        for (int k = 0; k < t.row; ++k)
+            explorer->DBNavigator1->nbNext->click();
+        const int trunkGroupBefore = explorer->cbTKGMnem->currentIndex();
+        deleteAt(t.level);
+        EXPECT_EQ(explorer->cbSeqNbr->currentIndex(), t.jobAfter);
+        EXPECT_EQ(explorer->cbRecPrd->currentIndex(), t.periodAfter);
+        if (t.level < 2) {
+            EXPECT_EQ(explorer->cbTKGMnem->currentIndex(), trunkGroupBefore);
+        }
+        if (!t.status.isEmpty()) {
+            EXPECT_EQ(explorer->lblStatus->text(), t.status);
+        }
+        EXPECT_EQ(explorer->lblDeleted->text(), t.deleted);
+        chooseTkg(0); // another choice: the line goes
+        EXPECT_EQ(explorer->lblDeleted->text(), QString());
+        TearDown();
+    }
 }
 
 TEST_F(Explorer, HelpEscAndTheDialogsKeys) {
@@ -251,6 +322,11 @@ TEST_F(Explorer, ConfirmationNamesTheSelection) {
     }
     EXPECT_EQ(count("OGData"), 27u);
     EXPECT_EQ(count("Meas"), 3u);
+    // The dialog names the output period its first item deletes.
+    dialog->show();
+    EXPECT_EQ(dialog->lblOutputPeriod->text(),
+              QStringLiteral("Период вывода: 01.12.2026 c 8:15:00 по 8:30:00"));
+    dialog->reject();
 }
 
 TEST_F(Explorer, OutputPeriodDeletionKeepsTheSelectedEntry) {
@@ -262,7 +338,7 @@ TEST_F(Explorer, OutputPeriodDeletionKeepsTheSelectedEntry) {
     EXPECT_EQ(explorer->cbTKGMnem->currentIndex(), 3);
     EXPECT_EQ(explorer->DBGrid1->tableModel().table(), &dm().tblINCData);
     EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 3);
-    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 1 из 3"));
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 2 из 3")); // 8:30 took its row
     EXPECT_TRUE(explorer->DBNavigator1->isEnabled());
     EXPECT_EQ(progress_.texts().front(), QStringLiteral("Удаляются данные из таблицы OGData..."));
     EXPECT_FALSE(progress_.shown());
@@ -276,19 +352,19 @@ TEST_F(Explorer, RecordingPeriodDeletionShowsTheFirstPeriodLeft) {
     EXPECT_EQ(explorer->cbTKGMnem->currentIndex(), 0);
 }
 
-TEST_F(Explorer, JobDeletionShowsTheFirstJobLeftAndTheLastClosesBothWindows) {
+TEST_F(Explorer, JobDeletionShowsTheNearestJobLeftAndTheLastClosesBothWindows) {
     chooseJob(2); // XYZ
     EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("XYZ"));
     deleteAt(2);
     EXPECT_EQ(itemsOf(*explorer->cbSeqNbr),
               (QStringList{QStringLiteral("12"), QStringLiteral("13")}));
-    EXPECT_EQ(explorer->cbSeqNbr->currentIndex(), 0);
+    EXPECT_EQ(explorer->cbSeqNbr->currentIndex(), 1);
     EXPECT_EQ(explorer->dbtMSTID->text(), QStringLiteral("MSK"));
     EXPECT_EQ(count("TKGMNEM"), 4u);
     EXPECT_EQ(count("ExchName"), 1u);
     deleteAt(2);
-    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{QStringLiteral("13")}));
-    EXPECT_EQ(count("TKGMNEM"), 4u); // job 13 of MSK remains
+    EXPECT_EQ(itemsOf(*explorer->cbSeqNbr), (QStringList{QStringLiteral("12")}));
+    EXPECT_EQ(count("TKGMNEM"), 4u); // job 12 of MSK remains
     // The last job: "База данных пуста!", then the explorer closes after the dialog.
     dialog->setItemIndex(2);
     prompts_.answerNext(MessageAnswer::Yes);

@@ -330,6 +330,43 @@ TEST_F(NamesEditor, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     }
 }
 
+// Esc closes the window, also from a grid; while a cell is being edited it ends the edit
+// first, and the next Esc closes.
+TEST_F(NamesEditor, EscClosesTheWindowAfterAnyEditOfACell) {
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> focus;
+        int escapes; // until the window closes
+    } const cases[] = {
+        {"the trunk group grid", [&] { return editor->dbgrTkgMnem; }, 1},
+        {"the exchange grid", [&] { return editor->dbgrExchName; }, 1},
+        {"the exchange list", [&] { return editor->cbExchName; }, 1},
+        {"a cell being edited",
+         [&]() -> QWidget* {
+             TDBGrid& grid = *editor->dbgrTkgMnem;
+             grid.setFocus();
+             grid.setCurrentIndex(grid.model()->index(1, 1));
+             QTest::keyClick(&grid, Qt::Key_Return);
+             return QApplication::focusWidget();
+         },
+         2},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        if (!editor->isVisible())
+            editor->show();
+        QWidget* focus = t.focus();
+        focus->setFocus();
+        for (int k = 1; k <= t.escapes; ++k) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus,
+                            Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor->isVisible(), k < t.escapes) << k;
+        }
+    }
+    EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"2|Two|20", "3|Three|30", "4|Four|40"}));
+}
+
 // In a grid the first Enter opens the cell's editor, the second ends the edit and posts
 // the row; neither reaches the window's buttons.
 TEST_F(NamesEditor, EnterInTheGridEditsAndPostsAndKeepsTheWindowOpen) {

@@ -27,7 +27,7 @@ TEST_F(TextsFit, DeletionDialog) {
     dm().tblMeas.open();
     explorer.show();
     dialog.show();
-    EXPECT_EQ(dialog.size(), QSize(336, 129));
+    EXPECT_EQ(dialog.size(), QSize(336, 149)); // a line for the output period
     EXPECT_EQ(cutTextsOf(dialog), "");
     dialog.reject();
     explorer.close();

@@ -12,6 +12,7 @@
 #include "ui/HelpWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -35,13 +36,13 @@ TEST_F(MainWindowTest, CaptionNamesTheVersionOnceActivated) {
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    EXPECT_EQ(main.windowTitle(), QStringLiteral("Traxel Версия 2.039"));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Traxel Версия 2.0.3.9"));
     main.hide();
 }
 
 TEST_F(MainWindowTest, ClientAreaAndFixedSize) {
     TfrmMain& main = shell_->frmMain();
-    EXPECT_EQ(main.width(), 333);
+    EXPECT_GE(main.width(), 333); // as wide as its hints need (below)
     EXPECT_EQ(main.height() - main.menuBar()->sizeHint().height(), 86);
     EXPECT_EQ(main.minimumSize(), main.maximumSize());
 }
@@ -234,15 +235,40 @@ TEST_F(MainWindowTest, StatusBarShowsTheLongHintAndThePanelsHelpText) {
     EXPECT_EQ(main.statusText(), QStringLiteral("Для получения помощи нажмите 'Справка'"));
 }
 
-// Every text the status bar shows fits it, whole or cut with "…".
+// Every text the status bar shows fits it whole, beside the whole name of the database: the
+// window is as wide as they need.
+TEST_F(MainWindowTest, StatusTextsAndTheDatabaseNameShowWhole) {
+    TfrmMain& main = shell_->frmMain();
+    main.show();
+    QStringList texts{QStringLiteral("Добро пожаловать в программу обработки измерений !")};
+    for (QAction* action :
+         {main.actFileOpen, main.actExit, main.actDBView, main.actDBDifferent, main.actDBConnection,
+          main.actStatistics, main.actGraphics, main.actHelp})
+        texts << action->statusTip();
+    texts << QStringLiteral("Для получения помощи нажмите 'Справка'");
+    for (const QString& database :
+         {main.databaseText(), QStringLiteral("postgresql://ivanov@db.example:5433/traxel")}) {
+        SCOPED_TRACE(database.toStdString());
+        main.showDatabase(database);
+        QApplication::processEvents();
+        EXPECT_EQ(main.databaseLabel()->text(), main.databaseText());
+        EXPECT_LE(main.databaseLabel()->fontMetrics().horizontalAdvance(main.databaseText()),
+                  main.databaseLabel()->contentsRect().width());
+        for (const QString& text : texts) {
+            QStatusTipEvent tip(text);
+            QApplication::sendEvent(&main, &tip);
+            EXPECT_EQ(main.statusLabel()->text(), text);
+            EXPECT_TRUE(main.statusLabel()->toolTip().isEmpty());
+        }
+    }
+    main.close();
+}
+
+// A status text longer than the bar is cut with "…" and shows whole as the tooltip.
 TEST_F(MainWindowTest, StatusTextsFitTheBarOrEndInAnEllipsis) {
     TfrmMain& main = shell_->frmMain();
     main.show();
-    QStringList texts;
-    for (QAction* action : {main.actFileOpen, main.actExit, main.actDBView, main.actDBDifferent,
-                            main.actStatistics, main.actGraphics, main.actHelp})
-        texts << action->statusTip();
-    texts << QStringLiteral("Для получения помощи нажмите 'Справка'");
+    const QStringList texts{QStringLiteral("Короткая подсказка"), QString(400, QChar(u'ж'))};
     bool someCut = false;
     for (const QString& text : texts) {
         QStatusTipEvent tip(text);
@@ -259,12 +285,34 @@ TEST_F(MainWindowTest, StatusTextsFitTheBarOrEndInAnEllipsis) {
             EXPECT_EQ(bar.toolTip(), text);
         }
     }
-    EXPECT_TRUE(someCut); // the statistics hint is longer than the small window
+    EXPECT_TRUE(someCut); // the long one
     main.close();
 }
 
 // The open dialog starts in "DB" the first time, then in the folder of the last report
 // opened, in this run and the next.
+// Ctrl+O opens a report and Ctrl+Q ends the program; the menus' Cyrillic mnemonics answer
+// to the keys of a Latin layout too (Alt+A for "&Файл", then J for "&Открыть...").
+TEST_F(MainWindowTest, KeysOfTheMainWindow) {
+    TfrmMain& main = shell_->frmMain();
+    EXPECT_EQ(main.actFileOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(main.actExit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const auto dialogs = [&] { return prompts_.fileRequests().size(); };
+    prompts_.chooseFileNext(QString()); // cancelled
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs(), 1u);
+    QTest::keyClick(&main, Qt::Key_A, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), main.mnuiFile);
+    prompts_.chooseFileNext(QString());
+    QTest::keyClick(main.mnuiFile, Qt::Key_J);
+    EXPECT_EQ(dialogs(), 2u);
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(main.isVisible());
+}
+
 TEST_F(MainWindowTest, TheOpenDialogStartsWhereTheLastReportWasOpened) {
     const auto nextStart = [this] {
         prompts_.chooseFileNext(QString()); // cancelled

@@ -29,10 +29,10 @@ namespace {
 
 using WindowsTest = ShellFixture;
 
-TEST(VersionText, RunsTheMinorReleaseAndBuildNumbersTogether) {
-    EXPECT_EQ(versionText(2, 0, 3, 9), QStringLiteral("Версия 2.039"));
-    EXPECT_EQ(versionText(2, 1, 10, 3), QStringLiteral("Версия 2.1103"));
-    EXPECT_EQ(programVersionText(), QStringLiteral("Версия 2.039"));
+TEST(VersionText, WritesTheFourNumbersAsThePackageDoes) {
+    EXPECT_EQ(versionText(2, 0, 3, 9), QStringLiteral("Версия 2.0.3.9"));
+    EXPECT_EQ(versionText(2, 1, 10, 3), QStringLiteral("Версия 2.1.10.3"));
+    EXPECT_EQ(programVersionText(), QStringLiteral("Версия 2.0.3.9"));
 }
 
 TEST(BuildTimeText, UsesTheLongTimeFormWithoutLeadingZeroOrZone) {

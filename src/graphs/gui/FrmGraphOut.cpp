@@ -11,12 +11,15 @@
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
 #include "ui/Pictures.h"
+#include "ui/UserSettings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +30,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRubberBand>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <qcustomplot.h>
@@ -39,6 +44,10 @@ namespace {
 constexpr int clientWidth = 778;
 constexpr int clientHeight = 445;
 constexpr int graphWindowHelp = 45;
+// The folder a chart file was saved in last, proposed for the next one.
+const QString chartFolderKey = QStringLiteral("charts/folder");
+// The window's size and place when it was closed last.
+const QString geometryKey = QStringLiteral("graphWindow/geometry");
 
 // Controls keep their help context for the help key.
 void setHelpContext(QWidget* widget, int context) {
@@ -120,6 +129,26 @@ void TfrmGraphOut::openAtDesignSize() {
     resize(clientWidth, clientHeight);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmGraphOut::openAtKeptPlace() {
+    const QByteArray kept = userSettings().value(geometryKey).toByteArray();
+    if (kept.isEmpty() || !restoreGeometry(kept))
+        openAtDesignSize();
+}
+
+void TfrmGraphOut::showDepth() {
+    lbl3D->setText(depthText(depth_));
+    // A depth kept from an earlier showing is seen at once: the box stands out.
+    const bool deep = depth_ > 0;
+    QPalette look = palette();
+    if (deep)
+        look.setColor(QPalette::Window, QColor(255, 214, 112));
+    Panel1->setPalette(look);
+    Panel1->setAutoFillBackground(deep);
+    QFont font = lbl3D->font();
+    font.setBold(deep);
+    lbl3D->setFont(font);
 }
 
 void TfrmGraphOut::resizeEvent(QResizeEvent* e) {
@@ -306,6 +335,7 @@ void TfrmGraphOut::createChart() {
     Chart1->installEventFilter(this);
     Chart1->setContextMenuPolicy(Qt::NoContextMenu);
     chart_ = std::make_unique<GraphChart>(*Chart1);
+    zoomRectangle_ = new QRubberBand(QRubberBand::Rectangle, Chart1);
     chartMenu_ = new QMenu(this);
     connect(chartMenu_->addAction(QStringLiteral("Сохранить как PNG...")), &QAction::triggered,
             this, [this] { handle([this] { saveChartAs(false); }); });
@@ -340,6 +370,7 @@ void TfrmGraphOut::setMemorySource(const M_ORJ_List& ORJList, const M_Tkg_Mnem_L
     tkgMnemList_ = &TkgMnemList;
     palette_ = &SeriesColourIndex;
     pendingActivation_ = true;
+    openAtKeptPlace();
 }
 
 void TfrmGraphOut::setDatabaseSource(M_My_Palette& SeriesColourIndex) {
@@ -348,18 +379,17 @@ void TfrmGraphOut::setDatabaseSource(M_My_Palette& SeriesColourIndex) {
     tkgMnemList_ = nullptr;
     palette_ = &SeriesColourIndex;
     pendingActivation_ = true;
+    openAtKeptPlace();
 }
 
 void TfrmGraphOut::showFromMemory(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
                                   M_My_Palette& SeriesColourIndex) {
     setMemorySource(ORJList, TkgMnemList, SeriesColourIndex);
-    openAtDesignSize();
     exec();
 }
 
 void TfrmGraphOut::showFromDatabase(M_My_Palette& SeriesColourIndex) {
     setDatabaseSource(SeriesColourIndex);
-    openAtDesignSize();
     exec();
 }
 
@@ -403,6 +433,7 @@ void TfrmGraphOut::FormActivate() {
         exchName_.clear();
         GraphContent content = loadGraphContent(*orjList_, *tkgMnemList_, *palette_);
         takeContent(std::move(content));
+        subject_ = memorySubject();
         showSelection();
     }
     setOrjHint();
@@ -417,6 +448,8 @@ void TfrmGraphOut::FormDeactivate() {
 }
 
 void TfrmGraphOut::done(int result) {
+    if (isVisible())
+        userSettings().setValue(geometryKey, saveGeometry());
     runHandler(prompts_, [this] { FormClose(); });
     QDialog::done(result);
 }
@@ -485,8 +518,11 @@ GraphSelection::MarksState TfrmGraphOut::marksState() const {
 }
 
 void TfrmGraphOut::contentReset(bool keepLists) {
+    if (selection_ && content_.entryCount() > 0)
+        keptTicks_[DBMode ? 1 : 0] = selection_->remember();
     removeBand();
     shownDays_.clear();
+    subject_ = ChartSubject();
     chart_->setContent(nullptr);
     content_ = GraphContent();
     selection_ = std::make_unique<GraphSelection>(content_, marksState());
@@ -507,6 +543,9 @@ void TfrmGraphOut::takeContent(GraphContent content) {
     chart_->setContent(nullptr);
     content_ = std::move(content);
     selection_ = std::make_unique<GraphSelection>(content_, marksState());
+    // The ticks of the content before, for the entries this one has too.
+    if (const std::optional<SelectionMemory>& kept = keptTicks_[DBMode ? 1 : 0])
+        selection_->takeOver(*kept);
     chart_->setContent(&content_);
     chart_->setTimeStep(content_.timeStep);
     // Every new chart starts from its own value range: fixed at 0 … 1.03 × the largest
@@ -661,7 +700,7 @@ void TfrmGraphOut::UpDown2Click(bool up) {
         if (depth == depth_)
             return;
         depth_ = depth;
-        lbl3D->setText(depthText(depth));
+        showDepth();
         chart_->show(*selection_, look());
     });
 }
@@ -684,9 +723,12 @@ void TfrmGraphOut::Chart1DblClick() {
 void TfrmGraphOut::btnPrintClick() {
     handle([&] {
         QPrinter printer;
+        // A chart is wider than high: the page lies so, unless the user turns it.
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setDocName(chartHeading(subject_));
         if (!choosePrinter(printer))
             return;
-        chart_->render(printer);
+        chart_->renderPage(printer, chartHeading(subject_));
     });
 }
 
@@ -717,7 +759,15 @@ void TfrmGraphOut::databasePreparation() {
     cbORJ->setCurrentIndex(cbORJ->count() > 0 ? 0 : -1);
     updating_ = false;
     if (!jobs_.empty()) {
-        applyJob(jobs_.front());
+        // The job shown last, with the dates it was shown for.
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < jobs_.size(); ++j)
+            if (lastJob_ && keyOf(jobs_[j]) == *lastJob_)
+                k = j;
+        updating_ = true;
+        cbORJ->setCurrentIndex(static_cast<int>(k));
+        updating_ = false;
+        applyJob(jobs_[k]);
     } else {
         measIdx_ = 0;
         exchName_.clear();
@@ -738,9 +788,42 @@ void TfrmGraphOut::applyJob(const StoredJob& job) {
         cbDateFrom->addItem(shortDateText(period.recDate));
         cbDateTo->addItem(shortDateText(period.recDate));
     }
-    cbDateFrom->setCurrentIndex(periods_.empty() ? -1 : 0);
-    cbDateTo->setCurrentIndex(periods_.empty() ? -1 : 0);
+    int from = periods_.empty() ? -1 : 0;
+    int to = from;
+    if (const auto kept = keptDates_.find(keyOf(job)); kept != keptDates_.end()) {
+        const auto first = std::find_if(periods_.begin(), periods_.end(), [&](const auto& p) {
+            return p.recDate == kept->second.first;
+        });
+        const auto last = std::find_if(periods_.begin(), periods_.end(), [&](const auto& p) {
+            return p.recDate == kept->second.second;
+        });
+        if (first != periods_.end() && last != periods_.end() && first <= last) {
+            from = static_cast<int>(first - periods_.begin());
+            to = static_cast<int>(last - periods_.begin());
+        }
+    }
+    cbDateFrom->setCurrentIndex(from);
+    cbDateTo->setCurrentIndex(to);
     updating_ = false;
+}
+
+ChartSubject TfrmGraphOut::memorySubject() const {
+    ChartSubject subject;
+    if (!orjList_)
+        return subject;
+    for (std::size_t j = 0; j < orjList_->size(); ++j) {
+        const M_ORJ& job = (*orjList_)[j];
+        subject.jobs.push_back(job.SeqNbr);
+        if (subject.MSTID.isEmpty())
+            subject.MSTID = job.MSTID;
+        for (std::size_t k = 0; k < job.RecPeriods.size(); ++k) {
+            const TDateTime day = job.RecPeriods[k].RecDate;
+            subject.firstDay = subject.hasDays ? std::min(subject.firstDay, day) : day;
+            subject.lastDay = subject.hasDays ? std::max(subject.lastDay, day) : day;
+            subject.hasDays = true;
+        }
+    }
+    return subject;
 }
 
 void TfrmGraphOut::setOrjHint() {
@@ -782,6 +865,21 @@ void TfrmGraphOut::btnShowGraphClick() {
     takeContent(std::move(content));
     shownMeasIdx_ = measIdx_;
     shownDays_ = shownPeriods(periods_, cbDateFrom->currentIndex(), cbDateTo->currentIndex());
+    for (const StoredJob& job : jobs_) {
+        if (job.measIdx != measIdx_)
+            continue;
+        subject_.jobs = {job.seqNbr};
+        subject_.MSTID = job.MSTID;
+        subject_.exchangeName = exchName_;
+        lastJob_ = keyOf(job);
+        if (!shownDays_.empty())
+            keptDates_[keyOf(job)] = {shownDays_.front().recDate, shownDays_.back().recDate};
+    }
+    if (!shownDays_.empty()) {
+        subject_.hasDays = true;
+        subject_.firstDay = shownDays_.front().recDate;
+        subject_.lastDay = shownDays_.back().recDate;
+    }
     showSelection();
 }
 
@@ -826,9 +924,25 @@ bool TfrmGraphOut::eventFilter(QObject* watched, QEvent* e) {
             });
             break;
         }
-        case QEvent::MouseButtonRelease:
-            runHandler(prompts_, [&] { Chart1MouseUp(static_cast<QMouseEvent*>(e)->button()); });
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint p = m->position().toPoint();
+            runHandler(prompts_, [&] {
+                if (m->button() == Qt::LeftButton)
+                    Chart1RectangleEnd(p.x(), p.y());
+                Chart1MouseUp(m->button());
+            });
             break;
+        }
+        case QEvent::Wheel: {
+            auto* w = static_cast<QWheelEvent*>(e);
+            const QPoint p = w->position().toPoint();
+            const double steps = w->angleDelta().y() / 120.0;
+            runHandler(prompts_, [&] {
+                Chart1MouseWheel(w->modifiers().testFlag(Qt::ControlModifier), p.x(), p.y(), steps);
+            });
+            return true; // the chart's own wheel handling is not used
+        }
         case QEvent::MouseButtonDblClick: {
             // The second press of a double click comes as this event alone: on an axis it
             // zooms once more; on the plot, with the left button, it chooses a colour.
@@ -854,6 +968,14 @@ bool TfrmGraphOut::eventFilter(QObject* watched, QEvent* e) {
 void TfrmGraphOut::Chart1MouseMove(bool shift, int X, int Y) {
     LastMouseX = X;
     LastMouseY = Y;
+    if (zoomFrom_) {
+        const PlotRect plot = chart_->plotRect();
+        const QPoint to(std::clamp(X, plot.left, plot.right), std::clamp(Y, plot.top, plot.bottom));
+        zoomRectangle_->setGeometry(QRect(*zoomFrom_, to).normalized());
+        zoomRectangle_->show();
+        Chart1->setCursor(Qt::CrossCursor);
+        return;
+    }
     switch (chartRegion(chart_->plotRect(), X, Y)) {
     case ChartRegion::Plot:
         if (shift) {
@@ -930,11 +1052,66 @@ void TfrmGraphOut::Chart1MouseDown(Qt::MouseButton button, bool shift, int X, in
         scrolledSincePress_ = false;
         Chart1->setCursor(cursors_.shape(crHandGrab));
         repaint();
+    } else if (button == Qt::LeftButton && region == ChartRegion::Plot && !shift) {
+        zoomFrom_ = QPoint(X, Y);
     } else if (button == Qt::LeftButton && region == ChartRegion::ValueAxis) {
         zoom(true, valueAxisClick(plot, PlotHeight, Y), shift);
     } else if (button == Qt::LeftButton && region == ChartRegion::TimeAxis) {
         zoom(false, timeAxisClick(plot, PlotWidth, X), shift);
     }
+}
+
+AxisRange TfrmGraphOut::fullView(bool valueAxis) const {
+    if (valueAxis)
+        return valueAxes(content_, selection_->activeSeries()).left;
+    return chart_->anyActive() ? chart_->dataX() : chart_->timeLimits;
+}
+
+void TfrmGraphOut::setLimits(bool valueAxis, AxisRange limits) {
+    if (!(limits.max > limits.min))
+        return;
+    (valueAxis ? chart_->valueFixed : chart_->timeFixed) = true;
+    (valueAxis ? chart_->valueLimits : chart_->timeLimits) = limits;
+}
+
+void TfrmGraphOut::Chart1MouseWheel(bool ctrl, int X, int Y, double steps) {
+    const ChartRegion region = chartRegion(chart_->plotRect(), X, Y);
+    if (region == ChartRegion::Elsewhere || steps == 0 || !chart_->anyActive())
+        return;
+    const bool valueAxis = ctrl || region == ChartRegion::ValueAxis;
+    const AxisRange shown = valueAxis ? chart_->valueShown() : chart_->timeShown();
+    const double at = valueAxis ? Chart1->yAxis->pixelToCoord(Y)
+                                : GraphChart::toDays(Chart1->xAxis->pixelToCoord(X));
+    setLimits(valueAxis, wheelZoom(shown, at, steps, fullView(valueAxis)));
+    chart_->redraw();
+}
+
+void TfrmGraphOut::Chart1RectangleEnd(int X, int Y) {
+    if (!zoomFrom_)
+        return;
+    const QPoint from = *zoomFrom_;
+    zoomFrom_.reset();
+    zoomRectangle_->hide();
+    const PlotRect plot = chart_->plotRect();
+    const QPoint to(std::clamp(X, plot.left, plot.right), std::clamp(Y, plot.top, plot.bottom));
+    // A side of a few pixels is a click: only the axes along which the rectangle was drawn
+    // zoom.
+    constexpr int least = 5;
+    bool zoomed = false;
+    if (std::abs(to.x() - from.x()) > least && chart_->anyActive()) {
+        const double a = GraphChart::toDays(Chart1->xAxis->pixelToCoord(from.x()));
+        const double b = GraphChart::toDays(Chart1->xAxis->pixelToCoord(to.x()));
+        setLimits(false, {std::min(a, b), std::max(a, b)});
+        zoomed = true;
+    }
+    if (std::abs(to.y() - from.y()) > least && chart_->anyActive()) {
+        const double a = Chart1->yAxis->pixelToCoord(from.y());
+        const double b = Chart1->yAxis->pixelToCoord(to.y());
+        setLimits(true, {std::min(a, b), std::max(a, b)});
+        zoomed = true;
+    }
+    if (zoomed)
+        chart_->redraw();
 }
 
 void TfrmGraphOut::Chart1MouseUp(Qt::MouseButton button) {
@@ -958,14 +1135,24 @@ void TfrmGraphOut::saveChartAs(bool pdf) {
     request.defaultExtension = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
     request.fileMustExist = false;
     request.save = true;
+    // The folder used last, else the user's documents: never the program's working folder.
+    QString folder = userSettings().value(chartFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    request.initialDir = folder;
+    request.fileName =
+        QDir(folder).filePath(chartFileName(subject_, chart_->title(), request.defaultExtension));
     const std::optional<QString> fileName = prompts_.openFile(request);
     if (!fileName)
         return;
     try {
         if (pdf)
-            chart_->savePdf(*fileName);
+            chart_->savePdf(*fileName, chartHeading(subject_));
         else
             chart_->savePng(*fileName);
+        userSettings().setValue(chartFolderKey, QFileInfo(*fileName).absolutePath());
     } catch (const EFileWriteError& error) {
         prompts_.message(error.message(), QStringLiteral("Ошибка"), MessageIcon::Error);
     }

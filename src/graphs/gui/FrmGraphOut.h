@@ -1,18 +1,22 @@
 #pragma once
 
 #include "graphs/ChartMath.h"
+#include "graphs/ChartNaming.h"
 #include "graphs/GraphContent.h"
 #include "graphs/GraphLoad.h"
 #include "graphs/GraphSelection.h"
-#include "graphs/gui/EdgeAnchors.h"
 #include "graphs/gui/GraphChart.h"
 #include "report/Model.h"
+#include "ui/EdgeAnchors.h"
 
 #include <QColor>
 #include <QDialog>
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QButtonGroup;
 class QCheckBox;
@@ -26,6 +30,7 @@ class QListWidget;
 class QMenu;
 class QPrinter;
 class QPushButton;
+class QRubberBand;
 class QToolButton;
 class QCustomPlot;
 class QAction;
@@ -77,6 +82,9 @@ public:
     bool DBMode = false;
     int OgTkgCount() const { return content_.OgTkgCount; }
     const GraphContent& content() const { return content_; }
+    // The jobs, exchange and days of the content shown: the printed page's heading and the
+    // proposed file name say them.
+    const ChartSubject& subject() const { return subject_; }
     const GraphSelection* selection() const { return selection_.get(); }
     GraphChart& chart() { return *chart_; }
     // The hint of a control: its tooltip.
@@ -149,6 +157,11 @@ public slots:
     void Chart1MouseMove(bool shift, int X, int Y);
     void Chart1MouseDown(Qt::MouseButton button, bool shift, int X, int Y);
     void Chart1MouseUp(Qt::MouseButton button);
+    // Beside the axis clicks: the wheel zooms the time axis around the pointer (over the
+    // value axis, or with Ctrl, the value axis), `steps` notches (positive: in); a left
+    // drag over the plot draws a rectangle that the axes zoom into on release.
+    void Chart1MouseWheel(bool ctrl, int X, int Y, double steps);
+    void Chart1RectangleEnd(int X, int Y);
     void Chart1AfterDraw();
     void FormKeyDown();
     void FormKeyUp();
@@ -170,6 +183,10 @@ private:
     bool keyPasses(const QObject* receiver, const QKeyEvent& key) const;
     void anchorControls();
     void openAtDesignSize();
+    // Where the window stood when it was closed last, else its design size in the middle.
+    void openAtKeptPlace();
+    // The depth label, and the depth box coloured while the chart is three-dimensional.
+    void showDepth();
     int helpContextOfFocus() const;
     GraphSelection::MarksState marksState() const;
     void handle(const std::function<void()>& handler);
@@ -186,8 +203,12 @@ private:
     void databasePreparation();
     void applyJob(const StoredJob& job);
     void setOrjHint();
+    ChartSubject memorySubject() const;
     void zoom(bool valueAxis, double c, bool out);
     void scroll(bool valueAxis, double d);
+    // What "Убрать увеличение" shows of an axis.
+    AxisRange fullView(bool valueAxis) const;
+    void setLimits(bool valueAxis, AxisRange limits);
     void readout(int X, int Y);
     BusyHourBandSource bandSource() const;
     // The band's menu items follow what is shown: greyed with a hint where they cannot act.
@@ -213,11 +234,22 @@ private:
     // The job and recording periods of the content shown (the boxes may say others).
     int shownMeasIdx_ = 0;
     std::vector<GraphPeriod> shownDays_;
+    ChartSubject subject_;
+    // Kept within a run: the ticks of the last content of each mode (by DBMode), the dates
+    // last shown of each job and the job shown last.
+    std::array<std::optional<SelectionMemory>, 2> keptTicks_;
+    using JobKey = std::tuple<int, long long, TDateTime>; // MeasIdx, SeqNbr, Date
+    static JobKey keyOf(const StoredJob& job) { return {job.measIdx, job.seqNbr, job.date}; }
+    std::map<JobKey, std::pair<TDateTime, TDateTime>> keptDates_;
+    std::optional<JobKey> lastJob_;
     QString exchName_;
 
     int lineWidth_ = 1;
     int depth_ = 0;
     bool scrolledSincePress_ = false;
+    // The zoom rectangle while the left button is held over the plot.
+    QRubberBand* zoomRectangle_ = nullptr;
+    std::optional<QPoint> zoomFrom_;
     QMenu* chartMenu_ = nullptr;
     QAction* markBand_ = nullptr;
     QAction* unmarkBand_ = nullptr;

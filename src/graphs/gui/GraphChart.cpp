@@ -217,8 +217,8 @@ GraphChart::GraphChart(QCustomPlot& plot, Use use) : plot_(plot), use_(use) {
     plot_.setInteractions(QCP::Interactions()); // zoom and drag are ours
     // The window's face colour behind the series, on screen and in every file alike (the
     // series colours are chosen to show on it).
-    const QColor face = plot_.palette().color(QPalette::Window);
-    plot_.setBackground(face);
+    face_ = plot_.palette().color(QPalette::Window);
+    plot_.setBackground(face_);
     plot_.legend->setBrush(Qt::NoBrush);
     plot_.plotLayout()->insertRow(0);
     title_ = new QCPTextElement(&plot_, QString(), QFont(plot_.font().family(), 10, QFont::Bold));
@@ -571,17 +571,50 @@ PlotRect GraphChart::plotRect() const {
     return {r.left(), r.top(), r.right(), r.bottom(), plot_.height()};
 }
 
+void GraphChart::paintInto(QCPPainter& painter, const QRect& area) {
+    const int width = std::max(1, plot_.width());
+    const int height = std::max(1, plot_.height());
+    const double scale = std::min(static_cast<double>(area.width()) / width,
+                                  static_cast<double>(area.height()) / height);
+    painter.save();
+    painter.translate(area.left() + (area.width() - width * scale) / 2, area.top());
+    painter.scale(scale, scale);
+    plot_.toPainter(&painter, width, height);
+    painter.restore();
+}
+
 bool GraphChart::render(QPaintDevice& device) {
     QCPPainter painter;
     if (!painter.begin(&device))
         return false;
     const QRect page = painter.viewport();
-    const int width = std::max(1, plot_.width());
-    const int height = std::max(1, plot_.height());
-    const double scale = std::min(static_cast<double>(page.width()) / width,
-                                  static_cast<double>(page.height()) / height);
-    painter.scale(scale, scale);
-    plot_.toPainter(&painter, width, height);
+    paintInto(painter, QRect(0, 0, page.width(), page.height()));
+    return painter.end();
+}
+
+bool GraphChart::renderPage(QPaintDevice& device, const QString& heading) {
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const QRect page(0, 0, painter.viewport().width(), painter.viewport().height());
+    painter.fillRect(page, Qt::white);
+    QRect area = page;
+    if (!heading.isEmpty()) {
+        // A line of about a fortieth of the page's height, bold, as the chart's own title.
+        QFont font(plot_.font().family());
+        font.setBold(true);
+        font.setPixelSize(std::max(8, page.height() / 40));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const int line = QFontMetrics(font, &device).height();
+        const QRect headingBox(0, line / 2, page.width(), line);
+        painter.drawText(headingBox, Qt::AlignCenter | Qt::TextSingleLine, heading);
+        area.setTop(headingBox.bottom() + line / 2);
+    }
+    // White behind the series on paper too: no window grey.
+    plot_.setBackground(Qt::white);
+    paintInto(painter, area);
+    plot_.setBackground(face_);
     return painter.end();
 }
 
@@ -601,7 +634,7 @@ void GraphChart::savePng(const QString& fileName) {
     file.commit();
 }
 
-void GraphChart::savePdf(const QString& fileName) {
+void GraphChart::savePdf(const QString& fileName, const QString& heading) {
     OutputFile file(fileName);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -611,7 +644,7 @@ void GraphChart::savePdf(const QString& fileName) {
         QPdfWriter pdf(&buffer);
         pdf.setPageOrientation(QPageLayout::Landscape);
         pdf.setResolution(96);
-        drawn = render(pdf); // the page is finished when the painter ends
+        drawn = renderPage(pdf, heading); // the page is finished when the painter ends
     }
     if (!drawn || bytes.isEmpty())
         throw EFileWriteError(fileName, QStringLiteral("Страница PDF не построена."));

@@ -90,13 +90,16 @@ public:
     // The value labels of the last drawing, as far as they are seen inside the plot.
     const std::vector<QRectF>& valueLabelBoxes() const { return labelBoxes_; }
 
-    // The one drawing routine of printer and file: the chart alone, scaled to the page.
-    // False when the device could not be painted on or finished.
+    // The chart as on screen, scaled to the device (the PNG picture). False when the
+    // device could not be painted on or finished.
     bool render(QPaintDevice& device);
+    // The printed page, of printer and PDF alike: white paper, `heading` (when there is
+    // one) in a line above the chart, the chart scaled to the rest of the page.
+    bool renderPage(QPaintDevice& device, const QString& heading);
     // The chart as a PNG picture or a PDF page written through an OutputFile, which checks
     // the target before anything is drawn. Throw EFileWriteError.
     void savePng(const QString& fileName);
-    void savePdf(const QString& fileName);
+    void savePdf(const QString& fileName, const QString& heading = QString());
 
     static double toKey(double days) { return (days - 25569.0) * 86400.0; }
     static double toDays(double key) { return key / 86400.0 + 25569.0; }
@@ -119,6 +122,8 @@ private:
     void fillLegend();
     void clearLegend();
     void chooseAntialiasing(int plotWidth);
+    // The chart into `area` of an open painter, scaled to fit and centred.
+    void paintInto(QCPPainter& painter, const QRect& area);
 
     QCustomPlot& plot_;
     Use use_;
@@ -132,6 +137,7 @@ private:
     QSharedPointer<QCPAxisTickerDateTime> ticker_;
     ChartDecoration* walls_;
     ChartDecoration* labels_;
+    QColor face_; // the window's face behind the series on screen
     QMargins plainMargins_;
     QMetaObject::Connection afterLayout_;
     bool fitting_ = false;

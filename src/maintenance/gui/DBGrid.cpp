@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace traxel {
 
@@ -49,8 +50,12 @@ void TDBGrid::setTable(Table* table, std::vector<GridColumn> columns) {
         widths.push_back(column.width);
     model_.setTable(table, std::move(columns));
     for (std::size_t i = 0; i < widths.size(); ++i) {
+        // No narrower than its title and the values shown: nothing is cut.
+        const int column = static_cast<int>(i);
+        const int needed =
+            std::max(horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column));
         if (widths[i] > 0)
-            setColumnWidth(static_cast<int>(i), widths[i]);
+            setColumnWidth(column, std::max(widths[i], needed));
     }
     syncFromTable();
 }
@@ -151,12 +156,18 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
         if (event->key() == Qt::Key_Escape) {
-            if (Table* table = model_.table(); table != nullptr && table->active()) {
+            // Esc drops a row being changed or appended; with none it is the window's
+            // (which closes).
+            Table* table = model_.table();
+            if (table != nullptr && model_.hasUnpostedRow()) {
                 table->cancel();
+                model_.postPending(); // nothing left to post: forgets what was typed
                 model_.refresh();
                 syncFromTable();
                 return;
             }
+            event->ignore();
+            return;
         }
     }
     if (model_.editable() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {

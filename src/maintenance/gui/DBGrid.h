@@ -19,7 +19,8 @@ public:
     explicit TDBGrid(QWidget* parent = nullptr);
 
     TableModel& tableModel() { return model_; }
-    // Shows `table` with `columns` (widths applied); nullptr detaches the grid.
+    // Shows `table` with `columns` (widths applied, widened where the title or a value
+    // shown would be cut); nullptr detaches the grid.
     void setTable(Table* table, std::vector<GridColumn> columns);
     // Stops reading the table: the rows go, the columns stay for the next setTable.
     void detach();

@@ -202,6 +202,7 @@ bool TableModel::moveTableTo(int row) {
         return false;
     if (row == currentRow())
         return true;
+    typed_ = false;
     try {
         const bool wasEditing =
             table_->state() == Table::State::Edit || table_->state() == Table::State::Insert;
@@ -227,7 +228,15 @@ bool TableModel::moveTableTo(int row) {
     }
 }
 
+bool TableModel::hasUnpostedRow() const {
+    if (table_ == nullptr || !table_->active())
+        return false;
+    return table_->state() == Table::State::Insert ||
+           (typed_ && table_->state() == Table::State::Edit);
+}
+
 bool TableModel::postPending() {
+    typed_ = false;
     if (table_ == nullptr || !table_->active())
         return true;
     try {
@@ -367,6 +376,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
             table_->edit();
         table_->setFieldValue(field.name, stored);
         appendedEdited_ = true;
+        typed_ = true;
         refresh();
         return true;
     } catch (const std::exception& error) {

@@ -69,6 +69,9 @@ public:
     // Posts the row being edited, drops an appended one nothing was typed into. False
     // when the post failed (the error went to onError).
     bool postPending();
+    // Whether the table's row holds a value typed here and not posted yet, or is an
+    // appended row: what Esc in the grid drops.
+    bool hasUnpostedRow() const;
 
     // A row was appended to the table: it is dropped when left before anything was typed
     // into it, whatever defaults its hidden fields got.
@@ -114,6 +117,7 @@ private:
     int rows_ = 0;           // rows shown, the appended one included
     bool appending_ = false; // the last row shown is the table's new row
     bool appendedEdited_ = true;
+    bool typed_ = false; // a value set through the model since the row was last left
     mutable std::map<int, std::vector<QVariantList>> pages_;
 };
 

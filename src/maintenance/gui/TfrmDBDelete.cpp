@@ -2,6 +2,7 @@
 
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "common/TextForms.h"
 #include "maintenance/Deletion.h"
 #include "maintenance/gui/DBGrid.h"
 #include "maintenance/gui/DBNavigator.h"
@@ -16,6 +17,7 @@
 #include <QButtonGroup>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -84,7 +86,8 @@ TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, P
     setObjectName(QStringLiteral("frmDBDelete"));
     setWindowTitle(QStringLiteral("Чистка базы данных"));
     setModal(true);
-    setFixedSize(336, 129);
+    // Taller than the design by the line that names the output period.
+    setFixedSize(336, 149);
 
     rgDeleteOptions = new QGroupBox(QStringLiteral("  Что будем удалять? "), this);
     rgDeleteOptions->setGeometry(4, 4, 328, 86);
@@ -105,14 +108,19 @@ TfrmDBDelete::TfrmDBDelete(TDataModule1& dataModule, TfrmDBExplorer& explorer, P
     fitItems(*rgDeleteOptions, *items);
     setItemIndex(static_cast<int>(DeletionLevel::OutputPeriod));
 
+    lblOutputPeriod = new QLabel(this);
+    lblOutputPeriod->setObjectName(QStringLiteral("lblOutputPeriod"));
+    lblOutputPeriod->setTextFormat(Qt::PlainText);
+    lblOutputPeriod->setGeometry(8, 94, 324, 16);
+
     btnDelete = new QPushButton(QStringLiteral("Удалить"), this);
-    btnDelete->setGeometry(72, 96, 80, 25);
+    btnDelete->setGeometry(72, 116, 80, 25);
     btnDelete->setDefault(true);
     btnHelp = new QPushButton(QStringLiteral("Справка"), this);
-    btnHelp->setGeometry(160, 96, 80, 25);
+    btnHelp->setGeometry(160, 116, 80, 25);
     btnHelp->setAutoDefault(false);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setGeometry(248, 96, 80, 25);
+    btnCancel->setGeometry(248, 116, 80, 25);
     btnCancel->setAutoDefault(false);
 
     connect(btnDelete, &QPushButton::clicked, this,
@@ -145,6 +153,14 @@ void TfrmDBDelete::showEvent(QShowEvent* event) {
 
 void TfrmDBDelete::updateChoices() {
     const bool outputPeriod = hasOutputPeriod();
+    const StoredRecordingPeriod* period = explorer_.selectedPeriod();
+    const auto times = explorer_.selectedOutputPeriod();
+    lblOutputPeriod->setText(times && period != nullptr
+                                 ? QStringLiteral("Период вывода: ") +
+                                       shortDateText(period->recDate) + QStringLiteral(" c ") +
+                                       longTimeText(times->first) + QStringLiteral(" по ") +
+                                       longTimeText(times->second)
+                                 : QStringLiteral("Период вывода не выбран: данных нет"));
     if (QAbstractButton* item =
             rgDeleteOptionsItems->button(static_cast<int>(DeletionLevel::OutputPeriod)))
         item->setEnabled(outputPeriod);
@@ -184,18 +200,22 @@ void TfrmDBDelete::btnDeleteClick() {
         deletionTarget(job != nullptr ? job->measIdx : 0,
                        period != nullptr ? std::optional<int>(period->recPrdIdx) : std::nullopt,
                        explorer_.selectedOutputStart());
+    explorer_.beforeDeletion();
     {
         const GridDetached detached(explorer_);
         DeletionOutcome outcome;
         try {
             outcome = deleteStoredData(dm_, level, target, *progress_);
         } catch (...) {
-            // Nothing of the deletion stays: the explorer shows the tables again, from its
-            // first job, before the error is told.
+            // Nothing of the deletion stays: the explorer shows the tables again, from the
+            // job it showed, before the error is told.
             reject();
             DeletionOutcome whatIsLeft;
             whatIsLeft.reached = DeletionLevel::Job;
-            runHandler(prompts_, [&] { explorer_.afterDeletion(whatIsLeft); });
+            runHandler(prompts_, [&] {
+                explorer_.afterDeletion(whatIsLeft);
+                explorer_.lblDeleted->clear(); // nothing was
+            });
             throw;
         }
         explorer_.afterDeletion(outcome);

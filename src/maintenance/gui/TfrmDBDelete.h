@@ -8,6 +8,7 @@ class QPushButton;
 class QRadioButton;
 class QGroupBox;
 class QButtonGroup;
+class QLabel;
 
 namespace traxel {
 
@@ -31,6 +32,8 @@ public:
     QPushButton* btnDelete;
     QPushButton* btnHelp;
     QPushButton* btnCancel;
+    // Names the output period the first item deletes, the grid's current row.
+    QLabel* lblOutputPeriod;
 
     // The checked item: the id of a DeletionLevel.
     int itemIndex() const;

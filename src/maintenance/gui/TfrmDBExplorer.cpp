@@ -19,10 +19,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStringListModel>
 #include <array>
@@ -76,6 +78,8 @@ QLabel* dataText(QWidget* parent, const QString& hint) {
 } // namespace
 
 QString explorerStatusText(int recNo, int firstRecNo, int rowCount) {
+    if (rowCount <= 0)
+        return QStringLiteral("Нет записей");
     return QStringLiteral("Запись ") + QString::number(recNo - firstRecNo + 1) +
            QStringLiteral(" из ") + QString::number(rowCount);
 }
@@ -85,6 +89,26 @@ QString recPrdItemText(double recDate, double startRecTime, double endRecTime) {
            QStringLiteral(" по ") + longTimeText(endRecTime);
 }
 
+QString deletedText(int reached, const DeletedPlace& place) {
+    switch (static_cast<DeletionLevel>(reached)) {
+    case DeletionLevel::OutputPeriod:
+        if (!place.outputPeriod)
+            return QString();
+        return QStringLiteral("Удалён период вывода ") + shortDateText(place.period.recDate) +
+               QStringLiteral(" c ") + longTimeText(place.outputPeriod->first) +
+               QStringLiteral(" по ") + longTimeText(place.outputPeriod->second) +
+               QStringLiteral(" для всех транкгрупп");
+    case DeletionLevel::RecordingPeriod:
+        return QStringLiteral("Удалён период записи ") + recPrdItemText(place.period.recDate,
+                                                                        place.period.startRecTime,
+                                                                        place.period.endRecTime);
+    case DeletionLevel::Job:
+    default:
+        return QStringLiteral("Удалено задание SEQNBR = ") + QString::number(place.job.seqNbr) +
+               QStringLiteral(" от ") + shortDateText(place.job.date);
+    }
+}
+
 QString tkgItemText(const TrunkGroupEntry& entry) {
     return trunkGroupLabel(entry, UnnamedLabel::Id, QStringLiteral(" "));
 }
@@ -92,12 +116,14 @@ QString tkgItemText(const TrunkGroupEntry& entry) {
 TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
-      dm_(dataModule), prompts_(prompts) {
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      dm_(dataModule), prompts_(prompts), anchors_(QSize(clientWidth, clientHeight)) {
     setObjectName(QStringLiteral("frmDBExplorer"));
     setWindowTitle(QStringLiteral(" База данных... Просмотр/Удаление"));
     setModal(true);
-    setFixedSize(clientWidth, clientHeight);
+    // The design size is the smallest; the grid grows with the window.
+    setMinimumSize(clientWidth, clientHeight);
+    resize(clientWidth, clientHeight);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Задание на измерение"), this);
     GroupBox1->setGeometry(8, 4, 603, 56);
@@ -153,6 +179,11 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(8, 430, 250, 16);
+    lblDeleted = new QLabel(this);
+    lblDeleted->setObjectName(QStringLiteral("lblDeleted"));
+    lblDeleted->setTextFormat(Qt::PlainText);
+    lblDeleted->setGeometry(8 + DBNavigator1->width() + 8, 402, 595 - DBNavigator1->width() - 8,
+                            16);
 
     btnDelete = new QPushButton(QStringLiteral("Удалить..."), this);
     btnDelete->setGeometry(362, 418, 80, 25);
@@ -176,6 +207,14 @@ TfrmDBExplorer::TfrmDBExplorer(TDataModule1& dataModule, Prompts& prompts, QWidg
     connectHandler(cbRecPrd, &TfrmDBExplorer::cbRecPrdChange);
     installHelpKey(this, prompts_, helpTopic::dbExplorer);
     installEnterKey(*this);
+    using E = EdgeAnchors;
+    anchors_.add(DBGrid1, E::Left | E::Top | E::Right | E::Bottom);
+    anchors_.add(cbRecPrd, E::Left | E::Top | E::Right);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator1, lblStatus})
+        anchors_.add(w, E::Left | E::Bottom);
+    anchors_.add(lblDeleted, E::Left | E::Right | E::Bottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnDelete, btnHelp, btnClose})
+        anchors_.add(w, E::Right | E::Bottom);
 
     // The status text follows the current row of the data table shown, while the window
     // is shown: a save moves through the same tables row by row.
@@ -201,6 +240,21 @@ void TfrmDBExplorer::showEvent(QShowEvent* e) {
         runHandler(prompts_, [this] { FormShow(); });
 }
 
+void TfrmDBExplorer::resizeEvent(QResizeEvent* e) {
+    anchors_.place(size());
+    QDialog::resizeEvent(e);
+}
+
+void TfrmDBExplorer::fitColumns() {
+    const int columns = DBGrid1->horizontalHeader()->length() + 2 * DBGrid1->frameWidth() +
+                        DBGrid1->verticalScrollBar()->sizeHint().width();
+    int wanted = width() + columns - DBGrid1->width();
+    if (const QScreen* screen = QApplication::primaryScreen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
+}
+
 bool TfrmDBExplorer::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
@@ -215,9 +269,13 @@ void TfrmDBExplorer::done(int result) {
 }
 
 void TfrmDBExplorer::FormShow() {
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     shown_ = true;
+    lblDeleted->clear();
+    const auto centre = qScopeGuard([this] {
+        fitColumns();
+        if (const QScreen* screen = QApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    });
     DBGrid1->tableModel().setFollowsCurrentRow(true);
     // The status hooks start once the selection is shown: before, the data tables hold
     // every stored row, and the status the selection writes replaces theirs anyway.
@@ -261,6 +319,7 @@ void TfrmDBExplorer::FormClose() {
     periods_.clear();
     jobs_.clear();
     lblStatus->clear();
+    lblDeleted->clear();
     appEventsPrecedence_ = false;
 }
 
@@ -383,6 +442,7 @@ void TfrmDBExplorer::selectJob(int index) {
 }
 
 void TfrmDBExplorer::cbSeqNbrChange() {
+    lblDeleted->clear();
     selectJob(cbSeqNbr->currentIndex());
 }
 
@@ -393,6 +453,7 @@ void TfrmDBExplorer::selectTkg(int index) {
 }
 
 void TfrmDBExplorer::cbTKGMnemChange() {
+    lblDeleted->clear();
     selectTkg(cbTKGMnem->currentIndex());
 }
 
@@ -403,6 +464,7 @@ void TfrmDBExplorer::selectRecPrd(int index) {
 }
 
 void TfrmDBExplorer::cbRecPrdChange() {
+    lblDeleted->clear();
     selectRecPrd(cbRecPrd->currentIndex());
 }
 
@@ -439,24 +501,46 @@ void TfrmDBExplorer::statusFor(Table& table, int firstRecNo) {
     lblStatus->setText(explorerStatusText(table.recNo(), firstRecNo, table.recordCount()));
 }
 
+std::optional<std::pair<TDateTime, TDateTime>> TfrmDBExplorer::selectedOutputPeriod() const {
+    if (!selectedOutputStart())
+        return std::nullopt;
+    const TrunkGroupEntry* entry = selectedEntry();
+    const Table& shown = entry != nullptr && entry->incoming ? dm_.tblINCData : dm_.tblOGData;
+    return std::pair{shown.asDateTime(col::StrOutTime), shown.asDateTime(col::EndOutTime)};
+}
+
+void TfrmDBExplorer::beforeDeletion() {
+    place_ = Place();
+    place_.job = std::max(0, cbSeqNbr->currentIndex());
+    place_.period = std::max(0, cbRecPrd->currentIndex());
+    if (const TrunkGroupEntry* entry = selectedEntry(); entry != nullptr && hasSelection()) {
+        const Table& shown = entry->incoming ? dm_.tblINCData : dm_.tblOGData;
+        const int first = entry->incoming ? INCFirstRecNo : OGFirstRecNo;
+        place_.row = std::max(0, shown.recNo() - first);
+    }
+    if (const StoredJob* job = selectedJob())
+        place_.deleted.job = *job;
+    if (const StoredRecordingPeriod* period = selectedPeriod())
+        place_.deleted.period = *period;
+    place_.deleted.outputPeriod = selectedOutputPeriod();
+}
+
 void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
     const TrunkGroupEntry* entry = selectedEntry();
     const std::optional<TrunkGroupEntry> kept =
         entry != nullptr ? std::optional<TrunkGroupEntry>(*entry) : std::nullopt;
+    // The nearest position left of a list of `count`.
+    const auto nearest = [](int position, std::size_t count) {
+        return count == 0 ? -1 : std::min(position, static_cast<int>(count) - 1);
+    };
+    const QString deleted = deletedText(static_cast<int>(outcome.reached), place_.deleted);
+    lblDeleted->clear();
     switch (outcome.reached) {
-    case DeletionLevel::OutputPeriod: {
-        const StoredRecordingPeriod* shown = selectedPeriod();
-        const int recPrdIdx = shown != nullptr ? shown->recPrdIdx : 0;
-        const int period = cbRecPrd->currentIndex();
-        fillRecPrd();
-        // The same recording period again while it is still there.
-        if (period >= 0 && static_cast<std::size_t>(period) < periods_.size() &&
-            periods_[static_cast<std::size_t>(period)].recPrdIdx == recPrdIdx)
-            cbRecPrd->setCurrentIndex(period);
-        break;
-    }
+    case DeletionLevel::OutputPeriod:
     case DeletionLevel::RecordingPeriod:
+        // The same recording period again, or the one that took the deleted one's place.
         fillRecPrd();
+        cbRecPrd->setCurrentIndex(nearest(place_.period, periods_.size()));
         break;
     case DeletionLevel::Job:
         cbSeqNbr->clear();
@@ -473,15 +557,25 @@ void TfrmDBExplorer::afterDeletion(const DeletionOutcome& outcome) {
             return;
         }
         fillSeqNbr();
-        selectJob(0);
+        selectJob(nearest(place_.job, jobs_.size()));
+        lblDeleted->setText(deleted);
         return;
     }
     // The entries are read again: the deletion may have taken some.
     fillTkgMnem(kept ? &*kept : nullptr);
-    if (hasSelection())
+    if (hasSelection()) {
         ShowSelection();
-    else
+        // The output period that took the deleted one's row, or the last one left.
+        Table& table = shownTable();
+        if (outcome.reached == DeletionLevel::OutputPeriod && table.recordCount() > 0) {
+            table.moveBy(nearest(place_.row, static_cast<std::size_t>(table.recordCount())));
+            DBGrid1->syncFromTable();
+            statusFor(table, &table == &dm_.tblINCData ? INCFirstRecNo : OGFirstRecNo);
+        }
+    } else {
         DBGrid1->tableModel().refresh();
+    }
+    lblDeleted->setText(deleted);
 }
 
 void TfrmDBExplorer::btnDeleteClick() {

@@ -2,8 +2,11 @@
 
 #include "store/Catalogue.h"
 #include "store/TrunkGroupEntries.h"
+#include "ui/EdgeAnchors.h"
 
 #include <QDialog>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -23,8 +26,17 @@ class Table;
 class TfrmDBDelete;
 struct DeletionOutcome;
 
-// "Запись k из n": k the position of record `recNo` counted from `firstRecNo`.
+// "Запись k из n": k the position of record `recNo` counted from `firstRecNo`; "Нет записей"
+// when the grid shows no row.
 QString explorerStatusText(int recNo, int firstRecNo, int rowCount);
+// What a deletion took, for the explorer's status line: the output period, the recording
+// period or the job, the highest level `reached` deleted.
+struct DeletedPlace {
+    StoredJob job;
+    StoredRecordingPeriod period;
+    std::optional<std::pair<TDateTime, TDateTime>> outputPeriod; // start and end
+};
+QString deletedText(int reached, const DeletedPlace& place);
 // "15.03.2003 c 8:00:00 по 20:00:00" (a Latin c).
 QString recPrdItemText(double recDate, double startRecTime, double endRecTime);
 // The name, or the id when the trunk group has none, then " (OG)" or " (INC)".
@@ -51,6 +63,7 @@ public:
     TDBGrid* DBGrid1;
     TDBNavigator* DBNavigator1;
     QLabel* lblStatus;
+    QLabel* lblDeleted; // what the last deletion took
     QPushButton* btnDelete;
     QPushButton* btnHelp;
     QPushButton* btnClose;
@@ -71,8 +84,12 @@ public:
     bool hasSelection() const;
     const std::vector<TrunkGroupEntry>& entries() const { return entries_; }
 
-    // The view refresh after a deletion at the level it reached: the lists rebuilt and
-    // the same selection again where it still exists.
+    // The output period the grid is on, start and end; nothing when it shows none.
+    std::optional<std::pair<TDateTime, TDateTime>> selectedOutputPeriod() const;
+    // Called before a deletion: the place it starts from.
+    void beforeDeletion();
+    // The view refresh after a deletion at the level it reached: the lists rebuilt, the
+    // same place again or the nearest one left, and what was deleted told below the grid.
     void afterDeletion(const DeletionOutcome& outcome);
     // Shows `table` in the grid and the navigator, with the titles of this run.
     void attachGrid(Table& table);
@@ -96,6 +113,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void done(int result) override;
 
@@ -112,6 +130,14 @@ private:
     void statusFor(Table& table, int firstRecNo);
     void useIncomingTitles();
     void connectHandler(QComboBox* box, void (TfrmDBExplorer::*handler)());
+    // Wide enough for the grid's columns, as far as the screen allows.
+    void fitColumns();
+
+    // Where a deletion started: the lists' positions, the grid's row and what it named.
+    struct Place {
+        int job = 0, period = 0, row = 0;
+        DeletedPlace deleted;
+    };
 
     TDataModule1& dm_;
     Prompts& prompts_;
@@ -124,6 +150,8 @@ private:
     QStringListModel* tkgItems_ = nullptr; // the items of cbTKGMnem
     bool incomingTitles_ = false;          // once shown, for the rest of the run
     bool appEventsPrecedence_ = false;
+    Place place_;
+    EdgeAnchors anchors_;
 };
 
 } // namespace traxel

@@ -1,4 +1,4 @@
-#include "graphs/gui/EdgeAnchors.h"
+#include "ui/EdgeAnchors.h"
 
 #include <QWidget>
 #include <algorithm>
