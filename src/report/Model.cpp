@@ -23,7 +23,8 @@ namespace {
 
 constexpr std::size_t firstPieceSize = 64;
 constexpr std::size_t largePageSize = std::size_t(2) << 20;
-constexpr std::size_t largestPieceSize = std::size_t(32) << 20;
+// Pieces beyond the expectation double up to this size.
+constexpr std::size_t largestPieceSize = std::size_t(4) << 20;
 
 std::size_t roundUp(std::size_t n, std::size_t granule) {
     return (n + granule - 1) / granule * granule;
@@ -70,33 +71,45 @@ void* mapLargePages(std::size_t size) {
 } // namespace
 
 M_Block_Memory::~M_Block_Memory() {
+    release();
+}
+
+void M_Block_Memory::release() {
     for (const Piece& piece : pieces_) {
         markInUse(piece.start, piece.size);
-        if (piece.size >= largePageSize)
+        if (piece.mapped)
             munmap(piece.start, piece.size);
         else
             ::operator delete(piece.start);
     }
+    std::vector<Piece>().swap(pieces_);
+    next_ = end_ = nullptr;
+    nextPieceSize_ = 0;
+    expected_ = 0;
 }
 
 void M_Block_Memory::addPiece(std::size_t atLeast) {
-    // Each piece is twice the one before, so that a small report takes little and a large
-    // one few pieces, or as large as the rest of what the period is expected to fill.
+    // As large as the rest of what the period is expected to fill; beyond that each piece
+    // is twice the one before, so that a small report takes little and a large one few
+    // pieces.
     std::size_t size = std::max({nextPieceSize_, firstPieceSize, roundUp(atLeast, firstPieceSize)});
-    if (expected_ > handedOut_)
-        size = std::max(size, expected_ - handedOut_);
-    // A piece of a large page or more is mapped on its own in large pages; smaller ones
-    // come from the general heap, where many small periods cost no mappings.
-    const bool large = size >= largePageSize;
-    if (large)
+    const bool expected = expected_ > handedOut_ && expected_ - handedOut_ >= atLeast;
+    if (expected)
+        size = std::max(roundUp(atLeast, firstPieceSize), expected_ - handedOut_);
+    // Only the expected piece, which will be mostly filled, is mapped on its own in large
+    // pages when it is that long; the others come from the general heap, whose large
+    // pieces the system makes resident page by page as they are written.
+    const bool mapped = expected && size >= largePageSize;
+    if (mapped)
         size = roundUp(size, largePageSize);
     pieces_.reserve(pieces_.size() + 1);
-    auto* start = static_cast<unsigned char*>(large ? mapLargePages(size) : ::operator new(size));
-    pieces_.push_back({start, size});
+    auto* start = static_cast<unsigned char*>(mapped ? mapLargePages(size) : ::operator new(size));
+    pieces_.push_back({start, size, mapped});
     markFree(start, size);
     next_ = start;
     end_ = start + size;
-    nextPieceSize_ = std::min(std::max(nextPieceSize_, size) * 2, largestPieceSize);
+    if (!expected)
+        nextPieceSize_ = std::min(std::max(nextPieceSize_, size) * 2, largestPieceSize);
 }
 
 void* M_Block_Memory::do_allocate(std::size_t bytes, std::size_t alignment) {
@@ -128,6 +141,12 @@ void M_Block_Memory::do_deallocate(void* p, std::size_t bytes, std::size_t align
     markFree(start, bytes);
     if (start + bytes == next_)
         next_ = start;
+}
+
+void M_Record_Period::releaseObjects() {
+    OGObjects.clear();
+    INCObjects.clear();
+    BlockMemory.release();
 }
 
 std::size_t M_Record_Period::valueBlockCount() const {

@@ -47,9 +47,10 @@ template <class Block> using M_Value_Block_List = std::pmr::vector<Block>;
 
 // The memory of the value blocks of one recording period. Decoding writes one block into
 // each of thousands of lists in turn; the lists' storage is handed out in order from
-// pieces taken from the system, and pieces of megabytes are offered for large pages, so
-// that these writes are not slowed down by page-table walks (only pieces that will mostly
-// be filled: the system gives a large page whole). Everything goes back with the period;
+// pieces taken from the system. The piece of what the period is expected to hold is
+// offered for large pages when it is megabytes long, so that these writes are not slowed
+// down by page-table walks; pieces beyond the expectation are not (the system gives a
+// large page whole, however little of it is used). Everything goes back with the period;
 // storage a list gives back while it grows is reused only when it was the last handed out.
 // So storage larger than a list is expected to need comes from the general heap.
 class M_Block_Memory final : public std::pmr::memory_resource {
@@ -67,11 +68,16 @@ public:
     }
     // Bytes handed out from the pieces so far, including storage given back.
     std::size_t bytesHandedOut() const { return handedOut_; }
+    // The largest list expected, as set by `expect`.
+    std::size_t largestList() const { return largestFromPieces_; }
+    // Gives every piece back; the lists it served must be gone. Its expectation is spent.
+    void release();
 
 private:
     struct Piece {
         unsigned char* start;
         std::size_t size;
+        bool mapped; // on its own, else from the general heap
     };
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override;
@@ -134,6 +140,11 @@ public:
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
+    // Removes every object and gives back what the list holds.
+    void clear() {
+        std::vector<Object>().swap(items_);
+        std::unordered_map<std::int32_t, std::size_t>().swap(index_);
+    }
     const Object& operator[](std::size_t i) const { return items_[i]; }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
@@ -156,6 +167,8 @@ struct M_Record_Period {
     M_INC_Object_List INCObjects{&BlockMemory};
 
     std::size_t valueBlockCount() const;
+    // Removes the trunk groups of both directions and gives their memory back.
+    void releaseObjects();
 };
 
 // A list of owned items with a first-match index on a key; the items keep their
