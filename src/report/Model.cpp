@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::size_t firstPieceSize = 64;
 constexpr std::size_t largePageSize = std::size_t(2) << 20;
+constexpr std::size_t smallPageSize = 4096;
 // Pieces beyond the expectation double up to this size.
 constexpr std::size_t largestPieceSize = std::size_t(4) << 20;
 
@@ -51,8 +52,10 @@ void* mapPages(std::size_t size) {
     return p;
 }
 
-// `size` bytes (a multiple of the large page) starting on a large-page boundary, offered
-// to the system for large pages; it falls back to small ones where it has none.
+// `size` bytes (a multiple of the small page) starting on a large-page boundary, its whole
+// large pages offered to the system for large pages (it falls back to small ones where it
+// has none); the rest stays in small pages, so that no large page is resident for a few
+// bytes written at the end.
 void* mapLargePages(std::size_t size) {
     auto* mapped = static_cast<unsigned char*>(mapPages(size + largePageSize));
     const auto address = reinterpret_cast<std::uintptr_t>(mapped);
@@ -63,7 +66,7 @@ void* mapLargePages(std::size_t size) {
         munmap(start + size,
                static_cast<std::size_t>(mapped + size + largePageSize - (start + size)));
 #ifdef MADV_HUGEPAGE
-    madvise(start, size, MADV_HUGEPAGE);
+    madvise(start, size / largePageSize * largePageSize, MADV_HUGEPAGE);
 #endif
     return start;
 }
@@ -101,7 +104,7 @@ void M_Block_Memory::addPiece(std::size_t atLeast) {
     // pieces the system makes resident page by page as they are written.
     const bool mapped = expected && size >= largePageSize;
     if (mapped)
-        size = roundUp(size, largePageSize);
+        size = roundUp(size, smallPageSize);
     pieces_.reserve(pieces_.size() + 1);
     auto* start = static_cast<unsigned char*>(mapped ? mapLargePages(size) : ::operator new(size));
     pieces_.push_back({start, size, mapped});
