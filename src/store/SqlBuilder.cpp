@@ -178,6 +178,11 @@ QString SqlBuilder::readRowsUnordered(FieldList selected, FieldList equal) const
            QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, QString());
 }
 
+QString SqlBuilder::readFieldsUnordered(FieldList selected, FieldList equal) const {
+    return QStringLiteral("SELECT ") + columns(selected) + QStringLiteral(" FROM ") +
+           quoted(table_.name) + conditions(equal, QString());
+}
+
 QString SqlBuilder::readRow(FieldList selected) const {
     return QStringLiteral("SELECT ") + columns(selected) + QStringLiteral(" FROM ") +
            quoted(table_.name) + QStringLiteral(" WHERE ") + rowId_ + QStringLiteral("=?");

@@ -68,6 +68,8 @@ public:
     QString readRows(FieldList selected, FieldList equal, FieldList order) const;
     // The same in no particular order: the engine may hand them on as it finds them.
     QString readRowsUnordered(FieldList selected, FieldList equal) const;
+    // The same without the row id: the fields `selected` alone.
+    QString readFieldsUnordered(FieldList selected, FieldList equal) const;
     // The fields `selected` of one row. Placeholder: its row id.
     QString readRow(FieldList selected) const;
     // The first row in read order `order` (the row id breaking ties) whose fields `equal`

@@ -8,21 +8,23 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace traxel {
 
 namespace {
 
-// Rows: the row id, ObjIdx and StrOutTime of each row of one recording period or, with
-// `oneGroup`, of one trunk group in it. In no particular order: each group's starts are
-// sorted here when they do not come sorted, and a server that was asked for an order would
-// sort a whole period's rows (the row id breaking ties is in no index) before sending any.
+// Rows: ObjIdx and StrOutTime of each row of one recording period or, with `oneGroup`,
+// StrOutTime alone of each row of one trunk group in it. In no particular order: each group's
+// starts are sorted here when they do not come sorted, and a server that was asked for an order
+// would sort a whole period's rows (the row id breaking ties is in no index) before sending any.
 QString startsOf(const QString& counterTable, const SqlDialect& dialect, bool oneGroup) {
     const TableDef& table = *findTableDef(counterTable);
     const int selected[] = {table.fieldPosition(col::ObjIdx), table.fieldPosition(col::StrOutTime)};
     const int equal[] = {table.fieldPosition(col::RecPrdIdx), selected[0]};
     return SqlBuilder(table, dialect)
-        .readRowsUnordered(selected, FieldList(equal, oneGroup ? 2 : 1));
+        .readFieldsUnordered(oneGroup ? FieldList(selected + 1, 1) : FieldList(selected, 2),
+                             FieldList(equal, oneGroup ? 2 : 1));
 }
 
 } // namespace
@@ -39,9 +41,8 @@ namespace {
 // The first character in the highest byte, so that the words sort as the texts do.
 std::uint64_t packed(const void* text) {
     std::uint64_t word = 0;
-    for (int k = 0; k < 8; ++k)
-        word = word << 8 | static_cast<const unsigned char*>(text)[k];
-    return word;
+    std::memcpy(&word, text, sizeof word);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
 }
 
 } // namespace
@@ -61,23 +62,28 @@ void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
         if (!wholePeriods_)
             stmt.bindInteger(2, objIdx);
         EngineStatement::Step rc;
-        std::vector<Text>* starts = nullptr;
+        std::vector<Text>* starts = wholePeriods_ ? nullptr : &groups_[objIdx];
         long long startsGroup = 0;
+        const int textColumn = wholePeriods_ ? 1 : 0;
         while ((rc = stmt.step()) == EngineStatement::Step::Row) {
             // Only a text of a time's length can equal the text a time is stored as.
-            if (stmt.columnKind(1) != EngineStatement::ColumnKind::Integer ||
-                stmt.columnKind(2) != EngineStatement::ColumnKind::Text)
+            if (stmt.columnKind(textColumn) != EngineStatement::ColumnKind::Text)
                 continue;
-            const long long group = stmt.columnInteger(1);
-            const std::string_view text = stmt.columnText(2);
-            if (text.size() != storedTimeLength || group != static_cast<int>(group))
-                continue;
-            // The rows mostly come a group at a time.
-            if (starts == nullptr || group != startsGroup) {
-                startsGroup = group;
-                starts = &groups_[static_cast<int>(group)];
+            if (wholePeriods_) {
+                if (stmt.columnKind(0) != EngineStatement::ColumnKind::Integer)
+                    continue;
+                const long long group = stmt.columnInteger(0);
+                if (group != static_cast<int>(group))
+                    continue;
+                // The rows mostly come a group at a time.
+                if (starts == nullptr || group != startsGroup) {
+                    startsGroup = group;
+                    starts = &groups_[static_cast<int>(group)];
+                }
             }
-            starts->push_back(packed(text.data()));
+            const std::string_view text = stmt.columnText(textColumn);
+            if (text.size() == storedTimeLength)
+                starts->push_back(packed(text.data()));
         }
         if (rc != EngineStatement::Step::Done)
             database_.raise(stmt, QStringLiteral("таблица ") + table_);
