@@ -123,6 +123,15 @@ CounterRowReader::CounterRowReader(Database& database, bool incoming)
 
 void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
                                     std::vector<AnalysedValue>& values, std::vector<int>& objIdxs) {
+    readAnalysed(recPrdIdx, conversation, [&](int objIdx, const AnalysedValue& value) {
+        values.push_back(value);
+        objIdxs.push_back(objIdx);
+    });
+}
+
+void CounterRowReader::readAnalysed(
+    int recPrdIdx, bool conversation,
+    const std::function<void(int objIdx, const AnalysedValue&)>& value) {
     const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(table.analysedSql[conversation ? 1 : 0]);
     const StatementReset reset(stmt, true);
@@ -131,8 +140,7 @@ void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
     EngineStatement::Step rc;
     while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
-        values.push_back({RowId(at.rowid), floatAt(at, 2, analysed)});
-        objIdxs.push_back(static_cast<int>(stmt.columnInteger(1)));
+        value(static_cast<int>(stmt.columnInteger(1)), {RowId(at.rowid), floatAt(at, 2, analysed)});
     }
     if (rc != EngineStatement::Step::Done)
         database_.raise(stmt, table.def.name);

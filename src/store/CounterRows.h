@@ -88,6 +88,10 @@ public:
     // the ObjIdx of each to `objIdxs`: one pass over the period's keys and one column.
     void readAnalysed(int recPrdIdx, bool conversation, std::vector<AnalysedValue>& values,
                       std::vector<int>& objIdxs);
+    // The same handed to `value` one at a time with its ObjIdx, for a reader that keeps
+    // less than every row.
+    void readAnalysed(int recPrdIdx, bool conversation,
+                      const std::function<void(int objIdx, const AnalysedValue&)>& value);
     // Every counter of the row an AnalysedValue names.
     CounterRow readRow(RowId row);
     // The same of each of `rows` in their order, a statement for many rows at a time.
