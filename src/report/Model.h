@@ -3,6 +3,7 @@
 #include "common/DateTime.h"
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,9 +18,25 @@ namespace traxel {
 // direction -> counters of one output period. Every list keeps its items in the order
 // they were first met in the file; each item owns what lies below it.
 
+// A time of day to the minute, as a report gives the times of its output periods, in two
+// bytes where a TDateTime takes eight (a year of a large exchange holds hundreds of
+// millions). It reads as the very TDateTime encodeTime makes of its hours and minutes; a
+// TDateTime put in is taken to the nearest minute of its day.
+class M_Time {
+public:
+    M_Time() = default;
+    M_Time(TDateTime time) // implicit: it stands where a TDateTime stood
+        : minutes_(
+              static_cast<std::uint16_t>(std::lround((time - std::floor(time)) * 1440) % 1440)) {}
+    operator TDateTime() const { return static_cast<double>(minutes_ * 60) / 86400; }
+
+private:
+    std::uint16_t minutes_ = 0;
+};
+
 struct M_Value_Block {
-    TDateTime StrOutTime = 0;
-    TDateTime EndOutTime = 0;
+    M_Time StrOutTime;
+    M_Time EndOutTime;
 };
 
 struct M_OG_Value_Block : M_Value_Block {
