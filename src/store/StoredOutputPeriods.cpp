@@ -27,12 +27,23 @@ QString startsOf(const QString& counterTable, const SqlDialect& dialect, bool on
                              FieldList(equal, oneGroup ? 2 : 1));
 }
 
+// Rows: ObjIdx, the StrOutTime texts of its rows joined, and their least and greatest
+// length, for each group of one recording period.
+QString joinedStartsOf(const QString& counterTable, const SqlDialect& dialect) {
+    const TableDef& table = *findTableDef(counterTable);
+    const int equal[] = {table.fieldPosition(col::RecPrdIdx)};
+    return SqlBuilder(table, dialect)
+        .readJoinedTexts(table.fieldPosition(col::ObjIdx), equal,
+                         table.fieldPosition(col::StrOutTime));
+}
+
 } // namespace
 
 StoredOutputPeriods::StoredOutputPeriods(Database& database, const QString& counterTable)
     : database_(database), table_(counterTable),
       wholePeriods_(database.dialect().statementsAreRoundTrips()),
-      sql_(startsOf(counterTable, database.dialect(), !wholePeriods_)) {}
+      sql_(startsOf(counterTable, database.dialect(), !wholePeriods_)),
+      joinedSql_(joinedStartsOf(counterTable, database.dialect())) {}
 
 static_assert(storedTimeLength == 8, "a stored time text fills one 64-bit word");
 
@@ -47,46 +58,91 @@ std::uint64_t packed(const void* text) {
 
 } // namespace
 
+bool StoredOutputPeriods::readJoined(int recPrdIdx) {
+    EngineStatement& stmt = database_.statement(joinedSql_);
+    const StatementReset reset(stmt);
+    stmt.bindInteger(1, recPrdIdx);
+    EngineStatement::Step rc;
+    bool whole = true;
+    // Columns: ObjIdx, its starts joined, their least and greatest length.
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+        if (stmt.columnKind(0) != EngineStatement::ColumnKind::Integer ||
+            stmt.columnKind(1) != EngineStatement::ColumnKind::Text)
+            continue;
+        // A start of another length cannot be told apart from its neighbours in the joined
+        // text: the rows are read one by one then.
+        if (stmt.columnInteger(2) != storedTimeLength ||
+            stmt.columnInteger(3) != storedTimeLength) {
+            whole = false;
+            continue;
+        }
+        const long long group = stmt.columnInteger(0);
+        const std::string_view texts = stmt.columnText(1);
+        if (group != static_cast<int>(group) || texts.size() % storedTimeLength != 0) {
+            whole = false;
+            continue;
+        }
+        std::vector<Text>& starts = groups_[static_cast<int>(group)];
+        for (std::size_t at = 0; at < texts.size(); at += storedTimeLength)
+            starts.push_back(packed(texts.data() + at));
+    }
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, QStringLiteral("таблица ") + table_);
+    return whole;
+}
+
+void StoredOutputPeriods::readRows(int recPrdIdx, int objIdx) {
+    EngineStatement& stmt = database_.statement(sql_);
+    const StatementReset reset(stmt);
+    stmt.bindInteger(1, recPrdIdx);
+    if (!wholePeriods_)
+        stmt.bindInteger(2, objIdx);
+    EngineStatement::Step rc;
+    std::vector<Text>* starts = wholePeriods_ ? nullptr : &groups_[objIdx];
+    long long startsGroup = 0;
+    const int textColumn = wholePeriods_ ? 1 : 0;
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+        // Only a text of a time's length can equal the text a time is stored as.
+        if (stmt.columnKind(textColumn) != EngineStatement::ColumnKind::Text)
+            continue;
+        if (wholePeriods_) {
+            if (stmt.columnKind(0) != EngineStatement::ColumnKind::Integer)
+                continue;
+            const long long group = stmt.columnInteger(0);
+            if (group != static_cast<int>(group))
+                continue;
+            // The rows mostly come a group at a time.
+            if (starts == nullptr || group != startsGroup) {
+                startsGroup = group;
+                starts = &groups_[static_cast<int>(group)];
+            }
+        }
+        const std::string_view text = stmt.columnText(textColumn);
+        if (text.size() == storedTimeLength)
+            starts->push_back(packed(text.data()));
+    }
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, QStringLiteral("таблица ") + table_);
+}
+
 void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
     taken_ = 0;
     next_ = 0;
     if (!wholePeriods_ || !periodRead_ || period_ != recPrdIdx) {
-        // The groups of a job come again in its next period: their vectors are kept for it.
-        for (auto& [group, texts] : groups_)
-            texts.clear();
+        const auto clearGroups = [&] {
+            // The groups of a job come again in its next period: their vectors are kept.
+            for (auto& [group, texts] : groups_)
+                texts.clear();
+        };
+        clearGroups();
         // Not read should the query fail.
         periodRead_ = false;
-        EngineStatement& stmt = database_.statement(sql_);
-        const StatementReset reset(stmt);
-        stmt.bindInteger(1, recPrdIdx);
-        if (!wholePeriods_)
-            stmt.bindInteger(2, objIdx);
-        EngineStatement::Step rc;
-        std::vector<Text>* starts = wholePeriods_ ? nullptr : &groups_[objIdx];
-        long long startsGroup = 0;
-        const int textColumn = wholePeriods_ ? 1 : 0;
-        while ((rc = stmt.step()) == EngineStatement::Step::Row) {
-            // Only a text of a time's length can equal the text a time is stored as.
-            if (stmt.columnKind(textColumn) != EngineStatement::ColumnKind::Text)
-                continue;
-            if (wholePeriods_) {
-                if (stmt.columnKind(0) != EngineStatement::ColumnKind::Integer)
-                    continue;
-                const long long group = stmt.columnInteger(0);
-                if (group != static_cast<int>(group))
-                    continue;
-                // The rows mostly come a group at a time.
-                if (starts == nullptr || group != startsGroup) {
-                    startsGroup = group;
-                    starts = &groups_[static_cast<int>(group)];
-                }
-            }
-            const std::string_view text = stmt.columnText(textColumn);
-            if (text.size() == storedTimeLength)
-                starts->push_back(packed(text.data()));
+        // A whole period comes as a row of joined starts for each group, unless a start
+        // is not of a time's length.
+        if (!wholePeriods_ || !readJoined(recPrdIdx)) {
+            clearGroups();
+            readRows(recPrdIdx, objIdx);
         }
-        if (rc != EngineStatement::Step::Done)
-            database_.raise(stmt, QStringLiteral("таблица ") + table_);
         for (auto it = groups_.begin(); it != groups_.end();) {
             std::vector<Text>& texts = it->second;
             if (texts.empty() && it->first != objIdx) {
