@@ -52,10 +52,16 @@ void* mapPages(std::size_t size) {
     return p;
 }
 
-// `size` bytes (a multiple of the small page) starting on a large-page boundary, its whole
-// large pages offered to the system for large pages (it falls back to small ones where it
-// has none); the rest stays in small pages, so that no large page is resident for a few
-// bytes written at the end.
+// The bytes to map for a piece of at least `size` bytes: a tail of half a large page or
+// more is made a whole large page, a shorter one stays in small pages, so that a large
+// page is resident for at least half its bytes used.
+std::size_t mappedSize(std::size_t size) {
+    const std::size_t tail = size % largePageSize;
+    return tail >= largePageSize / 2 ? roundUp(size, largePageSize) : roundUp(size, smallPageSize);
+}
+
+// `size` bytes (see mappedSize) starting on a large-page boundary, its whole large pages
+// offered to the system for large pages (it falls back to small ones where it has none).
 void* mapLargePages(std::size_t size) {
     auto* mapped = static_cast<unsigned char*>(mapPages(size + largePageSize));
     const auto address = reinterpret_cast<std::uintptr_t>(mapped);
@@ -99,12 +105,12 @@ void M_Block_Memory::addPiece(std::size_t atLeast) {
     const bool expected = expected_ > handedOut_ && expected_ - handedOut_ >= atLeast;
     if (expected)
         size = std::max(roundUp(atLeast, firstPieceSize), expected_ - handedOut_);
-    // Only the expected piece, which will be mostly filled, is mapped on its own in large
-    // pages when it is that long; the others come from the general heap, whose large
-    // pieces the system makes resident page by page as they are written.
-    const bool mapped = expected && size >= largePageSize;
+    // A piece of a large page or more is mapped on its own, its whole large pages offered
+    // for large pages; smaller pieces come from the general heap, where many small periods
+    // cost no mappings.
+    const bool mapped = size >= largePageSize;
     if (mapped)
-        size = roundUp(size, smallPageSize);
+        size = mappedSize(size);
     pieces_.reserve(pieces_.size() + 1);
     auto* start = static_cast<unsigned char*>(mapped ? mapLargePages(size) : ::operator new(size));
     pieces_.push_back({start, size, mapped});

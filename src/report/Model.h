@@ -64,12 +64,14 @@ template <class Block> using M_Value_Block_List = std::pmr::vector<Block>;
 
 // The memory of the value blocks of one recording period. Decoding writes one block into
 // each of thousands of lists in turn; the lists' storage is handed out in order from
-// pieces taken from the system. The piece of what the period is expected to hold is
-// offered for large pages when it is megabytes long, so that these writes are not slowed
-// down by page-table walks; pieces beyond the expectation are not (the system gives a
-// large page whole, however little of it is used). Everything goes back with the period;
-// storage a list gives back while it grows is reused only when it was the last handed out.
-// So storage larger than a list is expected to need comes from the general heap.
+// pieces taken from the system: one as large as the period is expected to fill, and
+// beyond it pieces that double. A piece of megabytes is offered for large pages, so that
+// these writes are not slowed down by page-table walks, but a short tail of it stays in
+// small pages: the system gives a large page whole, however little of it is written
+// (a period of 2.3 MB took 4 MB resident). Everything goes
+// back with the period; storage a list gives back while it grows is reused only when it
+// was the last handed out. So storage larger than a list is expected to need comes from
+// the general heap.
 class M_Block_Memory final : public std::pmr::memory_resource {
 public:
     M_Block_Memory() = default;
