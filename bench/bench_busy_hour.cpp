@@ -13,7 +13,7 @@
 //       value and 4 of object per row, both tables); and the same export over the first
 //       week alone, whose transient heap (peak less the model) the whole span's must not
 //       exceed by much if memory follows the working set and not the span.
-// Goals: a/b <= 2, c/b <= 2, d/b <= 2, e <= 2.
+// Goals: a/b <= 2, c/b <= 2, d/b <= 2, e <= 1.5.
 //
 // bench_busy_hour [trunk groups, default 1000] [days, default 28] [paired groups, default
 // 100] [database]
@@ -164,7 +164,7 @@ void measure(const char* name, const Export& run, const BenchDatabase& db, const
     const double periodArrays = static_cast<double>(sql.largestPeriodRows) * (8 + 8 + 4);
     const double workingSet = static_cast<double>(heap.kept) + periodArrays;
     std::printf("%s memory: workbook model %.1f MB + one period's arrays %.1f MB; peak heap "
-                "growth %.1f MB (ratio %.2f, goal <= 2); peak resident growth %.1f MB (ratio "
+                "growth %.1f MB (ratio %.2f, goal <= 1.5); peak resident growth %.1f MB (ratio "
                 "%.2f)\n",
                 name, static_cast<double>(heap.kept) / 1e6, periodArrays / 1e6,
                 static_cast<double>(heap.peak) / 1e6, static_cast<double>(heap.peak) / workingSet,

@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
         std::printf("(b) first import    %.3f s\n", firstSave);
         std::printf("(c) second import   %.3f s\n", secondSave);
         std::printf("b/a = %.2f (goal <= 2)\n", firstSave / bare);
-        std::printf("c/b = %.2f (goal <= 0.2)\n", secondSave / firstSave);
+        std::printf("c/b = %.2f (goal <= 0.1)\n", secondSave / firstSave);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -231,7 +231,8 @@ int runChart(const QStringList& args) {
     if (!notThere.isEmpty())
         return failure(commandName, notThere);
     try {
-        content.loadSeries(selection.activeSeries());
+        // Drawn once: only the counters of the active series are read.
+        content.loadSeries(selection.activeSeries(), GraphContent::Counters::OfTheSeries);
     } catch (const std::exception& loadError) {
         return failure(commandName, errorBoxText(loadError));
     }

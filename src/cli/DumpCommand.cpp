@@ -149,33 +149,49 @@ void writeObjects(JsonText& json, BlockText& blockText, const M_Object_List<Bloc
     json.endArray();
 }
 
-// Writes the model to `json` piece by piece.
-void writeReport(JsonText& json, const M_ORJ_List& model) {
-    HourMinuteTexts times;
-    FloatTexts floats;
-    BlockText blockText(times, floats);
-    json.beginObject().key("jobs").beginArray();
-    for (const M_ORJ& job : model) {
-        json.beginObject();
-        json.key("SeqNbr").value(std::int64_t{job.SeqNbr});
-        json.key("Date").value(toStoredDate(job.Date));
-        json.key("MSTID").value(job.MSTID);
-        json.key("RecPeriods").beginArray();
-        for (const M_Record_Period& period : job.RecPeriods) {
-            json.beginObject();
-            json.key("RecDate").value(toStoredDate(period.RecDate));
-            json.key("StartRecTime").plainValue(times(period.StartRecTime));
-            json.key("EndRecTime").plainValue(times(period.EndRecTime));
-            json.key("OGObjects");
-            writeObjects(json, blockText, period.OGObjects);
-            json.key("INCObjects");
-            writeObjects(json, blockText, period.INCObjects);
-            json.endObject();
-        }
-        json.endArray().endObject();
+// Writes the report to `json` a recording period at a time, as the reader hands the
+// periods over in the order of the model.
+class ReportText {
+public:
+    explicit ReportText(JsonText& json) : json_(json), blockText_(times_, floats_) {
+        json_.beginObject().key("jobs").beginArray();
     }
-    json.endArray().endObject();
-}
+
+    void period(const M_ORJ& job, const M_Record_Period& period) {
+        if (&job != job_) {
+            if (job_)
+                json_.endArray().endObject();
+            job_ = &job;
+            json_.beginObject();
+            json_.key("SeqNbr").value(std::int64_t{job.SeqNbr});
+            json_.key("Date").value(toStoredDate(job.Date));
+            json_.key("MSTID").value(job.MSTID);
+            json_.key("RecPeriods").beginArray();
+        }
+        json_.beginObject();
+        json_.key("RecDate").value(toStoredDate(period.RecDate));
+        json_.key("StartRecTime").plainValue(times_(period.StartRecTime));
+        json_.key("EndRecTime").plainValue(times_(period.EndRecTime));
+        json_.key("OGObjects");
+        writeObjects(json_, blockText_, period.OGObjects);
+        json_.key("INCObjects");
+        writeObjects(json_, blockText_, period.INCObjects);
+        json_.endObject();
+    }
+
+    void finish() {
+        if (job_)
+            json_.endArray().endObject();
+        json_.endArray().endObject();
+    }
+
+private:
+    JsonText& json_;
+    HourMinuteTexts times_;
+    FloatTexts floats_;
+    BlockText blockText_;
+    const M_ORJ* job_ = nullptr;
+};
 
 } // namespace
 
@@ -188,21 +204,31 @@ int runDump(const QStringList& args) {
     if (line->positional.size() != 1)
         return usageFailure(command, QStringLiteral("one report file expected"));
     const QString& reportName = line->positional.front();
+    // The file is read twice: its structure first, which checks all of it before anything
+    // is printed, then its counters a recording period at a time.
     M_ORJ_List model;
     qint64 unread = 0;
+    bool empty = false;
     const int code = readFile(command, reportName, [&](QIODevice& file) {
         RecordBuffer buffer(reportBlockSize);
         SilentProgress progress;
-        unread = ReadReportFile(file, buffer, model, progress);
+        ReportPeriodReader reader(file, buffer);
+        unread = reader.survey(model, progress);
+        warnIfCutOff(command, reportName, unread);
+        empty = model.empty();
+        if (empty)
+            return;
+        JsonText json(stdout);
+        ReportText text(json);
+        reader.decode(
+            [&](const M_ORJ& job, const M_Record_Period& period) { text.period(job, period); });
+        text.finish();
+        json.finish(); // a stream that failed is told by the caller of every command
     });
     if (code != 0)
         return code;
-    warnIfCutOff(command, reportName, unread);
-    if (model.empty())
+    if (empty)
         return noTrunkGroupReport(command, reportName);
-    JsonText json(stdout);
-    writeReport(json, model);
-    json.finish(); // a stream that failed is told by the caller of every command
     return 0;
 }
 

@@ -37,13 +37,13 @@ const char* const importUsage =
 const QString commandName = QStringLiteral("import");
 
 bool importReport(TDataModule1& dm, const QString& reportName, Progress& progress) {
-    OpenedReport report(reportName);
+    // Decoded a recording period at a time as it is saved.
+    OpenedReport report(reportName, ReportDecoding::ByPeriod);
     if (!openReportQuietly(commandName, dm, report, progress))
         return false;
     const std::int64_t storedBefore = dm.database().storedChanges();
     try {
-        const SaveCounts counts =
-            SaveReportToDatabase(dm, report.ORJList, report.TkgMnemList, progress);
+        const SaveCounts counts = SaveReportToDatabase(dm, report, progress);
         printOut(reportName + QStringLiteral(": added ") + tableCountsText(counts));
         for (const auto& [exchange, count] : unnamedTrunkGroups(dm, report.ORJList))
             printErr(QStringLiteral("traxel-cli import: warning: %1 stored trunk groups of "

@@ -271,26 +271,82 @@ void GraphContent::finish() {
         finishEntry(i);
 }
 
+void GraphContent::unloadEntry(int i) {
+    GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+    GraphEntry empty;
+    empty.text = std::move(entry.text);
+    empty.incoming = entry.incoming;
+    empty.loaded = false;
+    entry = std::move(empty);
+}
+
+std::uint32_t EntryPointSource::addPoints(GraphContent& content, const std::vector<int>& entries,
+                                          std::uint32_t) {
+    for (const int i : entries) {
+        addPoints(content, i);
+        content.finishEntry(i);
+        content.entries[static_cast<std::size_t>(i)].loaded = true;
+    }
+    return allGraphParams;
+}
+
 void GraphContent::loadSeries(const std::vector<int>& series) {
+    loadSeries(series, Counters::All);
+}
+
+void GraphContent::loadSeries(const std::vector<int>& series, Counters counters) {
+    if (!pointSource)
+        return;
+    // The parameters wanted of each entry that does not have them read.
+    std::vector<std::uint32_t> wanted(entries.size(), 0);
     for (int s : series) {
         if (s < 0 || s >= seriesCount())
             continue;
         const int i = seriesEntry(s);
-        GraphEntry& entry = entries[static_cast<std::size_t>(i)];
-        if (entry.loaded || !pointSource)
+        const GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+        const std::uint32_t param = 1u << seriesParam(s);
+        if (!entry.loaded || (entry.loadedParams & param) == 0)
+            wanted[static_cast<std::size_t>(i)] |=
+                counters == Counters::All ? allGraphParams : param;
+    }
+    // Entries of one direction wanting the same parameters are read together.
+    std::vector<std::pair<std::uint32_t, std::vector<int>>> groups;
+    for (int i = 0; i < entryCount(); ++i) {
+        std::uint32_t params = wanted[static_cast<std::size_t>(i)];
+        if (params == 0)
             continue;
+        GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+        if (entry.loaded) {
+            // Read again with the parameters it had.
+            params |= entry.loadedParams;
+            unloadEntry(i);
+        }
+        const std::uint32_t key = params | (incoming(i) ? 1u << 31 : 0u);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.first == key; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {key, {}});
+        group->second.push_back(i);
+    }
+    for (const auto& [key, group] : groups) {
+        const std::uint32_t params = key & allGraphParams;
         try {
-            pointSource->addPoints(*this, i);
+            const std::uint32_t read = pointSource->addPoints(*this, group, params);
+            for (const int i : group) {
+                GraphEntry& entry = entries[static_cast<std::size_t>(i)];
+                if (!entry.loaded) {
+                    finishEntry(i);
+                    entry.loaded = true;
+                }
+                entry.loadedParams = read;
+            }
         } catch (...) {
-            GraphEntry empty;
-            empty.text = std::move(entry.text);
-            empty.incoming = entry.incoming;
-            empty.loaded = false;
-            entry = std::move(empty);
+            // The entries read before the failure stay.
+            for (const int i : group)
+                if (!entries[static_cast<std::size_t>(i)].loaded)
+                    unloadEntry(i);
             throw;
         }
-        finishEntry(i);
-        entry.loaded = true;
     }
 }
 

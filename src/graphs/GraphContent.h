@@ -90,6 +90,9 @@ template <class Block> struct BlockRun {
     std::uint32_t firstPoint = 0; // position of its first point among the entry's points
 };
 
+// Every parameter, a bit each.
+constexpr std::uint32_t allGraphParams = (1u << ogParamCount) - 1;
+
 // One trunk group entry of the chart with its output periods: one time axis shared by its
 // parameters. Stored counters are kept in their own widths; a report's counters are read
 // where the report holds them.
@@ -98,6 +101,9 @@ struct GraphEntry {
     bool incoming = false;
     // False while the points are still to be read (GraphContent::loadSeries).
     bool loaded = true;
+    // Once loaded: the parameters whose counters were read, a bit each (bit p for
+    // parameter p); the others read 0.
+    std::uint32_t loadedParams = allGraphParams;
     std::vector<double> x;                // the points' times, in the order they were added
     std::vector<std::uint32_t> sample;    // counter row of each point
     std::vector<PackedCounters> counters; // one row per output period
@@ -123,6 +129,11 @@ public:
     // Adds every point of entry i to `content` (an entry without points yet); errors of
     // the store propagate.
     virtual void addPoints(GraphContent& content, int i) = 0;
+    // Adds the points of each of `entries` (entries without points yet), reading at least
+    // the counters of the parameters in `params` (a bit each); returns the parameters it
+    // read. Unless a source reads many entries at once, each is read alone, whole.
+    virtual std::uint32_t addPoints(GraphContent& content, const std::vector<int>& entries,
+                                    std::uint32_t params);
 };
 
 // The chart's content: trunk group entries, outgoing ones first, and their series. Series
@@ -173,6 +184,13 @@ public:
     // `pointSource`: a series' points are read when it first becomes active and kept. An
     // entry whose read fails stays without points and is read again next time.
     void loadSeries(const std::vector<int>& series);
+    // Which counters loadSeries reads of an entry: all of them (a series of the entry
+    // shown later needs no read), or those of the series asked for alone (for a chart made
+    // once; a series of another parameter shown later reads the entry again).
+    enum class Counters { All, OfTheSeries };
+    void loadSeries(const std::vector<int>& series, Counters counters);
+    // Drops the points of entry i: it is as before they were read.
+    void unloadEntry(int i);
 
     // The points of series s in ascending time (none while its entry is not loaded).
     std::vector<GraphPoint> points(int s) const;

@@ -144,7 +144,98 @@ public:
         }
     }
 
+    // Many entries of one direction are read a recording period at a time, one statement
+    // for the rows of all of them, with only the counters the parameters need; a few are
+    // read alone.
+    std::uint32_t addPoints(GraphContent& content, const std::vector<int>& entries,
+                            std::uint32_t params) override {
+        const bool incoming = content.incoming(entries.front());
+        const int ofDirection =
+            incoming ? content.entryCount() - content.OgTkgCount : content.OgTkgCount;
+        if (entries.size() * 4 < static_cast<std::size_t>(ofDirection))
+            return EntryPointSource::addPoints(content, entries, params);
+        // The entries of each Objects row.
+        std::unordered_map<int, std::vector<int>> entriesOf;
+        for (const int i : entries)
+            entriesOf[objIdx_[static_cast<std::size_t>(i)]].push_back(i);
+        const CounterSet counters = countersOfParams(params);
+        try {
+            readTogether(content, entries, entriesOf, incoming, counters);
+        } catch (const std::exception&) {
+            // Each alone, so that those that can be read are, and the error is the first
+            // entry's that cannot.
+            for (const int i : entries)
+                content.unloadEntry(i);
+            return EntryPointSource::addPoints(content, entries, params);
+        }
+        return paramsOfCounters(counters);
+    }
+
 private:
+    void readTogether(GraphContent& content, const std::vector<int>& entries,
+                      const std::unordered_map<int, std::vector<int>>& entriesOf, bool incoming,
+                      CounterSet counters) {
+        CounterRowReader reader(database_, incoming);
+        const ReadSnapshot snapshot(database_);
+        for (std::size_t k = 0; k < span_.size(); ++k) {
+            const SpanPeriod& period = span_[k];
+            int object = 0;
+            const std::vector<int>* objectEntries = nullptr;
+            bool first = true;
+            reader.readPeriod(period.recPrdIdx, counters, [&](int objIdx, const CounterRow& row) {
+                if (!objectEntries || objIdx != object) {
+                    object = objIdx;
+                    const auto found = entriesOf.find(objIdx);
+                    objectEntries = found == entriesOf.end() ? &none_ : &found->second;
+                    first = true;
+                }
+                for (const int i : *objectEntries) {
+                    const std::uint32_t at = content.addOutputPeriod(i, countersOf(row));
+                    if (first)
+                        content.addPoint(i, period.recDate + row.StrOutTime, at);
+                    content.addPoint(i, period.recDate + row.EndOutTime, at);
+                }
+                first = false;
+            });
+            if (k == 0)
+                for (const int i : entries) {
+                    const GraphEntry& entry = content.entries[static_cast<std::size_t>(i)];
+                    const std::size_t left = span_.size() - 1;
+                    if (!entry.counters.empty())
+                        content.reserve(i, entry.counters.size() * left, left);
+                }
+        }
+    }
+
+    // The counters the values of these parameters are made of (OCC and COCC per trunk need
+    // AVLB), and the parameters those counters give.
+    static CounterSet countersOfParams(std::uint32_t params) {
+        CounterSet counters = 0;
+        for (int p = 0; p < ogParamCount; ++p)
+            if (params & (1u << p))
+                counters |= counterSets[p];
+        return counters;
+    }
+    static std::uint32_t paramsOfCounters(CounterSet counters) {
+        std::uint32_t params = 0;
+        for (int p = 0; p < ogParamCount; ++p)
+            if ((counterSets[p] & ~counters) == 0)
+                params |= 1u << p;
+        return params;
+    }
+    static constexpr CounterSet counterSets[ogParamCount] = {counterBit::AVLB,
+                                                             counterBit::OCC | counterBit::AVLB,
+                                                             counterBit::COCC | counterBit::AVLB,
+                                                             counterBit::SEIZ,
+                                                             counterBit::ANSW,
+                                                             counterBit::THRSW,
+                                                             counterBit::CALLATT,
+                                                             counterBit::CONG,
+                                                             counterBit::OFFDATG};
+    static_assert(static_cast<int>(GraphParameter::Occupancy) == 1 &&
+                  static_cast<int>(GraphParameter::AlternativeRoutes) == 8);
+
+    const std::vector<int> none_;
     Database& database_;
     const std::vector<SpanPeriod> span_;
     const std::vector<int> objIdx_; // the Objects row of each entry

@@ -5,22 +5,30 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 namespace traxel {
 
 namespace {
 
-// Closes the report file and the progress window on every way out.
+// Closes the report file (unless it is kept for the counters read later) and the
+// progress window on every way out.
 class CloseOnExit {
 public:
     CloseOnExit(QFile& file, Progress& progress) : file_(file), progress_(progress) {}
-    ~CloseOnExit() { file_.close(); }
+    ~CloseOnExit() {
+        if (!kept_)
+            file_.close();
+    }
     CloseOnExit(const CloseOnExit&) = delete;
     CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+    void keepOpen() { kept_ = true; }
 
 private:
     QFile& file_;
     const ProgressScope progress_; // closed after the file
+    bool kept_ = false;
 };
 
 OpenReportResult failed(OpenReportStatus status, QString failure,
@@ -68,19 +76,25 @@ QString notAReportText(const QString& fileName) {
 OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& services) {
     if (QFileInfo(report.fileName()).isDir())
         return failed(OpenReportStatus::CannotOpenFile, QStringLiteral("Is a directory"));
-    QFile file(report.fileName());
+    QFile& file = report.file();
+    file.setFileName(report.fileName());
     if (!file.open(QIODevice::ReadOnly))
         return failed(OpenReportStatus::CannotOpenFile, file.errorString());
-    const CloseOnExit closeOnExit(file, services.progress);
+    CloseOnExit closeOnExit(file, services.progress);
     qint64 unreadBytes = 0;
+    std::unique_ptr<ReportPeriodReader> reader;
     try {
-        unreadBytes = ReadReportFile(file, report.buffer, report.ORJList, services.progress);
+        if (report.decoding() == ReportDecoding::ByPeriod) {
+            reader = std::make_unique<ReportPeriodReader>(file, report.buffer);
+            unreadBytes = reader->survey(report.ORJList, services.progress);
+        } else {
+            unreadBytes = ReadReportFile(file, report.buffer, report.ORJList, services.progress);
+        }
     } catch (const ERecordLengthError& error) {
         return failed(OpenReportStatus::BadRecordLength, error.message());
     } catch (const std::exception& error) {
         return failed(OpenReportStatus::ReadFailed, errorBoxText(error), std::current_exception());
     }
-    file.close();
     if (report.ORJList.empty()) {
         OpenReportResult result = failed(OpenReportStatus::NoTkgReport, noTkgReportText());
         result.unreadBytes = unreadBytes;
@@ -97,6 +111,10 @@ OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& serv
         return failed(OpenReportStatus::NamesFailed, errorBoxText(error), std::current_exception());
     }
     services.progress.setStatusText(QString());
+    if (reader) {
+        closeOnExit.keepOpen();
+        report.keepReader(std::move(reader));
+    }
     return result;
 }
 

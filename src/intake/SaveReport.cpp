@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <array>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -125,32 +126,24 @@ void setCounters(TableRowWriter& row, int recPrdIdx, int objIdx, const M_OG_Valu
 
 class ReportSaver {
 public:
-    ReportSaver(TDataModule1& dm, Progress& progress, MarksOfJobsMadeAtEnd& marks)
-        : dm_(dm), progress_(progress), marks_(marks) {}
+    ReportSaver(TDataModule1& dm, const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
+                MarksOfJobsMadeAtEnd& marks)
+        : dm_(dm), names_(TkgMnemList), progress_(progress), marks_(marks) {}
 
-    void saveJob(const M_ORJ& job, const M_Tkg_Mnem_List& TkgMnemList) {
-        Table& tblMeas = dm_.tblMeas;
-        counts.meas +=
-            locateOrAppend(tblMeas, key::Meas, {job.SeqNbr, job.Date, job.MSTID}, [&](Table& t) {
-                t.setFieldValue(col::SeqNbr, job.SeqNbr);
-                t.setFieldValue(col::Date, job.Date);
-                t.setFieldValue(col::MSTID, job.MSTID);
-            });
-        counts.exchName +=
-            locateOrAppend(dm_.tblExchName, key::ExchName, {job.MSTID}, [&](Table& t) {
-                t.setFieldValue(col::MSTID, job.MSTID);
-                t.setFieldValue(col::ExchName, job.MSTID);
-            });
-        const int measIdx = tblMeas.asInteger(col::MeasIdx);
-        marks_.addJob(measIdx);
-        // The job's trunk group rows are read once: the ones missing are appended without a
-        // search (nothing else writes while the save holds the write lock).
-        objectRows_.clear();
-        for (const StoredObject& object : dm_.catalogue().objects(measIdx))
-            objectRows_.emplace(object.objId, object.objIdx);
-        for (const M_Record_Period& period : job.RecPeriods)
-            savePeriod(measIdx, period);
-        saveNames(job.MSTID, TkgMnemList);
+    // Saves one recording period of `job`; the periods of a job come one after another.
+    void savePeriod(const M_ORJ& job, const M_Record_Period& period) {
+        if (&job != job_) {
+            endJob();
+            beginJob(job);
+        }
+        savePeriod(measIdx_, period);
+    }
+
+    // Ends the last job: its exchange's names.
+    void endJob() {
+        if (job_)
+            saveNames(job_->MSTID, names_);
+        job_ = nullptr;
     }
 
     // Writes what the writers hold and counts the rows they stored.
@@ -163,6 +156,29 @@ public:
     SaveCounts counts;
 
 private:
+    void beginJob(const M_ORJ& job) {
+        job_ = &job;
+        Table& tblMeas = dm_.tblMeas;
+        counts.meas +=
+            locateOrAppend(tblMeas, key::Meas, {job.SeqNbr, job.Date, job.MSTID}, [&](Table& t) {
+                t.setFieldValue(col::SeqNbr, job.SeqNbr);
+                t.setFieldValue(col::Date, job.Date);
+                t.setFieldValue(col::MSTID, job.MSTID);
+            });
+        counts.exchName +=
+            locateOrAppend(dm_.tblExchName, key::ExchName, {job.MSTID}, [&](Table& t) {
+                t.setFieldValue(col::MSTID, job.MSTID);
+                t.setFieldValue(col::ExchName, job.MSTID);
+            });
+        measIdx_ = tblMeas.asInteger(col::MeasIdx);
+        marks_.addJob(measIdx_);
+        // The job's trunk group rows are read once: the ones missing are appended without a
+        // search (nothing else writes while the save holds the write lock).
+        objectRows_.clear();
+        for (const StoredObject& object : dm_.catalogue().objects(measIdx_))
+            objectRows_.emplace(object.objId, object.objIdx);
+    }
+
     void savePeriod(int measIdx, const M_Record_Period& period) {
         Table& tblRecPrd = dm_.tblRecPrd;
         const bool appended = locateOrAppend(
@@ -244,8 +260,11 @@ private:
     }
 
     TDataModule1& dm_;
+    const M_Tkg_Mnem_List& names_;
     Progress& progress_;
     MarksOfJobsMadeAtEnd& marks_;
+    const M_ORJ* job_ = nullptr; // the job being saved
+    int measIdx_ = 0;            // and its Meas row
     std::unordered_map<std::int32_t, int> objectRows_;
     StoredOutputPeriods storedOG_{dm_.database(), tbl::OGData};
     StoredOutputPeriods storedINC_{dm_.database(), tbl::INCData};
@@ -256,8 +275,14 @@ private:
     TableRowWriter nameRows_{dm_.database(), *findTableDef(tbl::TKGMNEM), namesColumns};
 };
 
+// Hands each recording period of a report with its job to the function it is given, the
+// periods of a job one after another.
+using PeriodWalk = std::function<void(const ReportPeriodReader::PeriodHandler&)>;
+
 SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
-                             const M_Tkg_Mnem_List& TkgMnemList, Progress& progress) {
+                             const M_Tkg_Mnem_List& TkgMnemList,
+                             const std::function<std::size_t(const M_ORJ&)>& valueBlocks,
+                             const PeriodWalk& walkPeriods, Progress& progress) {
     WriteTransaction transaction(dm.database(), OnError::KeepWritten);
     SaveTables tables(dm);
     tables.open(progress);
@@ -266,24 +291,42 @@ SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
     for (const M_ORJ& job : ORJList) {
         progress.setStatusText(QStringLiteral("Обрабатываются данные для SEQNBR=") +
                                QString::number(job.SeqNbr) + QStringLiteral("..."));
-        std::size_t blocks = 0;
-        for (const M_Record_Period& period : job.RecPeriods)
-            blocks += period.valueBlockCount();
-        progress.setRange(progress.range() + static_cast<int>(blocks));
+        progress.setRange(progress.range() + static_cast<int>(valueBlocks(job)));
     }
     progress.setPosition(0);
 
     // Made after the transaction and so ended before it: the marks are made also when an
     // error stops the save and what was written is kept.
     MarksOfJobsMadeAtEnd marks(dm.database());
-    ReportSaver saver(dm, progress, marks);
-    for (const M_ORJ& job : ORJList)
-        saver.saveJob(job, TkgMnemList);
+    ReportSaver saver(dm, TkgMnemList, progress, marks);
+    walkPeriods(
+        [&](const M_ORJ& job, const M_Record_Period& period) { saver.savePeriod(job, period); });
+    saver.endJob();
     saver.finish();
     tables.close(progress);
     marks.finish();
     transaction.commit();
     return saver.counts;
+}
+
+std::size_t valueBlocksOf(const M_ORJ& job) {
+    std::size_t blocks = 0;
+    for (const M_Record_Period& period : job.RecPeriods)
+        blocks += period.valueBlockCount();
+    return blocks;
+}
+
+void walkModel(const M_ORJ_List& ORJList, const ReportPeriodReader::PeriodHandler& handler) {
+    for (const M_ORJ& job : ORJList)
+        for (const M_Record_Period& period : job.RecPeriods)
+            handler(job, period);
+}
+
+void startSave(Progress& progress) {
+    progress.setRange(tableCount);
+    progress.setPosition(0);
+    progress.setStatusText(QStringLiteral("Открывается база данных..."));
+    progress.show();
 }
 
 } // namespace
@@ -297,12 +340,25 @@ QString saveSucceededCaption() {
 
 SaveCounts SaveReportToDatabase(TDataModule1& dataModule, const M_ORJ_List& ORJList,
                                 const M_Tkg_Mnem_List& TkgMnemList, Progress& progress) {
-    progress.setRange(tableCount);
-    progress.setPosition(0);
-    progress.setStatusText(QStringLiteral("Открывается база данных..."));
-    progress.show();
+    startSave(progress);
     const ProgressScope closing(progress);
-    return saveInTransaction(dataModule, ORJList, TkgMnemList, progress);
+    return saveInTransaction(
+        dataModule, ORJList, TkgMnemList, valueBlocksOf,
+        [&](const ReportPeriodReader::PeriodHandler& handler) { walkModel(ORJList, handler); },
+        progress);
+}
+
+SaveCounts SaveReportToDatabase(TDataModule1& dataModule, OpenedReport& report,
+                                Progress& progress) {
+    if (!report.periodsPending())
+        return SaveReportToDatabase(dataModule, report.ORJList, report.TkgMnemList, progress);
+    startSave(progress);
+    const ProgressScope closing(progress);
+    return saveInTransaction(
+        dataModule, report.ORJList, report.TkgMnemList,
+        [&](const M_ORJ& job) { return report.valueBlockCount(job); },
+        [&](const ReportPeriodReader::PeriodHandler& handler) { report.decodePeriods(handler); },
+        progress);
 }
 
 SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList,

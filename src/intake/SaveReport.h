@@ -1,5 +1,6 @@
 #pragma once
 
+#include "intake/OpenedReport.h"
 #include "report/Model.h"
 
 namespace traxel {
@@ -27,6 +28,10 @@ struct SaveCounts {
 // twice, the first name wins. The caller shows the closing box (see SaveReportAndTell).
 SaveCounts SaveReportToDatabase(TDataModule1& dataModule, const M_ORJ_List& ORJList,
                                 const M_Tkg_Mnem_List& TkgMnemList, Progress& progress);
+
+// The same for an opened report: one opened ByPeriod has its counters decoded a recording
+// period at a time as they are saved, so that only one period is held at a time.
+SaveCounts SaveReportToDatabase(TDataModule1& dataModule, OpenedReport& report, Progress& progress);
 
 // What the "База данных..." button does: saves, then tells the user it went well, with
 // the rows added and the trunk groups left without a name as the box's second text.

@@ -23,7 +23,9 @@ namespace {
 
 constexpr std::size_t firstPieceSize = 64;
 constexpr std::size_t largePageSize = std::size_t(2) << 20;
-constexpr std::size_t largestPieceSize = std::size_t(32) << 20;
+constexpr std::size_t smallPageSize = 4096;
+// Pieces beyond the expectation double up to this size.
+constexpr std::size_t largestPieceSize = std::size_t(4) << 20;
 
 std::size_t roundUp(std::size_t n, std::size_t granule) {
     return (n + granule - 1) / granule * granule;
@@ -50,8 +52,16 @@ void* mapPages(std::size_t size) {
     return p;
 }
 
-// `size` bytes (a multiple of the large page) starting on a large-page boundary, offered
-// to the system for large pages; it falls back to small ones where it has none.
+// The bytes to map for a piece of at least `size` bytes: a tail of half a large page or
+// more is made a whole large page, a shorter one stays in small pages, so that a large
+// page is resident for at least half its bytes used.
+std::size_t mappedSize(std::size_t size) {
+    const std::size_t tail = size % largePageSize;
+    return tail >= largePageSize / 2 ? roundUp(size, largePageSize) : roundUp(size, smallPageSize);
+}
+
+// `size` bytes (see mappedSize) starting on a large-page boundary, its whole large pages
+// offered to the system for large pages (it falls back to small ones where it has none).
 void* mapLargePages(std::size_t size) {
     auto* mapped = static_cast<unsigned char*>(mapPages(size + largePageSize));
     const auto address = reinterpret_cast<std::uintptr_t>(mapped);
@@ -62,7 +72,7 @@ void* mapLargePages(std::size_t size) {
         munmap(start + size,
                static_cast<std::size_t>(mapped + size + largePageSize - (start + size)));
 #ifdef MADV_HUGEPAGE
-    madvise(start, size, MADV_HUGEPAGE);
+    madvise(start, size / largePageSize * largePageSize, MADV_HUGEPAGE);
 #endif
     return start;
 }
@@ -70,33 +80,45 @@ void* mapLargePages(std::size_t size) {
 } // namespace
 
 M_Block_Memory::~M_Block_Memory() {
+    release();
+}
+
+void M_Block_Memory::release() {
     for (const Piece& piece : pieces_) {
         markInUse(piece.start, piece.size);
-        if (piece.size >= largePageSize)
+        if (piece.mapped)
             munmap(piece.start, piece.size);
         else
             ::operator delete(piece.start);
     }
+    std::vector<Piece>().swap(pieces_);
+    next_ = end_ = nullptr;
+    nextPieceSize_ = 0;
+    expected_ = 0;
 }
 
 void M_Block_Memory::addPiece(std::size_t atLeast) {
-    // Each piece is twice the one before, so that a small report takes little and a large
-    // one few pieces, or as large as the rest of what the period is expected to fill.
+    // As large as the rest of what the period is expected to fill; beyond that each piece
+    // is twice the one before, so that a small report takes little and a large one few
+    // pieces.
     std::size_t size = std::max({nextPieceSize_, firstPieceSize, roundUp(atLeast, firstPieceSize)});
-    if (expected_ > handedOut_)
-        size = std::max(size, expected_ - handedOut_);
-    // A piece of a large page or more is mapped on its own in large pages; smaller ones
-    // come from the general heap, where many small periods cost no mappings.
-    const bool large = size >= largePageSize;
-    if (large)
-        size = roundUp(size, largePageSize);
+    const bool expected = expected_ > handedOut_ && expected_ - handedOut_ >= atLeast;
+    if (expected)
+        size = std::max(roundUp(atLeast, firstPieceSize), expected_ - handedOut_);
+    // A piece of a large page or more is mapped on its own, its whole large pages offered
+    // for large pages; smaller pieces come from the general heap, where many small periods
+    // cost no mappings.
+    const bool mapped = size >= largePageSize;
+    if (mapped)
+        size = mappedSize(size);
     pieces_.reserve(pieces_.size() + 1);
-    auto* start = static_cast<unsigned char*>(large ? mapLargePages(size) : ::operator new(size));
-    pieces_.push_back({start, size});
+    auto* start = static_cast<unsigned char*>(mapped ? mapLargePages(size) : ::operator new(size));
+    pieces_.push_back({start, size, mapped});
     markFree(start, size);
     next_ = start;
     end_ = start + size;
-    nextPieceSize_ = std::min(std::max(nextPieceSize_, size) * 2, largestPieceSize);
+    if (!expected)
+        nextPieceSize_ = std::min(std::max(nextPieceSize_, size) * 2, largestPieceSize);
 }
 
 void* M_Block_Memory::do_allocate(std::size_t bytes, std::size_t alignment) {
@@ -128,6 +150,12 @@ void M_Block_Memory::do_deallocate(void* p, std::size_t bytes, std::size_t align
     markFree(start, bytes);
     if (start + bytes == next_)
         next_ = start;
+}
+
+void M_Record_Period::releaseObjects() {
+    OGObjects.clear();
+    INCObjects.clear();
+    BlockMemory.release();
 }
 
 std::size_t M_Record_Period::valueBlockCount() const {

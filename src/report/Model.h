@@ -3,6 +3,7 @@
 #include "common/DateTime.h"
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,9 +18,25 @@ namespace traxel {
 // direction -> counters of one output period. Every list keeps its items in the order
 // they were first met in the file; each item owns what lies below it.
 
+// A time of day to the minute, as a report gives the times of its output periods, in two
+// bytes where a TDateTime takes eight (a year of a large exchange holds hundreds of
+// millions). It reads as the very TDateTime encodeTime makes of its hours and minutes; a
+// TDateTime put in is taken to the nearest minute of its day.
+class M_Time {
+public:
+    M_Time() = default;
+    M_Time(TDateTime time) // implicit: it stands where a TDateTime stood
+        : minutes_(
+              static_cast<std::uint16_t>(std::lround((time - std::floor(time)) * 1440) % 1440)) {}
+    operator TDateTime() const { return static_cast<double>(minutes_ * 60) / 86400; }
+
+private:
+    std::uint16_t minutes_ = 0;
+};
+
 struct M_Value_Block {
-    TDateTime StrOutTime = 0;
-    TDateTime EndOutTime = 0;
+    M_Time StrOutTime;
+    M_Time EndOutTime;
 };
 
 struct M_OG_Value_Block : M_Value_Block {
@@ -47,11 +64,14 @@ template <class Block> using M_Value_Block_List = std::pmr::vector<Block>;
 
 // The memory of the value blocks of one recording period. Decoding writes one block into
 // each of thousands of lists in turn; the lists' storage is handed out in order from
-// pieces taken from the system, and pieces of megabytes are offered for large pages, so
-// that these writes are not slowed down by page-table walks (only pieces that will mostly
-// be filled: the system gives a large page whole). Everything goes back with the period;
-// storage a list gives back while it grows is reused only when it was the last handed out.
-// So storage larger than a list is expected to need comes from the general heap.
+// pieces taken from the system: one as large as the period is expected to fill, and
+// beyond it pieces that double. A piece of megabytes is offered for large pages, so that
+// these writes are not slowed down by page-table walks, but a short tail of it stays in
+// small pages: the system gives a large page whole, however little of it is written
+// (a period of 2.3 MB took 4 MB resident). Everything goes
+// back with the period; storage a list gives back while it grows is reused only when it
+// was the last handed out. So storage larger than a list is expected to need comes from
+// the general heap.
 class M_Block_Memory final : public std::pmr::memory_resource {
 public:
     M_Block_Memory() = default;
@@ -67,11 +87,16 @@ public:
     }
     // Bytes handed out from the pieces so far, including storage given back.
     std::size_t bytesHandedOut() const { return handedOut_; }
+    // The largest list expected, as set by `expect`.
+    std::size_t largestList() const { return largestFromPieces_; }
+    // Gives every piece back; the lists it served must be gone. Its expectation is spent.
+    void release();
 
 private:
     struct Piece {
         unsigned char* start;
         std::size_t size;
+        bool mapped; // on its own, else from the general heap
     };
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override;
@@ -134,6 +159,11 @@ public:
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
+    // Removes every object and gives back what the list holds.
+    void clear() {
+        std::vector<Object>().swap(items_);
+        std::unordered_map<std::int32_t, std::size_t>().swap(index_);
+    }
     const Object& operator[](std::size_t i) const { return items_[i]; }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
@@ -156,6 +186,8 @@ struct M_Record_Period {
     M_INC_Object_List INCObjects{&BlockMemory};
 
     std::size_t valueBlockCount() const;
+    // Removes the trunk groups of both directions and gives their memory back.
+    void releaseObjects();
 };
 
 // A list of owned items with a first-match index on a key; the items keep their

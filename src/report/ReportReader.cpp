@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 namespace traxel {
 
@@ -264,20 +265,26 @@ std::uint16_t ReadWord(QIODevice& stream, qint64 position) {
     return word(bytes);
 }
 
-qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
-                      Progress& progress) {
+namespace {
+
+// Cuts the report into records and hands each one to `onRecord(type, body, size)`,
+// driving `progress` when there is one. Returns the bytes at the end that make no whole
+// block.
+template <class OnRecord>
+qint64 walkRecords(QIODevice& stream, RecordBuffer& buffer, Progress* progress,
+                   const OnRecord& onRecord) {
     BlockSource source(stream);
     const qint64 blockCount = source.size() / reportBlockSize;
-    DecodeState state;
-    state.allowance.bytes = 3 * static_cast<std::size_t>(source.size());
     qint64 block = 0;
     qint64 end = blockCount > 0 ? dataEnd(source, 0) : blockHeaderSize + source.word(4);
     qint64 position = blockHeaderSize;
 
-    progress.setRange(static_cast<int>(blockCount));
-    progress.setPosition(0);
-    progress.setStatusText(QStringLiteral("Обрабатывается файл измерений..."));
-    progress.show();
+    if (progress) {
+        progress->setRange(static_cast<int>(blockCount));
+        progress->setPosition(0);
+        progress->setStatusText(QStringLiteral("Обрабатывается файл измерений..."));
+        progress->show();
+    }
 
     if (buffer.size() < static_cast<std::size_t>(reportBlockSize))
         buffer = RecordBuffer(reportBlockSize);
@@ -360,13 +367,26 @@ qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJLi
                 moveToNextBlock();
         }
 
-        progress.setPosition(static_cast<int>(position / reportBlockSize + 1));
-        if (type == recordTypeTkgReport)
-            decode7403(ORJList, body, static_cast<std::size_t>(bodyLength), state);
-        else if (type == recordType7404)
-            Treat7404(body, static_cast<std::size_t>(bodyLength));
+        if (progress)
+            progress->setPosition(static_cast<int>(position / reportBlockSize + 1));
+        onRecord(type, body, static_cast<std::size_t>(bodyLength));
     }
     return source.size() - blockCount * reportBlockSize;
+}
+
+} // namespace
+
+qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
+                      Progress& progress) {
+    DecodeState state;
+    state.allowance.bytes = 3 * static_cast<std::size_t>(stream.size());
+    return walkRecords(stream, buffer, &progress,
+                       [&](std::uint16_t type, const unsigned char* body, std::size_t size) {
+                           if (type == recordTypeTkgReport)
+                               decode7403(ORJList, body, size, state);
+                           else if (type == recordType7404)
+                               Treat7404(body, size);
+                       });
 }
 
 void Treat7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size) {
@@ -422,49 +442,171 @@ M_Record_Period& periodOf(M_ORJ_List& ORJList, const PeriodName& name, const uns
     return job->RecPeriods.add(periodKey, std::move(created));
 }
 
-void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size,
-                DecodeState& state) {
+// What the header of a trunk group report body says, checked against its size.
+struct TkgRecordHeader {
+    bool samePeriod;                // names the recording period of the record before
+    std::optional<PeriodName> name; // the period's name when it is another one
+    bool outgoing;
+    M_Value_Block outputPeriod;
+    std::uint16_t count; // entries
+    std::size_t entrySize;
+    std::size_t expectedBlocks; // output periods of the recording period, 0 unknown
+};
+
+// Throws EReportFormatError for a body that cannot hold its entries, EConvertError for a
+// date or time that does not exist.
+TkgRecordHeader readHeader(const unsigned char* body, std::size_t size, bool knownPeriod,
+                           const std::array<unsigned char, periodNameSize>& lastPeriodName) {
     if (size < static_cast<std::size_t>(tkgRecordHeader))
         throw EReportFormatError(
             QStringLiteral("Неверная запись 7403: тело длиной %1 байт короче заголовка (%2 байт)")
                 .arg(size)
                 .arg(tkgRecordHeader));
+    TkgRecordHeader header;
     // The records of a recording period mostly follow one another.
     const unsigned char* name = body + periodNameStart;
-    const bool samePeriod =
-        state.lastPeriod && std::equal(name, name + periodNameSize, state.lastPeriodName.begin());
-    std::optional<PeriodName> newName;
-    if (!samePeriod)
-        newName = readPeriodName(body);
-    const bool outgoing = body[31] == 0;
-    M_Value_Block outputPeriod;
-    outputPeriod.StrOutTime = time(body + 22, false);
-    outputPeriod.EndOutTime = time(body + 24, true);
-    const auto count = static_cast<std::uint16_t>(word(body + 34) - word(body + 32) + 1);
-    const std::size_t entrySize = outgoing ? 36 : 20;
-    if (count * entrySize > size - tkgRecordHeader)
+    header.samePeriod =
+        knownPeriod && std::equal(name, name + periodNameSize, lastPeriodName.begin());
+    if (!header.samePeriod)
+        header.name = readPeriodName(body);
+    header.outgoing = body[31] == 0;
+    header.outputPeriod.StrOutTime = time(body + 22, false);
+    header.outputPeriod.EndOutTime = time(body + 24, true);
+    header.count = static_cast<std::uint16_t>(word(body + 34) - word(body + 32) + 1);
+    header.entrySize = header.outgoing ? 36 : 20;
+    if (header.count * header.entrySize > size - tkgRecordHeader)
         throw EReportFormatError(
             QStringLiteral("Неверная запись 7403 задания %1: %2 элементов по %3 байт не "
                            "помещаются в тело длиной %4 байт")
                 .arg(word(body + 8))
-                .arg(count)
-                .arg(entrySize)
+                .arg(header.count)
+                .arg(header.entrySize)
                 .arg(size));
-    const std::size_t expectedBlocks = outputPeriodsIn(body + 18, body + 22);
-    if (newName) {
-        state.lastPeriod = &periodOf(ORJList, *newName, body, expectedBlocks);
-        std::copy(name, name + periodNameSize, state.lastPeriodName.begin());
+    header.expectedBlocks = outputPeriodsIn(body + 18, body + 22);
+    return header;
+}
+
+void decode7403(M_ORJ_List& ORJList, const unsigned char* body, std::size_t size,
+                DecodeState& state) {
+    const TkgRecordHeader header =
+        readHeader(body, size, state.lastPeriod != nullptr, state.lastPeriodName);
+    if (header.name) {
+        state.lastPeriod = &periodOf(ORJList, *header.name, body, header.expectedBlocks);
+        std::copy(body + periodNameStart, body + periodNameStart + periodNameSize,
+                  state.lastPeriodName.begin());
     }
     M_Record_Period& period = *state.lastPeriod;
     const unsigned char* entries = body + tkgRecordHeader;
-    if (outgoing)
-        addEntries(period.OGObjects, entries, count, entrySize, outputPeriod, expectedBlocks,
-                   state.allowance);
+    if (header.outgoing)
+        addEntries(period.OGObjects, entries, header.count, header.entrySize, header.outputPeriod,
+                   header.expectedBlocks, state.allowance);
     else
-        addEntries(period.INCObjects, entries, count, entrySize, outputPeriod, expectedBlocks,
-                   state.allowance);
+        addEntries(period.INCObjects, entries, header.count, header.entrySize, header.outputPeriod,
+                   header.expectedBlocks, state.allowance);
 }
 
+// How many value blocks each recording period receives, and from which record on it is
+// whole.
+struct PeriodCount {
+    std::size_t lastRecord = 0; // among the trunk group report records
+    std::size_t ogBlocks = 0;
+    std::size_t incBlocks = 0;
+};
+
 } // namespace
+
+// The recording periods in the order of the model, each with what the survey counted.
+struct ReportPeriodReader::Plan {
+    struct Period {
+        const M_ORJ* job;
+        M_Record_Period* period;
+        PeriodCount count;
+        bool whole = false;
+    };
+    std::vector<Period> periods;
+    std::unordered_map<const M_Record_Period*, std::size_t> indexOf;
+};
+
+ReportPeriodReader::ReportPeriodReader(QIODevice& stream, RecordBuffer& buffer)
+    : stream_(stream), buffer_(buffer) {}
+
+ReportPeriodReader::~ReportPeriodReader() = default;
+
+qint64 ReportPeriodReader::survey(M_ORJ_List& ORJList, Progress& progress) {
+    model_ = &ORJList;
+    plan_ = std::make_unique<Plan>();
+    std::unordered_map<const M_Record_Period*, PeriodCount> counts;
+    std::array<unsigned char, periodNameSize> lastName{};
+    M_Record_Period* last = nullptr;
+    PeriodCount* lastCount = nullptr;
+    std::size_t record = 0;
+    const qint64 unread = walkRecords(
+        stream_, buffer_, &progress,
+        [&](std::uint16_t type, const unsigned char* body, std::size_t size) {
+            if (type != recordTypeTkgReport)
+                return;
+            const TkgRecordHeader header = readHeader(body, size, last != nullptr, lastName);
+            if (header.name) {
+                last = &periodOf(ORJList, *header.name, body, header.expectedBlocks);
+                lastCount = &counts[last];
+                std::copy(body + periodNameStart, body + periodNameStart + periodNameSize,
+                          lastName.begin());
+            }
+            lastCount->lastRecord = record++;
+            (header.outgoing ? lastCount->ogBlocks : lastCount->incBlocks) += header.count;
+        });
+    for (const M_ORJ& job : ORJList) {
+        for (M_Record_Period& period : job.RecPeriods) {
+            const PeriodCount& count = counts[&period];
+            plan_->indexOf.emplace(&period, plan_->periods.size());
+            plan_->periods.push_back({&job, &period, count});
+            // Room for exactly the blocks the period receives, and a little for alignment.
+            period.BlockMemory.expect(count.ogBlocks * sizeof(M_OG_Value_Block) +
+                                          count.incBlocks * sizeof(M_INC_Value_Block) + 4096,
+                                      period.BlockMemory.largestList());
+        }
+    }
+    return unread;
+}
+
+std::size_t ReportPeriodReader::valueBlockCount(const M_ORJ& job) const {
+    std::size_t blocks = 0;
+    if (plan_)
+        for (const Plan::Period& period : plan_->periods)
+            if (period.job == &job)
+                blocks += period.count.ogBlocks + period.count.incBlocks;
+    return blocks;
+}
+
+void ReportPeriodReader::decode(const PeriodHandler& handler) {
+    if (!plan_)
+        return;
+    Plan& plan = *plan_;
+    DecodeState state;
+    state.allowance.bytes = 3 * static_cast<std::size_t>(stream_.size());
+    std::size_t record = 0;
+    std::size_t next = 0; // the first period not handed over yet
+    const M_Record_Period* last = nullptr;
+    Plan::Period* lastPlan = nullptr;
+    walkRecords(stream_, buffer_, nullptr,
+                [&](std::uint16_t type, const unsigned char* body, std::size_t size) {
+                    if (type != recordTypeTkgReport)
+                        return;
+                    decode7403(*model_, body, size, state);
+                    if (state.lastPeriod != last) {
+                        last = state.lastPeriod;
+                        lastPlan = &plan.periods[plan.indexOf.at(last)];
+                    }
+                    if (record++ != lastPlan->count.lastRecord)
+                        return;
+                    lastPlan->whole = true;
+                    for (; next < plan.periods.size() && plan.periods[next].whole; ++next) {
+                        handler(*plan.periods[next].job, *plan.periods[next].period);
+                        plan.periods[next].period->releaseObjects();
+                    }
+                });
+}
+
+namespace {} // namespace
 
 } // namespace traxel

@@ -312,6 +312,15 @@ ExportOutcome exportBothwayBusyHour(TDataModule1& dataModule, const ExportReques
         const ReadSnapshot snapshot(dataModule.database());
         PeriodValues outgoingValues;
         PeriodValues incomingValues;
+        {
+            std::vector<int> outgoing, incoming;
+            for (const Ticked& t : ticked) {
+                outgoing.push_back(t.ogObjIdx);
+                incoming.push_back(t.incObjIdx);
+            }
+            outgoingValues.keepOnly(std::move(outgoing));
+            incomingValues.keepOnly(std::move(incoming));
+        }
         for (int d = 0; d < days; ++d) {
             report(loadingStatusText, d, days);
             const StoredRecordingPeriod& day = span[static_cast<std::size_t>(d)];

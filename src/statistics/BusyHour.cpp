@@ -38,19 +38,78 @@ std::span<const AnalysedValue> DayValues::day(int d) const {
     return std::span<const AnalysedValue>(values_).subspan(starts_[at], end - starts_[at]);
 }
 
+void PeriodValues::keepOnly(std::vector<int> objIdxs) {
+    std::sort(objIdxs.begin(), objIdxs.end());
+    kept_ = std::move(objIdxs);
+    filtered_ = true;
+}
+
 void PeriodValues::read(CounterRowReader& reader, int recPrdIdx, AnalysedParameter parameter) {
-    values_.clear();
-    objIdxs_.clear();
+    piece_ = 0;
+    used_ = 0;
+    objectStart_ = 0;
+    inObject_ = false;
     ranges_.clear();
-    reader.readAnalysed(recPrdIdx, parameter == AnalysedParameter::ConversationOccupancy, values_,
-                        objIdxs_);
-    for (std::size_t i = 0; i < objIdxs_.size(); ++i)
-        ranges_.add(objIdxs_[i], i);
+    // Whether the rows' object is kept, found again only where the object changes.
+    int lastObjIdx = 0;
+    bool known = false;
+    bool kept = true;
+    reader.readAnalysed(recPrdIdx, parameter == AnalysedParameter::ConversationOccupancy,
+                        [&](int objIdx, const AnalysedValue& value) {
+                            if (filtered_ && (!known || objIdx != lastObjIdx)) {
+                                known = true;
+                                lastObjIdx = objIdx;
+                                kept = std::binary_search(kept_.begin(), kept_.end(), objIdx);
+                            }
+                            if (kept)
+                                add(objIdx, value);
+                        });
+    endObject();
+}
+
+namespace {
+constexpr std::size_t valuesPerPiece = 4096;
+} // namespace
+
+void PeriodValues::add(int objIdx, const AnalysedValue& value) {
+    if (!inObject_ || objIdx != objIdx_) {
+        endObject();
+        inObject_ = true;
+        objIdx_ = objIdx;
+        objectStart_ = used_;
+    }
+    if (pieces_.empty() || used_ == pieces_[piece_].capacity) {
+        // The next piece, the object's values so far moved along so that they stay in one.
+        const std::size_t moved = pieces_.empty() ? 0 : used_ - objectStart_;
+        const std::size_t next = pieces_.empty() ? 0 : piece_ + 1;
+        const std::size_t needed = std::max(valuesPerPiece, 2 * (moved + 1));
+        if (next == pieces_.size() || pieces_[next].capacity < needed) {
+            Piece piece{std::make_unique<AnalysedValue[]>(needed), needed};
+            if (next == pieces_.size())
+                pieces_.push_back(std::move(piece));
+            else
+                pieces_[next] = std::move(piece);
+        }
+        if (moved > 0)
+            std::copy_n(pieces_[piece_].values.get() + objectStart_, moved,
+                        pieces_[next].values.get());
+        piece_ = next;
+        used_ = moved;
+        objectStart_ = 0;
+    }
+    pieces_[piece_].values[used_++] = value;
+}
+
+void PeriodValues::endObject() {
+    if (inObject_)
+        ranges_.try_emplace(objIdx_, pieces_[piece_].values.get() + objectStart_,
+                            used_ - objectStart_);
+    inObject_ = false;
 }
 
 std::span<const AnalysedValue> PeriodValues::of(int objIdx) const {
-    const auto [first, end] = ranges_.of(objIdx);
-    return std::span<const AnalysedValue>(values_).subspan(first, end - first);
+    const auto found = ranges_.find(objIdx);
+    return found == ranges_.end() ? std::span<const AnalysedValue>() : found->second;
 }
 
 std::vector<CounterRow> readChosenRows(CounterRowReader& outgoing, CounterRowReader& incoming,

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "statistics/ObjectRanges.h"
 #include "store/CounterRows.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace traxel {
@@ -30,17 +31,35 @@ private:
 };
 
 // The analysed values of every object of one recording period of one direction, read in
-// one pass, each object's output periods in ascending StrOutTime.
+// one pass, each object's output periods in ascending StrOutTime. They are held in pieces
+// of a few thousand values, each object's in one piece, which the next period reuses: no
+// array of the whole period is copied as it grows.
 class PeriodValues {
 public:
+    // Keeps the values of these objects alone; every object's unless told.
+    void keepOnly(std::vector<int> objIdxs);
     void read(CounterRowReader& reader, int recPrdIdx, AnalysedParameter parameter);
-    // The values of one object; none when it has no output period in the period.
+    // The values of one object; none when it has no output period in the period (or is
+    // not kept).
     std::span<const AnalysedValue> of(int objIdx) const;
 
 private:
-    std::vector<AnalysedValue> values_;
-    std::vector<int> objIdxs_;
-    ObjectRanges ranges_;
+    void add(int objIdx, const AnalysedValue& value);
+    void endObject();
+
+    struct Piece {
+        std::unique_ptr<AnalysedValue[]> values;
+        std::size_t capacity = 0;
+    };
+    std::vector<Piece> pieces_;
+    std::size_t piece_ = 0;       // the piece being filled
+    std::size_t used_ = 0;        // values in it
+    std::size_t objectStart_ = 0; // where the current object's values begin in it
+    bool inObject_ = false;
+    int objIdx_ = 0;
+    std::unordered_map<int, std::span<const AnalysedValue>> ranges_;
+    bool filtered_ = false;
+    std::vector<int> kept_; // ascending
 };
 
 // A row a busy-hour search chose and the direction it is of.

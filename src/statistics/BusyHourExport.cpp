@@ -146,8 +146,13 @@ public:
                AnalysedParameter analysed)
         : outgoingReader_(database, false), incomingReader_(database, true), snapshot_(database),
           analysed_(analysed) {
-        for (const TrunkGroupEntry& entry : entries)
+        std::vector<int> kept[2];
+        for (const TrunkGroupEntry& entry : entries) {
             (entry.incoming ? incomingNeeded_ : outgoingNeeded_) = true;
+            kept[entry.incoming ? 1 : 0].push_back(entry.objIdx);
+        }
+        outgoing_.keepOnly(std::move(kept[0]));
+        incoming_.keepOnly(std::move(kept[1]));
     }
     void read(const StoredRecordingPeriod& period) {
         if (outgoingNeeded_)

@@ -125,6 +125,15 @@ CounterRowReader::CounterRowReader(Database& database, bool incoming)
 
 void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
                                     std::vector<AnalysedValue>& values, std::vector<int>& objIdxs) {
+    readAnalysed(recPrdIdx, conversation, [&](int objIdx, const AnalysedValue& value) {
+        values.push_back(value);
+        objIdxs.push_back(objIdx);
+    });
+}
+
+void CounterRowReader::readAnalysed(
+    int recPrdIdx, bool conversation,
+    const std::function<void(int objIdx, const AnalysedValue&)>& value) {
     const CounterRowStatements& table = *statements_;
     EngineStatement& stmt = database_.statement(table.analysedSql[conversation ? 1 : 0]);
     const StatementReset reset(stmt, true);
@@ -133,8 +142,7 @@ void CounterRowReader::readAnalysed(int recPrdIdx, bool conversation,
     EngineStatement::Step rc;
     while ((rc = stmt.step()) == EngineStatement::Step::Row) {
         const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
-        values.push_back({RowId(at.rowid), floatAt(at, 2, analysed)});
-        objIdxs.push_back(static_cast<int>(stmt.columnInteger(1)));
+        value(static_cast<int>(stmt.columnInteger(1)), {RowId(at.rowid), floatAt(at, 2, analysed)});
     }
     if (rc != EngineStatement::Step::Done)
         database_.raise(stmt, table.def.name);
@@ -226,6 +234,77 @@ void CounterRowReader::readPeriod(int recPrdIdx,
     while ((rc = stmt.step()) == EngineStatement::Step::Row)
         row(static_cast<int>(stmt.columnInteger(1)),
             counterRowAt(RowAt{stmt, table.def.name, stmt.columnInteger(0)}, 2, table));
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, table.def.name);
+}
+
+void CounterRowReader::readPeriod(int recPrdIdx, CounterSet counters,
+                                  const std::function<void(int objIdx, const CounterRow&)>& row) {
+    const CounterRowStatements& table = *statements_;
+    const std::size_t available = table.counters.size() - 2;
+    counters &= (CounterSet{1} << available) - 1;
+    // The counters read, by their place in CounterRowStatements::counters.
+    std::vector<std::size_t> chosen;
+    for (std::size_t c = 0; c < available; ++c)
+        if (counters & (CounterSet{1} << c))
+            chosen.push_back(c + 2);
+    QString& sql = periodSqlOf_[counters];
+    if (sql.isEmpty()) {
+        std::vector<int> selected{table.def.fieldPosition(col::ObjIdx), table.counters[0],
+                                  table.counters[1]};
+        for (const std::size_t c : chosen)
+            selected.push_back(table.counters[c]);
+        const int key[] = {table.def.fieldPosition(col::RecPrdIdx)};
+        const int order[] = {table.def.fieldPosition(col::ObjIdx),
+                             table.def.fieldPosition(col::StrOutTime)};
+        sql = SqlBuilder(table.def, database_.dialect()).readRows(selected, key, order);
+    }
+    EngineStatement& stmt = database_.statement(sql);
+    const StatementReset reset(stmt, true);
+    stmt.bindInteger(1, recPrdIdx);
+    EngineStatement::Step rc;
+    // Columns: the row id, ObjIdx, StrOutTime, EndOutTime, then the chosen counters.
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+        const RowAt at{stmt, table.def.name, stmt.columnInteger(0)};
+        CounterRow read;
+        read.StrOutTime = timeAt(at, 2, table.field(0));
+        read.EndOutTime = timeAt(at, 3, table.field(1));
+        int column = 4;
+        for (const std::size_t c : chosen) {
+            const FieldDef& field = table.field(c);
+            switch (c) {
+            case 2:
+                read.AVLB = integerAt(at, column, field);
+                break;
+            case 3:
+                read.OCC = floatAt(at, column, field);
+                break;
+            case 4:
+                read.COCC = floatAt(at, column, field);
+                break;
+            case 5:
+                read.SEIZ = integerAt(at, column, field);
+                break;
+            case 6:
+                read.ANSW = integerAt(at, column, field);
+                break;
+            case 7:
+                read.THRSW = integerAt(at, column, field);
+                break;
+            case 8:
+                read.CALLATT = integerAt(at, column, field);
+                break;
+            case 9:
+                read.CONG = integerAt(at, column, field);
+                break;
+            default:
+                read.OFFDATG = integerAt(at, column, field);
+                break;
+            }
+            ++column;
+        }
+        row(static_cast<int>(stmt.columnInteger(1)), read);
+    }
     if (rc != EngineStatement::Step::Done)
         database_.raise(stmt, table.def.name);
 }

@@ -3,11 +3,13 @@
 #include "common/DateTime.h"
 #include "store/RowId.h"
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace traxel {
@@ -34,6 +36,21 @@ struct CounterRow {
 
     friend bool operator==(const CounterRow&, const CounterRow&) = default;
 };
+
+// Counters of a CounterRow, a bit each, for a reader that reads only some of them.
+using CounterSet = std::uint32_t;
+namespace counterBit {
+constexpr CounterSet AVLB = 1u << 0;
+constexpr CounterSet OCC = 1u << 1;
+constexpr CounterSet COCC = 1u << 2;
+constexpr CounterSet SEIZ = 1u << 3;
+constexpr CounterSet ANSW = 1u << 4;
+constexpr CounterSet THRSW = 1u << 5;
+constexpr CounterSet CALLATT = 1u << 6;
+constexpr CounterSet CONG = 1u << 7;
+constexpr CounterSet OFFDATG = 1u << 8;
+constexpr CounterSet all = (1u << 9) - 1;
+} // namespace counterBit
 
 // An output period as the busy-hour search reads it: its row and the analysed counter
 // (OCC or COCC) as the tables read it.
@@ -74,6 +91,10 @@ public:
     // the ObjIdx of each to `objIdxs`: one pass over the period's keys and one column.
     void readAnalysed(int recPrdIdx, bool conversation, std::vector<AnalysedValue>& values,
                       std::vector<int>& objIdxs);
+    // The same handed to `value` one at a time with its ObjIdx, for a reader that keeps
+    // less than every row.
+    void readAnalysed(int recPrdIdx, bool conversation,
+                      const std::function<void(int objIdx, const AnalysedValue&)>& value);
     // Every counter of the row an AnalysedValue names.
     CounterRow readRow(RowId row);
     // The same of each of `rows` in their order, a statement for many rows at a time.
@@ -82,6 +103,10 @@ public:
     // (ObjIdx, then StrOutTime), in one pass: the rows a walk through the period's objects
     // with the filter "(RecPrdIdx=" r ") and (ObjIdx=" o ")" visits, for readers of a job.
     void readPeriod(int recPrdIdx, const std::function<void(int objIdx, const CounterRow&)>& row);
+    // The same with the times and only the `counters` of each row read (the others read
+    // 0): one pass over the period's keys and the columns asked for.
+    void readPeriod(int recPrdIdx, CounterSet counters,
+                    const std::function<void(int objIdx, const CounterRow&)>& row);
     // Every row of object `objIdx` in recording period `recPrdIdx` in the order of
     // StrOutTime: one range of the key.
     void readObjectPeriod(int recPrdIdx, int objIdx,
@@ -105,6 +130,8 @@ private:
     Database& database_;
     bool incoming_;
     std::shared_ptr<const CounterRowStatements> statements_;
+    // The statements of readPeriod with some counters, by the counters they read.
+    std::unordered_map<CounterSet, QString> periodSqlOf_;
 };
 
 // Holds one read transaction open while it lives, so that the rows read under it come

@@ -178,6 +178,21 @@ QString SqlBuilder::readRowsUnordered(FieldList selected, FieldList equal) const
            QStringLiteral(" FROM ") + quoted(table_.name) + conditions(equal, QString());
 }
 
+QString SqlBuilder::readFieldsUnordered(FieldList selected, FieldList equal) const {
+    return QStringLiteral("SELECT ") + columns(selected) + QStringLiteral(" FROM ") +
+           quoted(table_.name) + conditions(equal, QString());
+}
+
+QString SqlBuilder::readJoinedTexts(int group, FieldList equal, int joined) const {
+    const QString groupColumn = quoted(table_.fields[static_cast<std::size_t>(group)].name);
+    const QString texts = quoted(table_.fields[static_cast<std::size_t>(joined)].name);
+    const QString bytes = dialect_.byteLength(texts);
+    return QStringLiteral("SELECT ") + groupColumn + QChar(u',') +
+           dialect_.concatenatedTexts(texts) + QStringLiteral(",MIN(") + bytes +
+           QStringLiteral("),MAX(") + bytes + QStringLiteral(") FROM ") + quoted(table_.name) +
+           conditions(equal, QString()) + QStringLiteral(" GROUP BY ") + groupColumn;
+}
+
 QString SqlBuilder::readRow(FieldList selected) const {
     return QStringLiteral("SELECT ") + columns(selected) + QStringLiteral(" FROM ") +
            quoted(table_.name) + QStringLiteral(" WHERE ") + rowId_ + QStringLiteral("=?");

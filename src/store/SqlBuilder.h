@@ -68,6 +68,13 @@ public:
     QString readRows(FieldList selected, FieldList equal, FieldList order) const;
     // The same in no particular order: the engine may hand them on as it finds them.
     QString readRowsUnordered(FieldList selected, FieldList equal) const;
+    // The same without the row id: the fields `selected` alone.
+    QString readFieldsUnordered(FieldList selected, FieldList equal) const;
+    // For each value of field `group` among the rows whose fields `equal` have the bound
+    // values: the value, the texts of field `joined` of its rows joined in one in no
+    // particular order (SqlDialect::concatenatedTexts), and the least and the greatest
+    // length of those texts in bytes. Placeholders: one value for each field of `equal`.
+    QString readJoinedTexts(int group, FieldList equal, int joined) const;
     // The fields `selected` of one row. Placeholder: its row id.
     QString readRow(FieldList selected) const;
     // The first row in read order `order` (the row id breaking ties) whose fields `equal`

@@ -72,6 +72,15 @@ public:
         Q_UNUSED(column);
         return {};
     }
+    // The aggregate that joins the texts of `column` (quoted) of a group's rows into one, in
+    // no particular order, with nothing between them; rows without a value are left out.
+    virtual QString concatenatedTexts(const QString& column) const {
+        return QStringLiteral("group_concat(") + column + QStringLiteral(",'')");
+    }
+    // The length in bytes of the text of `column` (quoted).
+    virtual QString byteLength(const QString& column) const {
+        return QStringLiteral("length(CAST(") + column + QStringLiteral(" AS BLOB))");
+    }
     // Each statement is a round trip to a server: reading more rows with fewer statements
     // pays. An engine in the program's own process reads small pieces fastest.
     virtual bool statementsAreRoundTrips() const { return false; }

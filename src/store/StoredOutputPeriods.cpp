@@ -8,21 +8,33 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace traxel {
 
 namespace {
 
-// Rows: the row id, ObjIdx and StrOutTime of each row of one recording period or, with
-// `oneGroup`, of one trunk group in it. In no particular order: each group's starts are
-// sorted here when they do not come sorted, and a server that was asked for an order would
-// sort a whole period's rows (the row id breaking ties is in no index) before sending any.
+// Rows: ObjIdx and StrOutTime of each row of one recording period or, with `oneGroup`,
+// StrOutTime alone of each row of one trunk group in it. In no particular order: each group's
+// starts are sorted here when they do not come sorted, and a server that was asked for an order
+// would sort a whole period's rows (the row id breaking ties is in no index) before sending any.
 QString startsOf(const QString& counterTable, const SqlDialect& dialect, bool oneGroup) {
     const TableDef& table = *findTableDef(counterTable);
     const int selected[] = {table.fieldPosition(col::ObjIdx), table.fieldPosition(col::StrOutTime)};
     const int equal[] = {table.fieldPosition(col::RecPrdIdx), selected[0]};
     return SqlBuilder(table, dialect)
-        .readRowsUnordered(selected, FieldList(equal, oneGroup ? 2 : 1));
+        .readFieldsUnordered(oneGroup ? FieldList(selected + 1, 1) : FieldList(selected, 2),
+                             FieldList(equal, oneGroup ? 2 : 1));
+}
+
+// Rows: ObjIdx, the StrOutTime texts of its rows joined, and their least and greatest
+// length, for each group of one recording period.
+QString joinedStartsOf(const QString& counterTable, const SqlDialect& dialect) {
+    const TableDef& table = *findTableDef(counterTable);
+    const int equal[] = {table.fieldPosition(col::RecPrdIdx)};
+    return SqlBuilder(table, dialect)
+        .readJoinedTexts(table.fieldPosition(col::ObjIdx), equal,
+                         table.fieldPosition(col::StrOutTime));
 }
 
 } // namespace
@@ -30,7 +42,8 @@ QString startsOf(const QString& counterTable, const SqlDialect& dialect, bool on
 StoredOutputPeriods::StoredOutputPeriods(Database& database, const QString& counterTable)
     : database_(database), table_(counterTable),
       wholePeriods_(database.dialect().statementsAreRoundTrips()),
-      sql_(startsOf(counterTable, database.dialect(), !wholePeriods_)) {}
+      sql_(startsOf(counterTable, database.dialect(), !wholePeriods_)),
+      joinedSql_(joinedStartsOf(counterTable, database.dialect())) {}
 
 static_assert(storedTimeLength == 8, "a stored time text fills one 64-bit word");
 
@@ -39,48 +52,97 @@ namespace {
 // The first character in the highest byte, so that the words sort as the texts do.
 std::uint64_t packed(const void* text) {
     std::uint64_t word = 0;
-    for (int k = 0; k < 8; ++k)
-        word = word << 8 | static_cast<const unsigned char*>(text)[k];
-    return word;
+    std::memcpy(&word, text, sizeof word);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
 }
 
 } // namespace
 
-void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
-    taken_ = 0;
-    next_ = 0;
-    if (!wholePeriods_ || !periodRead_ || period_ != recPrdIdx) {
-        // The groups of a job come again in its next period: their vectors are kept for it.
-        for (auto& [group, texts] : groups_)
-            texts.clear();
-        // Not read should the query fail.
-        periodRead_ = false;
-        EngineStatement& stmt = database_.statement(sql_);
-        const StatementReset reset(stmt);
-        stmt.bindInteger(1, recPrdIdx);
-        if (!wholePeriods_)
-            stmt.bindInteger(2, objIdx);
-        EngineStatement::Step rc;
-        std::vector<Text>* starts = nullptr;
-        long long startsGroup = 0;
-        while ((rc = stmt.step()) == EngineStatement::Step::Row) {
-            // Only a text of a time's length can equal the text a time is stored as.
-            if (stmt.columnKind(1) != EngineStatement::ColumnKind::Integer ||
-                stmt.columnKind(2) != EngineStatement::ColumnKind::Text)
+bool StoredOutputPeriods::readJoined(int recPrdIdx) {
+    EngineStatement& stmt = database_.statement(joinedSql_);
+    const StatementReset reset(stmt);
+    stmt.bindInteger(1, recPrdIdx);
+    EngineStatement::Step rc;
+    bool whole = true;
+    // Columns: ObjIdx, its starts joined, their least and greatest length.
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+        if (stmt.columnKind(0) != EngineStatement::ColumnKind::Integer ||
+            stmt.columnKind(1) != EngineStatement::ColumnKind::Text)
+            continue;
+        // A start of another length cannot be told apart from its neighbours in the joined
+        // text: the rows are read one by one then.
+        if (stmt.columnInteger(2) != storedTimeLength ||
+            stmt.columnInteger(3) != storedTimeLength) {
+            whole = false;
+            continue;
+        }
+        const long long group = stmt.columnInteger(0);
+        const std::string_view texts = stmt.columnText(1);
+        if (group != static_cast<int>(group) || texts.size() % storedTimeLength != 0) {
+            whole = false;
+            continue;
+        }
+        std::vector<Text>& starts = groups_[static_cast<int>(group)];
+        for (std::size_t at = 0; at < texts.size(); at += storedTimeLength)
+            starts.push_back(packed(texts.data() + at));
+    }
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, QStringLiteral("таблица ") + table_);
+    return whole;
+}
+
+void StoredOutputPeriods::readRows(int recPrdIdx, int objIdx) {
+    EngineStatement& stmt = database_.statement(sql_);
+    const StatementReset reset(stmt);
+    stmt.bindInteger(1, recPrdIdx);
+    if (!wholePeriods_)
+        stmt.bindInteger(2, objIdx);
+    EngineStatement::Step rc;
+    std::vector<Text>* starts = wholePeriods_ ? nullptr : &groups_[objIdx];
+    long long startsGroup = 0;
+    const int textColumn = wholePeriods_ ? 1 : 0;
+    while ((rc = stmt.step()) == EngineStatement::Step::Row) {
+        // Only a text of a time's length can equal the text a time is stored as.
+        if (stmt.columnKind(textColumn) != EngineStatement::ColumnKind::Text)
+            continue;
+        if (wholePeriods_) {
+            if (stmt.columnKind(0) != EngineStatement::ColumnKind::Integer)
                 continue;
-            const long long group = stmt.columnInteger(1);
-            const std::string_view text = stmt.columnText(2);
-            if (text.size() != storedTimeLength || group != static_cast<int>(group))
+            const long long group = stmt.columnInteger(0);
+            if (group != static_cast<int>(group))
                 continue;
             // The rows mostly come a group at a time.
             if (starts == nullptr || group != startsGroup) {
                 startsGroup = group;
                 starts = &groups_[static_cast<int>(group)];
             }
-            starts->push_back(packed(text.data()));
         }
-        if (rc != EngineStatement::Step::Done)
-            database_.raise(stmt, QStringLiteral("таблица ") + table_);
+        const std::string_view text = stmt.columnText(textColumn);
+        if (text.size() == storedTimeLength)
+            starts->push_back(packed(text.data()));
+    }
+    if (rc != EngineStatement::Step::Done)
+        database_.raise(stmt, QStringLiteral("таблица ") + table_);
+}
+
+void StoredOutputPeriods::read(int recPrdIdx, int objIdx) {
+    taken_ = 0;
+    next_ = 0;
+    if (!wholePeriods_ || !periodRead_ || period_ != recPrdIdx) {
+        const auto clearGroups = [&] {
+            // The groups of a job come again in its next period: their vectors are kept.
+            for (auto& [group, texts] : groups_)
+                texts.clear();
+        };
+        clearGroups();
+        // Not read should the query fail.
+        periodRead_ = false;
+        // A whole period comes as a row of joined starts for each group, unless a start
+        // is not of a time's length.
+        if (!wholePeriods_ || !readJoined(recPrdIdx)) {
+            clearGroups();
+            readRows(recPrdIdx, objIdx);
+        }
         for (auto it = groups_.begin(); it != groups_.end();) {
             std::vector<Text>& texts = it->second;
             if (texts.empty() && it->first != objIdx) {

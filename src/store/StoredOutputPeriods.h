@@ -15,7 +15,8 @@ class Database;
 // (OGData or INCData) holds, so that a save tells stored rows from missing ones a trunk
 // group and period at a time instead of locating every row. On an engine where each
 // statement is a round trip, the starts of all groups of a recording period are read with
-// one query, when the first of them is asked for; otherwise each group's with one. The
+// one query (a row for each group, its starts joined in one text), when the first of them
+// is asked for; otherwise each group's with one. The
 // answers are those of locating a row by its key (RecPrdIdx, ObjIdx, StrOutTime).
 class StoredOutputPeriods {
 public:
@@ -34,11 +35,17 @@ private:
     // are equal exactly when their words are, and words sort as texts do.
     using Text = std::uint64_t;
     Text textOf(TDateTime StrOutTime);
+    // The starts of every group of the period from a row of joined texts per group; false
+    // when a group holds a start of another length than a time's (read row by row then).
+    bool readJoined(int recPrdIdx);
+    // The starts of the period's groups (whole periods) or of one group, row by row.
+    void readRows(int recPrdIdx, int objIdx);
 
     Database& database_;
     QString table_;
     bool wholePeriods_;
     QString sql_;
+    QString joinedSql_;
     // The starts of each group read last, sorted; stored_ is the current group's.
     std::unordered_map<int, std::vector<Text>> groups_;
     int period_ = 0;

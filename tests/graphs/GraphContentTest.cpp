@@ -340,6 +340,47 @@ TEST(GraphDatabaseTest, AnEntryIsReadWhenASeriesOfItFirstBecomesActive) {
     EXPECT_FALSE(c.entries[2].loaded);
 }
 
+// A chart made once reads, of every entry at once, only the counters of the series asked
+// for; a series of another parameter read later reads its entry again, whole.
+TEST(GraphDatabaseTest, SeriesReadAloneGiveTheirPointsAndAnotherParameterReadsTheEntryAgain) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(1);
+    for (int d = 1; d <= 2; ++d) {
+        M_Record_Period& day = b.period(job, d);
+        b.og(day, 20, 8, 0, 8, 15, 2);
+        b.og(day, 20, 8, 15, 8, 30, 3);
+        b.og(day, 30, 8, 0, 8, 30, 4);
+        b.inc(day, 30, 9, 0, 9, 15, 5);
+        b.inc(day, 40, 10, 0, 10, 15, 6);
+    }
+    GraphDatabase db(b.model);
+    M_My_Palette palette;
+    const std::vector<GraphPeriod> periods = db.dm().catalogue().recordingPeriods(db.measIdx());
+    const GraphContent whole = loadGraphContent(db.dm(), db.measIdx(), periods, periods[0].recDate,
+                                                periods[1].recDate, palette);
+    M_My_Palette fresh;
+    GraphContent c = loadGraphLayout(db.dm(), db.measIdx(), periods, periods[0].recDate,
+                                     periods[1].recDate, fresh);
+    ASSERT_EQ(c.entryCount(), 4);
+    const int occupancy = static_cast<int>(GraphParameter::Occupancy);
+    const int seizures = static_cast<int>(GraphParameter::Seizures);
+    std::vector<int> shown;
+    for (int i = 0; i < c.entryCount(); ++i)
+        shown.push_back(c.seriesIndex(i, occupancy));
+    c.loadSeries(shown, GraphContent::Counters::OfTheSeries);
+    for (int i = 0; i < c.entryCount(); ++i) {
+        SCOPED_TRACE(i);
+        const GraphEntry& entry = c.entries[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(entry.loaded);
+        EXPECT_EQ(pts(c, i, occupancy), pts(whole, i, occupancy));
+        EXPECT_FALSE(pts(whole, i, seizures).empty());
+        EXPECT_EQ(entry.loadedParams & (1u << seizures), 0u);
+    }
+    c.loadSeries({c.seriesIndex(3, seizures)});
+    for (int p = 0; p < c.paramCount(3); ++p)
+        EXPECT_EQ(pts(c, 3, p), pts(whole, 3, p)) << p;
+}
+
 // --- value range --------------------------------------------------------------------------
 
 TEST(GraphContentTest, RescaleValueAxisTakesTheLargestActiveValue) {

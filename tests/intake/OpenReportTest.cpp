@@ -154,6 +154,40 @@ TEST(OpenReport, ReadsTheModelAndTheNamesBesideTheReport) {
     EXPECT_TRUE(f.prompts.messages().empty());
 }
 
+// Opened a recording period at a time (as the import opens it), the report holds its jobs
+// and periods without counters and the file stays open; saving it decodes and stores the
+// very rows the whole report stores, while the window's open keeps every counter.
+TEST(OpenReport, ReadByPeriodTheReportSavesAsTheWholeOne) {
+    OpenFixture f;
+    const QString name = f.file("day.mea");
+    writeReport(name, sampleReportPlan());
+    writeMnemonicFile(f.file("160.s12"), sampleMnemonics());
+
+    OpenedReport whole(name);
+    ASSERT_TRUE(OpenReport(whole, f.services()).opened());
+    EXPECT_FALSE(whole.periodsPending());
+    EXPECT_TRUE(modelMatches(whole.ORJList, sampleReportPlan()));
+    TempDatabase wholeDb;
+    RecordingProgress wholeProgress;
+    const SaveCounts wholeCounts =
+        SaveReportToDatabase(wholeDb.dm(), whole.ORJList, whole.TkgMnemList, wholeProgress);
+
+    OpenedReport byPeriod(name, ReportDecoding::ByPeriod);
+    ASSERT_TRUE(OpenReport(byPeriod, f.services()).opened());
+    EXPECT_TRUE(byPeriod.periodsPending());
+    EXPECT_TRUE(byPeriod.file().isOpen());
+    ASSERT_EQ(byPeriod.ORJList.size(), 1u);
+    EXPECT_EQ(byPeriod.ORJList[0].RecPeriods.size(), 2u);
+    for (const M_Record_Period& period : byPeriod.ORJList[0].RecPeriods)
+        EXPECT_EQ(period.valueBlockCount(), 0u);
+    EXPECT_EQ(byPeriod.TkgMnemList.size(), sampleMnemonics().size());
+    RecordingProgress progress;
+    const SaveCounts counts = SaveReportToDatabase(f.db.dm(), byPeriod, progress);
+    EXPECT_EQ(counts, wholeCounts);
+    EXPECT_EQ(counts.ogData, 2 * 4 * 3);
+    EXPECT_EQ(progress.ranges(), wholeProgress.ranges());
+}
+
 // Why no names came: what the command-line tool reports without comparing captions.
 TEST(OpenReport, TellsWhereTheNamesCameFromOrWhyThereAreNone) {
     const struct {

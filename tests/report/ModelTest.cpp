@@ -47,7 +47,7 @@ TEST(BlockMemory, ListsFilledInTurnKeepTheirOwnBlocks) {
         for (int k = 0; k < c.blocksEach; ++k)
             for (int id = 0; id < c.lists; ++id) {
                 M_OG_Value_Block block;
-                block.StrOutTime = k;
+                block.THRSW = k;
                 block.SEIZ = id;
                 block.OFFDATG = k ^ id;
                 period->OGObjects.findOrAdd(id).ValueBlocks.push_back(block);
@@ -63,8 +63,7 @@ TEST(BlockMemory, ListsFilledInTurnKeepTheirOwnBlocks) {
             storage.push_back({start, start + blocks.capacity() * og});
             for (int k = 0; k < c.blocksEach; ++k) {
                 const M_OG_Value_Block& b = blocks[static_cast<std::size_t>(k)];
-                wrong +=
-                    b.StrOutTime != k || b.SEIZ != object.ObjID || b.OFFDATG != (k ^ object.ObjID);
+                wrong += b.THRSW != k || b.SEIZ != object.ObjID || b.OFFDATG != (k ^ object.ObjID);
             }
         }
         EXPECT_EQ(wrong, 0);

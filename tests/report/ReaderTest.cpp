@@ -132,10 +132,15 @@ TEST(ReportReader, LargeRecordingPeriodsReadBackAsWritten) {
     }
 }
 
-// Records of several recording periods taken in turn, each record's period named like the
-// one before but for one field (the job, the date or the end), still go each into their
-// own period.
-TEST(ReportReader, RecordsOfPeriodsTakenInTurnGoToTheirOwnPeriods) {
+// A report whose records of several recording periods are taken in turn, each record's
+// period named like the one before but for one field (the job, the date or the end): day
+// 1, its morning, day 2; day 2 and day 1 of the other job.
+struct PeriodsInTurn {
+    ReportPlan plan;
+    QByteArray bytes;
+};
+
+PeriodsInTurn periodsInTurn() {
     ReportPlan plan = sampleReportPlan();
     JobPlan other = plan.jobs[0];
     other.SeqNbr = 13;
@@ -144,7 +149,6 @@ TEST(ReportReader, RecordsOfPeriodsTakenInTurnGoToTheirOwnPeriods) {
     RecPeriodPlan morning = plan.jobs[0].periods[0];
     morning.end = {12, 0};
     plan.jobs[0].periods.insert(plan.jobs[0].periods.begin() + 1, morning);
-    // In turn: day 1, its morning, day 2; day 2 and day 1 of the other job.
 
     std::vector<QByteArray> names;
     std::vector<std::vector<RawRecord>> byPeriod;
@@ -159,13 +163,78 @@ TEST(ReportReader, RecordsOfPeriodsTakenInTurnGoToTheirOwnPeriods) {
                                           names.begin())]
             .push_back(record);
     }
-    ASSERT_EQ(byPeriod.size(), 5u);
+    EXPECT_EQ(byPeriod.size(), 5u);
     std::vector<RawRecord> inTurn;
     for (std::size_t k = 0; inTurn.size() < reportRecords(plan).size(); ++k)
         for (const auto& records : byPeriod)
             if (k < records.size())
                 inTurn.push_back(records[k]);
-    EXPECT_TRUE(modelMatches(decodeReport(layoutReport(inTurn, {})), plan));
+    return {plan, layoutReport(inTurn, {})};
+}
+
+// Records of periods taken in turn still go each into their own period.
+TEST(ReportReader, RecordsOfPeriodsTakenInTurnGoToTheirOwnPeriods) {
+    const PeriodsInTurn report = periodsInTurn();
+    EXPECT_TRUE(modelMatches(decodeReport(report.bytes), report.plan));
+}
+
+template <class Block>
+void copyObjects(const M_Object_List<Block>& from, M_Object_List<Block>& to) {
+    for (const auto& object : from)
+        for (const Block& block : object.ValueBlocks)
+            to.findOrAdd(object.ObjID).ValueBlocks.push_back(block);
+}
+
+// Read period by period, each period is handed over once, whole, in the order of the
+// model, however its records are spread over the file, and released after; the survey
+// leaves the periods without trunk groups.
+TEST(ReportPeriodReader, HandsOverEachPeriodWholeInTheOrderOfTheModel) {
+    const PeriodsInTurn report = periodsInTurn();
+    QBuffer device;
+    device.setData(report.bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    RecordBuffer buffer(reportBlockSize);
+    RecordingProgress progress;
+    M_ORJ_List model;
+    ReportPeriodReader reader(device, buffer);
+    EXPECT_EQ(reader.survey(model, progress), 0);
+    std::vector<const M_Record_Period*> modelOrder;
+    for (const M_ORJ& job : model)
+        for (const M_Record_Period& period : job.RecPeriods) {
+            EXPECT_EQ(period.valueBlockCount(), 0u);
+            modelOrder.push_back(&period);
+        }
+    ASSERT_EQ(modelOrder.size(), 5u);
+    EXPECT_EQ(reader.valueBlockCount(model[0]), 3u * 4u * 5u);
+    EXPECT_EQ(reader.valueBlockCount(model[1]), 2u * 4u * 5u);
+
+    // What is handed over, gathered into a model of its own.
+    M_ORJ_List handed;
+    std::vector<const M_Record_Period*> handedOrder;
+    reader.decode([&](const M_ORJ& job, const M_Record_Period& period) {
+        handedOrder.push_back(&period);
+        M_ORJ* copy = handed.find({job.SeqNbr, job.Date});
+        if (!copy) {
+            auto made = std::make_unique<M_ORJ>();
+            made->SeqNbr = job.SeqNbr;
+            made->Date = job.Date;
+            made->MSTID = job.MSTID;
+            copy = &handed.add({job.SeqNbr, job.Date}, std::move(made));
+        }
+        auto periodCopy = std::make_unique<M_Record_Period>();
+        periodCopy->RecDate = period.RecDate;
+        periodCopy->StartRecTime = period.StartRecTime;
+        periodCopy->EndRecTime = period.EndRecTime;
+        copyObjects(period.OGObjects, periodCopy->OGObjects);
+        copyObjects(period.INCObjects, periodCopy->INCObjects);
+        copy->RecPeriods.add({period.RecDate, period.StartRecTime, period.EndRecTime},
+                             std::move(periodCopy));
+    });
+    EXPECT_EQ(handedOrder, modelOrder);
+    EXPECT_TRUE(modelMatches(handed, report.plan));
+    for (const M_ORJ& job : model)
+        for (const M_Record_Period& period : job.RecPeriods)
+            EXPECT_TRUE(period.OGObjects.empty() && period.INCObjects.empty());
 }
 
 TEST(ReportReader, FilesTooShortForABlock) {
@@ -358,21 +427,30 @@ TEST(ReportReader, MalformedFilesAreRefused) {
          "осталось 3 байт"},
         {"data length beyond the block", block({rec}, 2043), "длина данных блока 0"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ReadResult result;
-        try {
-            readInto(result, c.bytes);
-            ADD_FAILURE() << "no error";
-        } catch (const EReadError& error) {
-            EXPECT_STREQ(c.textPart, "") << error.message().toStdString();
-            EXPECT_EQ(error.message(), QStringLiteral("Ощибка чтения из файла"));
-        } catch (const EReportFormatError& error) {
-            EXPECT_NE(std::string(c.textPart), "");
-            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.textPart)))
-                << error.message().toStdString();
+    for (const auto& c : cases)
+        for (const bool byPeriod : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(byPeriod ? "surveyed" : "read whole");
+            ReadResult result;
+            try {
+                if (byPeriod) {
+                    QBuffer device;
+                    device.setData(c.bytes);
+                    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+                    ReportPeriodReader(device, result.buffer).survey(result.model, result.progress);
+                } else {
+                    readInto(result, c.bytes);
+                }
+                ADD_FAILURE() << "no error";
+            } catch (const EReadError& error) {
+                EXPECT_STREQ(c.textPart, "") << error.message().toStdString();
+                EXPECT_EQ(error.message(), QStringLiteral("Ощибка чтения из файла"));
+            } catch (const EReportFormatError& error) {
+                EXPECT_NE(std::string(c.textPart), "");
+                EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.textPart)))
+                    << error.message().toStdString();
+            }
         }
-    }
 }
 
 } // namespace

@@ -222,6 +222,51 @@ TEST(CounterRowsOfAnObject, EqualTheFilteredWalk) {
     }
 }
 
+// A period's values held in pieces give each object all its values in order, also an
+// object whose values run past the end of a piece, and only the kept objects' when told;
+// the next period's read replaces them.
+TEST(BusyHourReading, EveryObjectsValuesWholeAcrossPiecesAndOnlyTheKept) {
+    test::CounterDatabase db;
+    const int job = db.job(12, dec(1));
+    const int first = db.period(job, dec(1));
+    const int second = db.period(job, dec(2));
+    std::vector<int> objects;
+    for (int id = 1; id <= 4; ++id)
+        objects.push_back(db.object(job, 100 + id, false));
+    // 4 x 1440 values: more than one piece holds.
+    const auto value = [](int day, std::size_t object, int minute) {
+        return day * 1e6 + static_cast<double>(object) * 1e4 + minute;
+    };
+    for (const int day : {1, 2})
+        for (std::size_t o = 0; o < objects.size(); ++o)
+            for (int minute = 0; minute < 24 * 60; minute += day)
+                db.og(day == 1 ? first : second, objects[o],
+                      counters(minute / 60, minute % 60, 1, value(day, o, minute)));
+    CounterRowReader reader(db.dm().database(), false);
+    const auto expectValues = [&](const PeriodValues& values, int day, std::size_t o) {
+        SCOPED_TRACE(testing::Message() << "day " << day << " object " << o);
+        const std::span<const AnalysedValue> found = values.of(objects[o]);
+        ASSERT_EQ(found.size(), static_cast<std::size_t>(24 * 60 / day));
+        for (std::size_t i = 0; i < found.size(); ++i)
+            ASSERT_EQ(found[i].value, value(day, o, static_cast<int>(i) * day)) << i;
+    };
+    PeriodValues all;
+    all.read(reader, first, AnalysedParameter::Occupancy);
+    for (std::size_t o = 0; o < objects.size(); ++o)
+        expectValues(all, 1, o);
+    all.read(reader, second, AnalysedParameter::Occupancy);
+    for (std::size_t o = 0; o < objects.size(); ++o)
+        expectValues(all, 2, o);
+
+    PeriodValues kept;
+    kept.keepOnly({objects[3], objects[1]});
+    kept.read(reader, first, AnalysedParameter::Occupancy);
+    EXPECT_TRUE(kept.of(objects[0]).empty());
+    EXPECT_TRUE(kept.of(objects[2]).empty());
+    expectValues(kept, 1, 1);
+    expectValues(kept, 1, 3);
+}
+
 // Rows read in one pass per trunk group give the busy hours, and the very values, that
 // the filter-per-day walk gives, on a database with many ties, rows stored out of time
 // order, empty days and another job's rows.

@@ -6,6 +6,7 @@
 #include "common/DateTime.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
+#include "store/StoredOutputPeriods.h"
 
 #include <algorithm>
 #include <optional>
@@ -122,6 +123,43 @@ TEST_P(CounterRowsTest, TheFirstTimesAreOfTheLeastObjectAskedForThatHasRows) {
         EXPECT_EQ(first->objIdx, *c.objIdx);
         EXPECT_NEAR(first->StrOutTime, c.start, 1e-9) << *c.objIdx;
         EXPECT_NEAR(first->EndOutTime, c.end, 1e-9) << *c.objIdx;
+    }
+}
+
+// The stored output period starts a save asks about: each answer that of locating the row
+// by its key, on a period whose starts are all times' texts and on one holding a start of
+// another length; a start taken counts as stored from then on.
+TEST_P(CounterRowsTest, StoredStartsAnswerAsLocatingEachRow) {
+    store({{1, 1, "08:00:00", "08:15:00"},
+           {1, 1, "08:15:00", "08:30:00"},
+           {1, 2, "08:00:00", "08:15:00"},
+           {1, 2, "8:15", "08:30:00"},
+           {2, 1, "09:00:00", "09:15:00"},
+           {2, 2, "09:15:00", "09:30:00"}});
+    struct Case {
+        int recPrdIdx;
+        int objIdx;
+        std::vector<std::pair<TDateTime, bool>> missing; // start, missing
+    };
+    const Case cases[] = {
+        {2, 1, {{encodeTime(9, 0), false}, {encodeTime(9, 15), true}}},
+        {2, 2, {{encodeTime(9, 0), true}, {encodeTime(9, 15), false}, {encodeTime(9, 0), false}}},
+        {2, 3, {{encodeTime(9, 0), true}}},
+        {1,
+         1,
+         {{encodeTime(8, 0), false},
+          {encodeTime(8, 15), false},
+          {encodeTime(8, 30), true},
+          {encodeTime(8, 30), false}}},
+        {1, 2, {{encodeTime(8, 0), false}, {encodeTime(8, 15), true}}},
+        {1, 3, {{encodeTime(8, 0), true}}},
+    };
+    StoredOutputPeriods stored(dm().database(), QStringLiteral("OGData"));
+    for (const Case& c : cases) {
+        stored.read(c.recPrdIdx, c.objIdx);
+        for (const auto& [start, missing] : c.missing)
+            EXPECT_EQ(stored.takeIfMissing(start), missing)
+                << c.recPrdIdx << " " << c.objIdx << " " << start;
     }
 }
 

@@ -38,6 +38,12 @@ public:
                                        const QString& select) const override;
     QStringList afterExplicitIdentities(const QString& table, const QString& column) const override;
     bool statementsAreRoundTrips() const override { return true; }
+    QString byteLength(const QString& column) const override {
+        return QStringLiteral("octet_length(") + column + QChar(u')');
+    }
+    QString concatenatedTexts(const QString& column) const override {
+        return QStringLiteral("string_agg(") + column + QStringLiteral(",'')");
+    }
 };
 
 } // namespace traxel

@@ -380,7 +380,10 @@ void SqliteConnection::tuneForWriting() {
 
 void SqliteConnection::tuneForReading() {
     execute(QStringLiteral("PRAGMA cache_size=-65536"));
-    execute(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    // The file is read through the page cache alone, never mapped: every page read by a map
+    // stays resident while the file is open (a year's export showed more than a gigabyte),
+    // and the exports and the re-import read hardly slower without one.
+    execute(QStringLiteral("PRAGMA mmap_size=0"));
 }
 
 sqlite3* sqliteHandle(const Database& database) {
