@@ -16,7 +16,9 @@ namespace {
 QString memoryEntryText(const M_Tkg_Mnem_List& names, std::int32_t id, bool incoming) {
     if (names.empty())
         return QString::number(id) + QChar(u' ') + directionMark(incoming);
-    return FindTkgMnem(names, id) + directionMark(incoming);
+    // A group the names leave out shows its id, as the database's lists do.
+    const QString name = FindTkgMnem(names, id);
+    return (name.isEmpty() ? QString::number(id) : name) + directionMark(incoming);
 }
 
 GraphCounters countersOf(const CounterRow& r) {

@@ -58,7 +58,7 @@ TEST(GraphContentTest, EntryTextsFollowTheNames) {
     } const cases[] = {
         {{}, {QStringLiteral("17 (OG)"), QStringLiteral("18 (OG)"), QStringLiteral("17 (INC)")}},
         {{{17, QStringLiteral("МСК-01")}},
-         {QStringLiteral("МСК-01(OG)"), QStringLiteral("(OG)"), QStringLiteral("МСК-01(INC)")}},
+         {QStringLiteral("МСК-01(OG)"), QStringLiteral("18(OG)"), QStringLiteral("МСК-01(INC)")}},
     };
     for (const Case& test : cases) {
         M_My_Palette palette;
