@@ -204,6 +204,16 @@ int runDimension(const QStringList& args) {
         const ExportProgress shown = progressShownBy(*progress);
         if (workbook) {
             const ExportOutcome outcome = exportDimensioning(*dm, request, shown);
+            // After a fault the file that was there stays.
+            if (!outcome.complete()) {
+                progress->close();
+                return outcome.stopped()
+                           ? failure(commandName,
+                                     outcome.runFault + QStringLiteral(": ") + outcome.runError)
+                           : failure(commandName, outcome.sheetFaults.front().routine +
+                                                      QStringLiteral(": ") +
+                                                      outcome.sheetFaults.front().error);
+            }
             try {
                 writeWorkbookFile(outcome.workbook, out, ExistingFile::Replace);
             } catch (const EWorkbookWriteError&) {
@@ -211,9 +221,6 @@ int runDimension(const QStringList& args) {
                 throw;
             }
             progress->close();
-            if (outcome.stopped())
-                return failure(commandName,
-                               outcome.runFault + QStringLiteral(": ") + outcome.runError);
             printOut(out + QStringLiteral(": wrote sheets %1").arg(outcome.workbook.sheetCount()));
             return 0;
         }

@@ -169,12 +169,11 @@ int runExport(const QStringList& args) {
         progress->show();
         const ExportOutcome outcome =
             exporterOf(kind->kind)(*dm, request, progressShownBy(*progress));
-        progress->setStatusText(formingStatusText);
-        try {
+        // Only a whole workbook takes the place of the file: after a fault the old one stays.
+        if (outcome.complete()) {
+            progress->setStatusText(formingStatusText);
+            const ProgressScope closing(*progress);
             writeWorkbookFile(outcome.workbook, out, ExistingFile::Replace);
-        } catch (const EWorkbookWriteError&) {
-            progress->close();
-            throw;
         }
         progress->close();
         for (const SheetFault& fault : outcome.sheetFaults)
@@ -184,9 +183,11 @@ int runExport(const QStringList& args) {
         if (outcome.stopped())
             printErr(QStringLiteral("traxel-cli export: the export stopped: %1: %2")
                          .arg(outcome.runFault, outcome.runError));
-        printOut(out + QStringLiteral(": wrote sheets %1").arg(outcome.workbook.sheetCount()) +
-                 (outcome.complete() ? QString() : QStringLiteral(", some of them incomplete")));
-        return outcome.complete() ? 0 : 1;
+        if (!outcome.complete())
+            return failure(commandName,
+                           out + QStringLiteral(": книга не записана, прежний файл оставлен"));
+        printOut(out + QStringLiteral(": wrote sheets %1").arg(outcome.workbook.sheetCount()));
+        return 0;
     } catch (const std::exception& fault) {
         return failure(commandName, errorBoxText(fault));
     }

@@ -1,0 +1,91 @@
+// What scripts and nightly jobs rely on: a failure keeps what was there, a success says
+// exactly what it did.
+
+#include "support/CliRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace traxel::test {
+namespace {
+
+QStringList strings(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void execRaw(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class ScriptTrust : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    // A generated job 100 of two days, three trunk groups, stored in db.sqlite.
+    QString generatedDatabase() {
+        EXPECT_EQ(
+            runCliBytes(
+                strings({"gen", "--tkgs", "3", "--days", "2", "--period-minutes", "360", "--out"})
+                << path("g"))
+                .exitCode,
+            0);
+        const QString db = path("db.sqlite");
+        const CliBytes imported = runCliBytes(
+            {QStringLiteral("import"), QStringLiteral("--db"), db, path("g/report.mea")});
+        EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+        return db;
+    }
+    QTemporaryDir dir_;
+};
+
+// An export or a dimensioning that fails leaves the workbook that was there as it was.
+TEST_F(ScriptTrust, AFailedExportKeepsTheOldFile) {
+    const QString damaged = generatedDatabase();
+    execRaw(damaged, "UPDATE OGData SET OCC = 'abc' WHERE rowid = (SELECT min(rowid) FROM OGData)");
+    const QStringList day =
+        strings({"export", "--job", "100", "--from", "0", "--to", "1", "--kind", "day", "--out"});
+    const QStringList dimension = strings({"dimension", "--job", "100", "--to", "1", "--out"});
+    const struct {
+        const char* name;
+        QStringList args;
+        QString database;
+        const char* message;
+    } cases[] = {
+        {"damaged value, day", day, damaged, "значение \"abc\" не является числом"},
+        {"damaged value, dimension", dimension, damaged, "значение \"abc\" не является числом"},
+    };
+    const QByteArray old = "the workbook of yesterday";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path("keep.xlsx"), old);
+        const CliText run =
+            runCliText(c.args + QStringList{path("keep.xlsx"), QStringLiteral("--db"), c.database});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_EQ(readAll(path("keep.xlsx")), old);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).filter(QStringLiteral("keep")),
+                  QStringList{QStringLiteral("keep.xlsx")});
+    }
+}
+
+} // namespace
+} // namespace traxel::test
