@@ -59,8 +59,10 @@ int runCopy(const QStringList& args) {
         commandName, *line, QStringLiteral("from"), OpenMode::ReadOnly, exitCode);
     if (!source)
         return exitCode;
-    const std::unique_ptr<TDataModule1> target = openDatabaseNamedBy(
-        commandName, *line, QStringLiteral("to"), OpenMode::ReadWrite, exitCode);
+    const CreatedDatabaseFile created(databaseFileNamedBy(*line, QStringLiteral("to")));
+    std::unique_ptr<TDataModule1> target =
+        openDatabaseNamedBy(commandName, *line, QStringLiteral("to"), OpenMode::ReadWrite, exitCode,
+                            false, NewDatabaseFile::Allowed);
     if (!target)
         return exitCode;
     const std::unique_ptr<Progress> progress = makeProgress();
@@ -72,6 +74,8 @@ int runCopy(const QStringList& args) {
         try {
             counts = copyDatabase(source->database(), target->database(), *progress);
         } catch (const std::exception& error) {
+            target.reset();
+            created.remove();
             return failure(commandName, errorBoxText(error));
         }
     }

@@ -5,6 +5,7 @@
 #include "store/DataModule.h"
 #include "store/DatabaseLocation.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
@@ -73,16 +74,35 @@ QStringList databaseOptionNames() {
     return {QStringLiteral("db"), QStringLiteral("wait")};
 }
 
+QString databaseFileNamedBy(const CommandLine& line, const QString& option) {
+    const QString location =
+        line.has(option) ? line.value(option) : TDataModule1::defaultDatabasePath();
+    return isServerLocation(location) ? QString() : location;
+}
+
+CreatedDatabaseFile::CreatedDatabaseFile(const QString& file) {
+    if (!file.isEmpty() && !QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        file_ = file;
+}
+
+void CreatedDatabaseFile::remove() const {
+    if (file_.isEmpty())
+        return;
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""})
+        QFile::remove(file_ + QString::fromLatin1(suffix));
+}
+
 std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
                                                  OpenMode mode, int& exitCode,
-                                                 bool scratchWhenMissing) {
+                                                 bool scratchWhenMissing, NewDatabaseFile newFile) {
     return openDatabaseNamedBy(command, line, QStringLiteral("db"), mode, exitCode,
-                               scratchWhenMissing);
+                               scratchWhenMissing, newFile);
 }
 
 std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const CommandLine& line,
                                                   const QString& option, OpenMode mode,
-                                                  int& exitCode, bool scratchWhenMissing) {
+                                                  int& exitCode, bool scratchWhenMissing,
+                                                  NewDatabaseFile newFile) {
     QString databasePath = line.value(option);
     if (line.has(option) && databasePath.isEmpty()) {
         exitCode = usageFailure(
@@ -102,6 +122,11 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
         mode = OpenMode::Scratch;
     // Never a password in a message.
     const QString shownName = locationDisplayName(databasePath);
+    if (mode == OpenMode::ReadWrite && newFile == NewDatabaseFile::Refused &&
+        !isServerLocation(databasePath) && !QFileInfo::exists(databasePath)) {
+        exitCode = failure(command, QStringLiteral("нет такой базы данных: ") + shownName);
+        return nullptr;
+    }
     BusyWaitSetting wait;
     wait.milliseconds = static_cast<int>(*waitSeconds * 1000);
     const long long seconds = *waitSeconds;

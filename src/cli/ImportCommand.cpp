@@ -76,15 +76,25 @@ int runImport(const QStringList& args) {
         return exitCode;
     if (line->positional.isEmpty())
         return usageFailure(commandName, QStringLiteral("no report file given"));
-    std::unique_ptr<TDataModule1> dm =
-        openDatabaseOption(commandName, *line, OpenMode::ReadWrite, exitCode);
+    const CreatedDatabaseFile created(databaseFileNamedBy(*line, QStringLiteral("db")));
+    std::unique_ptr<TDataModule1> dm = openDatabaseOption(
+        commandName, *line, OpenMode::ReadWrite, exitCode, false, NewDatabaseFile::Allowed);
     if (!dm)
         return exitCode;
     const std::unique_ptr<Progress> progress = makeProgress();
 
     bool allStored = true;
-    for (const QString& report : line->positional)
-        allStored = importReport(*dm, report, *progress) && allStored;
+    bool anyStored = false;
+    for (const QString& report : line->positional) {
+        const bool stored = importReport(*dm, report, *progress);
+        allStored = stored && allStored;
+        anyStored = stored || anyStored;
+    }
+    if (!anyStored) {
+        // A new file that holds nothing would only pass for a database of the reports.
+        dm.reset();
+        created.remove();
+    }
     return allStored ? 0 : 1;
 }
 

@@ -27,6 +27,12 @@ QString noSuchDatabaseText(const QString& path) {
     return QStringLiteral("нет такой базы данных: ") + path;
 }
 
+// Names that a library would take for something other than a file of that name: SQLite's
+// database in memory (":memory:") and Qt's resources (":/...").
+bool namesNoFile(const QString& path) {
+    return path.startsWith(QChar(u':'));
+}
+
 EngineFailure failureOfKind(EngineErrorKind kind) {
     return EngineFailure{kind, {}, {}};
 }
@@ -85,6 +91,12 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
         openServer(mode);
         return;
     }
+    // Nothing of such a database would be kept anywhere.
+    if (namesNoFile(path))
+        throw EDBEngineError(QStringLiteral("%1 не является именем файла базы данных: нужен файл "
+                                            "или сервер postgresql://...")
+                                 .arg(path),
+                             EngineErrorKind::CannotOpen);
     // Made absolute, the name can never be taken for an engine URI ("file:...").
     const QString file = QFileInfo(path).absoluteFilePath();
     const QFileInfo info(file);

@@ -87,5 +87,48 @@ TEST_F(ScriptTrust, AFailedExportKeepsTheOldFile) {
     }
 }
 
+// Names that keep nothing, or that a mistake made, are refused, and no file stays behind.
+TEST_F(ScriptTrust, DatabaseNamesThatKeepNothingAreRefused) {
+    generatedDatabase();
+    const QString report = path("g/report.mea");
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* message;
+        const char* leftOut; // a file that must not be there afterwards
+    } cases[] = {
+        {"import into memory", strings({"import", "--db", ":memory:"}) << report,
+         "traxel-cli import: :memory: не является именем файла базы данных", nullptr},
+        {"import into a resource", strings({"import", "--db", ":/db.sqlite"}) << report,
+         ":/db.sqlite не является именем файла базы данных", nullptr},
+        {"copy into memory", strings({"copy", "--to", ":memory:", "--from"}) << path("db.sqlite"),
+         ":memory: не является именем файла базы данных", nullptr},
+        {"delete in a mistyped file",
+         strings({"delete", "--job", "100", "--db"}) << path("typo.sqlite"),
+         "traxel-cli delete: нет такой базы данных: ", "typo.sqlite"},
+        {"import of a missing report",
+         strings({"import", "--db"}) << path("new.sqlite") << path("none.mea"), "none.mea",
+         "new.sqlite"},
+        {"copy of a missing source",
+         strings({"copy", "--to"})
+             << path("copy.sqlite") << QStringLiteral("--from") << path("none.sqlite"),
+         "нет такой базы данных", "copy.sqlite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliSetting setting;
+        setting.workingFolder = dir_.path();
+        const CliText run = runCliText(c.args, setting);
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+        const QStringList files = QDir(dir_.path()).entryList(QDir::Files);
+        EXPECT_EQ(files.filter(QStringLiteral("memory")), QStringList());
+        if (c.leftOut) {
+            EXPECT_EQ(files.filter(QString::fromUtf8(c.leftOut)), QStringList());
+        }
+    }
+}
+
 } // namespace
 } // namespace traxel::test
