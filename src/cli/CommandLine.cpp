@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "store/DatabaseLocation.h"
+
 #include <cstdio>
 
 namespace traxel::cli {
@@ -111,8 +113,8 @@ std::optional<CommandLine> parseCommand(const QString& command, const QStringLis
 }
 
 int failure(const QString& command, const QString& message) {
-    // One line, whatever line breaks the message has.
-    QString oneLine = message.simplified();
+    // One line, whatever line breaks the message has, and never a password in it.
+    QString oneLine = withoutPasswords(message.simplified());
     printErr(QStringLiteral("traxel-cli %1: %2").arg(command, oneLine));
     return 1;
 }

@@ -39,8 +39,11 @@ EngineFailure failureOfKind(EngineErrorKind kind) {
 
 } // namespace
 
-QString engineErrorText(const EngineFailure& failure, const QString& path) {
+QString engineErrorText(const EngineFailure& engineFailure, const QString& path) {
     const QString file = locationDisplayName(path);
+    // Whatever the library quotes, a password never reaches a message.
+    EngineFailure failure = engineFailure;
+    failure.detail = withoutPasswords(failure.detail, path);
     switch (failure.kind) {
     case EngineErrorKind::CannotOpen:
         if (isServerLocation(path))

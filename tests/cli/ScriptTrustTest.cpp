@@ -130,5 +130,21 @@ TEST_F(ScriptTrust, DatabaseNamesThatKeepNothingAreRefused) {
     }
 }
 
+// What libpq itself says of a location it cannot use quotes it whole; the password stays out.
+TEST(ScriptTrustMessages, LibpqsOwnTextsShowNoPassword) {
+    for (const char* location :
+         {"postgres://u:Secret@[bad/db", "postgresql://u:Sec%72et@[::1/db",
+          "postgresql://u:Secret@host:notaport/db", "postgresql://u@/db?password=Secret&sslmode=no",
+          "postgresql://u:Secret@/db?host=/nonexistent/socket"}) {
+        const CliText run = runCliText(
+            {QStringLiteral("jobs"), QStringLiteral("--db"), QString::fromUtf8(location)});
+        EXPECT_EQ(run.exitCode, 1) << location;
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("traxel-cli jobs: ")))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Secret"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Sec%72et"))) << run.err.toStdString();
+    }
+}
+
 } // namespace
 } // namespace traxel::test
