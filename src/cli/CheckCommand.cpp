@@ -16,8 +16,11 @@ const char* const checkUsage =
     "\n"
     "Checks a database without changing it: the structure of the file, the unique keys of\n"
     "every table and the marks of trunk groups with counters of both directions against\n"
-    "the stored rows. Prints \"ok\" and exits 0 when it is sound; otherwise prints each\n"
-    "fault on a line of its own and exits 1.\n"
+    "the stored rows, and every stored value (of its field's type and form: a date that is\n"
+    "one, a whole number where one belongs, a value where every row needs one). Prints\n"
+    "\"ok\" and exits 0 when it is sound (\"ok, upgrade pending\" for a sound file of an\n"
+    "older version, which the first write brings up to date); otherwise prints each fault\n"
+    "on a line of its own and exits 1.\n"
     "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --help            this text\n";
 
 const QString commandName = QStringLiteral("check");
@@ -37,7 +40,8 @@ int runCheck(const QStringList& args) {
         return failure(commandName, errorBoxText(error));
     }
     if (faults.empty()) {
-        writeOut("ok\n");
+        // An older file is sound; the first write of this program brings it up to date.
+        writeOut(upgradePending(dm->database()) ? "ok, upgrade pending\n" : "ok\n");
         return 0;
     }
     QByteArray text;

@@ -1,6 +1,7 @@
 // What scripts and nightly jobs rely on: a failure keeps what was there, a success says
 // exactly what it did.
 
+#include "store/SqlBuilder.h"
 #include "support/CliRun.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <string>
 
 namespace traxel::test {
 namespace {
@@ -127,6 +129,56 @@ TEST_F(ScriptTrust, DatabaseNamesThatKeepNothingAreRefused) {
         if (c.leftOut) {
             EXPECT_EQ(files.filter(QString::fromUtf8(c.leftOut)), QStringList());
         }
+    }
+}
+
+// check finds every value the reading commands refuse, and takes an intact file of an
+// older version for what it is.
+TEST_F(ScriptTrust, CheckJudgesEveryStoredValue) {
+    const QString db = generatedDatabase();
+    const char* const first = " WHERE rowid = (SELECT min(rowid) FROM ";
+    const struct {
+        const char* name;
+        std::string damage;
+        int exitCode;
+        const char* printed;
+    } cases[] = {
+        {"intact", "", 0, "ok\n"},
+        {"a month 13", std::string("UPDATE RecPrd SET RecDate = '2026-13-45'") + first + "RecPrd)",
+         1, "\"2026-13-45\""},
+        {"an hour 25", std::string("UPDATE OGData SET StrOutTime = '25:61:00'") + first + "OGData)",
+         1, "\"25:61:00\""},
+        {"text in a counter", std::string("UPDATE INCData SET SEIZ = 'abc'") + first + "INCData)",
+         1, "\"abc\" не является целым числом"},
+        {"no OCC", std::string("UPDATE OGData SET OCC = NULL") + first + "OGData)", 1, "поле OCC"},
+        {"a fraction of a circuit", std::string("UPDATE OGData SET AVLB = 1.5") + first + "OGData)",
+         1, "\"1.5\" не является целым числом"},
+        {"the third version",
+         "DROP TRIGGER " + SqlBuilder::bothDirectionsTriggers().front().toStdString() +
+             "; PRAGMA user_version=3;",
+         0, "ok, upgrade pending\n"},
+        {"the second version",
+         "DROP INDEX Meas_SeqNbr_Date_MSTID; CREATE UNIQUE INDEX Meas_SeqNbr_Date ON "
+         "Meas(SeqNbr, Date); DROP INDEX Objects_ObjectId; PRAGMA user_version=2;",
+         0, "ok, upgrade pending\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = path("check.sqlite");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(db, copy));
+        if (!c.damage.empty())
+            execRaw(copy, c.damage.c_str());
+        const QByteArray before = readAll(copy);
+        const CliText run = runCliText({QStringLiteral("check"), QStringLiteral("--db"), copy});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString() << run.err.toStdString();
+        if (c.exitCode == 0)
+            EXPECT_EQ(run.out, QString::fromUtf8(c.printed));
+        else
+            EXPECT_TRUE(run.out.startsWith(QStringLiteral("value: ")) &&
+                        run.out.contains(QString::fromUtf8(c.printed)))
+                << run.out.toStdString();
+        EXPECT_EQ(readAll(copy), before);
     }
 }
 
