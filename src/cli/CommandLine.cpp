@@ -122,7 +122,7 @@ int failure(const QString& command, const QString& message) {
 void warnIfCutOff(const QString& command, const QString& path, qint64 unread) {
     if (unread > 0)
         printErr(QStringLiteral("traxel-cli %1: warning: %2 is cut off: the last %3 bytes do not "
-                                "make a whole block and were not read")
+                                "make a whole record and were not read")
                      .arg(command, path)
                      .arg(unread));
 }

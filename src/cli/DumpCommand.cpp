@@ -203,7 +203,7 @@ int runDump(const QStringList& args) {
     JsonText json(stdout);
     writeReport(json, model);
     json.finish(); // a stream that failed is told by the caller of every command
-    return 0;
+    return unread > 0 ? 3 : 0;
 }
 
 } // namespace traxel::cli

@@ -32,14 +32,20 @@ const char* const importUsage =
     "database or, for an exchange without names there, from \"160.s12\" beside the report.\n"
     "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --help            this text\n"
     "\n"
-    "Exit status: 0 when every report was stored, 1 when any could not be, 2 bad usage.\n";
+    "Exit status: 0 when every report was stored whole, 1 when any could not be stored,\n"
+    "2 bad usage, 3 stored in part: a report was cut off (still being copied, say), and\n"
+    "its whole records were stored; importing the whole file later adds the rest.\n";
 
 const QString commandName = QStringLiteral("import");
 
-bool importReport(TDataModule1& dm, const QString& reportName, Progress& progress) {
+// How the storing of one report ended.
+enum class Imported { Failed, Whole, InPart };
+
+Imported importReport(TDataModule1& dm, const QString& reportName, Progress& progress) {
     OpenedReport report(reportName);
-    if (!openReportQuietly(commandName, dm, report, progress))
-        return false;
+    bool cutOff = false;
+    if (!openReportQuietly(commandName, dm, report, progress, &cutOff))
+        return Imported::Failed;
     const std::int64_t storedBefore = dm.database().storedChanges();
     try {
         const SaveCounts counts =
@@ -52,7 +58,7 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
                                     "window's names editor)")
                          .arg(count)
                          .arg(exchange));
-        return true;
+        return cutOff ? Imported::InPart : Imported::Whole;
     } catch (const std::exception& error) {
         // The rows stored before the error stay; importing again adds the rest.
         const bool nothingStored = dm.database().storedChanges() == storedBefore;
@@ -62,7 +68,7 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
                                    : QStringLiteral(": storing stopped part-way, what was "
                                                     "stored before stays: ")) +
                     errorBoxText(error));
-        return false;
+        return Imported::Failed;
     }
 }
 
@@ -85,17 +91,21 @@ int runImport(const QStringList& args) {
 
     bool allStored = true;
     bool anyStored = false;
+    bool anyCut = false;
     for (const QString& report : line->positional) {
-        const bool stored = importReport(*dm, report, *progress);
-        allStored = stored && allStored;
-        anyStored = stored || anyStored;
+        const Imported imported = importReport(*dm, report, *progress);
+        allStored = imported != Imported::Failed && allStored;
+        anyStored = imported != Imported::Failed || anyStored;
+        anyCut = imported == Imported::InPart || anyCut;
     }
     if (!anyStored) {
         // A new file that holds nothing would only pass for a database of the reports.
         dm.reset();
         created.remove();
     }
-    return allStored ? 0 : 1;
+    if (!allStored)
+        return 1;
+    return anyCut ? 3 : 0;
 }
 
 } // namespace traxel::cli

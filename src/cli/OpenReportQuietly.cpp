@@ -31,7 +31,7 @@ int noTrunkGroupReport(const QString& commandName, const QString& reportName) {
 // a missing or unreadable mnemonic file gives a warning and no names at all, so that a
 // half-read table is not stored for good.
 bool openReportQuietly(const QString& commandName, TDataModule1& dm, OpenedReport& report,
-                       Progress& progress) {
+                       Progress& progress, bool* cutOff) {
     const QString& reportName = report.fileName();
     NoQuestionsPrompts prompts;
     TkgMnemFileState tkgMnemFile;
@@ -39,6 +39,8 @@ bool openReportQuietly(const QString& commandName, TDataModule1& dm, OpenedRepor
         OpenReport(report, OpenReportServices{dm, progress, prompts, tkgMnemFile});
     if (result.status == OpenReportStatus::Opened || result.status == OpenReportStatus::NoTkgReport)
         warnIfCutOff(commandName, reportName, result.unreadBytes);
+    if (cutOff)
+        *cutOff = result.unreadBytes > 0;
     switch (result.status) {
     case OpenReportStatus::Opened:
         break;

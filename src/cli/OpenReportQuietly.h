@@ -15,8 +15,9 @@ namespace traxel::cli {
 // from "160.s12" beside the report. A file that cannot be read gives an error line of
 // `commandName` and false; a missing or unreadable mnemonic file gives a warning and no
 // names at all, and so does a report cut off inside a block (its whole blocks are read).
+// `cutOff`, when given, tells whether the report was cut off (read as far as it is whole).
 bool openReportQuietly(const QString& commandName, TDataModule1& dm, OpenedReport& report,
-                       Progress& progress);
+                       Progress& progress, bool* cutOff = nullptr);
 
 // The error line of a report file that holds no trunk group report; returns 1.
 int noTrunkGroupReport(const QString& commandName, const QString& reportName);

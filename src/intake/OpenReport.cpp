@@ -53,7 +53,7 @@ QString noTkgReportText() {
 }
 
 QString cutOffReportText(const QString& fileName, qint64 unreadBytes) {
-    return QStringLiteral("Файл %1 обрезан: последние %2 байт не составляют целого блока и не "
+    return QStringLiteral("Файл %1 обрезан: последние %2 байт не составляют целой записи и не "
                           "прочитаны")
         .arg(fileName)
         .arg(unreadBytes);

@@ -182,6 +182,42 @@ TEST_F(ScriptTrust, CheckJudgesEveryStoredValue) {
     }
 }
 
+// A report still being copied is stored as far as its records are whole, and the exit
+// status says "in part", wherever the cut falls.
+TEST_F(ScriptTrust, ACutReportIsStoredInPartWithStatusThree) {
+    ASSERT_EQ(runCliBytes(strings({"gen", "--tkgs", "30", "--days", "2", "--seed", "4", "--out"})
+                          << path("g"))
+                  .exitCode,
+              0);
+    const QByteArray whole = readAll(path("g/report.mea"));
+    const struct {
+        qsizetype size;
+        int exitCode;
+        const char* added;
+    } cases[] = {
+        // The last whole block's record goes on into the part cut off.
+        {114725, 3, "RecPrd 1, Objects 30, OGData 1900, INCData 1900"},
+        // Its continuation is there, the next record is not.
+        {115725, 3, "RecPrd 1, Objects 30, OGData 1920, INCData 1900"},
+        // Cut where a block ends, inside a record.
+        {114688, 3, "RecPrd 1, Objects 30, OGData 1900, INCData 1900"},
+        {whole.size(), 0, "RecPrd 2, Objects 30, OGData 3840, INCData 3840"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString report = path("cut.mea");
+        const QString db = path("cut.sqlite");
+        QFile::remove(db);
+        writeAll(report, whole.left(c.size));
+        const CliText run =
+            runCliText({QStringLiteral("import"), QStringLiteral("--db"), db, report});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.added))) << run.out.toStdString();
+        EXPECT_EQ(run.err.contains(QStringLiteral("is cut off")), c.exitCode == 3)
+            << run.err.toStdString();
+    }
+}
+
 // What libpq itself says of a location it cannot use quotes it whole; the password stays out.
 TEST(ScriptTrustMessages, LibpqsOwnTextsShowNoPassword) {
     for (const char* location :

@@ -208,7 +208,7 @@ TEST_F(ImportCli, ACutOffReportIsToldByDumpAndImport) {
     const QString cut = dir.filePath(QStringLiteral("cut.mea"));
     writeFile(cut, bytes + bytes.left(100));
     const QString expected = QStringLiteral("%1 is cut off: the last 100 bytes do not make a "
-                                            "whole block and were not read")
+                                            "whole record and were not read")
                                  .arg(cut);
     for (const QString& command : {QStringLiteral("dump"), QStringLiteral("import")}) {
         SCOPED_TRACE(command.toStdString());
@@ -216,7 +216,7 @@ TEST_F(ImportCli, ACutOffReportIsToldByDumpAndImport) {
                                      ? QStringList{command, cut}
                                      : QStringList{command, QStringLiteral("--db"), db, cut};
         const CliText run = runCli(args);
-        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("traxel-cli ") + command +
                                      QStringLiteral(": warning: ") + expected))
             << run.err.toStdString();
