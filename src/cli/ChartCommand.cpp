@@ -189,8 +189,7 @@ int runChart(const QStringList& args) {
                                    ? line->value(QStringLiteral("params")).trimmed()
                                    : QStringLiteral("1");
     const bool allTkgs = tkgsText == u"all";
-    std::optional<std::vector<int>> tkgs =
-        positionListOption(allTkgs ? QString() : tkgsText, 0, error);
+    std::optional<std::vector<int>> tkgs = positionListOption(tkgsText, 0, error);
     const std::optional<std::vector<int>> params =
         positionListOption(paramsText, ogParamCount, error);
     if (!tkgs || !params)

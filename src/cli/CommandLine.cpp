@@ -2,6 +2,7 @@
 
 #include "store/DatabaseLocation.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace traxel::cli {
@@ -13,6 +14,11 @@ std::optional<CommandLine> parseCommandLine(const QStringList& args,
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (onlyPositional || !arg.startsWith(u'-') || arg == u"-") {
+            // Every argument names a file: an empty one is a slip of a script.
+            if (arg.isEmpty()) {
+                error = QStringLiteral("пустое имя файла");
+                return std::nullopt;
+            }
             line.positional << arg;
             continue;
         }
@@ -73,7 +79,7 @@ std::optional<long long> integerOption(const CommandLine& line, const QString& n
 namespace {
 
 void write(std::FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    writeStream(stream, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void print(std::FILE* stream, const QString& text) {
@@ -81,6 +87,23 @@ void print(std::FILE* stream, const QString& text) {
 }
 
 } // namespace
+
+int& firstOutputErrorNumber() {
+    // The stream's error flag is the process's own; this keeps the reason beside it, as
+    // later calls change errno.
+    static int errorNumber = 0;
+    return errorNumber;
+}
+
+void writeStream(std::FILE* stream, const char* data, std::size_t size) {
+    if (std::fwrite(data, 1, size, stream) != size && stream == stdout &&
+        firstOutputErrorNumber() == 0)
+        firstOutputErrorNumber() = errno;
+}
+
+int outputErrorNumber() {
+    return firstOutputErrorNumber();
+}
 
 void printOut(const QString& text) {
     print(stdout, text);

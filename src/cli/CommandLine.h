@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,11 @@ void printOut(const QString& text);
 void printErr(const QString& text);
 // Writes `bytes` to stdout as they are.
 void writeOut(const QByteArray& bytes);
+// Writes to `stream`; the reason of stdout's first failed write is kept for
+// outputErrorNumber().
+void writeStream(std::FILE* stream, const char* data, std::size_t size);
+// errno of the first write to stdout that failed; 0 when none did.
+int outputErrorNumber();
 
 // Prints "traxel-cli <command>: <message>" on one line of stderr and returns 1.
 int failure(const QString& command, const QString& message);

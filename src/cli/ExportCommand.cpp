@@ -47,7 +47,7 @@ const char* const exportUsage =
     "  --tkg K            table: the trunk group (positions of \"tkgs\")\n"
     "  --tkgs LIST        day, period: positions of \"tkgs\"; bothway: positions of\n"
     "                     \"bothway\"; 'all' (default) or positions such as 0,3,5\n"
-    "  --params LIST      'all' (default), positions such as 0,2,5, or \"\" for none\n"
+    "  --params LIST      'all' (default) or positions such as 0,2,5\n"
     "  --anal occ|cocc    day, period, bothway: the analysed parameter, occupancy\n"
     "                     (default) or conversation occupancy\n"
     "  --caption TEXT     the heading (default: the window's, \"Данные по качеству \" or\n"

@@ -14,8 +14,10 @@ std::optional<std::vector<int>> positionListOption(const QString& text, int coun
             positions.push_back(i);
         return positions;
     }
-    if (text.isEmpty())
-        return positions;
+    if (text.trimmed().isEmpty()) {
+        error = QStringLiteral("пустой список: укажите all или позиции, например 0,3,5");
+        return std::nullopt;
+    }
     for (const QString& part : text.split(QChar(u','))) {
         bool ok = false;
         const int position = part.trimmed().toInt(&ok);

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "common/OutputFile.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -43,11 +44,13 @@ void printUsage() {
 
 // Output lost to a full disk or a closed pipe must not pass for a success.
 int afterOutputWritten(int exitCode) {
-    const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    if (written)
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushError = errno;
+    if (flushed && std::ferror(stdout) == 0)
         return exitCode;
-    printErr(QStringLiteral("traxel-cli: cannot write the output: ") +
-             QString::fromLocal8Bit(std::strerror(errno)));
+    // The reason of the write that failed first: errno is another call's by now.
+    const int reason = outputErrorNumber() != 0 ? outputErrorNumber() : flushError;
+    printErr(QStringLiteral("traxel-cli: вывод не записан: ") + fileWriteReason(reason));
     return exitCode == 0 ? 1 : exitCode;
 }
 

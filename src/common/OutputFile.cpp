@@ -247,6 +247,9 @@ void OutputFile::fail(const QString& reason, bool targetExists) {
 void OutputFile::failWith(int errorNumber) {
     if (errorNumber == EACCES || errorNumber == EPERM)
         fail(QStringLiteral("Нет прав на запись в папку \"%1\".").arg(shown(folder_)));
+    // The folder is open, so it exists: its file system makes no files (/proc, /sys).
+    if (errorNumber == ENOENT && folderFd_ >= 0)
+        fail(QStringLiteral("В папке \"%1\" нельзя создавать файлы.").arg(shown(folder_)));
     fail(fileWriteReason(errorNumber));
 }
 

@@ -189,8 +189,7 @@ TEST_F(Cli, OutputThatCannotBeWrittenFails) {
         const CliRun run = runCli(args, full);
         EXPECT_EQ(run.exitCode, 1);
         const QString err = QString::fromUtf8(run.err);
-        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("output"))) << err.toStdString();
+        EXPECT_EQ(err, QStringLiteral("traxel-cli: вывод не записан: Нет места на диске.\n"));
     }
 }
 
@@ -351,9 +350,10 @@ TEST_F(Cli, JobsAndTableExportOfAGeneratedDatabase) {
     EXPECT_EQ(exported.out.trimmed(),
               (path("t.xlsx") + QStringLiteral(": wrote sheets 2")).toUtf8());
     EXPECT_TRUE(readAll(path("t.xlsx")).startsWith("PK"));
+    // An empty list is a slip, not a choice of nothing.
     EXPECT_EQ(runCli(base + QStringList{path("none.xlsx"), QStringLiteral("--params"), QString()})
                   .exitCode,
-              0);
+              2);
 
     const struct {
         QStringList args;
@@ -411,7 +411,7 @@ TEST_F(Cli, BusyHourExportsOfAGeneratedDatabase) {
         {strings({"--kind", "period", "--caption", "ЧНН"}), 0, ": wrote sheets 1"},
         {strings({"--kind", "bothway", "--tkgs", "2,3,4"}), 0, ": wrote sheets 3"},
         {strings({"--kind", "bothway", "--tkgs", "5"}), 1, "Нет транкгруппы с позицией 5"},
-        {strings({"--kind", "day", "--tkgs", ""}), 1, "хотя бы одну транкгруппу"},
+        {strings({"--kind", "day", "--tkgs", ""}), 2, "пустой список"},
         {strings({"--kind", "period", "--params", "15"}), 1, "Нет параметра с позицией 15"},
         {strings({"--kind", "day", "--anal", "avlb"}), 2, "--anal takes occ or cocc"},
         {strings({"--kind", "day", "--tkg", "0"}), 2, "--tkg is for --kind table"},

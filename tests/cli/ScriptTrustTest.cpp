@@ -42,17 +42,17 @@ void execRaw(const QString& path, const char* sql) {
 class ScriptTrust : public ::testing::Test {
 protected:
     QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
-    // A generated job 100 of two days, three trunk groups, stored in db.sqlite.
-    QString generatedDatabase() {
-        EXPECT_EQ(
-            runCliBytes(
-                strings({"gen", "--tkgs", "3", "--days", "2", "--period-minutes", "360", "--out"})
-                << path("g"))
-                .exitCode,
-            0);
-        const QString db = path("db.sqlite");
-        const CliBytes imported = runCliBytes(
-            {QStringLiteral("import"), QStringLiteral("--db"), db, path("g/report.mea")});
+    // A generated job 100 of two days, `trunkGroups` trunk groups, stored in `name`.
+    QString generatedDatabase(const char* trunkGroups = "3", const char* name = "db.sqlite") {
+        const QString folder = path(name) + QStringLiteral(".g");
+        EXPECT_EQ(runCliBytes(strings({"gen", "--tkgs", trunkGroups, "--days", "2",
+                                       "--period-minutes", "360", "--out"})
+                              << folder)
+                      .exitCode,
+                  0);
+        const QString db = path(name);
+        const CliBytes imported = runCliBytes({QStringLiteral("import"), QStringLiteral("--db"), db,
+                                               folder + QStringLiteral("/report.mea")});
         EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
         return db;
     }
@@ -92,7 +92,7 @@ TEST_F(ScriptTrust, AFailedExportKeepsTheOldFile) {
 // Names that keep nothing, or that a mistake made, are refused, and no file stays behind.
 TEST_F(ScriptTrust, DatabaseNamesThatKeepNothingAreRefused) {
     generatedDatabase();
-    const QString report = path("g/report.mea");
+    const QString report = path("db.sqlite.g/report.mea");
     const struct {
         const char* name;
         QStringList args;
@@ -215,6 +215,59 @@ TEST_F(ScriptTrust, ACutReportIsStoredInPartWithStatusThree) {
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.added))) << run.out.toStdString();
         EXPECT_EQ(run.err.contains(QStringLiteral("is cut off")), c.exitCode == 3)
             << run.err.toStdString();
+    }
+}
+
+// Slips of scripts get our own words, and a full output is told as one.
+TEST_F(ScriptTrust, SlipsAndFullOutputsAreToldInOurWords) {
+    const QString db = generatedDatabase();
+    const QStringList day =
+        strings({"export", "--job", "100", "--from", "0", "--to", "1", "--kind", "day", "--db"})
+        << db;
+    const struct {
+        const char* name;
+        QStringList args;
+        QString outputFile;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"an empty report name",
+         strings({"import", "--db"}) << db << QString(),
+         {},
+         2,
+         "traxel-cli import: пустое имя файла (see traxel-cli import --help)\n"},
+        {"an empty list of trunk groups",
+         day + strings({"--tkgs", "", "--out"}) << path("d.xlsx"),
+         {},
+         2,
+         "пустой список"},
+        {"an empty list of parameters",
+         day + strings({"--params", "", "--out"}) << path("d.xlsx"),
+         {},
+         2,
+         "пустой список"},
+        {"an empty list for dimension",
+         strings({"dimension", "--job", "100", "--tkgs", "", "--db"}) << db,
+         {},
+         2,
+         "пустой список"},
+        {"a folder that makes no files",
+         day + strings({"--out", "/proc/z.xlsx"}),
+         {},
+         1,
+         "В папке \"/proc\" нельзя создавать файлы."},
+        {"a full output of more than a buffer",
+         strings({"dimension", "--job", "100", "--to", "1", "--db"}) << db,
+         QStringLiteral("/dev/full"), 1, "traxel-cli: вывод не записан: Нет места на диске.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliSetting setting;
+        setting.outputFile = c.outputFile;
+        const CliText run = runCliText(c.args, setting);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("QFSFileEngine"))) << run.err.toStdString();
     }
 }
 
