@@ -77,7 +77,10 @@ QString engineErrorText(const EngineFailure& engineFailure, const QString& path)
         return QStringLiteral("Сервер базы данных ") + file +
                QStringLiteral(" отказал во входе: ") + failure.detail;
     case EngineErrorKind::ConnectionLost:
-        return QStringLiteral("Потеряна связь с сервером базы данных ") + file;
+        return QStringLiteral("Потеряна связь с сервером базы данных ") + file +
+               (failure.detail.startsWith(reconnectFailedText)
+                    ? QStringLiteral("; ") + failure.detail
+                    : QString());
     default:
         return QStringLiteral("Ошибка базы данных ") + file + QStringLiteral(": ") + failure.detail;
     }

@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace traxel::test {
 namespace {
@@ -269,6 +273,28 @@ TEST_F(ScriptTrust, SlipsAndFullOutputsAreToldInOurWords) {
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("QFSFileEngine"))) << run.err.toStdString();
     }
+}
+
+// A host that takes the connection and never answers is given up after the connect
+// timeout (here the location's own, of one second), with the usual message.
+TEST(ScriptTrustMessages, AServerThatNeverAnswersIsGivenUp) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // the system takes connections; nobody answers
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString location = QStringLiteral("postgresql://u@127.0.0.1:%1/db?connect_timeout=1")
+                                 .arg(ntohs(address.sin_port));
+    const CliText run = runCliText({QStringLiteral("jobs"), QStringLiteral("--db"), location});
+    ::close(listener);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral(
+        "traxel-cli jobs: Не удаётся подключиться к базе данных postgresql://u@127.0.0.1:")))
+        << run.err.toStdString();
 }
 
 // What libpq itself says of a location it cannot use quotes it whole; the password stays out.

@@ -315,6 +315,10 @@ TEST_F(PostgresEngineTest, ALostConnectionIsToldAsSuch) {
               EngineErrorKind::ConnectionLost);
     EXPECT_TRUE(message.contains(QStringLiteral("Потеряна связь с сервером")))
         << message.toStdString();
+    // The next action opens the session again, its statements prepared anew.
+    EXPECT_EQ(errorKindOf([&] { countRows(db(), "Meas"); }, &message), EngineErrorKind::Other)
+        << message.toStdString(); // no error
+    EXPECT_NE(postgresConnection(db()).serverProcessId(), pid);
 }
 
 TEST_F(PostgresEngineTest, ADatabaseOfAnotherProgramOrANewerVersionIsRefusedUnchanged) {
