@@ -48,9 +48,13 @@ Imported importReport(TDataModule1& dm, const QString& reportName, Progress& pro
         return Imported::Failed;
     const std::int64_t storedBefore = dm.database().storedChanges();
     try {
+        RepeatedTimes repeated;
         const SaveCounts counts =
-            SaveReportToDatabase(dm, report.ORJList, report.TkgMnemList, progress);
+            SaveReportToDatabase(dm, report.ORJList, report.TkgMnemList, progress, &repeated);
         printOut(reportName + QStringLiteral(": added ") + tableCountsText(counts));
+        if (repeated.rows > 0)
+            printErr(QStringLiteral("traxel-cli import: warning: ") + reportName +
+                     QStringLiteral(": ") + repeatedTimesText(repeated));
         for (const auto& [exchange, count] : unnamedTrunkGroups(dm, report.ORJList))
             printErr(QStringLiteral("traxel-cli import: warning: %1 stored trunk groups of "
                                     "exchange %2 have no name (names are read from a report "

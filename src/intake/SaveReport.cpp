@@ -13,7 +13,9 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -161,6 +163,7 @@ public:
     }
 
     SaveCounts counts;
+    RepeatedTimes repeated;
 
 private:
     void savePeriod(int measIdx, const M_Record_Period& period) {
@@ -180,24 +183,38 @@ private:
             incRows_.flush();
         }
         const int recPrdIdx = tblRecPrd.asInteger(col::RecPrdIdx);
-        saveObjects(measIdx, recPrdIdx, period.OGObjects, false, ogRows_);
-        saveObjects(measIdx, recPrdIdx, period.INCObjects, true, incRows_);
+        saveObjects(measIdx, recPrdIdx, period, period.OGObjects, false, ogRows_);
+        saveObjects(measIdx, recPrdIdx, period, period.INCObjects, true, incRows_);
+    }
+
+    // A block whose start is not after every one before it repeats a time of the period (a
+    // clock put back repeats an hour): when it was not stored, it is counted.
+    void countRepeated(const M_Record_Period& period, TDateTime StrOutTime) {
+        ++repeated.rows;
+        const std::pair<TDateTime, TDateTime> time{period.RecDate, StrOutTime};
+        auto& times = repeated.times;
+        if (std::find(times.begin(), times.end(), time) == times.end())
+            times.push_back(time);
     }
 
     template <class Block>
-    void saveObjects(int measIdx, int recPrdIdx, const M_Object_List<Block>& objects, bool incoming,
-                     TableRowWriter& rows) {
+    void saveObjects(int measIdx, int recPrdIdx, const M_Record_Period& period,
+                     const M_Object_List<Block>& objects, bool incoming, TableRowWriter& rows) {
         for (const M_Object<Block>& object : objects) {
             const int objIdx = objectRow(measIdx, object.ObjID, incoming);
             // Which output periods of this group and period are stored already: one query,
             // the same answers as locating each row by its key.
             StoredOutputPeriods& stored = incoming ? storedINC_ : storedOG_;
             stored.read(recPrdIdx, objIdx);
+            std::optional<TDateTime> latest;
             for (const Block& block : object.ValueBlocks) {
                 if (stored.takeIfMissing(block.StrOutTime)) {
                     setCounters(rows, recPrdIdx, objIdx, block);
                     rows.addRow();
+                } else if (latest && block.StrOutTime <= *latest) {
+                    countRepeated(period, block.StrOutTime);
                 }
+                latest = std::max(latest.value_or(block.StrOutTime), block.StrOutTime);
                 progress_.step();
             }
         }
@@ -257,7 +274,8 @@ private:
 };
 
 SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
-                             const M_Tkg_Mnem_List& TkgMnemList, Progress& progress) {
+                             const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
+                             RepeatedTimes* repeated) {
     WriteTransaction transaction(dm.database(), OnError::KeepWritten);
     SaveTables tables(dm);
     tables.open(progress);
@@ -283,6 +301,8 @@ SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
     tables.close(progress);
     marks.finish();
     transaction.commit();
+    if (repeated)
+        *repeated = saver.repeated;
     return saver.counts;
 }
 
@@ -296,20 +316,25 @@ QString saveSucceededCaption() {
 }
 
 SaveCounts SaveReportToDatabase(TDataModule1& dataModule, const M_ORJ_List& ORJList,
-                                const M_Tkg_Mnem_List& TkgMnemList, Progress& progress) {
+                                const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
+                                RepeatedTimes* repeated) {
     progress.setRange(tableCount);
     progress.setPosition(0);
     progress.setStatusText(QStringLiteral("Открывается база данных..."));
     progress.show();
     const ProgressScope closing(progress);
-    return saveInTransaction(dataModule, ORJList, TkgMnemList, progress);
+    return saveInTransaction(dataModule, ORJList, TkgMnemList, progress, repeated);
 }
 
 SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList,
                              const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
                              Prompts& prompts) {
-    const SaveCounts counts = SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress);
-    const QString details = saveDetailsText(counts, unnamedTrunkGroups(dataModule, ORJList));
+    RepeatedTimes repeated;
+    const SaveCounts counts =
+        SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress, &repeated);
+    QString details = saveDetailsText(counts, unnamedTrunkGroups(dataModule, ORJList));
+    if (repeated.rows > 0)
+        details += QChar(u'\n') + repeatedTimesText(repeated);
     prompts.messageWithDetail(saveSucceededText(), details, saveSucceededCaption(),
                               MessageIcon::Information);
     return counts;

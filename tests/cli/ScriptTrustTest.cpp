@@ -3,6 +3,7 @@
 
 #include "store/SqlBuilder.h"
 #include "support/CliRun.h"
+#include "support/ReportFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,6 +296,42 @@ TEST(ScriptTrustMessages, AServerThatNeverAnswersIsGivenUp) {
     EXPECT_TRUE(run.err.startsWith(QStringLiteral(
         "traxel-cli jobs: Не удаётся подключиться к базе данных postgresql://u@127.0.0.1:")))
         << run.err.toStdString();
+}
+
+// The hour a clock put back repeats comes twice in a recording period: its second output
+// periods cannot be stored under the same times, and import says which were left out.
+TEST_F(ScriptTrust, RepeatedLocalTimesAreCountedAndTold) {
+    TkgEntry entry;
+    entry.ObjID = 17;
+    entry.AVLB = 30;
+    entry.OCC = 3;
+    RecPeriodPlan period{{2026, 10, 25}, {0, 0}, {24, 0}, {}};
+    for (const auto& [start, end] : {std::pair<RawTime, RawTime>{{1, 45}, {2, 0}},
+                                     {{2, 0}, {2, 15}},
+                                     {{2, 15}, {2, 30}},
+                                     {{2, 0}, {2, 15}},
+                                     {{2, 15}, {2, 30}},
+                                     {{2, 30}, {2, 45}}})
+        period.outputs.push_back(OutputPeriodPlan{start, end, {entry}, {entry}});
+    ReportPlan plan;
+    plan.jobs.push_back(JobPlan{7, {2026, 10, 25}, QByteArrayLiteral("MSK"), {period}});
+    writeReport(path("clock.mea"), plan);
+    writeMnemonicFile(path("160.s12"), {{17, QStringLiteral("MSK-PUSH-01"), {}}});
+    const QString db = path("clock.sqlite");
+    const CliText run =
+        runCliText({QStringLiteral("import"), QStringLiteral("--db"), db, path("clock.mea")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("OGData 4, INCData 4"))) << run.out.toStdString();
+    EXPECT_EQ(run.err,
+              QStringLiteral("traxel-cli import: warning: %1: Не сохранено периодов вывода с "
+                             "повторившимся временем (час, повторённый переводом часов): 4: "
+                             "25.10.2026 2:00:00, 2:15:00\n")
+                  .arg(path("clock.mea")));
+    // Again: the repeats are still left out, and still told.
+    const CliText again =
+        runCliText({QStringLiteral("import"), QStringLiteral("--db"), db, path("clock.mea")});
+    EXPECT_TRUE(again.err.contains(QStringLiteral(": 4: 25.10.2026 2:00:00, 2:15:00")))
+        << again.err.toStdString();
 }
 
 // What libpq itself says of a location it cannot use quotes it whole; the password stays out.
