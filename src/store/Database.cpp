@@ -309,7 +309,30 @@ void Database::checkForReading() {
     }
 }
 
+void Database::checkReadable(const TableDef& table) {
+    if (dialect().tableReadableQuery().isEmpty())
+        return;
+    EngineStatement& stmt = statement(dialect().tableReadableQuery());
+    const StatementReset reset(stmt);
+    stmt.bindText(1, table.name.toStdString());
+    const EngineStatement::Step step = stmt.step();
+    if (step == EngineStatement::Step::Failed)
+        raise(stmt, QString());
+    if (step != EngineStatement::Step::Row || stmt.columnText(0) == "t")
+        return;
+    // The columns of a table one may not read are hidden from the role too: not damage.
+    const std::string_view role = stmt.columnText(1);
+    throw EDBEngineError(
+        QStringLiteral("У роли %1 нет права SELECT на таблицу %2 на сервере %3: попросите "
+                       "администратора сервера выдать его. База данных оставлена без изменений.")
+            .arg(QString::fromUtf8(role.data(), static_cast<qsizetype>(role.size())), table.name,
+                 locationDisplayName(path_)),
+        EngineErrorKind::LoginRefused);
+}
+
 void Database::checkColumns() {
+    for (const TableDef& table : traxelTables())
+        checkReadable(table);
     EngineStatement& stmt = statement(dialect().tableColumnsQuery());
     for (const TableDef& table : traxelTables()) {
         QHash<QString, QString> columns; // name -> declared type

@@ -142,6 +142,8 @@ private:
     void checkTables(long long fileVersion);
     // Throws, naming the table and the column, when a table's columns (names and kinds)
     // are not those of the schema.
+    // Refuses a table the session's role may not read, naming the right and the server.
+    void checkReadable(const TableDef& table);
     void checkColumns();
     // Brings a file of an older schema version up to this one.
     void upgradeSchema();

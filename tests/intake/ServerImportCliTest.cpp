@@ -123,5 +123,26 @@ TEST_F(ServerImportCli, CopyMovesADatabaseBothWays) {
     EXPECT_EQ(check.out, QStringLiteral("ok\n")) << check.err.toStdString();
 }
 
+// A role that may not read one table is told which right it lacks, on which server; the
+// tables are not taken for damaged.
+TEST_F(ServerImportCli, AMissingRightIsNamedWithTheServer) {
+    const QString db = server.location();
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, report}).exitCode, 0);
+    const QString role = QStringLiteral("reader_") + TestServerDatabase::nameOfTheCurrentTest();
+    server.execute(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; "
+                                  "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1; "
+                                  "REVOKE SELECT ON \"OGData\" FROM %1")
+                       .arg(role));
+    const CliText run =
+        runCli({QStringLiteral("jobs"), QStringLiteral("--db"), server.location(role)});
+    server.execute(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("У роли %1 нет права SELECT на таблицу OGData на "
+                                                "сервере postgresql://%1@")
+                                     .arg(role)))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Файл"))) << run.err.toStdString();
+}
+
 } // namespace
 } // namespace traxel::test
