@@ -190,8 +190,13 @@ TEST_F(ConnectionTest, OkOnAnotherFileMakesTheProgramWorkOnIt) {
         prompts_.chooseFileNext(other);
         dialog.btnBrowse->click();
         EXPECT_EQ(dialog.edtFile->text(), other);
+        prompts_.answerNext(MessageAnswer::Yes); // a new database file
         dialog.btnOK->click();
     });
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].text,
+              QStringLiteral("Файл %1 не существует. Создать в нём новую пустую базу данных?")
+                  .arg(other));
     ASSERT_EQ(prompts_.fileRequests().size(), 1u);
     EXPECT_FALSE(prompts_.fileRequests()[0].fileMustExist);
     EXPECT_EQ(prompts_.fileRequests()[0].initialDir, QFileInfo(startLocation_).absolutePath());
@@ -276,6 +281,27 @@ INSTANTIATE_TEST_SUITE_P(
                                       dialog.edtPort->setText(QStringLiteral("70000"));
                                   },
                                   "Номер порта должен быть числом от 1 до 65535"}));
+
+// A file that is not there becomes a new database only when the user says so; otherwise
+// nothing is made, the database in use and the kept choice stay, and the dialog stays open.
+TEST_F(ConnectionTest, ANewFileIsMadeOnlyWhenTheUserAgrees) {
+    const QString typo = path(QStringLiteral("traxle.sqlite"));
+    const DatabaseSetting before = kept();
+    bool stillOpen = false;
+    whileConnectionShown([&](TfrmConnection& dialog) {
+        dialog.edtFile->setText(typo);
+        prompts_.answerNext(MessageAnswer::No);
+        dialog.btnOK->click();
+        stillOpen = dialog.isVisible();
+        dialog.btnCancel->click();
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].icon, MessageIcon::Question);
+    EXPECT_FALSE(QFileInfo::exists(typo));
+    EXPECT_EQ(shell_->databaseLocation(), startLocation_);
+    EXPECT_EQ(kept(), before);
+}
 
 TEST_F(ConnectionTest, AFailedOpenSaysThePreviousDatabaseStays) {
     whileConnectionShown([&](TfrmConnection& dialog) {
