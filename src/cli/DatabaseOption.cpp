@@ -75,6 +75,8 @@ QStringList databaseOptionNames() {
 }
 
 QString databaseFileNamedBy(const CommandLine& line, const QString& option) {
+    if (!line.has(option) && qEnvironmentVariableIsEmpty("HOME"))
+        return {}; // no file of the program's own: opening it fails and says why
     const QString location =
         line.has(option) ? line.value(option) : TDataModule1::defaultDatabasePath();
     return isServerLocation(location) ? QString() : location;
@@ -116,8 +118,14 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
         exitCode = usageFailure(command, error);
         return nullptr;
     }
-    if (databasePath.isEmpty())
-        databasePath = TDataModule1::defaultDatabasePath();
+    if (databasePath.isEmpty()) {
+        try {
+            databasePath = TDataModule1::defaultDatabasePath();
+        } catch (const std::exception& noHome) {
+            exitCode = failure(command, errorBoxText(noHome));
+            return nullptr;
+        }
+    }
     if (scratchWhenMissing && !isServerLocation(databasePath) && !QFileInfo::exists(databasePath))
         mode = OpenMode::Scratch;
     // Never a password in a message.

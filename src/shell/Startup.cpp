@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "common/Errors.h"
+#include "common/ProgramEnvironment.h"
 #include "common/Prompts.h"
 #include "graphs/gui/FrmGraphOut.h"
 #include "intake/OpenedReport.h"
@@ -29,6 +30,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 namespace traxel {
 
@@ -174,7 +177,41 @@ std::optional<QString> reportFileArgument(const QStringList& arguments) {
     return arguments[1];
 }
 
+namespace {
+
+const char* const programUsage =
+    "Usage: traxel [REPORT]\n"
+    "       traxel --help | --version\n"
+    "\n"
+    "The Traxel window: reads an exchange's measuring reports (.mea, .fil), stores their\n"
+    "trunk group counters in a database (a file, or a PostgreSQL server), charts them and\n"
+    "writes busy-hour statistics into workbooks. A REPORT given opens as through the\n"
+    "window's open action. traxel-cli does the same work from scripts.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version, one line\n";
+
+// --help and --version are answered before any window exists, so without a display.
+std::optional<int> answeredWithoutWindows(int argc, char** argv) {
+    if (argc != 2)
+        return std::nullopt;
+    const std::string_view option = argv[1];
+    if (option == "--help" || option == "-h") {
+        std::fputs(programUsage, stdout);
+    } else if (option == "--version") {
+        std::printf("traxel %s\n", programVersionNumber().toUtf8().constData());
+    } else {
+        return std::nullopt;
+    }
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
 int runTraxel(int& argc, char** argv) {
+    if (const std::optional<int> answered = answeredWithoutWindows(argc, argv))
+        return *answered;
+    settleHomeFolder();
     const VersionTexts versionTexts = programVersionTexts();
     TraxelApplication app(argc, argv);
     try {

@@ -7,10 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <string>
 #include <sys/socket.h>
@@ -332,6 +335,54 @@ TEST_F(ScriptTrust, RepeatedLocalTimesAreCountedAndTold) {
         runCliText({QStringLiteral("import"), QStringLiteral("--db"), db, path("clock.mea")});
     EXPECT_TRUE(again.err.contains(QStringLiteral(": 4: 25.10.2026 2:00:00, 2:15:00")))
         << again.err.toStdString();
+}
+
+// What scripts and cron expect of a command-line tool.
+TEST_F(ScriptTrust, TheConventionsScriptsRelyOn) {
+    const CliText version = runCliText({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^traxel-cli \\d+\\.\\d+\\.\\d+\\.\\d+\\n$"))
+                    .match(version.out)
+                    .hasMatch())
+        << version.out.toStdString();
+
+    const CliText bare = runCliText({});
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_EQ(bare.out, QString());
+    EXPECT_TRUE(bare.err.startsWith(QStringLiteral("Usage: traxel-cli COMMAND")))
+        << bare.err.toStdString();
+
+    for (const char* command : {"import", "check", "dimension"}) {
+        const CliText help = runCliText(strings({"help", command}));
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out, runCliText(strings({command, "--help"})).out);
+        EXPECT_TRUE(
+            help.out.startsWith(QStringLiteral("Usage: traxel-cli ") + QString::fromUtf8(command)));
+    }
+    EXPECT_EQ(runCliText(strings({"help", "nothing"})).exitCode, 2);
+
+    // Under cron: no XDG_RUNTIME_DIR and no HOME. Nothing of Qt's own on stderr, and the
+    // program's database in the home the password database names.
+    writeReport(path("r.mea"), sampleReportPlan());
+    writeMnemonicFile(path("160.s12"), sampleMnemonics());
+    QProcessEnvironment bareEnvironment = QProcessEnvironment::systemEnvironment();
+    bareEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    bareEnvironment.remove(QStringLiteral("HOME"));
+    CliSetting cron;
+    cron.environment = bareEnvironment;
+    const CliText chart =
+        runCliText(strings({"chart", "--report"})
+                       << path("r.mea") << QStringLiteral("--out") << path("c.json"),
+                   cron);
+    EXPECT_EQ(chart.exitCode, 0) << chart.err.toStdString();
+    EXPECT_EQ(chart.err.toStdString(), "");
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const CliText jobs = runCliText({QStringLiteral("jobs")}, cron);
+    EXPECT_TRUE(jobs.exitCode == 0 || jobs.err.contains(QString::fromLocal8Bit(user->pw_dir) +
+                                                        QStringLiteral("/.local/share/Traxel/")))
+        << jobs.err.toStdString();
+    EXPECT_FALSE(jobs.err.contains(QStringLiteral("//.local"))) << jobs.err.toStdString();
 }
 
 // What libpq itself says of a location it cannot use quotes it whole; the password stays out.
