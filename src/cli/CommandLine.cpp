@@ -8,7 +8,8 @@
 namespace traxel::cli {
 
 std::optional<CommandLine> parseCommandLine(const QStringList& args,
-                                            const QStringList& valueOptions, QString& error) {
+                                            const QStringList& valueOptions, QString& error,
+                                            const QStringList& flagOptions) {
     CommandLine line;
     bool onlyPositional = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -38,11 +39,12 @@ std::optional<CommandLine> parseCommandLine(const QStringList& args,
             name.truncate(eq);
             hasValue = true;
         }
-        if (!valueOptions.contains(name)) {
+        const bool flag = flagOptions.contains(name) && !hasValue;
+        if (!valueOptions.contains(name) && !flag) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
         }
-        if (!hasValue) {
+        if (!hasValue && !flag) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("option --%1 needs a value").arg(name);
                 return std::nullopt;
@@ -117,9 +119,9 @@ void writeOut(const QByteArray& bytes) {
 
 std::optional<CommandLine> parseCommand(const QString& command, const QStringList& args,
                                         const QStringList& valueOptions, const char* helpText,
-                                        int& exitCode) {
+                                        int& exitCode, const QStringList& flagOptions) {
     QString error;
-    std::optional<CommandLine> line = parseCommandLine(args, valueOptions, error);
+    std::optional<CommandLine> line = parseCommandLine(args, valueOptions, error, flagOptions);
     if (!line) {
         exitCode = usageFailure(command, error);
         return std::nullopt;
@@ -142,12 +144,16 @@ int failure(const QString& command, const QString& message) {
     return 1;
 }
 
+QString cutOffWarning(const QString& path, qint64 unread) {
+    return QStringLiteral("warning: %1 is cut off: the last %2 bytes do not make a whole record "
+                          "and were not read")
+        .arg(path)
+        .arg(unread);
+}
+
 void warnIfCutOff(const QString& command, const QString& path, qint64 unread) {
     if (unread > 0)
-        printErr(QStringLiteral("traxel-cli %1: warning: %2 is cut off: the last %3 bytes do not "
-                                "make a whole record and were not read")
-                     .arg(command, path)
-                     .arg(unread));
+        printErr(QStringLiteral("traxel-cli %1: ").arg(command) + cutOffWarning(path, unread));
 }
 
 int usageFailure(const QString& command, const QString& message) {

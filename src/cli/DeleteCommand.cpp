@@ -5,6 +5,8 @@
 #include "cli/Commands.h"
 #include "cli/DatabaseOption.h"
 #include "cli/JobOption.h"
+#include "cli/JsonText.h"
+#include "cli/TableCountsJson.h"
 #include "common/DateTime.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
@@ -23,6 +25,7 @@ namespace {
 const char* const deleteUsage =
     "Usage: traxel-cli delete [--db DATABASE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                         [--date YYYY-MM-DD[@HH:MM:SS] | --period I] [--start HH:MM:SS]\n"
+    "                         [--json]\n"
     "\n"
     "Deletes stored data as the deletion dialog of the database explorer does, without\n"
     "asking: the whole job; with --date, its recording period of that date (and start\n"
@@ -39,6 +42,9 @@ const char* const deleteUsage =
     "                    a recording period of the job by its date (and start time)\n"
     "  --period I        a recording period of the job by its position\n"
     "  --start HH:MM:SS  an output period of that recording period\n"
+    "  --json            print {\"removed\": {\"Meas\": n, \"ExchName\", \"RecPrd\", \"Objects\",\n"
+    "                    \"OGData\", \"INCData\", \"TKGMNEM\"}} instead of the line; nothing on\n"
+    "                    stdout when the deletion fails\n"
     "  --help            this text\n"
     "\n"
     "Prints one line: \"removed Meas 1, ExchName 0, RecPrd 7, ...\". Exit status 1 when\n"
@@ -110,7 +116,7 @@ int runDelete(const QStringList& args) {
         commandName, args,
         databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("date"),
                                             QStringLiteral("period"), QStringLiteral("start")},
-        deleteUsage, exitCode);
+        deleteUsage, exitCode, {QStringLiteral("json")});
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
@@ -190,7 +196,15 @@ int runDelete(const QStringList& args) {
         const DeletionLevel level = lowestLevel(target);
         const std::unique_ptr<Progress> progress = makeProgress();
         const DeletionOutcome outcome = deleteStoredData(*dm, level, target, *progress);
-        printOut(QStringLiteral("removed ") + tableCountsText(outcome.removed));
+        if (line->has(QStringLiteral("json"))) {
+            JsonText json;
+            json.beginObject().key("removed");
+            tableCountsJson(json, outcome.removed);
+            json.endObject();
+            writeOut(json.bytes() + '\n');
+        } else {
+            printOut(QStringLiteral("removed ") + tableCountsText(outcome.removed));
+        }
         return 0;
     } catch (const std::exception& e) {
         return failure(commandName,

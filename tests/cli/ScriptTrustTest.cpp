@@ -7,6 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -383,6 +387,73 @@ TEST_F(ScriptTrust, TheConventionsScriptsRelyOn) {
                                                         QStringLiteral("/.local/share/Traxel/")))
         << jobs.err.toStdString();
     EXPECT_FALSE(jobs.err.contains(QStringLiteral("//.local"))) << jobs.err.toStdString();
+}
+
+// A nightly job imports a folder: the names file is passed over, a damaged report fails
+// without stopping the good one, which is moved out of the way after its commit.
+TEST_F(ScriptTrust, AFolderImportTakesTheReportsAndTellsWhichFailed) {
+    QDir(dir_.path()).mkdir(QStringLiteral("night"));
+    QDir(dir_.path()).mkdir(QStringLiteral("done"));
+    writeReport(path("night/good.mea"), sampleReportPlan());
+    writeMnemonicFile(path("night/160.s12"), sampleMnemonics());
+    writeAll(path("night/damaged.mea"), QByteArray(3000, '\x07'));
+    writeAll(path("done/taken.mea"), "a report of the night before");
+    writeReport(path("night/taken.mea"), sampleReportPlan());
+    const CliText run = runCliText({QStringLiteral("import"), QStringLiteral("--db"),
+                                    path("night.sqlite"), QStringLiteral("--move-done"),
+                                    path("done"), QStringLiteral("--json"), path("night")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(summary[u"exit_status"].toInt(), 1);
+    EXPECT_EQ(summary[u"added"][u"Meas"].toInt(), 1);
+    const QJsonArray files = summary[u"files"].toArray();
+    const struct {
+        const char* file;
+        const char* status;
+        const char* movedTo; // "" when it stays
+    } expected[] = {
+        {"night/160.s12", "passed_over", ""},
+        {"night/damaged.mea", "failed", ""},
+        {"night/good.mea", "stored", "done/good.mea"},
+        // stored, but a file of its name is in the way
+        {"night/taken.mea", "failed", ""},
+    };
+    ASSERT_EQ(files.size(), static_cast<qsizetype>(std::size(expected))) << run.out.toStdString();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto& e = expected[i];
+        SCOPED_TRACE(e.file);
+        const QJsonObject file = files[i].toObject();
+        EXPECT_EQ(file[u"file"].toString(), path(e.file));
+        EXPECT_EQ(file[u"status"].toString(), QString::fromUtf8(e.status));
+        EXPECT_EQ(file[u"moved_to"].toString(), *e.movedTo ? path(e.movedTo) : QString());
+        EXPECT_EQ(QFileInfo::exists(path(e.file)), *e.movedTo == '\0');
+    }
+    EXPECT_EQ(readAll(path("done/taken.mea")), QByteArray("a report of the night before"));
+    EXPECT_TRUE(files[3][u"messages"][0].toString().contains(QStringLiteral("not moved")));
+}
+
+// check --json and delete --json: one object each, keys as their help gives them.
+TEST_F(ScriptTrust, CheckAndDeleteSummariesAsJson) {
+    const QString db = generatedDatabase();
+    const CliText sound = runCliText(strings({"check", "--json", "--db"}) << db);
+    EXPECT_EQ(sound.exitCode, 0);
+    EXPECT_EQ(sound.out, QStringLiteral("{\"ok\":true,\"upgrade_pending\":false,\"faults\":[]}\n"));
+    const QString damaged = path("damaged.sqlite");
+    ASSERT_TRUE(QFile::copy(db, damaged));
+    execRaw(damaged, "UPDATE OGData SET AVLB = 1.5 WHERE rowid = 1");
+    const CliText faulty = runCliText(strings({"check", "--json", "--db"}) << damaged);
+    EXPECT_EQ(faulty.exitCode, 1);
+    const QJsonObject found = QJsonDocument::fromJson(faulty.out.toUtf8()).object();
+    EXPECT_FALSE(found[u"ok"].toBool());
+    ASSERT_EQ(found[u"faults"].toArray().size(), 1);
+    EXPECT_TRUE(found[u"faults"][0].toString().startsWith(QStringLiteral("value: Таблица OGData")));
+
+    const CliText deleted =
+        runCliText(strings({"delete", "--job", "100", "--period", "1", "--json", "--db"}) << db);
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
+    EXPECT_EQ(deleted.out,
+              QStringLiteral("{\"removed\":{\"Meas\":0,\"ExchName\":0,\"RecPrd\":1,"
+                             "\"Objects\":0,\"OGData\":8,\"INCData\":8,\"TKGMNEM\":0}}\n"));
 }
 
 // What libpq itself says of a location it cannot use quotes it whole; the password stays out.
