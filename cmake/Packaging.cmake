@@ -56,6 +56,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The workbooks' rows and name columns are measured for the widths of Calibri, their font,
-# which LibreOffice shows with Carlito; libreoffice-calc alone does not bring it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc | gnumeric, fonts-crosextra-carlito")
+# which LibreOffice shows with Carlito; libreoffice-calc alone does not bring it. Gnumeric
+# prints the workbooks badly (blank pages after manual page breaks, an assertion on merged
+# cells): it is not recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc, fonts-crosextra-carlito")
 include(CPack)
