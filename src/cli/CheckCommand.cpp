@@ -40,8 +40,8 @@ int runCheck(const QStringList& args) {
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(commandName,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     const std::unique_ptr<TDataModule1> dm =
         openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
     if (!dm)

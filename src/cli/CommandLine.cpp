@@ -41,18 +41,18 @@ std::optional<CommandLine> parseCommandLine(const QStringList& args,
         }
         const bool flag = flagOptions.contains(name) && !hasValue;
         if (!valueOptions.contains(name) && !flag) {
-            error = QStringLiteral("unknown option %1").arg(arg);
+            error = QStringLiteral("неизвестный параметр %1").arg(arg);
             return std::nullopt;
         }
         if (!hasValue && !flag) {
             if (i + 1 >= args.size()) {
-                error = QStringLiteral("option --%1 needs a value").arg(name);
+                error = QStringLiteral("параметру --%1 нужно значение").arg(name);
                 return std::nullopt;
             }
             value = args[++i];
         }
         if (line.values.contains(name)) {
-            error = QStringLiteral("option --%1 given twice").arg(name);
+            error = QStringLiteral("параметр --%1 задан дважды").arg(name);
             return std::nullopt;
         }
         line.values.insert(name, value);
@@ -68,7 +68,7 @@ std::optional<long long> integerOption(const CommandLine& line, const QString& n
     bool ok = false;
     const long long value = line.value(name).toLongLong(&ok);
     if (!ok || value < low || value > high) {
-        error = QStringLiteral("--%1 must be a whole number from %2 to %3, not '%4'")
+        error = QStringLiteral("--%1 должен быть целым числом от %2 до %3, а не '%4'")
                     .arg(name)
                     .arg(low)
                     .arg(high)
@@ -145,8 +145,8 @@ int failure(const QString& command, const QString& message) {
 }
 
 QString cutOffWarning(const QString& path, qint64 unread) {
-    return QStringLiteral("warning: %1 is cut off: the last %2 bytes do not make a whole record "
-                          "and were not read")
+    return QStringLiteral("предупреждение: файл %1 обрезан: последние %2 байт не составляют "
+                          "целой записи и не прочитаны")
         .arg(path)
         .arg(unread);
 }
@@ -157,13 +157,14 @@ void warnIfCutOff(const QString& command, const QString& path, qint64 unread) {
 }
 
 int usageFailure(const QString& command, const QString& message) {
-    printErr(QStringLiteral("traxel-cli %1: %2 (see traxel-cli %1 --help)").arg(command, message));
+    printErr(QStringLiteral("traxel-cli %1: %2 (см. traxel-cli %1 --help)").arg(command, message));
     return 2;
 }
 
 } // namespace traxel::cli
 
 #include "common/Errors.h"
+#include "common/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -173,10 +174,11 @@ namespace traxel::cli {
 int readFile(const QString& command, const QString& path,
              const std::function<void(QIODevice&)>& read) {
     if (QFileInfo(path).isDir())
-        return failure(command, path + QStringLiteral(": Is a directory"));
+        return failure(command, path + QStringLiteral(": это папка, а не файл"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(command, path + QStringLiteral(": ") + file.errorString());
+        return failure(command,
+                       path + QStringLiteral(": ") + fileReadReason(path, file.errorString()));
     try {
         read(file);
     } catch (const AppError& error) {

@@ -49,11 +49,11 @@ int runCopy(const QStringList& args) {
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(commandName,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     for (const QString& option : {QStringLiteral("from"), QStringLiteral("to")}) {
         if (!line->has(option))
-            return usageFailure(commandName, QStringLiteral("--%1 is missing").arg(option));
+            return usageFailure(commandName, QStringLiteral("не задан --%1").arg(option));
     }
     const std::unique_ptr<TDataModule1> source = openDatabaseNamedBy(
         commandName, *line, QStringLiteral("from"), OpenMode::ReadOnly, exitCode);
@@ -81,9 +81,9 @@ int runCopy(const QStringList& args) {
     }
     printOut(copiedText(counts));
     if (counts.marksRebuilt)
-        printErr(QStringLiteral("traxel-cli copy: warning: the marks of trunk groups with both "
-                                "directions did not hold in the source; the copy's were made "
-                                "again from its rows"));
+        printErr(QStringLiteral("traxel-cli copy: предупреждение: отметки транкгрупп с двумя "
+                                "направлениями в источнике не сходились; в копии они "
+                                "построены заново по её строкам"));
     return 0;
 }
 

@@ -108,7 +108,7 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
     QString databasePath = line.value(option);
     if (line.has(option) && databasePath.isEmpty()) {
         exitCode = usageFailure(
-            command, QStringLiteral("--%1 needs a file name or a server URI").arg(option));
+            command, QStringLiteral("--%1 требует имени файла или адреса сервера").arg(option));
         return nullptr;
     }
     QString error;
@@ -139,8 +139,8 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
     wait.milliseconds = static_cast<int>(*waitSeconds * 1000);
     const long long seconds = *waitSeconds;
     wait.waiting = [command, shownName, seconds] {
-        printErr(QStringLiteral("traxel-cli %1: another program is writing to %2; waiting "
-                                "up to %3 s")
+        printErr(QStringLiteral("traxel-cli %1: в базу данных %2 пишет другая программа; "
+                                "ожидание до %3 с")
                      .arg(command, shownName)
                      .arg(seconds));
     };
@@ -151,8 +151,8 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
         const QString reason = errorBoxText(openError);
         exitCode = failure(command, reason.contains(shownName)
                                         ? reason
-                                        : QStringLiteral("cannot open the database ") + shownName +
-                                              QStringLiteral(": ") + reason);
+                                        : QStringLiteral("не удаётся открыть базу данных ") +
+                                              shownName + QStringLiteral(": ") + reason);
         return nullptr;
     }
 }
@@ -166,7 +166,7 @@ std::unique_ptr<TDataModule1> openDatabaseOnlyCommand(const QString& command,
         return nullptr;
     if (!line->positional.isEmpty()) {
         exitCode = usageFailure(
-            command, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+            command, QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
         return nullptr;
     }
     return openDatabaseOption(command, *line, OpenMode::ReadOnly, exitCode);

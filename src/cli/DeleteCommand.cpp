@@ -121,9 +121,9 @@ int runDelete(const QStringList& args) {
         return exitCode;
     if (!line->positional.isEmpty())
         return usageFailure(commandName,
-                            QStringLiteral("unexpected argument ") + line->positional.front());
+                            QStringLiteral("лишний аргумент ") + line->positional.front());
     if (!line->has(QStringLiteral("job")))
-        return usageFailure(commandName, QStringLiteral("--job is required"));
+        return usageFailure(commandName, QStringLiteral("не задан --job"));
     QString error;
     const std::optional<JobChoice> job = parseJobChoice(line->value(QStringLiteral("job")), error);
     if (!job)
@@ -135,20 +135,20 @@ int runDelete(const QStringList& args) {
     std::optional<PeriodDate> periodDate;
     if (line->has(QStringLiteral("date"))) {
         if (line->has(QStringLiteral("period")))
-            return usageFailure(commandName, QStringLiteral("--date and --period both choose a "
-                                                            "recording period: give one"));
+            return usageFailure(commandName, QStringLiteral("--date и --period оба выбирают период "
+                                                            "записи: задайте один"));
         periodDate = parsePeriodDate(line->value(QStringLiteral("date")));
         if (!periodDate)
-            return usageFailure(commandName,
-                                QStringLiteral("--date takes YYYY-MM-DD or YYYY-MM-DD@HH:MM:SS"));
+            return usageFailure(
+                commandName, QStringLiteral("--date принимает ГГГГ-ММ-ДД или ГГГГ-ММ-ДД@ЧЧ:ММ:СС"));
     }
     std::optional<TDateTime> start;
     if (line->has(QStringLiteral("start"))) {
         if (!line->has(QStringLiteral("period")) && !periodDate)
-            return usageFailure(commandName, QStringLiteral("--start needs --date or --period"));
+            return usageFailure(commandName, QStringLiteral("--start требует --date или --period"));
         start = parseTimeOfDay(line->value(QStringLiteral("start")));
         if (!start)
-            return usageFailure(commandName, QStringLiteral("--start takes HH:MM:SS"));
+            return usageFailure(commandName, QStringLiteral("--start принимает ЧЧ:ММ:СС"));
     }
     std::unique_ptr<TDataModule1> dm =
         openDatabaseOption(commandName, *line, OpenMode::ReadWrite, exitCode);
@@ -161,14 +161,14 @@ int runDelete(const QStringList& args) {
             TargetSearch search(*dm);
             const std::optional<int> measIdx = search.job(*job);
             if (!measIdx)
-                return failure(commandName, QStringLiteral("no stored job ") +
+                return failure(commandName, QStringLiteral("нет сохранённого задания ") +
                                                 line->value(QStringLiteral("job")));
             std::optional<int> recPrdIdx;
             if (*position >= 0) {
                 recPrdIdx = search.period(*measIdx, *position);
                 if (!recPrdIdx)
                     return failure(commandName,
-                                   QStringLiteral("the job has no recording period at position ") +
+                                   QStringLiteral("у задания нет периода записи с позицией ") +
                                        QString::number(*position));
             }
             if (periodDate) {
@@ -177,19 +177,18 @@ int runDelete(const QStringList& args) {
                 const QString dateText = line->value(QStringLiteral("date"));
                 if (periods.empty())
                     return failure(commandName,
-                                   QStringLiteral("the job has no recording period of ") +
-                                       dateText);
+                                   QStringLiteral("у задания нет периода записи за ") + dateText);
                 if (periods.size() > 1)
                     return failure(commandName,
-                                   QStringLiteral("the job has %1 recording periods of %2; give "
-                                                  "its start as --date %2@HH:MM:SS")
+                                   QStringLiteral("у задания %1 периодов записи за %2; укажите "
+                                                  "начало: --date %2@ЧЧ:ММ:СС")
                                        .arg(periods.size())
                                        .arg(dateText));
                 recPrdIdx = periods.front();
             }
             if (start && !search.hasOutputPeriod(recPrdIdx.value_or(0), *start))
-                return failure(commandName, QStringLiteral("the recording period has no output "
-                                                           "period starting at ") +
+                return failure(commandName, QStringLiteral("в периоде записи нет периода вывода, "
+                                                           "начинающегося в ") +
                                                 line->value(QStringLiteral("start")));
             target = deletionTarget(*measIdx, recPrdIdx, start);
         }
@@ -208,7 +207,7 @@ int runDelete(const QStringList& args) {
         return 0;
     } catch (const std::exception& e) {
         return failure(commandName,
-                       QStringLiteral("deleting stopped, nothing was deleted: ") + errorBoxText(e));
+                       QStringLiteral("удаление прервано, ничего не удалено: ") + errorBoxText(e));
     }
 }
 

@@ -186,7 +186,7 @@ int runDump(const QStringList& args) {
     if (!line)
         return exitCode;
     if (line->positional.size() != 1)
-        return usageFailure(command, QStringLiteral("one report file expected"));
+        return usageFailure(command, QStringLiteral("нужен один файл измерений"));
     const QString& reportName = line->positional.front();
     M_ORJ_List model;
     qint64 unread = 0;

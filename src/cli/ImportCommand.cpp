@@ -62,6 +62,8 @@ const char* const importUsage =
     "and its whole records were stored; importing the whole file later adds the rest.\n";
 
 const QString commandName = QStringLiteral("import");
+// How a warning's line begins, here and in the lines of opening a report.
+const QString warningPrefix = QStringLiteral("предупреждение: ");
 
 // How one file ended.
 enum class Imported { Failed, Whole, InPart, PassedOver };
@@ -127,11 +129,11 @@ bool moveDone(FileOutcome& outcome, const QString& folder) {
         outcome.movedTo = target;
         return true;
     }
-    const QString why = errno == EEXIST  ? QStringLiteral("there is a file of that name there")
-                        : errno == EXDEV ? QStringLiteral("it is on another disk than the report")
+    const QString why = errno == EEXIST ? QStringLiteral("там уже есть файл с таким именем")
+                        : errno == EXDEV ? QStringLiteral("она на другом диске, чем файл измерений")
                                          : QString::fromLocal8Bit(std::strerror(errno));
     tell(outcome,
-         outcome.file + QStringLiteral(": stored, but not moved to %1: %2").arg(folder, why));
+         outcome.file + QStringLiteral(": сохранён, но не перемещён в %1: %2").arg(folder, why));
     return false;
 }
 
@@ -150,13 +152,13 @@ FileOutcome importReport(TDataModule1& dm, const QString& reportName, Progress& 
         outcome.added =
             SaveReportToDatabase(dm, report.ORJList, report.TkgMnemList, progress, &repeated);
         if (repeated.rows > 0)
-            tell(outcome, QStringLiteral("warning: ") + reportName + QStringLiteral(": ") +
+            tell(outcome, QStringLiteral("предупреждение: ") + reportName + QStringLiteral(": ") +
                               repeatedTimesText(repeated));
         for (const auto& [exchange, count] : unnamedTrunkGroups(dm, report.ORJList))
-            tell(outcome, QStringLiteral("warning: %1 stored trunk groups of exchange %2 have "
-                                         "no name (names are read from a report only while an "
-                                         "exchange has none; update them in the window's names "
-                                         "editor)")
+            tell(outcome, QStringLiteral("предупреждение: у %1 сохранённых транкгрупп станции %2 "
+                                         "нет имени (имена берутся из файла, только пока у "
+                                         "станции их нет; обновите их в редакторе имён "
+                                         "программы)")
                               .arg(count)
                               .arg(exchange));
         outcome.status = notes.unreadBytes > 0 ? Imported::InPart : Imported::Whole;
@@ -166,9 +168,9 @@ FileOutcome importReport(TDataModule1& dm, const QString& reportName, Progress& 
         const bool nothingStored = dm.database().storedChanges() == storedBefore;
         outcome.stored = !nothingStored;
         tell(outcome, reportName +
-                          (nothingStored ? QStringLiteral(": nothing stored: ")
-                                         : QStringLiteral(": storing stopped part-way, what was "
-                                                          "stored before stays: ")) +
+                          (nothingStored ? QStringLiteral(": ничего не сохранено: ")
+                                         : QStringLiteral(": сохранение прервано, сохранённое до "
+                                                          "ошибки остаётся: ")) +
                           errorBoxText(error));
     }
     return outcome;
@@ -194,8 +196,8 @@ void printJson(const std::vector<FileOutcome>& outcomes, int exitStatus) {
     for (const FileOutcome& outcome : outcomes) {
         total = addedUp(total, outcome.added);
         for (const QString& message : outcome.messages)
-            if (message.startsWith(QStringLiteral("warning: ")))
-                warnings << message.mid(9);
+            if (message.startsWith(warningPrefix))
+                warnings << message.mid(warningPrefix.size());
     }
     JsonText json;
     json.beginObject().key("added");
@@ -232,10 +234,10 @@ int runImport(const QStringList& args) {
     if (!line)
         return exitCode;
     if (line->positional.isEmpty())
-        return usageFailure(commandName, QStringLiteral("no report file given"));
+        return usageFailure(commandName, QStringLiteral("не задан файл измерений"));
     const QString doneFolder = line->value(QStringLiteral("move-done"));
     if (line->has(QStringLiteral("move-done")) && !QFileInfo(doneFolder).isDir())
-        return failure(commandName, QStringLiteral("--move-done: no folder %1").arg(doneFolder));
+        return failure(commandName, QStringLiteral("--move-done: нет папки %1").arg(doneFolder));
     const bool json = line->has(QStringLiteral("json"));
 
     const CreatedDatabaseFile created(databaseFileNamedBy(*line, QStringLiteral("db")));

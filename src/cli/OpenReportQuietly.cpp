@@ -24,7 +24,7 @@ public:
 } // namespace
 
 QString noTrunkGroupReportText(const QString& reportName) {
-    return reportName + QStringLiteral(": holds no trunk group report");
+    return reportName + QStringLiteral(": в файле нет данных TKG Report");
 }
 
 int noTrunkGroupReport(const QString& commandName, const QString& reportName) {
@@ -65,18 +65,18 @@ bool openReportQuietly(const QString& commandName, TDataModule1& dm, OpenedRepor
         tell(noTrunkGroupReportText(reportName));
         return false;
     case OpenReportStatus::NamesFailed:
-        tell(reportName + QStringLiteral(": nothing stored: ") + result.failure);
+        tell(reportName + QStringLiteral(": ничего не сохранено: ") + result.failure);
         return false;
     }
     if (result.names == TkgMnemSource::FileNotOpened ||
         result.names == TkgMnemSource::FileNotUnderstood) {
         const QString why = result.names == TkgMnemSource::FileNotOpened
-                                ? QStringLiteral("cannot open ")
-                                : QStringLiteral("cannot understand ");
-        tell(QStringLiteral("warning: ") + why +
+                                ? QStringLiteral("не удаётся открыть ")
+                                : QStringLiteral("не удаётся разобрать ");
+        tell(QStringLiteral("предупреждение: ") + why +
              QDir::toNativeSeparators(tkgMnemFile.TkgMnemFileName) +
-             QStringLiteral("; the trunk groups of ") + reportName +
-             QStringLiteral(" are stored without names"));
+             QStringLiteral("; транкгруппы файла ") + reportName +
+             QStringLiteral(" сохраняются без имён"));
         report.TkgMnemList.clear();
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,18 @@ EFileWriteError::EFileWriteError(const QString& path, const QString& reason, boo
 EFileWriteError::EFileWriteError(const EFileWriteError& fault, const QString& heading)
     : AppError(heading + QChar(u' ') + fault.reason()), path_(fault.path_), reason_(fault.reason_),
       targetExists_(fault.targetExists_) {}
+
+QString fileReadReason(const QString& path, const QString& fallback) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return info.isSymLink() ? QStringLiteral("ссылка ведёт в никуда")
+                                : QStringLiteral("нет такого файла");
+    if (info.isDir())
+        return QStringLiteral("это папка, а не файл");
+    if (!info.isReadable())
+        return QStringLiteral("нет прав на чтение");
+    return fallback;
+}
 
 QString fileWriteReason(int errorNumber) {
     switch (errorNumber) {

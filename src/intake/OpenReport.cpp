@@ -1,6 +1,7 @@
 #include "intake/OpenReport.h"
 
 #include "common/Errors.h"
+#include "common/OutputFile.h"
 #include "common/Progress.h"
 
 #include <QFile>
@@ -67,10 +68,11 @@ QString notAReportText(const QString& fileName) {
 
 OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& services) {
     if (QFileInfo(report.fileName()).isDir())
-        return failed(OpenReportStatus::CannotOpenFile, QStringLiteral("Is a directory"));
+        return failed(OpenReportStatus::CannotOpenFile, QStringLiteral("это папка, а не файл"));
     QFile file(report.fileName());
     if (!file.open(QIODevice::ReadOnly))
-        return failed(OpenReportStatus::CannotOpenFile, file.errorString());
+        return failed(OpenReportStatus::CannotOpenFile,
+                      fileReadReason(report.fileName(), file.errorString()));
     const CloseOnExit closeOnExit(file, services.progress);
     qint64 unreadBytes = 0;
     try {

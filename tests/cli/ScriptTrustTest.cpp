@@ -225,7 +225,7 @@ TEST_F(ScriptTrust, ACutReportIsStoredInPartWithStatusThree) {
             runCliText({QStringLiteral("import"), QStringLiteral("--db"), db, report});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.added))) << run.out.toStdString();
-        EXPECT_EQ(run.err.contains(QStringLiteral("is cut off")), c.exitCode == 3)
+        EXPECT_EQ(run.err.contains(QStringLiteral("обрезан")), c.exitCode == 3)
             << run.err.toStdString();
     }
 }
@@ -247,7 +247,7 @@ TEST_F(ScriptTrust, SlipsAndFullOutputsAreToldInOurWords) {
          strings({"import", "--db"}) << db << QString(),
          {},
          2,
-         "traxel-cli import: пустое имя файла (see traxel-cli import --help)\n"},
+         "traxel-cli import: пустое имя файла (см. traxel-cli import --help)\n"},
         {"an empty list of trunk groups",
          day + strings({"--tkgs", "", "--out"}) << path("d.xlsx"),
          {},
@@ -329,11 +329,11 @@ TEST_F(ScriptTrust, RepeatedLocalTimesAreCountedAndTold) {
         runCliText({QStringLiteral("import"), QStringLiteral("--db"), db, path("clock.mea")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("OGData 4, INCData 4"))) << run.out.toStdString();
-    EXPECT_EQ(run.err,
-              QStringLiteral("traxel-cli import: warning: %1: Не сохранено периодов вывода с "
-                             "повторившимся временем (час, повторённый переводом часов): 4: "
-                             "25.10.2026 2:00:00, 2:15:00\n")
-                  .arg(path("clock.mea")));
+    EXPECT_EQ(run.err, QStringLiteral(
+                           "traxel-cli import: предупреждение: %1: Не сохранено периодов вывода с "
+                           "повторившимся временем (час, повторённый переводом часов): 4: "
+                           "25.10.2026 2:00:00, 2:15:00\n")
+                           .arg(path("clock.mea")));
     // Again: the repeats are still left out, and still told.
     const CliText again =
         runCliText({QStringLiteral("import"), QStringLiteral("--db"), db, path("clock.mea")});
@@ -429,7 +429,7 @@ TEST_F(ScriptTrust, AFolderImportTakesTheReportsAndTellsWhichFailed) {
         EXPECT_EQ(QFileInfo::exists(path(e.file)), *e.movedTo == '\0');
     }
     EXPECT_EQ(readAll(path("done/taken.mea")), QByteArray("a report of the night before"));
-    EXPECT_TRUE(files[3][u"messages"][0].toString().contains(QStringLiteral("not moved")));
+    EXPECT_TRUE(files[3][u"messages"][0].toString().contains(QStringLiteral("не перемещён")));
 }
 
 // check --json and delete --json: one object each, keys as their help gives them.
