@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "common/FileNames.h"
 #include "store/DatabaseLocation.h"
 
 #include <cerrno>
@@ -85,7 +86,8 @@ void write(std::FILE* stream, const QByteArray& bytes) {
 }
 
 void print(std::FILE* stream, const QString& text) {
-    write(stream, text.toUtf8() + '\n');
+    // A file name that is no UTF-8 is shown with its bytes escaped.
+    write(stream, shownPath(text).toUtf8() + '\n');
 }
 
 } // namespace
@@ -173,10 +175,10 @@ namespace traxel::cli {
 
 int readFile(const QString& command, const QString& path,
              const std::function<void(QIODevice&)>& read) {
-    if (QFileInfo(path).isDir())
+    if (isFolderPath(path))
         return failure(command, path + QStringLiteral(": это папка, а не файл"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, path))
         return failure(command,
                        path + QStringLiteral(": ") + fileReadReason(path, file.errorString()));
     try {

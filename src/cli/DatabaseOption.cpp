@@ -1,6 +1,7 @@
 #include "cli/DatabaseOption.h"
 
 #include "common/Errors.h"
+#include "common/FileNames.h"
 #include "common/Progress.h"
 #include "store/DataModule.h"
 #include "store/DatabaseLocation.h"
@@ -83,7 +84,7 @@ QString databaseFileNamedBy(const CommandLine& line, const QString& option) {
 }
 
 CreatedDatabaseFile::CreatedDatabaseFile(const QString& file) {
-    if (!file.isEmpty() && !QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+    if (!file.isEmpty() && !pathExists(file) && !QFileInfo(file).isSymLink())
         file_ = file;
 }
 
@@ -91,7 +92,7 @@ void CreatedDatabaseFile::remove() const {
     if (file_.isEmpty())
         return;
     for (const char* suffix : {"-wal", "-shm", "-journal", ""})
-        QFile::remove(file_ + QString::fromLatin1(suffix));
+        removeFileAt(file_ + QString::fromLatin1(suffix));
 }
 
 std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
@@ -126,12 +127,12 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
             return nullptr;
         }
     }
-    if (scratchWhenMissing && !isServerLocation(databasePath) && !QFileInfo::exists(databasePath))
+    if (scratchWhenMissing && !isServerLocation(databasePath) && !pathExists(databasePath))
         mode = OpenMode::Scratch;
     // Never a password in a message.
     const QString shownName = locationDisplayName(databasePath);
     if (mode == OpenMode::ReadWrite && newFile == NewDatabaseFile::Refused &&
-        !isServerLocation(databasePath) && !QFileInfo::exists(databasePath)) {
+        !isServerLocation(databasePath) && !pathExists(databasePath)) {
         exitCode = failure(command, QStringLiteral("нет такой базы данных: ") + shownName);
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "cli/OpenReportQuietly.h"
 #include "cli/TableCountsJson.h"
 #include "common/Errors.h"
+#include "common/FileNames.h"
 #include "common/Progress.h"
 #include "common/Prompts.h"
 #include "intake/OpenReport.h"
@@ -19,9 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -82,8 +85,8 @@ bool isReport(const QString& file) {
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix == u"mea" || suffix == u"fil")
         return true;
-    QFile device(file);
-    if (!device.open(QIODevice::ReadOnly))
+    QFile device;
+    if (!openForReading(device, file))
         return true; // told as a report that cannot be opened
     try {
         RecordBuffer buffer(reportBlockSize);
@@ -98,12 +101,22 @@ bool isReport(const QString& file) {
 
 // The files an argument stands for: itself, or a folder's files by name.
 QStringList filesOf(const QString& argument) {
-    if (!QFileInfo(argument).isDir())
+    if (!isFolderPath(argument))
         return {argument};
+    // Read as bytes: a name need not be UTF-8.
+    std::vector<QByteArray> names;
+    if (DIR* folder = ::opendir(bytesOfPath(argument).constData())) {
+        while (const dirent* entry = ::readdir(folder))
+            names.emplace_back(entry->d_name);
+        ::closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
     QStringList files;
-    const QDir folder(argument);
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        files << folder.filePath(name);
+    for (const QByteArray& name : names) {
+        const QString file = QDir(argument).filePath(pathFromBytes(name));
+        if (isRegularFilePath(file))
+            files << file;
+    }
     return files;
 }
 
@@ -116,8 +129,8 @@ void tell(FileOutcome& outcome, const QString& message) {
 // another file; false (and a message) when it stays.
 bool moveDone(FileOutcome& outcome, const QString& folder) {
     const QString target = QDir(folder).filePath(QFileInfo(outcome.file).fileName());
-    const QByteArray from = QFile::encodeName(outcome.file);
-    const QByteArray to = QFile::encodeName(target);
+    const QByteArray from = bytesOfPath(outcome.file);
+    const QByteArray to = bytesOfPath(target);
     int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (moved != 0 && errno == EINVAL) {
         // A file system without that rename: a new link, made only when the name is free.
@@ -204,22 +217,22 @@ void printJson(const std::vector<FileOutcome>& outcomes, int exitStatus) {
     tableCountsJson(json, total);
     json.key("files").beginArray();
     for (const FileOutcome& outcome : outcomes) {
-        json.beginObject().key("file").value(outcome.file);
+        json.beginObject().key("file").value(shownPath(outcome.file));
         json.key("status").plainValue(statusKey(outcome.status));
         if (outcome.status == Imported::Whole || outcome.status == Imported::InPart) {
             json.key("added");
             tableCountsJson(json, outcome.added);
         }
         if (!outcome.movedTo.isEmpty())
-            json.key("moved_to").value(outcome.movedTo);
+            json.key("moved_to").value(shownPath(outcome.movedTo));
         json.key("messages").beginArray();
         for (const QString& message : outcome.messages)
-            json.value(message);
+            json.value(shownPath(message));
         json.endArray().endObject();
     }
     json.endArray().key("warnings").beginArray();
     for (const QString& warning : warnings)
-        json.value(warning);
+        json.value(shownPath(warning));
     json.endArray().key("exit_status").value(std::int64_t{exitStatus}).endObject();
     writeOut(json.bytes() + '\n');
 }
@@ -236,7 +249,7 @@ int runImport(const QStringList& args) {
     if (line->positional.isEmpty())
         return usageFailure(commandName, QStringLiteral("не задан файл измерений"));
     const QString doneFolder = line->value(QStringLiteral("move-done"));
-    if (line->has(QStringLiteral("move-done")) && !QFileInfo(doneFolder).isDir())
+    if (line->has(QStringLiteral("move-done")) && !isFolderPath(doneFolder))
         return failure(commandName, QStringLiteral("--move-done: нет папки %1").arg(doneFolder));
     const bool json = line->has(QStringLiteral("json"));
 
@@ -249,11 +262,11 @@ int runImport(const QStringList& args) {
 
     std::vector<FileOutcome> outcomes;
     for (const QString& argument : line->positional) {
-        const bool folder = QFileInfo(argument).isDir();
+        const bool folder = isFolderPath(argument);
         for (const QString& file : filesOf(argument)) {
             // What a folder holds besides reports, and what a glob takes along, is passed
             // over; a file named on its own that is not there is a failure.
-            if ((folder || QFileInfo::exists(file)) && !isReport(file)) {
+            if ((folder || pathExists(file)) && !isReport(file)) {
                 FileOutcome passedOver;
                 passedOver.file = file;
                 passedOver.status = Imported::PassedOver;

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "common/FileNames.h"
 #include "common/OutputFile.h"
 #include "common/ProgramEnvironment.h"
 
@@ -96,8 +97,10 @@ int main(int argc, char** argv) {
 #else
     QCoreApplication app(argc, argv);
 #endif
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // As the bytes were given: a file name need not be UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << traxel::pathFromBytes(QByteArray(argv[i]));
     if (args.isEmpty()) {
         printErr(usageText());
         return 2;

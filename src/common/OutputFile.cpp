@@ -1,5 +1,7 @@
 #include "common/OutputFile.h"
 
+#include "common/FileNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,13 +37,12 @@ EFileWriteError::EFileWriteError(const EFileWriteError& fault, const QString& he
       targetExists_(fault.targetExists_) {}
 
 QString fileReadReason(const QString& path, const QString& fallback) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return info.isSymLink() ? QStringLiteral("ссылка ведёт в никуда")
-                                : QStringLiteral("нет такого файла");
-    if (info.isDir())
+    if (!pathExists(path))
+        return QFileInfo(path).isSymLink() ? QStringLiteral("ссылка ведёт в никуда")
+                                           : QStringLiteral("нет такого файла");
+    if (isFolderPath(path))
         return QStringLiteral("это папка, а не файл");
-    if (!info.isReadable())
+    if (::access(bytesOfPath(path).constData(), R_OK) != 0)
         return QStringLiteral("нет прав на чтение");
     return fallback;
 }
@@ -102,13 +103,13 @@ const FileWriteCalls& systemFileWriteCalls() {
 
 OutputFile::OutputFile(const QString& target, ExistingFile existing, const FileWriteCalls& calls)
     : path_(target), existing_(existing), calls_(calls) {
-    const QByteArray encoded = QFile::encodeName(target);
+    const QByteArray encoded = bytesOfPath(target);
     if (encoded.isEmpty())
         fail(QStringLiteral("Имя файла не задано."));
     const qsizetype slash = encoded.lastIndexOf('/');
     name_ = encoded.mid(slash + 1);
     folderName_ = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
-    folder_ = QFile::decodeName(folderName_);
+    folder_ = pathFromBytes(folderName_);
     if (name_.isEmpty() || name_ == "." || name_ == "..")
         fail(folderText);
     folderFd_ = ::open(folderName_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

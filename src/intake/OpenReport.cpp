@@ -1,6 +1,7 @@
 #include "intake/OpenReport.h"
 
 #include "common/Errors.h"
+#include "common/FileNames.h"
 #include "common/OutputFile.h"
 #include "common/Progress.h"
 
@@ -67,10 +68,10 @@ QString notAReportText(const QString& fileName) {
 }
 
 OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& services) {
-    if (QFileInfo(report.fileName()).isDir())
+    if (isFolderPath(report.fileName()))
         return failed(OpenReportStatus::CannotOpenFile, QStringLiteral("это папка, а не файл"));
-    QFile file(report.fileName());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, report.fileName()))
         return failed(OpenReportStatus::CannotOpenFile,
                       fileReadReason(report.fileName(), file.errorString()));
     const CloseOnExit closeOnExit(file, services.progress);

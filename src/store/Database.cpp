@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "common/Errors.h"
+#include "common/FileNames.h"
 #include "store/DatabaseLocation.h"
 #include "store/FieldValue.h"
 #include "store/Schema.h"
@@ -9,7 +10,6 @@
 #include "store/postgres/PostgresEngine.h"
 #include "store/sqlite/SqliteEngine.h"
 
-#include <QFileInfo>
 #include <QStringList>
 #include <exception>
 #include <optional>
@@ -104,13 +104,14 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
                                  .arg(path),
                              EngineErrorKind::CannotOpen);
     // Made absolute, the name can never be taken for an engine URI ("file:...").
-    const QString file = QFileInfo(path).absoluteFilePath();
-    const QFileInfo info(file);
-    if (mode == OpenMode::ReadOnly && !info.isFile())
+    const QString file = absolutePathOf(path);
+    // By the bytes of the name, which need not be UTF-8.
+    const bool isFile = isRegularFilePath(file);
+    if (mode == OpenMode::ReadOnly && !isFile)
         throw EDBEngineError(noSuchDatabaseText(locationDisplayName(path_)),
                              EngineErrorKind::CannotOpen);
     try {
-        if (mode == OpenMode::ReadOnly || (info.isFile() && !info.isWritable())) {
+        if (mode == OpenMode::ReadOnly || (isFile && !isWritablePath(file))) {
             openReadOnly(file);
             checkForReading();
         } else {
@@ -120,7 +121,7 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
             } catch (const EDBEngineError& error) {
                 // A file on a read-only medium, or in a folder the program may not write
                 // (where the journal cannot be made), can still be read.
-                if (!refusedForWriting(error.kind()) || !info.isFile() || info.size() == 0)
+                if (!refusedForWriting(error.kind()) || !isFile || fileSizeAt(file) == 0)
                     throw;
                 connection_.reset();
                 openReadOnly(file);

@@ -11,10 +11,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -454,6 +456,76 @@ TEST_F(ScriptTrust, CheckAndDeleteSummariesAsJson) {
     EXPECT_EQ(deleted.out,
               QStringLiteral("{\"removed\":{\"Meas\":0,\"ExchName\":0,\"RecPrd\":1,"
                              "\"Objects\":0,\"OGData\":8,\"INCData\":8,\"TKGMNEM\":0}}\n"));
+}
+
+// Names of files copied from Windows are Windows-1251 bytes, no UTF-8: they are taken as
+// the bytes given, and messages show them escaped.
+TEST_F(ScriptTrust, FileNamesThatAreNoUtf8AreTakenAsTheirBytes) {
+    writeReport(path("r.mea"), sampleReportPlan());
+    writeMnemonicFile(path("160.s12"), sampleMnemonics());
+    QDir(dir_.path()).mkdir(QStringLiteral("night"));
+    writeReport(path("night/n.mea"), sampleReportPlan());
+    const QByteArray folder = QFile::encodeName(dir_.path()) + '/';
+    // Renamed by bytes: Qt would make U+FFFD of them.
+    const auto rename = [&](const char* from, const QByteArray& to) {
+        const QByteArray source = folder + from;
+        const QByteArray target = folder + to;
+        ASSERT_EQ(::rename(source.constData(), target.constData()), 0);
+    };
+    rename("r.mea", "r\xFF.mea");
+    rename("night/n.mea", "night/\xCF\xD1.mea");
+    const auto exists = [&](const QByteArray& name) {
+        const QByteArray file = folder + name;
+        return ::access(file.constData(), F_OK) == 0;
+    };
+    // Each command line in bash, whose $'\xFF' passes the byte itself.
+    const auto run = [&](const QString& commandLine) {
+        QProcess shell;
+        shell.setWorkingDirectory(dir_.path());
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + commandLine,
+                     QStringLiteral(TRAXEL_CLI_PATH)});
+        EXPECT_TRUE(shell.waitForFinished(120000));
+        return CliText{shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()),
+                       QString::fromUtf8(shell.readAllStandardError())};
+    };
+    const struct {
+        const char* name;
+        const char* commandLine;
+        int exitCode;
+        const char* printed; // on stdout for a success, on stderr otherwise
+        QByteArray made;     // a file it makes under exactly these bytes
+    } cases[] = {
+        {"a report", "import --db db.sqlite $'r\\xff.mea'", 0, "r\\xFF.mea: added Meas 1", {}},
+        {"a database", "import --db $'d\\xfe.sqlite' $'r\\xff.mea'", 0, "r\\xFF.mea: added",
+         "d\xFE.sqlite"},
+        {"a workbook",
+         "export --db $'d\\xfe.sqlite' --job 12 --from 0 --to 1 --kind day "
+         "--out $'o\\xfd.xlsx'",
+         0, "o\\xFD.xlsx: wrote sheets", "o\xFD.xlsx"},
+        {"a missing report",
+         "dump $'none\\xff.mea'",
+         1,
+         "traxel-cli dump: none\\xFF.mea: нет такого файла",
+         {}},
+        {"a folder's report",
+         "import --db db.sqlite --json night",
+         0,
+         "\"file\":\"night/\\\\xCF\\\\xD1.mea\",\"status\":\"stored\"",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliText result = run(QString::fromUtf8(c.commandLine));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(
+            (c.exitCode == 0 ? result.out : result.err).contains(QString::fromUtf8(c.printed)))
+            << result.out.toStdString() << result.err.toStdString();
+        if (!c.made.isEmpty()) {
+            EXPECT_TRUE(exists(c.made));
+        }
+    }
+    EXPECT_FALSE(QDir(dir_.path()).entryList().join(u' ').contains(QChar(0xFFFD)));
 }
 
 // What libpq itself says of a location it cannot use quotes it whole; the password stays out.
