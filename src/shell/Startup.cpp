@@ -9,6 +9,7 @@
 #include "maintenance/gui/TfrmDBEdit.h"
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "shell/Application.h"
+#include "shell/ConnectionWait.h"
 #include "shell/DatabaseSetting.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmConnection.h"
@@ -43,7 +44,11 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& location,
                          const VersionTexts& versionTexts, const QString& defaultFile)
     : prompts_(prompts), location_(location) {
     frmMain_ = std::make_unique<TfrmMain>(prompts, hints_, versionTexts);
-    dataModule_ = std::make_unique<TDataModule1>(location);
+    {
+        // A server that does not answer can be given up before any window shows.
+        ConnectionWait wait(nullptr);
+        dataModule_ = std::make_unique<TDataModule1>(location, OpenMode::ReadWrite, wait.setting());
+    }
     makeDatabaseWindows();
     frmAbout_ = window<TfrmAbout>(versionTexts);
     frmConnection_ =
@@ -56,7 +61,11 @@ TraxelShell::~TraxelShell() = default;
 
 void TraxelShell::useDatabase(const QString& location) {
     // The new one first: when it cannot be opened, nothing has changed.
-    auto opened = std::make_unique<TDataModule1>(location);
+    std::unique_ptr<TDataModule1> opened;
+    {
+        ConnectionWait wait(frmConnection_);
+        opened = std::make_unique<TDataModule1>(location, OpenMode::ReadWrite, wait.setting());
+    }
     deleteDatabaseWindows();
     dataModule_ = std::move(opened);
     location_ = location;

@@ -168,7 +168,7 @@ void Database::openServer(OpenMode mode) {
 void Database::connect(const QString& file, EngineAccess access) {
     try {
         if (access != EngineAccess::Memory && isServerLocation(file))
-            connection_ = std::make_unique<PostgresConnection>(file, access);
+            connection_ = std::make_unique<PostgresConnection>(file, access, busyWait_.connecting);
         else
             connection_ = std::make_unique<SqliteConnection>(file, access);
     } catch (const EngineException& failed) {
@@ -489,7 +489,8 @@ void Database::beginWrite(OnError onError) {
 }
 
 void Database::setBusyWait(int milliseconds, std::function<void()> waiting) {
-    busyWait_ = BusyWaitSetting{milliseconds, std::move(waiting)};
+    busyWait_.milliseconds = milliseconds;
+    busyWait_.waiting = std::move(waiting);
     if (connection_)
         connection_->setBusyWait(busyWait_.milliseconds, busyWait_.waiting);
 }

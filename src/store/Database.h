@@ -42,6 +42,9 @@ enum class OnError {
 struct BusyWaitSetting {
     int milliseconds = 2000;
     std::function<void()> waiting;
+    // Called again and again while a server is being connected to (a window keeps its
+    // events going); false gives the connection up. Empty: the connection is waited for.
+    std::function<bool()> connecting;
 };
 
 // One open database file of this program, with its prepared statements.

@@ -4,11 +4,14 @@
 #include "store/FieldValue.h"
 #include "store/SqlBuilder.h"
 
+#include <QElapsedTimer>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <vector>
 
 namespace traxel {
@@ -523,7 +526,54 @@ constexpr const char* defaultConnectTimeout = "10";
 
 } // namespace
 
-PostgresConnection::PostgresConnection(const QString& location, EngineAccess access)
+namespace {
+
+// The connect timeout the session was given, in seconds (0: none).
+int connectTimeoutOf(PGconn* conn) {
+    int seconds = 0;
+    if (PQconninfoOption* options = PQconninfo(conn)) {
+        for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o)
+            if (std::strcmp(o->keyword, "connect_timeout") == 0 && o->val != nullptr)
+                seconds = std::atoi(o->val);
+        PQconninfoFree(options);
+    }
+    return seconds;
+}
+
+// Drives a connection begun by PQconnectStartParams to its end, as PQconnectdbParams
+// would, with `connecting` called between the waits; false when that gave it up or the
+// time ran out (the connection's status then says so).
+bool connectPolling(PGconn* conn, const std::function<bool()>& connecting, QString& givenUp) {
+    const int timeout = connectTimeoutOf(conn);
+    QElapsedTimer clock;
+    clock.start();
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd wait{PQsocket(conn),
+                    static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&wait, 1, 100);
+        if (ready > 0) {
+            state = PQconnectPoll(conn);
+            continue;
+        }
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (!connecting()) {
+            givenUp = QStringLiteral("подключение отменено");
+            return false;
+        }
+        if (timeout > 0 && clock.elapsed() >= timeout * 1000LL) {
+            givenUp = QStringLiteral("сервер не ответил за %1 с").arg(timeout);
+            return false;
+        }
+    }
+    return state == PGRES_POLLING_OK;
+}
+
+} // namespace
+
+PostgresConnection::PostgresConnection(const QString& location, EngineAccess access,
+                                       const std::function<bool()>& connecting)
     : access_(access) {
     const QByteArray uri = location.toUtf8();
     // The settings first: what the location itself names comes after them and wins.
@@ -545,12 +595,23 @@ PostgresConnection::PostgresConnection(const QString& location, EngineAccess acc
     values.push_back(uri.constData());
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+    // A window's connection keeps its events going and can be given up; others wait.
+    QString givenUp;
+    if (connecting) {
+        conn_ = PQconnectStartParams(keys.data(), values.data(), 1);
+        if (conn_ != nullptr && PQstatus(conn_) != CONNECTION_BAD &&
+            !connectPolling(conn_, connecting, givenUp) && givenUp.isEmpty() &&
+            PQstatus(conn_) == CONNECTION_OK)
+            givenUp = QStringLiteral("подключение не удалось");
+    } else {
+        conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+    }
     if (conn_ == nullptr)
         throw EngineException(EngineFailure{EngineErrorKind::NoMemory, {}, {}});
-    if (PQstatus(conn_) != CONNECTION_OK) {
+    if (!givenUp.isEmpty() || PQstatus(conn_) != CONNECTION_OK) {
         EngineFailure failure;
-        failure.detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        failure.detail =
+            givenUp.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : givenUp;
         failure.kind = kindOfConnectFailure(failure.detail, PQconnectionNeedsPassword(conn_) != 0);
         close();
         throw EngineException(failure);

@@ -28,8 +28,10 @@ extern const QString reconnectFailedText;
 class PostgresConnection final : public EngineConnection {
 public:
     // Connects to `location`, a libpq connection URI; ReadOnly sessions never write.
-    // Throws EngineException.
-    PostgresConnection(const QString& location, EngineAccess access);
+    // `connecting`, when given, is called while the connection is made (every tenth of a
+    // second at most); false gives it up. Throws EngineException.
+    PostgresConnection(const QString& location, EngineAccess access,
+                       const std::function<bool()>& connecting = {});
     ~PostgresConnection() override;
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
