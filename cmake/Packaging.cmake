@@ -1,5 +1,6 @@
 # `cpack -G DEB` in a build folder: traxel_VERSION_amd64.deb with both programs, the
-# desktop entry, the icon, the report file type and the help pages. Its Depends come from
+# desktop entry, the icons, the report file type, the help pages, the manual pages and
+# the bash completion. Its Depends come from
 # the programs' shared libraries (dpkg-shlibdeps).
 include(GNUInstallDirs)
 
@@ -21,6 +22,20 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
               ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${TRAXEL_PACKAGE_DOCDIR})
 
+# The manual pages, compressed as Debian keeps them, and the bash completion of traxel-cli.
+foreach(page traxel.1 traxel-cli.1)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/${page}.gz
+    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/man/${page} >
+            ${PROJECT_BINARY_DIR}/packaging/${page}.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/man/${page}
+    COMMENT "Compressing the manual page ${page}")
+  list(APPEND traxel_manual_pages ${PROJECT_BINARY_DIR}/packaging/${page}.gz)
+endforeach()
+add_custom_target(traxel_manual_pages ALL DEPENDS ${traxel_manual_pages})
+install(FILES ${traxel_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/traxel-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME traxel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -41,6 +56,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The workbooks' rows and name columns are measured for the widths of Calibri, their font,
-# which LibreOffice shows with Carlito; libreoffice-calc alone does not bring it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc | gnumeric, fonts-crosextra-carlito")
+# which LibreOffice shows with Carlito; libreoffice-calc alone does not bring it. Gnumeric
+# prints the workbooks badly (blank pages after manual page breaks, an assertion on merged
+# cells): it is not recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc, fonts-crosextra-carlito")
 include(CPack)

@@ -67,10 +67,10 @@ QString activate(GraphSelection& s, const std::vector<int>& tkgs, const std::vec
     const GraphContent& c = s.content();
     for (int i : tkgs)
         if (i < 0 || i >= c.entryCount())
-            return QStringLiteral("no trunk group entry at position %1").arg(i);
+            return QStringLiteral("нет транкгруппы с позицией %1").arg(i);
     for (int p : params)
         if (p < 0 || p >= ogParamCount)
-            return QStringLiteral("no parameter %1").arg(p);
+            return QStringLiteral("нет параметра %1").arg(p);
     std::fill(s.active.begin(), s.active.end(), false);
     for (int i : tkgs)
         for (int p : params)
@@ -132,14 +132,14 @@ QString loadJob(TDataModule1& dm, const JobChoice& job, const CommandLine& line,
     const std::vector<StoredJob> jobs = dm.catalogue().jobs();
     const StoredJob* chosen = findJob(jobs, job);
     if (!chosen)
-        return QStringLiteral("no job %1").arg(line.value(QStringLiteral("job")));
+        return QStringLiteral("нет сохранённого задания %1").arg(line.value(QStringLiteral("job")));
     const int measIdx = chosen->measIdx;
     const std::vector<GraphPeriod> periods = dm.catalogue().recordingPeriods(measIdx);
     if (from > to)
         return wrongPeriodText;
     const auto size = static_cast<long long>(periods.size());
     if (from >= size || to >= size)
-        return QStringLiteral("no recording date at position %1").arg(from >= size ? from : to);
+        return QStringLiteral("нет даты записи с позицией %1").arg(from >= size ? from : to);
     content = loadStoredJobContent(dm, measIdx, periods, from, to, palette);
     return QString();
 }
@@ -159,17 +159,18 @@ int runChart(const QStringList& args) {
         return exitCode;
     if (!line->positional.isEmpty())
         return usageFailure(commandName,
-                            QStringLiteral("unexpected argument ") + line->positional.front());
+                            QStringLiteral("лишний аргумент ") + line->positional.front());
     const bool fileMode = line->has(QStringLiteral("report"));
     if (fileMode == line->has(QStringLiteral("job")))
-        return usageFailure(commandName, QStringLiteral("either --job or --report is needed"));
+        return usageFailure(commandName, QStringLiteral("нужен --job или --report"));
     if (fileMode && (line->has(QStringLiteral("from")) || line->has(QStringLiteral("to"))))
-        return usageFailure(commandName, QStringLiteral("--from and --to go with --job"));
+        return usageFailure(commandName, QStringLiteral("--from и --to задаются вместе с --job"));
     const QString out = line->value(QStringLiteral("out"));
     const bool json = out.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
     if (!json && !out.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) &&
         !out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        return usageFailure(commandName, QStringLiteral("--out needs a .png, .pdf or .json file"));
+        return usageFailure(commandName,
+                            QStringLiteral("--out требует файла .png, .pdf или .json"));
     std::optional<JobChoice> job;
     QString error;
     const auto from = integerOption(*line, QStringLiteral("from"), 0, 0, 1 << 30, error);
@@ -189,16 +190,15 @@ int runChart(const QStringList& args) {
                                    ? line->value(QStringLiteral("params")).trimmed()
                                    : QStringLiteral("1");
     const bool allTkgs = tkgsText == u"all";
-    std::optional<std::vector<int>> tkgs =
-        positionListOption(allTkgs ? QString() : tkgsText, 0, error);
+    std::optional<std::vector<int>> tkgs = positionListOption(tkgsText, 0, error);
     const std::optional<std::vector<int>> params =
         positionListOption(paramsText, ogParamCount, error);
     if (!tkgs || !params)
         return usageFailure(commandName, error);
     if ((allTkgs || tkgs->size() > 1) && params->size() > 1)
         return usageFailure(commandName,
-                            QStringLiteral("several entries take one parameter, several "
-                                           "parameters one entry"));
+                            QStringLiteral("к нескольким транкгруппам — один параметр, к "
+                                           "нескольким параметрам — одна транкгруппа"));
 
     // Reading only: the file is never created or changed; a report needs none.
     const std::unique_ptr<TDataModule1> dm =
@@ -244,7 +244,8 @@ int runChart(const QStringList& args) {
 #ifdef TRAXEL_CLI_CHARTS
             writeChartFile(content, selection, out);
 #else
-            return failure(commandName, QStringLiteral("this build draws no charts; use .json"));
+            return failure(commandName,
+                           QStringLiteral("эта сборка не рисует графики: используйте .json"));
 #endif
         }
     } catch (const EFileWriteError& fault) {

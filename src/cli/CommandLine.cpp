@@ -1,16 +1,26 @@
 #include "cli/CommandLine.h"
 
+#include "common/FileNames.h"
+#include "store/DatabaseLocation.h"
+
+#include <cerrno>
 #include <cstdio>
 
 namespace traxel::cli {
 
 std::optional<CommandLine> parseCommandLine(const QStringList& args,
-                                            const QStringList& valueOptions, QString& error) {
+                                            const QStringList& valueOptions, QString& error,
+                                            const QStringList& flagOptions) {
     CommandLine line;
     bool onlyPositional = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (onlyPositional || !arg.startsWith(u'-') || arg == u"-") {
+            // Every argument names a file: an empty one is a slip of a script.
+            if (arg.isEmpty()) {
+                error = QStringLiteral("пустое имя файла");
+                return std::nullopt;
+            }
             line.positional << arg;
             continue;
         }
@@ -30,19 +40,20 @@ std::optional<CommandLine> parseCommandLine(const QStringList& args,
             name.truncate(eq);
             hasValue = true;
         }
-        if (!valueOptions.contains(name)) {
-            error = QStringLiteral("unknown option %1").arg(arg);
+        const bool flag = flagOptions.contains(name) && !hasValue;
+        if (!valueOptions.contains(name) && !flag) {
+            error = QStringLiteral("неизвестный параметр %1").arg(arg);
             return std::nullopt;
         }
-        if (!hasValue) {
+        if (!hasValue && !flag) {
             if (i + 1 >= args.size()) {
-                error = QStringLiteral("option --%1 needs a value").arg(name);
+                error = QStringLiteral("параметру --%1 нужно значение").arg(name);
                 return std::nullopt;
             }
             value = args[++i];
         }
         if (line.values.contains(name)) {
-            error = QStringLiteral("option --%1 given twice").arg(name);
+            error = QStringLiteral("параметр --%1 задан дважды").arg(name);
             return std::nullopt;
         }
         line.values.insert(name, value);
@@ -58,7 +69,7 @@ std::optional<long long> integerOption(const CommandLine& line, const QString& n
     bool ok = false;
     const long long value = line.value(name).toLongLong(&ok);
     if (!ok || value < low || value > high) {
-        error = QStringLiteral("--%1 must be a whole number from %2 to %3, not '%4'")
+        error = QStringLiteral("--%1 должен быть целым числом от %2 до %3, а не '%4'")
                     .arg(name)
                     .arg(low)
                     .arg(high)
@@ -71,14 +82,32 @@ std::optional<long long> integerOption(const CommandLine& line, const QString& n
 namespace {
 
 void write(std::FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    writeStream(stream, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void print(std::FILE* stream, const QString& text) {
-    write(stream, text.toUtf8() + '\n');
+    // A file name that is no UTF-8 is shown with its bytes escaped.
+    write(stream, shownPath(text).toUtf8() + '\n');
 }
 
 } // namespace
+
+int& firstOutputErrorNumber() {
+    // The stream's error flag is the process's own; this keeps the reason beside it, as
+    // later calls change errno.
+    static int errorNumber = 0;
+    return errorNumber;
+}
+
+void writeStream(std::FILE* stream, const char* data, std::size_t size) {
+    if (std::fwrite(data, 1, size, stream) != size && stream == stdout &&
+        firstOutputErrorNumber() == 0)
+        firstOutputErrorNumber() = errno;
+}
+
+int outputErrorNumber() {
+    return firstOutputErrorNumber();
+}
 
 void printOut(const QString& text) {
     print(stdout, text);
@@ -92,9 +121,9 @@ void writeOut(const QByteArray& bytes) {
 
 std::optional<CommandLine> parseCommand(const QString& command, const QStringList& args,
                                         const QStringList& valueOptions, const char* helpText,
-                                        int& exitCode) {
+                                        int& exitCode, const QStringList& flagOptions) {
     QString error;
-    std::optional<CommandLine> line = parseCommandLine(args, valueOptions, error);
+    std::optional<CommandLine> line = parseCommandLine(args, valueOptions, error, flagOptions);
     if (!line) {
         exitCode = usageFailure(command, error);
         return std::nullopt;
@@ -111,28 +140,33 @@ std::optional<CommandLine> parseCommand(const QString& command, const QStringLis
 }
 
 int failure(const QString& command, const QString& message) {
-    // One line, whatever line breaks the message has.
-    QString oneLine = message.simplified();
+    // One line, whatever line breaks the message has, and never a password in it.
+    QString oneLine = withoutPasswords(message.simplified());
     printErr(QStringLiteral("traxel-cli %1: %2").arg(command, oneLine));
     return 1;
 }
 
+QString cutOffWarning(const QString& path, qint64 unread) {
+    return QStringLiteral("предупреждение: файл %1 обрезан: последние %2 байт не составляют "
+                          "целой записи и не прочитаны")
+        .arg(path)
+        .arg(unread);
+}
+
 void warnIfCutOff(const QString& command, const QString& path, qint64 unread) {
     if (unread > 0)
-        printErr(QStringLiteral("traxel-cli %1: warning: %2 is cut off: the last %3 bytes do not "
-                                "make a whole block and were not read")
-                     .arg(command, path)
-                     .arg(unread));
+        printErr(QStringLiteral("traxel-cli %1: ").arg(command) + cutOffWarning(path, unread));
 }
 
 int usageFailure(const QString& command, const QString& message) {
-    printErr(QStringLiteral("traxel-cli %1: %2 (see traxel-cli %1 --help)").arg(command, message));
+    printErr(QStringLiteral("traxel-cli %1: %2 (см. traxel-cli %1 --help)").arg(command, message));
     return 2;
 }
 
 } // namespace traxel::cli
 
 #include "common/Errors.h"
+#include "common/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -141,11 +175,12 @@ namespace traxel::cli {
 
 int readFile(const QString& command, const QString& path,
              const std::function<void(QIODevice&)>& read) {
-    if (QFileInfo(path).isDir())
-        return failure(command, path + QStringLiteral(": Is a directory"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(command, path + QStringLiteral(": ") + file.errorString());
+    if (isFolderPath(path))
+        return failure(command, path + QStringLiteral(": это папка, а не файл"));
+    QFile file;
+    if (!openForReading(file, path))
+        return failure(command,
+                       path + QStringLiteral(": ") + fileReadReason(path, file.errorString()));
     try {
         read(file);
     } catch (const AppError& error) {

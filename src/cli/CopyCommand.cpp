@@ -49,18 +49,20 @@ int runCopy(const QStringList& args) {
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(commandName,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     for (const QString& option : {QStringLiteral("from"), QStringLiteral("to")}) {
         if (!line->has(option))
-            return usageFailure(commandName, QStringLiteral("--%1 is missing").arg(option));
+            return usageFailure(commandName, QStringLiteral("не задан --%1").arg(option));
     }
     const std::unique_ptr<TDataModule1> source = openDatabaseNamedBy(
         commandName, *line, QStringLiteral("from"), OpenMode::ReadOnly, exitCode);
     if (!source)
         return exitCode;
-    const std::unique_ptr<TDataModule1> target = openDatabaseNamedBy(
-        commandName, *line, QStringLiteral("to"), OpenMode::ReadWrite, exitCode);
+    const CreatedDatabaseFile created(databaseFileNamedBy(*line, QStringLiteral("to")));
+    std::unique_ptr<TDataModule1> target =
+        openDatabaseNamedBy(commandName, *line, QStringLiteral("to"), OpenMode::ReadWrite, exitCode,
+                            false, NewDatabaseFile::Allowed);
     if (!target)
         return exitCode;
     const std::unique_ptr<Progress> progress = makeProgress();
@@ -72,14 +74,16 @@ int runCopy(const QStringList& args) {
         try {
             counts = copyDatabase(source->database(), target->database(), *progress);
         } catch (const std::exception& error) {
+            target.reset();
+            created.remove();
             return failure(commandName, errorBoxText(error));
         }
     }
     printOut(copiedText(counts));
     if (counts.marksRebuilt)
-        printErr(QStringLiteral("traxel-cli copy: warning: the marks of trunk groups with both "
-                                "directions did not hold in the source; the copy's were made "
-                                "again from its rows"));
+        printErr(QStringLiteral("traxel-cli copy: предупреждение: отметки транкгрупп с двумя "
+                                "направлениями в источнике не сходились; в копии они "
+                                "построены заново по её строкам"));
     return 0;
 }
 

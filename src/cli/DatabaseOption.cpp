@@ -1,10 +1,12 @@
 #include "cli/DatabaseOption.h"
 
 #include "common/Errors.h"
+#include "common/FileNames.h"
 #include "common/Progress.h"
 #include "store/DataModule.h"
 #include "store/DatabaseLocation.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
@@ -73,20 +75,41 @@ QStringList databaseOptionNames() {
     return {QStringLiteral("db"), QStringLiteral("wait")};
 }
 
+QString databaseFileNamedBy(const CommandLine& line, const QString& option) {
+    if (!line.has(option) && qEnvironmentVariableIsEmpty("HOME"))
+        return {}; // no file of the program's own: opening it fails and says why
+    const QString location =
+        line.has(option) ? line.value(option) : TDataModule1::defaultDatabasePath();
+    return isServerLocation(location) ? QString() : location;
+}
+
+CreatedDatabaseFile::CreatedDatabaseFile(const QString& file) {
+    if (!file.isEmpty() && !pathExists(file) && !QFileInfo(file).isSymLink())
+        file_ = file;
+}
+
+void CreatedDatabaseFile::remove() const {
+    if (file_.isEmpty())
+        return;
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""})
+        removeFileAt(file_ + QString::fromLatin1(suffix));
+}
+
 std::unique_ptr<TDataModule1> openDatabaseOption(const QString& command, const CommandLine& line,
                                                  OpenMode mode, int& exitCode,
-                                                 bool scratchWhenMissing) {
+                                                 bool scratchWhenMissing, NewDatabaseFile newFile) {
     return openDatabaseNamedBy(command, line, QStringLiteral("db"), mode, exitCode,
-                               scratchWhenMissing);
+                               scratchWhenMissing, newFile);
 }
 
 std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const CommandLine& line,
                                                   const QString& option, OpenMode mode,
-                                                  int& exitCode, bool scratchWhenMissing) {
+                                                  int& exitCode, bool scratchWhenMissing,
+                                                  NewDatabaseFile newFile) {
     QString databasePath = line.value(option);
     if (line.has(option) && databasePath.isEmpty()) {
         exitCode = usageFailure(
-            command, QStringLiteral("--%1 needs a file name or a server URI").arg(option));
+            command, QStringLiteral("--%1 требует имени файла или адреса сервера").arg(option));
         return nullptr;
     }
     QString error;
@@ -96,18 +119,29 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
         exitCode = usageFailure(command, error);
         return nullptr;
     }
-    if (databasePath.isEmpty())
-        databasePath = TDataModule1::defaultDatabasePath();
-    if (scratchWhenMissing && !isServerLocation(databasePath) && !QFileInfo::exists(databasePath))
+    if (databasePath.isEmpty()) {
+        try {
+            databasePath = TDataModule1::defaultDatabasePath();
+        } catch (const std::exception& noHome) {
+            exitCode = failure(command, errorBoxText(noHome));
+            return nullptr;
+        }
+    }
+    if (scratchWhenMissing && !isServerLocation(databasePath) && !pathExists(databasePath))
         mode = OpenMode::Scratch;
     // Never a password in a message.
     const QString shownName = locationDisplayName(databasePath);
+    if (mode == OpenMode::ReadWrite && newFile == NewDatabaseFile::Refused &&
+        !isServerLocation(databasePath) && !pathExists(databasePath)) {
+        exitCode = failure(command, QStringLiteral("нет такой базы данных: ") + shownName);
+        return nullptr;
+    }
     BusyWaitSetting wait;
     wait.milliseconds = static_cast<int>(*waitSeconds * 1000);
     const long long seconds = *waitSeconds;
     wait.waiting = [command, shownName, seconds] {
-        printErr(QStringLiteral("traxel-cli %1: another program is writing to %2; waiting "
-                                "up to %3 s")
+        printErr(QStringLiteral("traxel-cli %1: в базу данных %2 пишет другая программа; "
+                                "ожидание до %3 с")
                      .arg(command, shownName)
                      .arg(seconds));
     };
@@ -118,8 +152,8 @@ std::unique_ptr<TDataModule1> openDatabaseNamedBy(const QString& command, const 
         const QString reason = errorBoxText(openError);
         exitCode = failure(command, reason.contains(shownName)
                                         ? reason
-                                        : QStringLiteral("cannot open the database ") + shownName +
-                                              QStringLiteral(": ") + reason);
+                                        : QStringLiteral("не удаётся открыть базу данных ") +
+                                              shownName + QStringLiteral(": ") + reason);
         return nullptr;
     }
 }
@@ -133,7 +167,7 @@ std::unique_ptr<TDataModule1> openDatabaseOnlyCommand(const QString& command,
         return nullptr;
     if (!line->positional.isEmpty()) {
         exitCode = usageFailure(
-            command, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+            command, QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
         return nullptr;
     }
     return openDatabaseOption(command, *line, OpenMode::ReadOnly, exitCode);

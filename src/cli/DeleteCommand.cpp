@@ -5,6 +5,8 @@
 #include "cli/Commands.h"
 #include "cli/DatabaseOption.h"
 #include "cli/JobOption.h"
+#include "cli/JsonText.h"
+#include "cli/TableCountsJson.h"
 #include "common/DateTime.h"
 #include "common/Errors.h"
 #include "common/Progress.h"
@@ -23,6 +25,7 @@ namespace {
 const char* const deleteUsage =
     "Usage: traxel-cli delete [--db DATABASE] [--wait SECONDS] --job SEQ[@YYYY-MM-DD][/MSTID]\n"
     "                         [--date YYYY-MM-DD[@HH:MM:SS] | --period I] [--start HH:MM:SS]\n"
+    "                         [--json]\n"
     "\n"
     "Deletes stored data as the deletion dialog of the database explorer does, without\n"
     "asking: the whole job; with --date, its recording period of that date (and start\n"
@@ -39,6 +42,9 @@ const char* const deleteUsage =
     "                    a recording period of the job by its date (and start time)\n"
     "  --period I        a recording period of the job by its position\n"
     "  --start HH:MM:SS  an output period of that recording period\n"
+    "  --json            print {\"removed\": {\"Meas\": n, \"ExchName\", \"RecPrd\", \"Objects\",\n"
+    "                    \"OGData\", \"INCData\", \"TKGMNEM\"}} instead of the line; nothing on\n"
+    "                    stdout when the deletion fails\n"
     "  --help            this text\n"
     "\n"
     "Prints one line: \"removed Meas 1, ExchName 0, RecPrd 7, ...\". Exit status 1 when\n"
@@ -110,14 +116,14 @@ int runDelete(const QStringList& args) {
         commandName, args,
         databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("date"),
                                             QStringLiteral("period"), QStringLiteral("start")},
-        deleteUsage, exitCode);
+        deleteUsage, exitCode, {QStringLiteral("json")});
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
         return usageFailure(commandName,
-                            QStringLiteral("unexpected argument ") + line->positional.front());
+                            QStringLiteral("лишний аргумент ") + line->positional.front());
     if (!line->has(QStringLiteral("job")))
-        return usageFailure(commandName, QStringLiteral("--job is required"));
+        return usageFailure(commandName, QStringLiteral("не задан --job"));
     QString error;
     const std::optional<JobChoice> job = parseJobChoice(line->value(QStringLiteral("job")), error);
     if (!job)
@@ -129,20 +135,20 @@ int runDelete(const QStringList& args) {
     std::optional<PeriodDate> periodDate;
     if (line->has(QStringLiteral("date"))) {
         if (line->has(QStringLiteral("period")))
-            return usageFailure(commandName, QStringLiteral("--date and --period both choose a "
-                                                            "recording period: give one"));
+            return usageFailure(commandName, QStringLiteral("--date и --period оба выбирают период "
+                                                            "записи: задайте один"));
         periodDate = parsePeriodDate(line->value(QStringLiteral("date")));
         if (!periodDate)
-            return usageFailure(commandName,
-                                QStringLiteral("--date takes YYYY-MM-DD or YYYY-MM-DD@HH:MM:SS"));
+            return usageFailure(
+                commandName, QStringLiteral("--date принимает ГГГГ-ММ-ДД или ГГГГ-ММ-ДД@ЧЧ:ММ:СС"));
     }
     std::optional<TDateTime> start;
     if (line->has(QStringLiteral("start"))) {
         if (!line->has(QStringLiteral("period")) && !periodDate)
-            return usageFailure(commandName, QStringLiteral("--start needs --date or --period"));
+            return usageFailure(commandName, QStringLiteral("--start требует --date или --period"));
         start = parseTimeOfDay(line->value(QStringLiteral("start")));
         if (!start)
-            return usageFailure(commandName, QStringLiteral("--start takes HH:MM:SS"));
+            return usageFailure(commandName, QStringLiteral("--start принимает ЧЧ:ММ:СС"));
     }
     std::unique_ptr<TDataModule1> dm =
         openDatabaseOption(commandName, *line, OpenMode::ReadWrite, exitCode);
@@ -155,14 +161,14 @@ int runDelete(const QStringList& args) {
             TargetSearch search(*dm);
             const std::optional<int> measIdx = search.job(*job);
             if (!measIdx)
-                return failure(commandName, QStringLiteral("no stored job ") +
+                return failure(commandName, QStringLiteral("нет сохранённого задания ") +
                                                 line->value(QStringLiteral("job")));
             std::optional<int> recPrdIdx;
             if (*position >= 0) {
                 recPrdIdx = search.period(*measIdx, *position);
                 if (!recPrdIdx)
                     return failure(commandName,
-                                   QStringLiteral("the job has no recording period at position ") +
+                                   QStringLiteral("у задания нет периода записи с позицией ") +
                                        QString::number(*position));
             }
             if (periodDate) {
@@ -171,30 +177,37 @@ int runDelete(const QStringList& args) {
                 const QString dateText = line->value(QStringLiteral("date"));
                 if (periods.empty())
                     return failure(commandName,
-                                   QStringLiteral("the job has no recording period of ") +
-                                       dateText);
+                                   QStringLiteral("у задания нет периода записи за ") + dateText);
                 if (periods.size() > 1)
                     return failure(commandName,
-                                   QStringLiteral("the job has %1 recording periods of %2; give "
-                                                  "its start as --date %2@HH:MM:SS")
+                                   QStringLiteral("у задания %1 периодов записи за %2; укажите "
+                                                  "начало: --date %2@ЧЧ:ММ:СС")
                                        .arg(periods.size())
                                        .arg(dateText));
                 recPrdIdx = periods.front();
             }
             if (start && !search.hasOutputPeriod(recPrdIdx.value_or(0), *start))
-                return failure(commandName, QStringLiteral("the recording period has no output "
-                                                           "period starting at ") +
+                return failure(commandName, QStringLiteral("в периоде записи нет периода вывода, "
+                                                           "начинающегося в ") +
                                                 line->value(QStringLiteral("start")));
             target = deletionTarget(*measIdx, recPrdIdx, start);
         }
         const DeletionLevel level = lowestLevel(target);
         const std::unique_ptr<Progress> progress = makeProgress();
         const DeletionOutcome outcome = deleteStoredData(*dm, level, target, *progress);
-        printOut(QStringLiteral("removed ") + tableCountsText(outcome.removed));
+        if (line->has(QStringLiteral("json"))) {
+            JsonText json;
+            json.beginObject().key("removed");
+            tableCountsJson(json, outcome.removed);
+            json.endObject();
+            writeOut(json.bytes() + '\n');
+        } else {
+            printOut(QStringLiteral("removed ") + tableCountsText(outcome.removed));
+        }
         return 0;
     } catch (const std::exception& e) {
         return failure(commandName,
-                       QStringLiteral("deleting stopped, nothing was deleted: ") + errorBoxText(e));
+                       QStringLiteral("удаление прервано, ничего не удалено: ") + errorBoxText(e));
     }
 }
 

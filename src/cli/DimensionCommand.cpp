@@ -197,7 +197,7 @@ std::optional<double> fractionOption(const CommandLine& line, const QString& nam
     bool ok = false;
     const double value = line.value(name).toDouble(&ok);
     if (!ok) {
-        error = QStringLiteral("--%1 takes a number such as 0.01, not '%2'")
+        error = QStringLiteral("--%1 принимает число, например 0.01, а не '%2'")
                     .arg(name, line.value(name));
         return std::nullopt;
     }
@@ -219,15 +219,15 @@ int runDimension(const QStringList& args) {
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(commandName,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     if (!line->has(QStringLiteral("job")))
-        return usageFailure(commandName, QStringLiteral("--job is required"));
+        return usageFailure(commandName, QStringLiteral("не задан --job"));
     const QString out = line->value(QStringLiteral("out"));
     const bool workbook = out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
     if (line->has(QStringLiteral("out")) && !workbook &&
         !out.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
-        return usageFailure(commandName, QStringLiteral("--out needs a .json or .xlsx file"));
+        return usageFailure(commandName, QStringLiteral("--out требует файла .json или .xlsx"));
     const QString tkgsText = line->has(QStringLiteral("tkgs")) ? line->value(QStringLiteral("tkgs"))
                                                                : QStringLiteral("all");
     QString error;
@@ -265,6 +265,16 @@ int runDimension(const QStringList& args) {
         const ExportProgress shown = progressShownBy(*progress);
         if (workbook) {
             const ExportOutcome outcome = exportDimensioning(*dm, request, shown);
+            // After a fault the file that was there stays.
+            if (!outcome.complete()) {
+                progress->close();
+                return outcome.stopped()
+                           ? failure(commandName,
+                                     outcome.runFault + QStringLiteral(": ") + outcome.runError)
+                           : failure(commandName, outcome.sheetFaults.front().routine +
+                                                      QStringLiteral(": ") +
+                                                      outcome.sheetFaults.front().error);
+            }
             try {
                 writeWorkbookFile(outcome.workbook, out, ExistingFile::Replace);
             } catch (const EWorkbookWriteError&) {
@@ -272,9 +282,6 @@ int runDimension(const QStringList& args) {
                 throw;
             }
             progress->close();
-            if (outcome.stopped())
-                return failure(commandName,
-                               outcome.runFault + QStringLiteral(": ") + outcome.runError);
             printOut(out + QStringLiteral(": wrote sheets %1").arg(outcome.workbook.sheetCount()));
             return 0;
         }

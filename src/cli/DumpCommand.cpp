@@ -202,7 +202,7 @@ int runDump(const QStringList& args) {
     if (!line)
         return exitCode;
     if (line->positional.size() != 1)
-        return usageFailure(command, QStringLiteral("one report file expected"));
+        return usageFailure(command, QStringLiteral("нужен один файл измерений"));
     const QString& reportName = line->positional.front();
     // The file is read twice: its structure first, which checks all of it before anything
     // is printed, then its counters a recording period at a time.
@@ -229,7 +229,7 @@ int runDump(const QStringList& args) {
         return code;
     if (empty)
         return noTrunkGroupReport(command, reportName);
-    return 0;
+    return unread > 0 ? 3 : 0;
 }
 
 } // namespace traxel::cli

@@ -47,7 +47,7 @@ const char* const exportUsage =
     "  --tkg K            table: the trunk group (positions of \"tkgs\")\n"
     "  --tkgs LIST        day, period: positions of \"tkgs\"; bothway: positions of\n"
     "                     \"bothway\"; 'all' (default) or positions such as 0,3,5\n"
-    "  --params LIST      'all' (default), positions such as 0,2,5, or \"\" for none\n"
+    "  --params LIST      'all' (default) or positions such as 0,2,5\n"
     "  --anal occ|cocc    day, period, bothway: the analysed parameter, occupancy\n"
     "                     (default) or conversation occupancy\n"
     "  --caption TEXT     the heading (default: the window's, \"Данные по качеству \" or\n"
@@ -87,12 +87,12 @@ int runExport(const QStringList& args) {
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(commandName,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     for (const char* required : {"job", "from", "to", "kind", "out"})
         if (!line->has(QString::fromLatin1(required)))
-            return usageFailure(
-                commandName, QStringLiteral("--%1 is required").arg(QString::fromLatin1(required)));
+            return usageFailure(commandName,
+                                QStringLiteral("не задан --%1").arg(QString::fromLatin1(required)));
     const QString kindName = line->value(QStringLiteral("kind"));
     const KindInfo* kind = nullptr;
     for (const KindInfo& k : kinds)
@@ -101,22 +101,22 @@ int runExport(const QStringList& args) {
     if (!kind)
         return usageFailure(
             commandName,
-            QStringLiteral("--kind takes table, day, period or bothway, not '%1'").arg(kindName));
+            QStringLiteral("--kind принимает table, day, period или bothway, а не '%1'")
+                .arg(kindName));
     const bool table = kind->kind == ExportKind::Table;
     for (const char* option : {"tkgs", "anal"})
         if (table && line->has(QString::fromLatin1(option)))
-            return usageFailure(
-                commandName,
-                QStringLiteral("--%1 is not for --kind table").arg(QString::fromLatin1(option)));
+            return usageFailure(commandName, QStringLiteral("--%1 не задаётся для --kind table")
+                                                 .arg(QString::fromLatin1(option)));
     if (!table && line->has(QStringLiteral("tkg")))
         return usageFailure(commandName,
-                            QStringLiteral("--tkg is for --kind table; the others take --tkgs"));
+                            QStringLiteral("--tkg — для --kind table, остальным нужен --tkgs"));
     int analysed = 0;
     if (line->has(QStringLiteral("anal"))) {
         const QString anal = line->value(QStringLiteral("anal"));
         if (anal != u"occ" && anal != u"cocc")
-            return usageFailure(commandName,
-                                QStringLiteral("--anal takes occ or cocc, not '%1'").arg(anal));
+            return usageFailure(
+                commandName, QStringLiteral("--anal принимает occ или cocc, а не '%1'").arg(anal));
         analysed = anal == u"cocc" ? 1 : 0;
     }
     const QString tkgsText = line->has(QStringLiteral("tkgs")) ? line->value(QStringLiteral("tkgs"))
@@ -132,10 +132,10 @@ int runExport(const QStringList& args) {
     if (!span || !tkg || !parameters || !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
     if (kind->kind == ExportKind::Table && !line->has(QStringLiteral("tkg")))
-        return usageFailure(commandName, QStringLiteral("--tkg is required with --kind table"));
+        return usageFailure(commandName, QStringLiteral("для --kind table нужен --tkg"));
     const QString out = line->value(QStringLiteral("out"));
     if (!out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        return usageFailure(commandName, QStringLiteral("--out needs a .xlsx file"));
+        return usageFailure(commandName, QStringLiteral("--out требует файла .xlsx"));
 
     std::unique_ptr<TDataModule1> dm =
         openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
@@ -169,24 +169,26 @@ int runExport(const QStringList& args) {
         progress->show();
         const ExportOutcome outcome =
             exporterOf(kind->kind)(*dm, request, progressShownBy(*progress));
-        progress->setStatusText(formingStatusText);
-        try {
+        // Only a whole workbook takes the place of the file: after a fault the old one stays.
+        if (outcome.complete()) {
+            progress->setStatusText(formingStatusText);
+            const ProgressScope closing(*progress);
             writeWorkbookFile(outcome.workbook, out, ExistingFile::Replace);
-        } catch (const EWorkbookWriteError&) {
-            progress->close();
-            throw;
         }
         progress->close();
         for (const SheetFault& fault : outcome.sheetFaults)
-            printErr(QStringLiteral("traxel-cli export: sheet %1 \"%2\" is incomplete: %3: %4")
-                         .arg(fault.sheet)
-                         .arg(fault.sheetName, fault.routine, fault.error));
+            printErr(
+                QStringLiteral("traxel-cli export: лист %1 \"%2\" заполнен не до конца: %3: %4")
+                    .arg(fault.sheet)
+                    .arg(fault.sheetName, fault.routine, fault.error));
         if (outcome.stopped())
-            printErr(QStringLiteral("traxel-cli export: the export stopped: %1: %2")
+            printErr(QStringLiteral("traxel-cli export: экспорт прерван: %1: %2")
                          .arg(outcome.runFault, outcome.runError));
-        printOut(out + QStringLiteral(": wrote sheets %1").arg(outcome.workbook.sheetCount()) +
-                 (outcome.complete() ? QString() : QStringLiteral(", some of them incomplete")));
-        return outcome.complete() ? 0 : 1;
+        if (!outcome.complete())
+            return failure(commandName,
+                           out + QStringLiteral(": книга не записана, прежний файл оставлен"));
+        printOut(out + QStringLiteral(": wrote sheets %1").arg(outcome.workbook.sheetCount()));
+        return 0;
     } catch (const std::exception& fault) {
         return failure(commandName, errorBoxText(fault));
     }

@@ -61,10 +61,10 @@ int runGen(const QStringList& args) {
         return exitCode;
     QString error;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            command, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(command,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     if (!line->has(QStringLiteral("out")) || line->value(QStringLiteral("out")).isEmpty())
-        return usageFailure(command, QStringLiteral("--out DIR is required"));
+        return usageFailure(command, QStringLiteral("не задан --out ПАПКА"));
 
     ReportGeneratorOptions options;
     const auto tkgs = integerOption(*line, QStringLiteral("tkgs"), 20, 1, 64535, error);
@@ -114,7 +114,7 @@ int runGen(const QStringList& args) {
     if (*seq + *jobs - 1 > 65535)
         return usageFailure(command, QStringLiteral("--seq and --jobs number jobs beyond 65535"));
     if (*jobs > *tkgs)
-        return usageFailure(command, QStringLiteral("--jobs cannot exceed --tkgs"));
+        return usageFailure(command, QStringLiteral("--jobs не может быть больше --tkgs"));
     options.trunkGroups = static_cast<int>(*tkgs);
     options.days = static_cast<int>(*days);
     options.periodMinutes = static_cast<int>(*minutes);
@@ -125,7 +125,7 @@ int runGen(const QStringList& args) {
 
     const QString dir = line->value(QStringLiteral("out"));
     if (!QDir().mkpath(dir))
-        return failure(command, dir + QStringLiteral(": cannot create the folder"));
+        return failure(command, dir + QStringLiteral(": не удаётся создать папку"));
     try {
         const QString report = QDir(dir).filePath(QStringLiteral("report.mea"));
         const QString names = QDir(dir).filePath(QStringLiteral("160.s12"));

@@ -21,8 +21,8 @@ std::optional<JobChoice> parseJobChoice(const QString& text, QString& error) {
         choice.date = parseStoredDate(parts.back());
     if (!ok || !number || parts.size() > 2 || choice.seqNbr < 0 ||
         (parts.size() == 2 && !choice.date)) {
-        error = QStringLiteral("--job takes SEQ, SEQ@YYYY-MM-DD, SEQ/MSTID or "
-                               "SEQ@YYYY-MM-DD/MSTID, not '%1'")
+        error = QStringLiteral("--job принимает НОМЕР, НОМЕР@ГГГГ-ММ-ДД, НОМЕР/MSTID или "
+                               "НОМЕР@ГГГГ-ММ-ДД/MSTID, а не '%1'")
                     .arg(text);
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "cli/JsonText.h"
 
+#include "cli/CommandLine.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,8 +15,7 @@ constexpr std::size_t piece = 1 << 18;
 } // namespace
 
 JsonText::JsonText(std::FILE* stream)
-    : sink_([stream](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }) {
-}
+    : sink_([stream](std::string_view text) { writeStream(stream, text.data(), text.size()); }) {}
 
 void JsonText::grow(std::size_t count) {
     // Written in pieces, the text needs room for a piece and the value that ends it: made

@@ -24,7 +24,7 @@ int runNames(const QStringList& args) {
     if (!line)
         return exitCode;
     if (line->positional.size() != 1)
-        return usageFailure(command, QStringLiteral("one mnemonic file expected"));
+        return usageFailure(command, QStringLiteral("нужен один файл имён"));
     M_Tkg_Mnem_List names;
     const int code = readFile(command, line->positional.front(), [&](QIODevice& file) {
         SilentProgress progress;

@@ -14,14 +14,16 @@ std::optional<std::vector<int>> positionListOption(const QString& text, int coun
             positions.push_back(i);
         return positions;
     }
-    if (text.isEmpty())
-        return positions;
+    if (text.trimmed().isEmpty()) {
+        error = QStringLiteral("пустой список: укажите all или позиции, например 0,3,5");
+        return std::nullopt;
+    }
     for (const QString& part : text.split(QChar(u','))) {
         bool ok = false;
         const int position = part.trimmed().toInt(&ok);
         if (!ok || position < 0) {
-            error =
-                QStringLiteral("a list takes 'all' or positions such as 0,3,5, not '%1'").arg(text);
+            error = QStringLiteral("список принимает 'all' или позиции, например 0,3,5, а не '%1'")
+                        .arg(text);
             return std::nullopt;
         }
         positions.push_back(position);
@@ -59,7 +61,8 @@ std::optional<ExportRequest> spanRequest(TDataModule1& dataModule, const JobSpan
 }
 
 int noStoredJobFailure(const QString& command, const CommandLine& line) {
-    return failure(command, QStringLiteral("no stored job ") + line.value(QStringLiteral("job")));
+    return failure(command,
+                   QStringLiteral("нет сохранённого задания ") + line.value(QStringLiteral("job")));
 }
 
 JobLists jobLists(TDataModule1& dataModule, int measIdx) {

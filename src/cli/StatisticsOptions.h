@@ -17,8 +17,8 @@ namespace traxel::cli {
 // An export's progress callback that moves `progress` (the bar on stderr).
 ExportProgress progressShownBy(Progress& progress);
 
-// A list option: `all` (every position below `count`) or comma-separated positions; an
-// empty value ticks none. Nothing and `error` set for a text of another form (a negative
+// A list option: `all` (every position below `count`) or comma-separated positions.
+// Nothing and `error` set for an empty list or a text of another form (a negative
 // position, a number too large for one); positions beyond the list are left for the
 // export's checks.
 std::optional<std::vector<int>> positionListOption(const QString& text, int count, QString& error);

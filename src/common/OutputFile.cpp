@@ -1,7 +1,10 @@
 #include "common/OutputFile.h"
 
+#include "common/FileNames.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +35,17 @@ EFileWriteError::EFileWriteError(const QString& path, const QString& reason, boo
 EFileWriteError::EFileWriteError(const EFileWriteError& fault, const QString& heading)
     : AppError(heading + QChar(u' ') + fault.reason()), path_(fault.path_), reason_(fault.reason_),
       targetExists_(fault.targetExists_) {}
+
+QString fileReadReason(const QString& path, const QString& fallback) {
+    if (!pathExists(path))
+        return QFileInfo(path).isSymLink() ? QStringLiteral("ссылка ведёт в никуда")
+                                           : QStringLiteral("нет такого файла");
+    if (isFolderPath(path))
+        return QStringLiteral("это папка, а не файл");
+    if (::access(bytesOfPath(path).constData(), R_OK) != 0)
+        return QStringLiteral("нет прав на чтение");
+    return fallback;
+}
 
 QString fileWriteReason(int errorNumber) {
     switch (errorNumber) {
@@ -89,13 +103,13 @@ const FileWriteCalls& systemFileWriteCalls() {
 
 OutputFile::OutputFile(const QString& target, ExistingFile existing, const FileWriteCalls& calls)
     : path_(target), existing_(existing), calls_(calls) {
-    const QByteArray encoded = QFile::encodeName(target);
+    const QByteArray encoded = bytesOfPath(target);
     if (encoded.isEmpty())
         fail(QStringLiteral("Имя файла не задано."));
     const qsizetype slash = encoded.lastIndexOf('/');
     name_ = encoded.mid(slash + 1);
     folderName_ = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
-    folder_ = QFile::decodeName(folderName_);
+    folder_ = pathFromBytes(folderName_);
     if (name_.isEmpty() || name_ == "." || name_ == "..")
         fail(folderText);
     folderFd_ = ::open(folderName_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -247,6 +261,9 @@ void OutputFile::fail(const QString& reason, bool targetExists) {
 void OutputFile::failWith(int errorNumber) {
     if (errorNumber == EACCES || errorNumber == EPERM)
         fail(QStringLiteral("Нет прав на запись в папку \"%1\".").arg(shown(folder_)));
+    // The folder is open, so it exists: its file system makes no files (/proc, /sys).
+    if (errorNumber == ENOENT && folderFd_ >= 0)
+        fail(QStringLiteral("В папке \"%1\" нельзя создавать файлы.").arg(shown(folder_)));
     fail(fileWriteReason(errorNumber));
 }
 

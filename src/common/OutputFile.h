@@ -30,6 +30,9 @@ private:
 
 // What a system error number means for a file being written, as a sentence.
 QString fileWriteReason(int errorNumber);
+// Why the file `path` could not be opened for reading, in a few words ("нет такого
+// файла"); `fallback` (the library's own text) when nothing more is known.
+QString fileReadReason(const QString& path, const QString& fallback);
 
 enum class ExistingFile { Keep, Replace };
 

@@ -32,8 +32,11 @@ QString systemShortDateText(const QDate& date) {
 }
 
 QString roundedDecimalText(double value, int decimals) {
-    if (!std::isfinite(value))
-        return QString::number(value);
+    // No spreadsheet holds these as numbers; a text that reads as what they are.
+    if (std::isnan(value))
+        return QStringLiteral("не число");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("∞") : QStringLiteral("-∞");
     // 15 significant digits as d.dddddddddddddde±x: the decimal value the user meant,
     // free of the binary representation's tail (2.675 is 2.67499999... in binary).
     char buffer[40];

@@ -23,6 +23,7 @@ QString systemShortDateText(const QDate& date);
 // `value` taken to 15 significant decimal digits, then rounded half away from zero to
 // `decimals` places; returned as plain decimal digits with '.' ("-2.68", "3", "0.1").
 // Trailing zeros and a trailing point are dropped; a result of zero is "0", never "-0".
+// An infinity is "∞" or "-∞", a NaN "не число".
 QString roundedDecimalText(double value, int decimals);
 
 // The pattern "0.##": at most two decimals, no trailing zeros, with the decimal

@@ -1,6 +1,8 @@
 #include "intake/OpenReport.h"
 
 #include "common/Errors.h"
+#include "common/FileNames.h"
+#include "common/OutputFile.h"
 #include "common/Progress.h"
 
 #include <QFile>
@@ -61,7 +63,7 @@ QString noTkgReportText() {
 }
 
 QString cutOffReportText(const QString& fileName, qint64 unreadBytes) {
-    return QStringLiteral("Файл %1 обрезан: последние %2 байт не составляют целого блока и не "
+    return QStringLiteral("Файл %1 обрезан: последние %2 байт не составляют целой записи и не "
                           "прочитаны")
         .arg(fileName)
         .arg(unreadBytes);
@@ -74,12 +76,12 @@ QString notAReportText(const QString& fileName) {
 }
 
 OpenReportResult OpenReport(OpenedReport& report, const OpenReportServices& services) {
-    if (QFileInfo(report.fileName()).isDir())
-        return failed(OpenReportStatus::CannotOpenFile, QStringLiteral("Is a directory"));
+    if (isFolderPath(report.fileName()))
+        return failed(OpenReportStatus::CannotOpenFile, QStringLiteral("это папка, а не файл"));
     QFile& file = report.file();
-    file.setFileName(report.fileName());
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(OpenReportStatus::CannotOpenFile, file.errorString());
+    if (!openForReading(file, report.fileName()))
+        return failed(OpenReportStatus::CannotOpenFile,
+                      fileReadReason(report.fileName(), file.errorString()));
     CloseOnExit closeOnExit(file, services.progress);
     qint64 unreadBytes = 0;
     std::unique_ptr<ReportPeriodReader> reader;

@@ -13,8 +13,10 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -154,6 +156,7 @@ public:
     }
 
     SaveCounts counts;
+    RepeatedTimes repeated;
 
 private:
     void beginJob(const M_ORJ& job) {
@@ -196,24 +199,39 @@ private:
             incRows_.flush();
         }
         const int recPrdIdx = tblRecPrd.asInteger(col::RecPrdIdx);
-        saveObjects(measIdx, recPrdIdx, period.OGObjects, false, ogRows_);
-        saveObjects(measIdx, recPrdIdx, period.INCObjects, true, incRows_);
+        saveObjects(measIdx, recPrdIdx, period, period.OGObjects, false, ogRows_);
+        saveObjects(measIdx, recPrdIdx, period, period.INCObjects, true, incRows_);
+    }
+
+    // A block whose start is not after every one before it repeats a time of the period (a
+    // clock put back repeats an hour): when it was not stored, it is counted.
+    void countRepeated(const M_Record_Period& period, TDateTime StrOutTime) {
+        ++repeated.rows;
+        const std::pair<TDateTime, TDateTime> time{period.RecDate, StrOutTime};
+        auto& times = repeated.times;
+        if (std::find(times.begin(), times.end(), time) == times.end())
+            times.push_back(time);
     }
 
     template <class Block>
-    void saveObjects(int measIdx, int recPrdIdx, const M_Object_List<Block>& objects, bool incoming,
-                     TableRowWriter& rows) {
+    void saveObjects(int measIdx, int recPrdIdx, const M_Record_Period& period,
+                     const M_Object_List<Block>& objects, bool incoming, TableRowWriter& rows) {
         for (const M_Object<Block>& object : objects) {
             const int objIdx = objectRow(measIdx, object.ObjID, incoming);
             // Which output periods of this group and period are stored already: one query,
             // the same answers as locating each row by its key.
             StoredOutputPeriods& stored = incoming ? storedINC_ : storedOG_;
             stored.read(recPrdIdx, objIdx);
+            std::optional<TDateTime> latest;
             for (const Block& block : object.ValueBlocks) {
+                const TDateTime start = block.StrOutTime;
                 if (stored.takeIfMissing(block.StrOutTime)) {
                     setCounters(rows, recPrdIdx, objIdx, block);
                     rows.addRow();
+                } else if (latest && start <= *latest) {
+                    countRepeated(period, start);
                 }
+                latest = std::max(latest.value_or(start), start);
                 progress_.step();
             }
         }
@@ -282,7 +300,8 @@ using PeriodWalk = std::function<void(const ReportPeriodReader::PeriodHandler&)>
 SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
                              const M_Tkg_Mnem_List& TkgMnemList,
                              const std::function<std::size_t(const M_ORJ&)>& valueBlocks,
-                             const PeriodWalk& walkPeriods, Progress& progress) {
+                             const PeriodWalk& walkPeriods, Progress& progress,
+                             RepeatedTimes* repeated) {
     WriteTransaction transaction(dm.database(), OnError::KeepWritten);
     SaveTables tables(dm);
     tables.open(progress);
@@ -306,6 +325,8 @@ SaveCounts saveInTransaction(TDataModule1& dm, const M_ORJ_List& ORJList,
     tables.close(progress);
     marks.finish();
     transaction.commit();
+    if (repeated)
+        *repeated = saver.repeated;
     return saver.counts;
 }
 
@@ -339,33 +360,39 @@ QString saveSucceededCaption() {
 }
 
 SaveCounts SaveReportToDatabase(TDataModule1& dataModule, const M_ORJ_List& ORJList,
-                                const M_Tkg_Mnem_List& TkgMnemList, Progress& progress) {
+                                const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
+                                RepeatedTimes* repeated) {
     startSave(progress);
     const ProgressScope closing(progress);
     return saveInTransaction(
         dataModule, ORJList, TkgMnemList, valueBlocksOf,
         [&](const ReportPeriodReader::PeriodHandler& handler) { walkModel(ORJList, handler); },
-        progress);
+        progress, repeated);
 }
 
-SaveCounts SaveReportToDatabase(TDataModule1& dataModule, OpenedReport& report,
-                                Progress& progress) {
+SaveCounts SaveReportToDatabase(TDataModule1& dataModule, OpenedReport& report, Progress& progress,
+                                RepeatedTimes* repeated) {
     if (!report.periodsPending())
-        return SaveReportToDatabase(dataModule, report.ORJList, report.TkgMnemList, progress);
+        return SaveReportToDatabase(dataModule, report.ORJList, report.TkgMnemList, progress,
+                                    repeated);
     startSave(progress);
     const ProgressScope closing(progress);
     return saveInTransaction(
         dataModule, report.ORJList, report.TkgMnemList,
         [&](const M_ORJ& job) { return report.valueBlockCount(job); },
         [&](const ReportPeriodReader::PeriodHandler& handler) { report.decodePeriods(handler); },
-        progress);
+        progress, repeated);
 }
 
 SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList,
                              const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
                              Prompts& prompts) {
-    const SaveCounts counts = SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress);
-    const QString details = saveDetailsText(counts, unnamedTrunkGroups(dataModule, ORJList));
+    RepeatedTimes repeated;
+    const SaveCounts counts =
+        SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress, &repeated);
+    QString details = saveDetailsText(counts, unnamedTrunkGroups(dataModule, ORJList));
+    if (repeated.rows > 0)
+        details += QChar(u'\n') + repeatedTimesText(repeated);
     prompts.messageWithDetail(saveSucceededText(), details, saveSucceededCaption(),
                               MessageIcon::Information);
     return counts;

@@ -1,5 +1,6 @@
 #include "intake/SaveSummary.h"
 
+#include "common/TextForms.h"
 #include "store/DataModule.h"
 #include "store/UnnamedTrunkGroups.h"
 
@@ -43,6 +44,21 @@ QString saveDetailsText(const SaveCounts& counts,
         text += QStringLiteral("\n%1 транкгрупп без имени: обновите мнемоники в окне «Разное...»")
                     .arg(total);
     return text;
+}
+
+QString repeatedTimesText(const RepeatedTimes& repeated) {
+    QStringList times;
+    TDateTime shownDate = -1;
+    for (const auto& [date, time] : repeated.times) {
+        // The date once, before the first time of that day.
+        times << (date == shownDate ? longTimeText(time)
+                                    : shortDateText(date) + QChar(u' ') + longTimeText(time));
+        shownDate = date;
+    }
+    return QStringLiteral("Не сохранено периодов вывода с повторившимся временем (час, "
+                          "повторённый переводом часов): %1: %2")
+        .arg(repeated.rows)
+        .arg(times.join(QStringLiteral(", ")));
 }
 
 } // namespace traxel

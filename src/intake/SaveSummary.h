@@ -27,4 +27,8 @@ std::vector<std::pair<QString, int>> unnamedTrunkGroups(TDataModule1& dataModule
 QString saveDetailsText(const SaveCounts& counts,
                         const std::vector<std::pair<QString, int>>& unnamed);
 
+// What a save left out of the times a report repeats: "Не сохранено периодов вывода с
+// повторившимся временем (час, повторённый переводом часов): 4: 25.10.2026 2:00:00, ...".
+QString repeatedTimesText(const RepeatedTimes& repeated);
+
 } // namespace traxel

@@ -1,6 +1,7 @@
 #include "intake/TkgMnemLookup.h"
 
 #include "common/Errors.h"
+#include "common/FileNames.h"
 #include "common/Progress.h"
 #include "report/MnemonicFile.h"
 #include "store/Columns.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace traxel {
 
@@ -25,7 +25,7 @@ QString defaultTkgMnemFile(const QString& tkgMnemDir) {
 // "160.S12" beside the report counts as well.
 QString tkgMnemFileBeside(const QString& tkgMnemDir) {
     const QString preset = defaultTkgMnemFile(tkgMnemDir);
-    if (QFileInfo::exists(preset))
+    if (pathExists(preset))
         return preset;
     // Name filters match without regard to case unless told otherwise.
     const QStringList variants =
@@ -80,8 +80,8 @@ enum class AttemptResult { Read, CannotOpen, Unreadable };
 
 AttemptResult readTkgMnemFile(const QString& fileName, M_Tkg_Mnem_List& TkgMnemList,
                               Progress& progress) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, fileName))
         return AttemptResult::CannotOpen;
     try {
         ReadTkgMnemTable(file, TkgMnemList, progress);
@@ -167,7 +167,7 @@ TkgMnemSource LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
     tblTKGMnem.setFiltered(true);
     TkgMnemSource source = TkgMnemSource::Database;
     if (!readTkgMnemFromDatabase(tblTKGMnem, TkgMnemList, progress)) {
-        state.TkgMnemDir = QFileInfo(reportFileName).absolutePath();
+        state.TkgMnemDir = folderOf(reportFileName);
         state.TkgMnemFileName = tkgMnemFileBeside(state.TkgMnemDir);
         source = readTkgMnemFileWithRetry(TkgMnemList, state, progress, prompts);
     }

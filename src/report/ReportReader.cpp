@@ -278,6 +278,7 @@ qint64 walkRecords(QIODevice& stream, RecordBuffer& buffer, Progress* progress,
     qint64 block = 0;
     qint64 end = blockCount > 0 ? dataEnd(source, 0) : blockHeaderSize + source.word(4);
     qint64 position = blockHeaderSize;
+    qint64 readEnd = blockCount * reportBlockSize; // what was read ends there
 
     if (progress) {
         progress->setRange(static_cast<int>(blockCount));
@@ -317,41 +318,56 @@ qint64 walkRecords(QIODevice& stream, RecordBuffer& buffer, Progress* progress,
             const qint64 firstPart = end - position;
             const qint64 rest = bodyLength - firstPart;
             const qint64 next = block + 1;
-            if (rest > maxFragmentBody)
-                throw EReportFormatError(formatFault(
-                    QStringLiteral("запись длиной %1 байт (смещение %2) не помещается в два "
-                                   "блока")
-                        .arg(length)
-                        .arg(recordStart)));
-            source.copy(position, buffer.data(), firstPart);
-            const qint64 nextEnd = dataEnd(source, next);
-            const std::uint16_t fragment = source.word(blockStart(next) + blockHeaderSize);
-            if (fragment - fragmentHeaderSize == rest &&
-                blockStart(next) + blockHeaderSize + fragment > nextEnd)
-                throw EReportFormatError(formatFault(
-                    QStringLiteral("длина данных блока %1 равна %2 байт, продолжение записи "
-                                   "(смещение %3) длиной %4 байт в ней не помещается")
-                        .arg(next)
-                        .arg(nextEnd - blockStart(next) - blockHeaderSize)
-                        .arg(recordStart)
-                        .arg(fragment)));
-            if (fragment - fragmentHeaderSize != rest)
-                throw EReportFormatError(formatFault(
-                    QStringLiteral("продолжение записи (смещение %1) в блоке %2 имеет длину "
-                                   "%3, ожидалось %4")
-                        .arg(recordStart)
-                        .arg(next)
-                        .arg(fragment)
-                        .arg(rest + fragmentHeaderSize)));
-            source.copy(blockStart(next) + blockHeaderSize + fragmentHeaderSize,
-                        buffer.data() + firstPart, rest);
-            block = next;
-            end = nextEnd;
-            position = blockStart(block) + blockHeaderSize + fragment;
-            // A fragment that fills its block's data is followed by the next block's
-            // records, as after any other record that ends a block.
-            if (block + 1 < blockCount && position >= end)
-                moveToNextBlock();
+            if (next >= blockCount) {
+                // A cut report: the rest is in the block cut off. The record is read when
+                // its continuation made it into the file, and reading ends with it.
+                const qint64 fragmentStart = blockStart(next) + blockHeaderSize;
+                const qint64 fragmentEnd = fragmentStart + fragmentHeaderSize + rest;
+                if (rest > maxFragmentBody || fragmentEnd > source.size() ||
+                    source.word(fragmentStart) - fragmentHeaderSize != rest)
+                    return source.size() - recordStart;
+                source.copy(position, buffer.data(), firstPart);
+                source.copy(fragmentStart + fragmentHeaderSize, buffer.data() + firstPart, rest);
+                block = next;
+                position = fragmentEnd;
+                readEnd = fragmentEnd;
+            } else {
+                if (rest > maxFragmentBody)
+                    throw EReportFormatError(formatFault(
+                        QStringLiteral("запись длиной %1 байт (смещение %2) не помещается в два "
+                                       "блока")
+                            .arg(length)
+                            .arg(recordStart)));
+                source.copy(position, buffer.data(), firstPart);
+                const qint64 nextEnd = dataEnd(source, next);
+                const std::uint16_t fragment = source.word(blockStart(next) + blockHeaderSize);
+                if (fragment - fragmentHeaderSize == rest &&
+                    blockStart(next) + blockHeaderSize + fragment > nextEnd)
+                    throw EReportFormatError(formatFault(
+                        QStringLiteral("длина данных блока %1 равна %2 байт, продолжение записи "
+                                       "(смещение %3) длиной %4 байт в ней не помещается")
+                            .arg(next)
+                            .arg(nextEnd - blockStart(next) - blockHeaderSize)
+                            .arg(recordStart)
+                            .arg(fragment)));
+                if (fragment - fragmentHeaderSize != rest)
+                    throw EReportFormatError(formatFault(
+                        QStringLiteral("продолжение записи (смещение %1) в блоке %2 имеет длину "
+                                       "%3, ожидалось %4")
+                            .arg(recordStart)
+                            .arg(next)
+                            .arg(fragment)
+                            .arg(rest + fragmentHeaderSize)));
+                source.copy(blockStart(next) + blockHeaderSize + fragmentHeaderSize,
+                            buffer.data() + firstPart, rest);
+                block = next;
+                end = nextEnd;
+                position = blockStart(block) + blockHeaderSize + fragment;
+                // A fragment that fills its block's data is followed by the next block's
+                // records, as after any other record that ends a block.
+                if (block + 1 < blockCount && position >= end)
+                    moveToNextBlock();
+            }
         } else {
             if (length <= 4)
                 throw ERecordLengthError();
@@ -371,7 +387,7 @@ qint64 walkRecords(QIODevice& stream, RecordBuffer& buffer, Progress* progress,
             progress->setPosition(static_cast<int>(position / reportBlockSize + 1));
         onRecord(type, body, static_cast<std::size_t>(bodyLength));
     }
-    return source.size() - blockCount * reportBlockSize;
+    return source.size() - readEnd;
 }
 
 } // namespace

@@ -36,8 +36,9 @@ std::uint16_t ReadWord(QIODevice& stream, qint64 position = -1);
 
 // Cuts the whole report into records and decodes every trunk group report into
 // ORJList, driving `progress`. The stream stays open and the progress window shown.
-// Only whole blocks are read: returns how many bytes at the end of the file do not make
-// a whole block (a report cut off in transfer), 0 for a complete file.
+// Only whole records of whole blocks are read: returns how many bytes at the end of the
+// file were not read (a report cut off in transfer: the part of a block, and a record of
+// the last whole block that goes on into what is missing), 0 for a complete file.
 // Throws EReadError, ERecordLengthError, EConvertError or EReportFormatError.
 qint64 ReadReportFile(QIODevice& stream, RecordBuffer& buffer, M_ORJ_List& ORJList,
                       Progress& progress);

@@ -7,6 +7,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/HelpWindow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -195,9 +196,19 @@ void TfrmConnection::btnOKClick() {
         return;
     }
     const DatabaseSetting chosen = setting();
+    // A mistyped name would silently become a new, empty database, kept for later runs.
+    const QString location = databaseLocation(chosen, defaultFile_);
+    if (!isServerLocation(location) && !QFileInfo(location).exists() &&
+        !prompts_.askYesNo(QStringLiteral("Файл %1 не существует. Создать в нём новую пустую "
+                                          "базу данных?")
+                               .arg(QDir::toNativeSeparators(location)),
+                           QStringLiteral("Подтверждение"), MessageIcon::Question)) {
+        edtFile->setFocus();
+        return;
+    }
     if (openDatabase_) {
         try {
-            openDatabase_(databaseLocation(chosen, defaultFile_));
+            openDatabase_(location);
         } catch (const std::exception& error) {
             prompts_.messageWithDetail(
                 errorBoxText(error),

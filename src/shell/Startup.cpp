@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "common/Errors.h"
+#include "common/ProgramEnvironment.h"
 #include "common/Prompts.h"
 #include "graphs/gui/FrmGraphOut.h"
 #include "intake/OpenedReport.h"
@@ -8,6 +9,7 @@
 #include "maintenance/gui/TfrmDBEdit.h"
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "shell/Application.h"
+#include "shell/ConnectionWait.h"
 #include "shell/DatabaseSetting.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmConnection.h"
@@ -30,6 +32,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 namespace traxel {
 
@@ -41,7 +45,11 @@ TraxelShell::TraxelShell(Prompts& prompts, const QString& location,
                          const VersionTexts& versionTexts, const QString& defaultFile)
     : prompts_(prompts), location_(location) {
     frmMain_ = std::make_unique<TfrmMain>(prompts, hints_, versionTexts);
-    dataModule_ = std::make_unique<TDataModule1>(location);
+    {
+        // A server that does not answer can be given up before any window shows.
+        ConnectionWait wait(nullptr);
+        dataModule_ = std::make_unique<TDataModule1>(location, OpenMode::ReadWrite, wait.setting());
+    }
     makeDatabaseWindows();
     frmAbout_ = window<TfrmAbout>(versionTexts);
     frmConnection_ =
@@ -54,7 +62,11 @@ TraxelShell::~TraxelShell() = default;
 
 void TraxelShell::useDatabase(const QString& location) {
     // The new one first: when it cannot be opened, nothing has changed.
-    auto opened = std::make_unique<TDataModule1>(location);
+    std::unique_ptr<TDataModule1> opened;
+    {
+        ConnectionWait wait(frmConnection_);
+        opened = std::make_unique<TDataModule1>(location, OpenMode::ReadWrite, wait.setting());
+    }
     deleteDatabaseWindows();
     dataModule_ = std::move(opened);
     location_ = location;
@@ -177,7 +189,41 @@ std::optional<QString> reportFileArgument(const QStringList& arguments) {
     return arguments[1];
 }
 
+namespace {
+
+const char* const programUsage =
+    "Usage: traxel [REPORT]\n"
+    "       traxel --help | --version\n"
+    "\n"
+    "The Traxel window: reads an exchange's measuring reports (.mea, .fil), stores their\n"
+    "trunk group counters in a database (a file, or a PostgreSQL server), charts them and\n"
+    "writes busy-hour statistics into workbooks. A REPORT given opens as through the\n"
+    "window's open action. traxel-cli does the same work from scripts.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version, one line\n";
+
+// --help and --version are answered before any window exists, so without a display.
+std::optional<int> answeredWithoutWindows(int argc, char** argv) {
+    if (argc != 2)
+        return std::nullopt;
+    const std::string_view option = argv[1];
+    if (option == "--help" || option == "-h") {
+        std::fputs(programUsage, stdout);
+    } else if (option == "--version") {
+        std::printf("traxel %s\n", programVersionNumber().toUtf8().constData());
+    } else {
+        return std::nullopt;
+    }
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
 int runTraxel(int& argc, char** argv) {
+    if (const std::optional<int> answered = answeredWithoutWindows(argc, argv))
+        return *answered;
+    settleHomeFolder();
     const VersionTexts versionTexts = programVersionTexts();
     TraxelApplication app(argc, argv);
     try {

@@ -1,5 +1,6 @@
 #include "store/DataModule.h"
 
+#include "common/Errors.h"
 #include "store/Columns.h"
 
 #include <QDir>
@@ -21,6 +22,12 @@ TDataModule1::TDataModule1(const QString& databasePath, OpenMode mode,
 TDataModule1::~TDataModule1() = default;
 
 QString TDataModule1::defaultDatabasePath() {
+    // Without a home the standard folders would be taken from the root ("//.local/...").
+    if (qEnvironmentVariableIsEmpty("HOME"))
+        throw EDatabaseError(QStringLiteral(
+            "Не найдена домашняя папка пользователя (переменная HOME не задана, в базе "
+            "пользователей её нет): файлу базы данных программы негде быть. Укажите базу "
+            "данных явно."));
     // Named here rather than after the running program, so that the windows and the
     // command-line tool reach the same file.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

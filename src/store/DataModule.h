@@ -21,6 +21,7 @@ public:
     TDataModule1& operator=(const TDataModule1&) = delete;
 
     // The file the alias "Traxel 2.0" stands for; its folder is created when missing.
+    // Throws EDatabaseError when there is no home folder to hold it.
     static QString defaultDatabasePath();
 
     Database& database();

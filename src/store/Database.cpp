@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "common/Errors.h"
+#include "common/FileNames.h"
 #include "store/DatabaseLocation.h"
 #include "store/FieldValue.h"
 #include "store/Schema.h"
@@ -9,7 +10,6 @@
 #include "store/postgres/PostgresEngine.h"
 #include "store/sqlite/SqliteEngine.h"
 
-#include <QFileInfo>
 #include <QStringList>
 #include <exception>
 #include <optional>
@@ -27,14 +27,23 @@ QString noSuchDatabaseText(const QString& path) {
     return QStringLiteral("нет такой базы данных: ") + path;
 }
 
+// Names that a library would take for something other than a file of that name: SQLite's
+// database in memory (":memory:") and Qt's resources (":/...").
+bool namesNoFile(const QString& path) {
+    return path.startsWith(QChar(u':'));
+}
+
 EngineFailure failureOfKind(EngineErrorKind kind) {
     return EngineFailure{kind, {}, {}};
 }
 
 } // namespace
 
-QString engineErrorText(const EngineFailure& failure, const QString& path) {
+QString engineErrorText(const EngineFailure& engineFailure, const QString& path) {
     const QString file = locationDisplayName(path);
+    // Whatever the library quotes, a password never reaches a message.
+    EngineFailure failure = engineFailure;
+    failure.detail = withoutPasswords(failure.detail, path);
     switch (failure.kind) {
     case EngineErrorKind::CannotOpen:
         if (isServerLocation(path))
@@ -68,7 +77,10 @@ QString engineErrorText(const EngineFailure& failure, const QString& path) {
         return QStringLiteral("Сервер базы данных ") + file +
                QStringLiteral(" отказал во входе: ") + failure.detail;
     case EngineErrorKind::ConnectionLost:
-        return QStringLiteral("Потеряна связь с сервером базы данных ") + file;
+        return QStringLiteral("Потеряна связь с сервером базы данных ") + file +
+               (failure.detail.startsWith(reconnectFailedText)
+                    ? QStringLiteral("; ") + failure.detail
+                    : QString());
     default:
         return QStringLiteral("Ошибка базы данных ") + file + QStringLiteral(": ") + failure.detail;
     }
@@ -85,14 +97,21 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
         openServer(mode);
         return;
     }
+    // Nothing of such a database would be kept anywhere.
+    if (namesNoFile(path))
+        throw EDBEngineError(QStringLiteral("%1 не является именем файла базы данных: нужен файл "
+                                            "или сервер postgresql://...")
+                                 .arg(path),
+                             EngineErrorKind::CannotOpen);
     // Made absolute, the name can never be taken for an engine URI ("file:...").
-    const QString file = QFileInfo(path).absoluteFilePath();
-    const QFileInfo info(file);
-    if (mode == OpenMode::ReadOnly && !info.isFile())
+    const QString file = absolutePathOf(path);
+    // By the bytes of the name, which need not be UTF-8.
+    const bool isFile = isRegularFilePath(file);
+    if (mode == OpenMode::ReadOnly && !isFile)
         throw EDBEngineError(noSuchDatabaseText(locationDisplayName(path_)),
                              EngineErrorKind::CannotOpen);
     try {
-        if (mode == OpenMode::ReadOnly || (info.isFile() && !info.isWritable())) {
+        if (mode == OpenMode::ReadOnly || (isFile && !isWritablePath(file))) {
             openReadOnly(file);
             checkForReading();
         } else {
@@ -102,7 +121,7 @@ Database::Database(const QString& path, OpenMode mode, const BusyWaitSetting& bu
             } catch (const EDBEngineError& error) {
                 // A file on a read-only medium, or in a folder the program may not write
                 // (where the journal cannot be made), can still be read.
-                if (!refusedForWriting(error.kind()) || !info.isFile() || info.size() == 0)
+                if (!refusedForWriting(error.kind()) || !isFile || fileSizeAt(file) == 0)
                     throw;
                 connection_.reset();
                 openReadOnly(file);
@@ -149,7 +168,7 @@ void Database::openServer(OpenMode mode) {
 void Database::connect(const QString& file, EngineAccess access) {
     try {
         if (access != EngineAccess::Memory && isServerLocation(file))
-            connection_ = std::make_unique<PostgresConnection>(file, access);
+            connection_ = std::make_unique<PostgresConnection>(file, access, busyWait_.connecting);
         else
             connection_ = std::make_unique<SqliteConnection>(file, access);
     } catch (const EngineException& failed) {
@@ -291,7 +310,30 @@ void Database::checkForReading() {
     }
 }
 
+void Database::checkReadable(const TableDef& table) {
+    if (dialect().tableReadableQuery().isEmpty())
+        return;
+    EngineStatement& stmt = statement(dialect().tableReadableQuery());
+    const StatementReset reset(stmt);
+    stmt.bindText(1, table.name.toStdString());
+    const EngineStatement::Step step = stmt.step();
+    if (step == EngineStatement::Step::Failed)
+        raise(stmt, QString());
+    if (step != EngineStatement::Step::Row || stmt.columnText(0) == "t")
+        return;
+    // The columns of a table one may not read are hidden from the role too: not damage.
+    const std::string_view role = stmt.columnText(1);
+    throw EDBEngineError(
+        QStringLiteral("У роли %1 нет права SELECT на таблицу %2 на сервере %3: попросите "
+                       "администратора сервера выдать его. База данных оставлена без изменений.")
+            .arg(QString::fromUtf8(role.data(), static_cast<qsizetype>(role.size())), table.name,
+                 locationDisplayName(path_)),
+        EngineErrorKind::LoginRefused);
+}
+
 void Database::checkColumns() {
+    for (const TableDef& table : traxelTables())
+        checkReadable(table);
     EngineStatement& stmt = statement(dialect().tableColumnsQuery());
     for (const TableDef& table : traxelTables()) {
         QHash<QString, QString> columns; // name -> declared type
@@ -447,7 +489,8 @@ void Database::beginWrite(OnError onError) {
 }
 
 void Database::setBusyWait(int milliseconds, std::function<void()> waiting) {
-    busyWait_ = BusyWaitSetting{milliseconds, std::move(waiting)};
+    busyWait_.milliseconds = milliseconds;
+    busyWait_.waiting = std::move(waiting);
     if (connection_)
         connection_->setBusyWait(busyWait_.milliseconds, busyWait_.waiting);
 }

@@ -42,6 +42,9 @@ enum class OnError {
 struct BusyWaitSetting {
     int milliseconds = 2000;
     std::function<void()> waiting;
+    // Called again and again while a server is being connected to (a window keeps its
+    // events going); false gives the connection up. Empty: the connection is waited for.
+    std::function<bool()> connecting;
 };
 
 // One open database file of this program, with its prepared statements.
@@ -142,6 +145,8 @@ private:
     void checkTables(long long fileVersion);
     // Throws, naming the table and the column, when a table's columns (names and kinds)
     // are not those of the schema.
+    // Refuses a table the session's role may not read, naming the right and the server.
+    void checkReadable(const TableDef& table);
     void checkColumns();
     // Brings a file of an older schema version up to this one.
     void upgradeSchema();

@@ -1,7 +1,9 @@
 #include "store/DatabaseCheck.h"
 
+#include "common/Errors.h"
 #include "store/BothDirectionMarks.h"
 #include "store/Database.h"
+#include "store/FieldValue.h"
 #include "store/Schema.h"
 #include "store/SqlBuilder.h"
 #include "store/SqlDialect.h"
@@ -10,6 +12,10 @@
 #include <algorithm>
 
 namespace traxel {
+
+bool upgradePending(Database& database) {
+    return database.fileSchemaVersion() < traxelSchemaVersion;
+}
 
 namespace {
 
@@ -53,7 +59,8 @@ void checkUniqueKeys(Database& db, std::vector<QString>& faults) {
                 table.name + QStringLiteral(" (") +
                 QStringList(expected.begin(), expected.end()).join(QStringLiteral(", ")) +
                 QChar(u')');
-            if (db.indexColumns(index.sqlName) != expected)
+            // A file of an older version gets the indexes of this one on its first write.
+            if (!upgradePending(db) && db.indexColumns(index.sqlName) != expected)
                 faults.push_back(QStringLiteral("unique key ") + key + QStringLiteral(": index ") +
                                  index.sqlName + QStringLiteral(" is missing"));
             for (const QString& row : rowTexts(db, sql.duplicateKeys(index))) {
@@ -63,6 +70,37 @@ void checkUniqueKeys(Database& db, std::vector<QString>& faults) {
                                  row.left(count));
             }
         }
+    }
+}
+
+// Every stored value read as the commands read it: of its field's kind and form (a date
+// that is one, a whole number where one belongs, a value where every row has one).
+void checkValues(Database& db, std::vector<QString>& faults) {
+    for (const TableDef& table : traxelTables()) {
+        QStringList columns{db.dialect().rowIdColumn(
+            table.autoIncField >= 0
+                ? table.fields[static_cast<std::size_t>(table.autoIncField)].name
+                : QString())};
+        for (int i = 0; i < table.storedCount; ++i)
+            columns << SqlBuilder::quoted(table.fields[static_cast<std::size_t>(i)].name);
+        EngineStatement& stmt =
+            db.statement(QStringLiteral("SELECT ") + columns.join(QChar(u',')) +
+                         QStringLiteral(" FROM ") + SqlBuilder::quoted(table.name));
+        const StatementReset reset(stmt);
+        EngineStatement::Step step;
+        while ((step = stmt.step()) == EngineStatement::Step::Row) {
+            const long long rowid = stmt.columnInteger(0);
+            for (int i = 0; i < table.storedCount; ++i) {
+                try {
+                    checkReadable(table.name, table.fields[static_cast<std::size_t>(i)],
+                                  stmt.column(i + 1), rowid);
+                } catch (const EDatabaseError& fault) {
+                    faults.push_back(QStringLiteral("value: ") + fault.message());
+                }
+            }
+        }
+        if (step != EngineStatement::Step::Done)
+            db.raise(stmt, QString());
     }
 }
 
@@ -76,6 +114,9 @@ void checkMarks(Database& db, std::vector<QString>& faults) {
                                  QStringLiteral(" is missing"));
         }
     }
+    // Older files have their marks made again on the first write.
+    if (upgradePending(db))
+        return;
     const BothDirectionMarks::Difference difference = db.marks().compareWithStoredRows();
     for (long long objIdx : difference.missing)
         faults.push_back(QStringLiteral("marks: Objects row ObjIdx=") + QString::number(objIdx) +
@@ -94,6 +135,7 @@ std::vector<QString> checkDatabase(Database& database) {
     try {
         checkStructure(database, faults);
         checkUniqueKeys(database, faults);
+        checkValues(database, faults);
         checkMarks(database, faults);
     } catch (...) {
         database.endRead();

@@ -1,6 +1,7 @@
 #include "store/DatabaseLocation.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
@@ -121,6 +122,47 @@ QString locationDisplayName(const QString& location) {
         shown += u':' + QString::number(server->port);
     shown += u'/' + server->database;
     return shown;
+}
+
+namespace {
+
+// The passwords written in a location, as written: in the user part of a URI and as the
+// value of "password=" in its query or in connection settings.
+QStringList writtenPasswords(const QString& location) {
+    QStringList passwords;
+    for (const QString& scheme : schemes) {
+        if (!location.startsWith(scheme, Qt::CaseInsensitive))
+            continue;
+        const QString rest = location.mid(scheme.size());
+        const qsizetype at =
+            rest.lastIndexOf(u'@', rest.indexOf(u'/') < 0 ? -1 : rest.indexOf(u'/'));
+        const qsizetype colon = rest.indexOf(u':');
+        if (at > 0 && colon >= 0 && colon < at)
+            passwords << rest.mid(colon + 1, at - colon - 1);
+    }
+    static const QRegularExpression setting(QStringLiteral("password\\s*=\\s*([^&\\s]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (auto match = setting.globalMatch(location); match.hasNext();)
+        passwords << match.next().captured(1);
+    return passwords;
+}
+
+} // namespace
+
+QString withoutPasswords(const QString& text, const QString& location) {
+    QString masked = text;
+    for (const QString& password : writtenPasswords(location)) {
+        for (const QString& form : {password, decoded(password)})
+            if (!form.isEmpty())
+                masked.replace(form, QStringLiteral("***"));
+    }
+    static const QRegularExpression userPart(QStringLiteral("(://[^:/@\\s\"']*:)[^@\\s\"']*@"));
+    static const QRegularExpression setting(
+        QStringLiteral("(password\\s*=\\s*)('[^']*'|[^&\\s\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    masked.replace(userPart, QStringLiteral("\\1***@"));
+    masked.replace(setting, QStringLiteral("\\1***"));
+    return masked;
 }
 
 } // namespace traxel

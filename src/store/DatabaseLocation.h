@@ -27,5 +27,9 @@ std::optional<ServerAddress> serverAddressOf(const QString& location);
 // How the window and messages name the database: a file's name as given, a server as
 // "postgresql://user@host:port/database", never with a password the URI may hold.
 QString locationDisplayName(const QString& location);
+// `text` (a library's message, which may quote the URI whole) with every password hidden
+// as "***": the one `location` holds, as written and decoded, and whatever reads as one
+// ("scheme://user:secret@", "password=secret").
+QString withoutPasswords(const QString& text, const QString& location = QString());
 
 } // namespace traxel

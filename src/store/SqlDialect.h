@@ -23,6 +23,9 @@ public:
     virtual QString tableExistsQuery() const = 0;
     // Placeholder: a table name. Rows: each column's name and declared type.
     virtual QString tableColumnsQuery() const = 0;
+    // Whether the session may read table ?1, with the name of its role; empty where every
+    // session that opened the database may read all of it (a file).
+    virtual QString tableReadableQuery() const { return {}; }
     // Placeholder: an index name. Rows: the indexed column names in order.
     virtual QString indexColumnsQuery() const = 0;
     // Rows: one text each; a single "ok" when the file's structure is sound.

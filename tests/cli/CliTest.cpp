@@ -148,12 +148,12 @@ TEST_F(Cli, BadFilesExitWithOneLineOnStderr) {
         const char* file;
         const char* says;
     } cases[] = {
-        {"dump", "missing.mea", "No such file or directory"},
-        {"dump", "folder", "directory"},
+        {"dump", "missing.mea", "нет такого файла"},
+        {"dump", "folder", "это папка, а не файл"},
         {"dump", "short.mea", "Ощибка чтения из файла"},
         {"dump", "length4.mea", "nRepLength <=4"},
-        {"dump", "other.mea", "holds no trunk group report"},
-        {"names", "missing.s12", "No such file or directory"},
+        {"dump", "other.mea", "в файле нет данных TKG Report"},
+        {"names", "missing.s12", "нет такого файла"},
         {"names", "short.mea", "Ощибка чтения из файла"},
         {"names", "notable.s12", "3726"},
     };
@@ -189,8 +189,7 @@ TEST_F(Cli, OutputThatCannotBeWrittenFails) {
         const CliRun run = runCli(args, full);
         EXPECT_EQ(run.exitCode, 1);
         const QString err = QString::fromUtf8(run.err);
-        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("output"))) << err.toStdString();
+        EXPECT_EQ(err, QStringLiteral("traxel-cli: вывод не записан: Нет места на диске.\n"));
     }
 }
 
@@ -355,24 +354,25 @@ TEST_F(Cli, JobsAndTableExportOfAGeneratedDatabase) {
     EXPECT_EQ(exported.out.trimmed(),
               (path("t.xlsx") + QStringLiteral(": wrote sheets 2")).toUtf8());
     EXPECT_TRUE(readAll(path("t.xlsx")).startsWith("PK"));
+    // An empty list is a slip, not a choice of nothing.
     EXPECT_EQ(runCli(base + QStringList{path("none.xlsx"), QStringLiteral("--params"), QString()})
                   .exitCode,
-              0);
+              2);
 
     const struct {
         QStringList args;
         int exitCode;
         const char* message;
     } faults[] = {
-        {strings({"--job", "7"}), 1, "no stored job 7"},
-        {strings({"--job", "100@2026-12-02"}), 1, "no stored job 100@2026-12-02"},
+        {strings({"--job", "7"}), 1, "нет сохранённого задания 7"},
+        {strings({"--job", "100@2026-12-02"}), 1, "нет сохранённого задания 100@2026-12-02"},
         {strings({"--from", "1", "--to", "0"}), 1, "Неправильно задан период обработки!"},
         {strings({"--to", "2"}), 1, "Нет периода записи с позицией 2"},
         {strings({"--tkg", "8"}), 1, "Нет транкгруппы с позицией 8"},
         {strings({"--params", "0,11"}), 1, "Нет параметра с позицией 11"},
-        {strings({"--params", "a,b"}), 2, "a list takes"},
-        {strings({"--kind", "weekly"}), 2, "--kind takes"},
-        {strings({"--job", "x"}), 2, "--job takes"},
+        {strings({"--params", "a,b"}), 2, "список принимает"},
+        {strings({"--kind", "weekly"}), 2, "--kind принимает"},
+        {strings({"--job", "x"}), 2, "--job принимает"},
         {strings({"--tkg", "0", "--tkg", "1"}), 2, ""},
     };
     for (const auto& fault : faults) {
@@ -415,12 +415,12 @@ TEST_F(Cli, BusyHourExportsOfAGeneratedDatabase) {
         {strings({"--kind", "period", "--caption", "ЧНН"}), 0, ": wrote sheets 1"},
         {strings({"--kind", "bothway", "--tkgs", "2,3,4"}), 0, ": wrote sheets 3"},
         {strings({"--kind", "bothway", "--tkgs", "5"}), 1, "Нет транкгруппы с позицией 5"},
-        {strings({"--kind", "day", "--tkgs", ""}), 1, "хотя бы одну транкгруппу"},
+        {strings({"--kind", "day", "--tkgs", ""}), 2, "пустой список"},
         {strings({"--kind", "period", "--params", "15"}), 1, "Нет параметра с позицией 15"},
-        {strings({"--kind", "day", "--anal", "avlb"}), 2, "--anal takes occ or cocc"},
-        {strings({"--kind", "day", "--tkg", "0"}), 2, "--tkg is for --kind table"},
-        {strings({"--kind", "table", "--tkg", "0", "--tkgs", "0"}), 2, "--tkgs is not for"},
-        {strings({"--kind", "day", "--tkgs", "x"}), 2, "a list takes"},
+        {strings({"--kind", "day", "--anal", "avlb"}), 2, "--anal принимает occ или cocc"},
+        {strings({"--kind", "day", "--tkg", "0"}), 2, "--tkg — для --kind table"},
+        {strings({"--kind", "table", "--tkg", "0", "--tkgs", "0"}), 2, "--tkgs не задаётся для"},
+        {strings({"--kind", "day", "--tkgs", "x"}), 2, "список принимает"},
     };
     for (const auto& r : runs) {
         const QStringList args =
@@ -919,12 +919,12 @@ print(json.dumps({"sheets": book.sheetnames,
         {strings({"--tkgs", "9"}), 1, "Нет транкгруппы с позицией 9"},
         {strings({"--gos-high", "1.5"}), 1, "Допустимые потери"},
         {strings({"--spare", "1"}), 1, "Запас"},
-        {strings({"--spare", "x"}), 2, "--spare takes a number"},
+        {strings({"--spare", "x"}), 2, "--spare принимает число"},
         {strings({"--min-coverage", "0"}), 1, "Наименьший охват суток должен быть больше 0"},
         {strings({"--gos-high", "0.005"}), 1,
          "Допустимые потери при высокой нагрузке не могут быть меньше, чем при нормальной."},
-        {strings({"--job", "7"}), 1, "no stored job 7"},
-        {strings({"--out", "d.txt"}), 2, "--out needs a .json or .xlsx file"},
+        {strings({"--job", "7"}), 1, "нет сохранённого задания 7"},
+        {strings({"--out", "d.txt"}), 2, "--out требует файла .json или .xlsx"},
     };
     for (const auto& fault : faults) {
         QStringList args = {QStringLiteral("dimension"), QStringLiteral("--db"), db};

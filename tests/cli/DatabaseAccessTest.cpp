@@ -285,8 +285,7 @@ TEST_F(DatabaseAccess, DeleteWaitsForAnotherProgramsWrite) {
 
     const CliRun locked = runCli(strings({"delete", "--job", "12", "--wait", "0", "--db"}) << db);
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 0 s")))
-        << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("ожидание до 0 с"))) << locked.err.toStdString();
     EXPECT_TRUE(locked.err.contains(QStringLiteral("занята другой программой")));
 
     QProcess waiting;

@@ -1,6 +1,7 @@
 #include "common/TextForms.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace traxel {
 namespace {
@@ -26,6 +27,9 @@ TEST(NumberText, ZeroPoundPoundRoundsHalfAwayFromZeroAtFifteenDigits) {
         {1234567.891, "1234567,89", "1234567.89"}, // no group separators
         {1e-20, "0", "0"},
         {123456789012345678.0, "123456789012346000", "123456789012346000"},
+        {std::numeric_limits<double>::infinity(), "∞", "∞"}, // never "inf"
+        {-std::numeric_limits<double>::infinity(), "-∞", "-∞"},
+        {std::numeric_limits<double>::quiet_NaN(), "не число", "не число"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(numberText(c.value, russian), QString::fromUtf8(c.russianText)) << c.value;

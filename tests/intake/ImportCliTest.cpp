@@ -88,7 +88,7 @@ TEST_F(ImportCli, AHalfReadNamesFileStoresNoNames) {
     const CliText run = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
 
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("warning"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("предупреждение"))) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("TKGMNEM 0"))) << run.out.toStdString();
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM TKGMNEM"), Rows{"0"});
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"24"});
@@ -117,7 +117,8 @@ TEST_F(ImportCli, AnErrorPartWayIsToldAndTheNextImportCompletes) {
     const CliText stopped = runCli({QStringLiteral("import"), QStringLiteral("--db"), db, good});
 
     EXPECT_EQ(stopped.exitCode, 1);
-    EXPECT_TRUE(stopped.err.contains(QStringLiteral("part-way"))) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("сохранение прервано")))
+        << stopped.err.toStdString();
     // The first recording period's outgoing rows went in before the first incoming one.
     EXPECT_EQ(queryRaw(db, "SELECT COUNT(*) FROM OGData"), Rows{"36"});
 
@@ -145,8 +146,8 @@ TEST_F(ImportCli, ImportingAgainAddsNothing) {
 TEST_F(ImportCli, UsageMistakesAreToldAndStoreNothing) {
     const CliText help = runCli({QStringLiteral("import"), QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(
-        QStringLiteral("Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] REPORT...")));
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral(
+        "Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] [--move-done DIR] [--json]")));
 
     for (const QStringList& args :
          {QStringList{QStringLiteral("import"), QStringLiteral("--db"), db},
@@ -178,12 +179,11 @@ TEST_F(ImportCli, ALockedDatabaseIsWaitedForAndThenToldAsNothingStored) {
     const CliText locked = runCli({QStringLiteral("import"), QStringLiteral("--wait"),
                                    QStringLiteral("0"), QStringLiteral("--db"), db, good});
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_TRUE(locked.err.contains(QStringLiteral("waiting up to 0 s")))
-        << locked.err.toStdString();
-    EXPECT_TRUE(locked.err.contains(good + QStringLiteral(": nothing stored: ")))
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("ожидание до 0 с"))) << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains(good + QStringLiteral(": ничего не сохранено: ")))
         << locked.err.toStdString();
     EXPECT_TRUE(locked.err.contains(QStringLiteral("занята другой программой")));
-    EXPECT_FALSE(locked.err.contains(QStringLiteral("part-way")));
+    EXPECT_FALSE(locked.err.contains(QStringLiteral("сохранение прервано")));
 
     // Released while the import waits: it goes on and stores the report.
     QProcess waiting;
@@ -207,8 +207,8 @@ TEST_F(ImportCli, ACutOffReportIsToldByDumpAndImport) {
     // The report and the start of its copy, cut off 100 bytes into the copy's first block.
     const QString cut = dir.filePath(QStringLiteral("cut.mea"));
     writeFile(cut, bytes + bytes.left(100));
-    const QString expected = QStringLiteral("%1 is cut off: the last 100 bytes do not make a "
-                                            "whole block and were not read")
+    const QString expected = QStringLiteral("файл %1 обрезан: последние 100 байт не составляют "
+                                            "целой записи и не прочитаны")
                                  .arg(cut);
     for (const QString& command : {QStringLiteral("dump"), QStringLiteral("import")}) {
         SCOPED_TRACE(command.toStdString());
@@ -216,9 +216,9 @@ TEST_F(ImportCli, ACutOffReportIsToldByDumpAndImport) {
                                      ? QStringList{command, cut}
                                      : QStringList{command, QStringLiteral("--db"), db, cut};
         const CliText run = runCli(args);
-        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("traxel-cli ") + command +
-                                     QStringLiteral(": warning: ") + expected))
+                                     QStringLiteral(": предупреждение: ") + expected))
             << run.err.toStdString();
     }
 }
@@ -237,12 +237,12 @@ TEST_F(ImportCli, TrunkGroupsWithoutANameAreCounted) {
     EXPECT_TRUE(run.out.contains(QStringLiteral("OGData 2000, INCData 0, TKGMNEM 40")))
         << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral(
-        "traxel-cli import: warning: 1960 stored trunk groups of exchange MSK have no name")))
+        "traxel-cli import: предупреждение: у 1960 сохранённых транкгрупп станции MSK нет имени")))
         << run.err.toStdString();
     // A fully named exchange gives no such line.
     const CliText named = runCli({QStringLiteral("import"), QStringLiteral("--db"),
                                   dir.filePath(QStringLiteral("b.sqlite")), good});
-    EXPECT_FALSE(named.err.contains(QStringLiteral("no name"))) << named.err.toStdString();
+    EXPECT_FALSE(named.err.contains(QStringLiteral("нет имени"))) << named.err.toStdString();
 }
 
 TEST_F(ImportCli, ADatabaseThatCannotBeOpenedIsAClearError) {

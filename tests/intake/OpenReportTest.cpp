@@ -107,19 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    OpenReportStatus::NoTkgReport, noTkgReportText(),
                                    QStringLiteral("Ошибка"), MessageIcon::Error},
-                      FailedReport{"cut_off_in_a_record",
-                                   [](const QString& p) {
-                                       // Small blocks split the records; the file ends right after
-                                       // the header of the fragment that continues one.
-                                       ReportLayout smallBlocks;
-                                       smallBlocks.maxDataPerBlock = 600;
-                                       const QByteArray bytes =
-                                           buildReport(sampleReportPlan(), smallBlocks);
-                                       ASSERT_GT(bytes.size(), 2 * 2048);
-                                       writeFile(p, bytes.left(2048 + 8));
-                                   },
-                                   OpenReportStatus::ReadFailed, EReadError::text(),
-                                   QStringLiteral("Ошибка"), MessageIcon::Error},
                       FailedReport{"record_length_of_four",
                                    [](const QString& p) {
                                        RawRecord broken;
@@ -186,6 +173,29 @@ TEST(OpenReport, ReadByPeriodTheReportSavesAsTheWholeOne) {
     EXPECT_EQ(counts, wholeCounts);
     EXPECT_EQ(counts.ogData, 2 * 4 * 3);
     EXPECT_EQ(progress.ranges(), wholeProgress.ranges());
+}
+
+// A report that ends right after the header of the fragment that continues a record opens
+// with the records before that one, and says it is cut off.
+TEST(OpenReport, ACutInAContinuedRecordOpensTheWholeRecords) {
+    OpenFixture f;
+    const QString name = f.file("cut.mea");
+    ReportLayout smallBlocks;
+    smallBlocks.maxDataPerBlock = 600;
+    const QByteArray bytes = buildReport(sampleReportPlan(), smallBlocks);
+    ASSERT_GT(bytes.size(), 2 * 2048);
+    writeFile(name, bytes.left(2048 + 8));
+    writeMnemonicFile(f.file("160.s12"), sampleMnemonics());
+
+    OpenedReport report(name);
+    const OpenReportResult result = OpenReport(report, f.services());
+    ASSERT_TRUE(result.opened()) << result.failure.toStdString();
+    EXPECT_GT(result.unreadBytes, 8);
+    EXPECT_FALSE(report.ORJList.empty());
+    OpenedReport again(name);
+    EXPECT_TRUE(OpenReportAndTell(again, f.services()));
+    ASSERT_EQ(f.prompts.messages().size(), 1u);
+    EXPECT_EQ(f.prompts.messages().front().text, cutOffReportText(name, result.unreadBytes));
 }
 
 // Why no names came: what the command-line tool reports without comparing captions.

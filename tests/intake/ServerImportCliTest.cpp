@@ -123,5 +123,56 @@ TEST_F(ServerImportCli, CopyMovesADatabaseBothWays) {
     EXPECT_EQ(check.out, QStringLiteral("ok\n")) << check.err.toStdString();
 }
 
+// A role that may not read one table is told which right it lacks, on which server; the
+// tables are not taken for damaged.
+TEST_F(ServerImportCli, AMissingRightIsNamedWithTheServer) {
+    const QString db = server.location();
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, report}).exitCode, 0);
+    const QString role = QStringLiteral("reader_") + TestServerDatabase::nameOfTheCurrentTest();
+    server.execute(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; "
+                                  "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1; "
+                                  "REVOKE SELECT ON \"OGData\" FROM %1")
+                       .arg(role));
+    const CliText run =
+        runCli({QStringLiteral("jobs"), QStringLiteral("--db"), server.location(role)});
+    server.execute(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("У роли %1 нет права SELECT на таблицу OGData на "
+                                                "сервере postgresql://%1@")
+                                     .arg(role)))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Файл"))) << run.err.toStdString();
+}
+
+// The server fails part-way through an export (here a policy that fails every read of the
+// counters): the workbook that was there stays as it was.
+TEST_F(ServerImportCli, AnExportTheServerFailsKeepsTheOldWorkbook) {
+    const QString db = server.location();
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db, report}).exitCode, 0);
+    const QString role = QStringLiteral("exporter_") + TestServerDatabase::nameOfTheCurrentTest();
+    server.execute(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; "
+                                  "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1; "
+                                  "ALTER TABLE \"OGData\" ENABLE ROW LEVEL SECURITY; "
+                                  "CREATE POLICY failing ON \"OGData\" USING (1 / 0 = 1)")
+                       .arg(role));
+    const QString keep = dir.filePath(QStringLiteral("keep.xlsx"));
+    QFile old(keep);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the workbook of yesterday");
+    old.close();
+    const CliText run =
+        runCli({QStringLiteral("export"), QStringLiteral("--db"), server.location(role),
+                QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--from"),
+                QStringLiteral("0"), QStringLiteral("--to"), QStringLiteral("1"),
+                QStringLiteral("--kind"), QStringLiteral("day"), QStringLiteral("--out"), keep});
+    server.execute(QStringLiteral("DROP POLICY failing ON \"OGData\"; DROP OWNED BY %1; "
+                                  "DROP ROLE %1")
+                       .arg(role));
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("книга не записана"))) << run.err.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the workbook of yesterday"));
+}
+
 } // namespace
 } // namespace traxel::test

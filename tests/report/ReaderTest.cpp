@@ -382,6 +382,38 @@ TEST(ReportReader, TellsHowManyTrailingBytesWereNotRead) {
     }
 }
 
+// A report cut off where the last whole block's record goes on: the records before it are
+// read, and so is that one when its continuation made it into the file.
+TEST(ReportReader, ACutInAContinuedRecordReadsTheWholeRecords) {
+    const QByteArray first = tkgRecordBytes(tkgRecord({1}));
+    const QByteArray rec = tkgRecordBytes(tkgRecord({2, 3}));
+    const QByteArray whole =
+        block({first, rec.left(40)}) + block({fragment(rec.mid(40)), filler(10)});
+    const qint64 recordStart = 6 + first.size();
+    const qint64 continuationEnd = 2048 + 6 + 2 + (rec.size() - 40);
+    const struct {
+        const char* name;
+        qint64 size;
+        qint64 unread;
+        std::vector<int> ids;
+    } cases[] = {
+        {"at the block's end", 2048, 2048 - recordStart, {1}},
+        {"in the next block's header", 2048 + 5, 2048 + 5 - recordStart, {1}},
+        {"in the continuation", continuationEnd - 1, continuationEnd - 1 - recordStart, {1}},
+        {"after the continuation", continuationEnd + 3, 3, {1, 2, 3}},
+        {"none", whole.size(), 0, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer device;
+        device.setData(whole.left(c.size));
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        ReadResult result;
+        EXPECT_EQ(ReadReportFile(device, result.buffer, result.model, result.progress), c.unread);
+        EXPECT_EQ(ogIds(result.model), c.ids);
+    }
+}
+
 TEST(ReportReader, RecordLengthOfFourOrLess) {
     for (const std::uint16_t length : {std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{4}}) {
         QByteArray bad = filler(10);
@@ -411,10 +443,6 @@ TEST(ReportReader, MalformedFilesAreRefused) {
         QByteArray bytes;
         const char* textPart; // empty: EReadError
     } cases[] = {
-        {"continuation block missing", block({filler(10), rec.left(40)}), ""},
-        {"continuation cut short",
-         QByteArray(block({rec.left(40)}) + block({fragment(rec.mid(40))})).left(2048 + 20), ""},
-        {"file ends in the next block's header", block({rec.left(40)}) + QByteArray(5, '\0'), ""},
         {"fragment of the wrong length", block({rec.left(40)}) + block({wrongFragment}),
          "продолжение записи (смещение 6) в блоке 1"},
         {"fragment beyond its block's data",

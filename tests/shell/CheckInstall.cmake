@@ -20,10 +20,18 @@ set(expected
   bin/traxel
   bin/traxel-cli
   share/applications/traxel.desktop
+  share/bash-completion/completions/traxel-cli
   share/doc/traxel/changelog.gz
   share/doc/traxel/copyright
+  share/icons/hicolor/128x128/apps/traxel.png
+  share/icons/hicolor/16x16/apps/traxel.png
   share/icons/hicolor/256x256/apps/traxel.png
+  share/icons/hicolor/32x32/apps/traxel.png
+  share/icons/hicolor/48x48/apps/traxel.png
+  share/icons/hicolor/64x64/apps/traxel.png
   share/icons/hicolor/scalable/apps/traxel.svg
+  share/man/man1/traxel-cli.1.gz
+  share/man/man1/traxel.1.gz
   share/mime/packages/traxel.xml)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "installed: ${files}\nexpected: ${expected}")
@@ -38,6 +46,26 @@ execute_process(COMMAND ${VALIDATE} ${PREFIX}/share/applications/traxel.desktop
 if(NOT valid EQUAL 0 OR NOT said STREQUAL "")
   message(FATAL_ERROR "desktop-file-validate: ${said}")
 endif()
+
+# Each icon is of the size its folder names.
+foreach(size 16 32 48 64 128 256)
+  file(READ ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/traxel.png header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 32 16 dimensions)
+  string(SUBSTRING "${dimensions}" 0 8 w)
+  string(SUBSTRING "${dimensions}" 8 8 h)
+  math(EXPR w "0x${w}")
+  math(EXPR h "0x${h}")
+  if(NOT w EQUAL size OR NOT h EQUAL size)
+    message(FATAL_ERROR "the ${size}x${size} icon is ${w}x${h}")
+  endif()
+endforeach()
+# The desktop entry speaks English, and Russian to a Russian desktop.
+file(READ ${PREFIX}/share/applications/traxel.desktop entry)
+foreach(key GenericName Comment)
+  if(NOT entry MATCHES "\n${key}=[A-Za-z]" OR NOT entry MATCHES "\n${key}\\[ru\\]=")
+    message(FATAL_ERROR "the desktop entry lacks ${key} in English and [ru]: ${entry}")
+  endif()
+endforeach()
 
 # The installed command-line tool runs from its new place.
 execute_process(COMMAND ${PREFIX}/bin/traxel-cli --help RESULT_VARIABLE ran OUTPUT_QUIET)

@@ -8,17 +8,26 @@
 #include "ui/HelpWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace traxel::test {
 namespace {
@@ -190,8 +199,13 @@ TEST_F(ConnectionTest, OkOnAnotherFileMakesTheProgramWorkOnIt) {
         prompts_.chooseFileNext(other);
         dialog.btnBrowse->click();
         EXPECT_EQ(dialog.edtFile->text(), other);
+        prompts_.answerNext(MessageAnswer::Yes); // a new database file
         dialog.btnOK->click();
     });
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].text,
+              QStringLiteral("Файл %1 не существует. Создать в нём новую пустую базу данных?")
+                  .arg(other));
     ASSERT_EQ(prompts_.fileRequests().size(), 1u);
     EXPECT_FALSE(prompts_.fileRequests()[0].fileMustExist);
     EXPECT_EQ(prompts_.fileRequests()[0].initialDir, QFileInfo(startLocation_).absolutePath());
@@ -276,6 +290,78 @@ INSTANTIATE_TEST_SUITE_P(
                                       dialog.edtPort->setText(QStringLiteral("70000"));
                                   },
                                   "Номер порта должен быть числом от 1 до 65535"}));
+
+// A file that is not there becomes a new database only when the user says so; otherwise
+// nothing is made, the database in use and the kept choice stay, and the dialog stays open.
+TEST_F(ConnectionTest, ANewFileIsMadeOnlyWhenTheUserAgrees) {
+    const QString typo = path(QStringLiteral("traxle.sqlite"));
+    const DatabaseSetting before = kept();
+    bool stillOpen = false;
+    whileConnectionShown([&](TfrmConnection& dialog) {
+        dialog.edtFile->setText(typo);
+        prompts_.answerNext(MessageAnswer::No);
+        dialog.btnOK->click();
+        stillOpen = dialog.isVisible();
+        dialog.btnCancel->click();
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].icon, MessageIcon::Question);
+    EXPECT_FALSE(QFileInfo::exists(typo));
+    EXPECT_EQ(shell_->databaseLocation(), startLocation_);
+    EXPECT_EQ(kept(), before);
+}
+
+// A server that takes the connection and never answers: the hourglass, then a window
+// whose Cancel gives it up; the dialog tells it as any refused connection.
+TEST_F(ConnectionTest, AServerThatNeverAnswersCanBeGivenUp) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    bool hourglass = false;
+    bool cancelled = false;
+    whileConnectionShown([&](TfrmConnection& dialog) {
+        dialog.rbServer->click();
+        dialog.edtHost->setText(QStringLiteral("127.0.0.1"));
+        dialog.edtPort->setText(QString::number(ntohs(address.sin_port)));
+        dialog.edtDatabase->setText(QStringLiteral("traxel"));
+        dialog.edtUser->setText(QStringLiteral("nobody"));
+        // Looks for the waiting window until it is there, then cancels it.
+        const std::function<void()> cancelWhenShown = [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* wait = qobject_cast<QProgressDialog*>(window);
+                    wait && wait->isVisible()) {
+                    hourglass = QApplication::overrideCursor() != nullptr &&
+                                QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                    wait->cancel();
+                    cancelled = true;
+                    return;
+                }
+            QTimer::singleShot(50, cancelWhenShown);
+        };
+        QTimer::singleShot(50, cancelWhenShown);
+        dialog.btnOK->click();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.btnCancel->click();
+    });
+    ::close(listener);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(hourglass);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(prompts_.messages()[0].text.contains(QStringLiteral("подключение отменено")))
+        << prompts_.messages()[0].text.toStdString();
+    EXPECT_EQ(prompts_.messages()[0].detail,
+              QStringLiteral("Программа продолжает работать с прежней базой данных."));
+    EXPECT_EQ(shell_->databaseLocation(), startLocation_);
+}
 
 TEST_F(ConnectionTest, AFailedOpenSaysThePreviousDatabaseStays) {
     whileConnectionShown([&](TfrmConnection& dialog) {

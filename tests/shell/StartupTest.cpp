@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTimer>
 
@@ -17,6 +19,28 @@ namespace traxel::test {
 namespace {
 
 using StartupTest = ShellFixture;
+
+// --help and --version answer without a display: the program is never asked to open one.
+TEST(ProgramOptions, AnswerWithoutADisplay) {
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(QString::fromLatin1(name));
+    noDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const struct {
+        const char* option;
+        const char* start;
+    } cases[] = {{"--version", "traxel 2."}, {"--help", "Usage: traxel [REPORT]\n"}};
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(noDisplay);
+        program.start(QStringLiteral(TRAXEL_PROGRAM_PATH), {QString::fromLatin1(c.option)});
+        ASSERT_TRUE(program.waitForFinished(60000)) << c.option;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << c.option;
+        EXPECT_TRUE(program.readAllStandardOutput().startsWith(c.start)) << c.option;
+        EXPECT_EQ(program.readAllStandardError(), QByteArray()) << c.option;
+    }
+}
 
 // The program's own start: every window made in order over the database, the main
 // window shown, the message loop running until the main window closes.

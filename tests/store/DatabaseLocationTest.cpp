@@ -63,5 +63,34 @@ TEST(DatabaseLocationTest, DisplayNameNeverShowsThePassword) {
               QStringLiteral("/data/traxel.sqlite"));
 }
 
+// A password hides wherever a message quotes it: the location's own, written or decoded,
+// and anything that reads as one.
+TEST(DatabaseLocationTest, MessagesHideEveryPassword) {
+    const struct {
+        const char* location;
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        {"postgres://u:Secret@[bad/db",
+         "missing \"]\" in IPv6 host address in URI: \"postgres://u:Secret@[bad/db\"",
+         "missing \"]\" in IPv6 host address in URI: \"postgres://u:***@[bad/db\""},
+        {"postgresql://u:Sec%72et@h/db", "password for Secret is wrong: Sec%72et",
+         "password for *** is wrong: ***"},
+        {"postgresql://u@h/db?password=Secret&sslmode=x", "given password=Secret and Secret",
+         "given password=*** and ***"},
+        {"", "connect to postgresql://anna:hunter2@db.example/x failed",
+         "connect to postgresql://anna:***@db.example/x failed"},
+        {"", "options host=h password='a b' user=u", "options host=h password=*** user=u"},
+        {"/data/traxel.sqlite", "Файл /data/traxel.sqlite повреждён",
+         "Файл /data/traxel.sqlite повреждён"},
+        {"postgresql://u@h:5432/db", "Сервер postgresql://u@h:5432/db отказал во входе",
+         "Сервер postgresql://u@h:5432/db отказал во входе"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withoutPasswords(QString::fromUtf8(c.text), QString::fromUtf8(c.location)),
+                  QString::fromUtf8(c.masked))
+            << c.text;
+}
+
 } // namespace
 } // namespace traxel::test

@@ -242,7 +242,7 @@ TEST_F(PostgresEngineTest, TwoWritersOfTheSameRowsStoreThemOnce) {
     std::atomic<int> failures = 0;
     const auto import = [&] {
         try {
-            Database session(location(), OpenMode::ReadWrite, BusyWaitSetting{20000, {}});
+            Database session(location(), OpenMode::ReadWrite, BusyWaitSetting{20000, {}, {}});
             session.beginWrite(OnError::KeepWritten);
             stored += writeCounterRows(session, 1, 3000);
             session.commit();
@@ -267,7 +267,7 @@ TEST_F(PostgresEngineTest, TwoProgramsOpeningAnEmptyDatabaseMakeOneSchema) {
     const auto open = [&] {
         try {
             const Database opened(empty.location(), OpenMode::ReadWrite,
-                                  BusyWaitSetting{20000, {}});
+                                  BusyWaitSetting{20000, {}, {}});
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
             ++failures;
@@ -315,6 +315,10 @@ TEST_F(PostgresEngineTest, ALostConnectionIsToldAsSuch) {
               EngineErrorKind::ConnectionLost);
     EXPECT_TRUE(message.contains(QStringLiteral("Потеряна связь с сервером")))
         << message.toStdString();
+    // The next action opens the session again, its statements prepared anew.
+    EXPECT_EQ(errorKindOf([&] { countRows(db(), "Meas"); }, &message), EngineErrorKind::Other)
+        << message.toStdString(); // no error
+    EXPECT_NE(postgresConnection(db()).serverProcessId(), pid);
 }
 
 TEST_F(PostgresEngineTest, ADatabaseOfAnotherProgramOrANewerVersionIsRefusedUnchanged) {

@@ -76,6 +76,12 @@ QString PostgresDialect::tableColumnsQuery() const {
            rowIdName + QStringLiteral("' ORDER BY ordinal_position");
 }
 
+QString PostgresDialect::tableReadableQuery() const {
+    return QStringLiteral("SELECT has_table_privilege(c.oid, 'SELECT'), current_user::text FROM "
+                          "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                          "n.nspname = current_schema() AND c.relname = ?1");
+}
+
 QString PostgresDialect::indexColumnsQuery() const {
     return QStringLiteral(
         "SELECT a.attname::text FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN "

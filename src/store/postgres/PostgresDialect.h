@@ -20,6 +20,7 @@ public:
     QString objectCountQuery() const override;
     QString tableExistsQuery() const override;
     QString tableColumnsQuery() const override;
+    QString tableReadableQuery() const override;
     QString indexColumnsQuery() const override;
     QString integrityCheck() const override;
     QString isTrue(const QString& expression) const override;

@@ -4,11 +4,14 @@
 #include "store/FieldValue.h"
 #include "store/SqlBuilder.h"
 
+#include <QElapsedTimer>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <vector>
 
 namespace traxel {
@@ -95,9 +98,10 @@ std::string textOfInteger(long long value) {
 
 class PostgresStatement final : public EngineStatement {
 public:
-    PostgresStatement(PostgresConnection& connection, std::string name, int parameters)
-        : connection_(connection), name_(std::move(name)),
-          values_(static_cast<std::size_t>(parameters)),
+    PostgresStatement(PostgresConnection& connection, std::string name, std::string text,
+                      int parameters)
+        : connection_(connection), name_(std::move(name)), text_(std::move(text)),
+          session_(connection.session()), values_(static_cast<std::size_t>(parameters)),
           isNull_(static_cast<std::size_t>(parameters), true) {}
     ~PostgresStatement() override { PQclear(result_); }
     PostgresStatement(const PostgresStatement&) = delete;
@@ -132,6 +136,14 @@ public:
             for (std::size_t i = 0; i < values_.size(); ++i)
                 values[i] = isNull_[i] ? nullptr : values_[i].c_str();
             try {
+                connection_.reconnectIfLost();
+                if (session_ != connection_.session()) {
+                    // Prepared in a session the server ended: again in this one.
+                    PQclear(connection_.run([&](PGconn* conn) {
+                        return PQprepare(conn, name_.c_str(), text_.c_str(), 0, nullptr);
+                    }));
+                    session_ = connection_.session();
+                }
                 result_ = connection_.run([&](PGconn* conn) {
                     return PQexecPrepared(conn, name_.c_str(), static_cast<int>(values.size()),
                                           values.data(), nullptr, nullptr, 0);
@@ -233,6 +245,8 @@ private:
 
     PostgresConnection& connection_;
     std::string name_;
+    std::string text_; // as the server reads it
+    int session_;      // the session it is prepared in
     std::vector<std::string> values_;
     std::vector<bool> isNull_;
     PGresult* result_ = nullptr;
@@ -501,14 +515,103 @@ std::string serverPlaceholders(const QString& sql, int& parameters) {
     return out;
 }
 
-PostgresConnection::PostgresConnection(const QString& location, EngineAccess access) {
+const QString reconnectFailedText = QStringLiteral("повторное подключение не удалось: ");
+
+namespace {
+
+// How long a connection may take before it is given up, in seconds, unless the location
+// (connect_timeout=...) or PGCONNECT_TIMEOUT says otherwise: a host that takes the
+// connection and never answers must not hold the program.
+constexpr const char* defaultConnectTimeout = "10";
+
+} // namespace
+
+namespace {
+
+// The connect timeout the session was given, in seconds (0: none).
+int connectTimeoutOf(PGconn* conn) {
+    int seconds = 0;
+    if (PQconninfoOption* options = PQconninfo(conn)) {
+        for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o)
+            if (std::strcmp(o->keyword, "connect_timeout") == 0 && o->val != nullptr)
+                seconds = std::atoi(o->val);
+        PQconninfoFree(options);
+    }
+    return seconds;
+}
+
+// Drives a connection begun by PQconnectStartParams to its end, as PQconnectdbParams
+// would, with `connecting` called between the waits; false when that gave it up or the
+// time ran out (the connection's status then says so).
+bool connectPolling(PGconn* conn, const std::function<bool()>& connecting, QString& givenUp) {
+    const int timeout = connectTimeoutOf(conn);
+    QElapsedTimer clock;
+    clock.start();
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd wait{PQsocket(conn),
+                    static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&wait, 1, 100);
+        if (ready > 0) {
+            state = PQconnectPoll(conn);
+            continue;
+        }
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (!connecting()) {
+            givenUp = QStringLiteral("подключение отменено");
+            return false;
+        }
+        if (timeout > 0 && clock.elapsed() >= timeout * 1000LL) {
+            givenUp = QStringLiteral("сервер не ответил за %1 с").arg(timeout);
+            return false;
+        }
+    }
+    return state == PGRES_POLLING_OK;
+}
+
+} // namespace
+
+PostgresConnection::PostgresConnection(const QString& location, EngineAccess access,
+                                       const std::function<bool()>& connecting)
+    : access_(access) {
     const QByteArray uri = location.toUtf8();
-    conn_ = PQconnectdb(uri.constData());
+    // The settings first: what the location itself names comes after them and wins.
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
+        keys.push_back("connect_timeout");
+        values.push_back(defaultConnectTimeout);
+    }
+    // A server that goes away while a statement waits is noticed within about a minute,
+    // not after the system's two hours.
+    for (const auto& [key, value] :
+         {std::pair{"keepalives", "1"}, std::pair{"keepalives_idle", "30"},
+          std::pair{"keepalives_interval", "10"}, std::pair{"keepalives_count", "3"}}) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    keys.push_back("dbname");
+    values.push_back(uri.constData());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    // A window's connection keeps its events going and can be given up; others wait.
+    QString givenUp;
+    if (connecting) {
+        conn_ = PQconnectStartParams(keys.data(), values.data(), 1);
+        if (conn_ != nullptr && PQstatus(conn_) != CONNECTION_BAD &&
+            !connectPolling(conn_, connecting, givenUp) && givenUp.isEmpty() &&
+            PQstatus(conn_) == CONNECTION_OK)
+            givenUp = QStringLiteral("подключение не удалось");
+    } else {
+        conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+    }
     if (conn_ == nullptr)
         throw EngineException(EngineFailure{EngineErrorKind::NoMemory, {}, {}});
-    if (PQstatus(conn_) != CONNECTION_OK) {
+    if (!givenUp.isEmpty() || PQstatus(conn_) != CONNECTION_OK) {
         EngineFailure failure;
-        failure.detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        failure.detail =
+            givenUp.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : givenUp;
         failure.kind = kindOfConnectFailure(failure.detail, PQconnectionNeedsPassword(conn_) != 0);
         close();
         throw EngineException(failure);
@@ -517,15 +620,36 @@ PostgresConnection::PostgresConnection(const QString& location, EngineAccess acc
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
     try {
-        if (PQsetClientEncoding(conn_, "UTF8") != 0)
-            throw EngineException(failureOf(nullptr));
-        if (access == EngineAccess::ReadOnly)
-            runCommand("SET default_transaction_read_only = on");
-        setBusyWait(busyWaitMilliseconds_, {});
+        setUpSession();
     } catch (...) {
         close();
         throw;
     }
+}
+
+void PostgresConnection::setUpSession() {
+    if (PQsetClientEncoding(conn_, "UTF8") != 0)
+        throw EngineException(failureOf(nullptr));
+    if (access_ == EngineAccess::ReadOnly)
+        runCommand("SET default_transaction_read_only = on");
+    setBusyWait(busyWaitMilliseconds_, waiting_);
+}
+
+void PostgresConnection::reconnectIfLost() {
+    if (PQstatus(conn_) == CONNECTION_OK || open_)
+        return;
+    PQreset(conn_);
+    ++session_;
+    guarded_ = false;
+    unprotected_ = false;
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        setUpSession();
+        return;
+    }
+    EngineFailure failure;
+    failure.kind = EngineErrorKind::ConnectionLost;
+    failure.detail = reconnectFailedText + QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    throw EngineException(failure);
 }
 
 PostgresConnection::~PostgresConnection() {
@@ -609,6 +733,7 @@ void PostgresConnection::runCommand(const std::string& sql) {
 }
 
 EngineStatement& PostgresConnection::prepare(const QString& sql) {
+    reconnectIfLost();
     const auto found = statements_.constFind(sql);
     if (found != statements_.constEnd())
         return *found.value();
@@ -617,12 +742,13 @@ EngineStatement& PostgresConnection::prepare(const QString& sql) {
     const std::string name = "traxel_" + std::to_string(++statementNames_);
     PQclear(
         run([&](PGconn* conn) { return PQprepare(conn, name.c_str(), text.c_str(), 0, nullptr); }));
-    auto* prepared = new PostgresStatement(*this, name, parameters);
+    auto* prepared = new PostgresStatement(*this, name, text, parameters);
     statements_.insert(sql, prepared);
     return *prepared;
 }
 
 void PostgresConnection::execute(const QString& sql) {
+    reconnectIfLost();
     runCommand(sql.toStdString());
 }
 
@@ -645,11 +771,14 @@ long long PostgresConnection::lastInsertId() const {
 }
 
 void PostgresConnection::begin(TransactionKind kind) {
+    reconnectIfLost();
     if (kind == TransactionKind::Read) {
         runCommand("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        open_ = true;
         return;
     }
     runCommand("BEGIN ISOLATION LEVEL READ COMMITTED");
+    open_ = true;
     try {
         // Writers of one database take turns, as on the file; the wait is lock_timeout.
         const std::string key = std::to_string(writerLockKey);
@@ -675,11 +804,13 @@ void PostgresConnection::begin(TransactionKind kind) {
 
 void PostgresConnection::commit() {
     guarded_ = false;
+    open_ = false;
     runCommand("COMMIT");
 }
 
 void PostgresConnection::rollback() noexcept {
     guarded_ = false;
+    open_ = false;
     if (inTransaction())
         PQclear(PQexec(conn_, "ROLLBACK"));
 }

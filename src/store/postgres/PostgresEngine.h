@@ -22,11 +22,16 @@ class Database;
 // transaction: inside a write, a savepoint is renewed before each statement that follows
 // a write, and a failure rolls back to it, so that what was written before the failure
 // stays, as on the file.
+// How the detail of a lost connection begins when opening it again failed as well.
+extern const QString reconnectFailedText;
+
 class PostgresConnection final : public EngineConnection {
 public:
     // Connects to `location`, a libpq connection URI; ReadOnly sessions never write.
-    // Throws EngineException.
-    PostgresConnection(const QString& location, EngineAccess access);
+    // `connecting`, when given, is called while the connection is made (every tenth of a
+    // second at most); false gives it up. Throws EngineException.
+    PostgresConnection(const QString& location, EngineAccess access,
+                       const std::function<bool()>& connecting = {});
     ~PostgresConnection() override;
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
@@ -61,15 +66,28 @@ public:
     void counted(const pg_result* result);
     pg_conn* handle() const { return conn_; }
 
+    // The session the statements are prepared in: a new one after a reconnection.
+    int session() const { return session_; }
+
+    // A session the server ended is opened again, once, by the next action outside a
+    // transaction (never inside one: what it did would be lost unseen). Throws
+    // EngineException (ConnectionLost) when that fails too.
+    void reconnectIfLost();
+
 private:
     void close() noexcept;
+    // What every session is set to after its connection (encoding, read-only, waits).
+    void setUpSession();
 
     PostgresDialect dialect_;
     pg_conn* conn_ = nullptr;
+    EngineAccess access_;
+    int session_ = 0;
     QHash<QString, EngineStatement*> statements_;
     int statementNames_ = 0;
     int stagingTables_ = 0;
     std::int64_t changes_ = 0;
+    bool open_ = false;        // a transaction began and did not end yet
     bool guarded_ = false;     // a write transaction with its savepoint
     bool unprotected_ = false; // rows written since the savepoint
     int busyWaitMilliseconds_ = 2000;

@@ -1,11 +1,11 @@
 #include "store/sqlite/SqliteEngine.h"
 
+#include "common/FileNames.h"
 #include "store/Database.h"
 #include "store/FieldValue.h"
 #include "store/SqlBuilder.h"
 
 #include <QDateTime>
-#include <QUrl>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -203,12 +203,12 @@ SqliteConnection::SqliteConnection(const QString& file, EngineAccess access) {
         open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
         return;
     case EngineAccess::ReadWrite:
-        open(file.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        open(bytesOfPath(file), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         return;
     case EngineAccess::ReadOnly:
         break;
     }
-    open(file.toUtf8(), SQLITE_OPEN_READONLY);
+    open(bytesOfPath(file), SQLITE_OPEN_READONLY);
     // The first read shows whether the journal can be reached.
     int rc = SQLITE_OK;
     if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
@@ -220,7 +220,7 @@ SqliteConnection::SqliteConnection(const QString& file, EngineAccess access) {
     // A WAL file where its shared memory cannot be made (a read-only medium or folder):
     // nobody can write it there, so it is read as a file that does not change.
     close();
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(file, "/") + "?immutable=1";
+    const QByteArray uri = "file:" + bytesOfPath(file).toPercentEncoding("/") + "?immutable=1";
     open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
