@@ -189,21 +189,6 @@ QByteArray dimensioningJson(const Dimensioning& dimensioning) {
     return json.bytes() + '\n';
 }
 
-// A fraction option; `fallback` when absent. Nothing and `error` set for another text.
-std::optional<double> fractionOption(const CommandLine& line, const QString& name, double fallback,
-                                     QString& error) {
-    if (!line.has(name))
-        return fallback;
-    bool ok = false;
-    const double value = line.value(name).toDouble(&ok);
-    if (!ok) {
-        error = QStringLiteral("--%1 принимает число, например 0.01, а не '%2'")
-                    .arg(name, line.value(name));
-        return std::nullopt;
-    }
-    return value;
-}
-
 } // namespace
 
 int runDimension(const QStringList& args) {
@@ -232,10 +217,10 @@ int runDimension(const QStringList& args) {
                                                                : QStringLiteral("all");
     QString error;
     const std::optional<JobSpanOptions> span = jobSpanOptions(*line, error);
-    const auto gosNormal = fractionOption(*line, QStringLiteral("gos-normal"), 0.01, error);
-    const auto gosHigh = fractionOption(*line, QStringLiteral("gos-high"), 0.07, error);
-    const auto spare = fractionOption(*line, QStringLiteral("spare"), 0.2, error);
-    const auto minCoverage = fractionOption(*line, QStringLiteral("min-coverage"), 0.9, error);
+    const auto gosNormal = numberOption(*line, QStringLiteral("gos-normal"), 0.01, error);
+    const auto gosHigh = numberOption(*line, QStringLiteral("gos-high"), 0.07, error);
+    const auto spare = numberOption(*line, QStringLiteral("spare"), 0.2, error);
+    const auto minCoverage = numberOption(*line, QStringLiteral("min-coverage"), 0.9, error);
     if (!span || !gosNormal || !gosHigh || !spare || !minCoverage ||
         !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);

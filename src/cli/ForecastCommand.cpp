@@ -187,19 +187,6 @@ QByteArray forecastJson(const ExchangeForecast& forecast) {
 }
 
 // A fraction option; `fallback` when absent. Nothing and `error` set for another text.
-std::optional<double> numberOption(const CommandLine& line, const QString& name, double fallback,
-                                   QString& error) {
-    if (!line.has(name))
-        return fallback;
-    bool ok = false;
-    const double value = line.value(name).toDouble(&ok);
-    if (ok && std::isfinite(value))
-        return value;
-    error =
-        QStringLiteral("--%1 takes a number such as 0.01, not '%2'").arg(name, line.value(name));
-    return std::nullopt;
-}
-
 // `--tkg OBJID[:OG|INC|BW]`.
 struct GroupChoice {
     int objId = 0;
@@ -217,7 +204,7 @@ std::optional<GroupChoice> parseGroupChoice(const QString& text, QString& error)
     const QString direction = parts.size() == 2 ? parts[1].toUpper() : QStringLiteral("OG");
     if (!ok || choice.objId < 0 || choice.objId > 65535 || parts.size() > 2 ||
         (direction != u"OG" && direction != u"INC" && direction != u"BW")) {
-        error = QStringLiteral("--tkg takes OBJID, OBJID:OG, OBJID:INC or OBJID:BW, not '%1'")
+        error = QStringLiteral("--tkg принимает OBJID, OBJID:OG, OBJID:INC или OBJID:BW, а не '%1'")
                     .arg(text);
         return std::nullopt;
     }
@@ -265,11 +252,11 @@ int runForecast(const QStringList& args) {
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(commandName,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     const QString mstid = line->value(QStringLiteral("exchange"));
     if (mstid.isEmpty())
-        return usageFailure(commandName, QStringLiteral("--exchange MSTID is required"));
+        return usageFailure(commandName, QStringLiteral("нужен --exchange MSTID"));
     const QString out = line->value(QStringLiteral("out"));
     const auto endsWith = [&](const char* extension) {
         return out.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
@@ -278,9 +265,10 @@ int runForecast(const QStringList& args) {
     const bool picture = endsWith(".png") || endsWith(".svg");
     if (line->has(QStringLiteral("out")) && !workbook && !picture && !endsWith(".json"))
         return usageFailure(commandName,
-                            QStringLiteral("--out needs a .json, .xlsx, .png or .svg file"));
+                            QStringLiteral("--out требует файла .json, .xlsx, .png или .svg"));
     if (picture && !line->has(QStringLiteral("tkg")))
-        return usageFailure(commandName, QStringLiteral("a chart needs --tkg OBJID[:OG|INC|BW]"));
+        return usageFailure(commandName,
+                            QStringLiteral("для графика нужен --tkg OBJID[:OG|INC|BW]"));
 
     QString error;
     ForecastOptions options;
@@ -290,8 +278,9 @@ int runForecast(const QStringList& args) {
     if (jobsText != u"all") {
         const std::optional<std::vector<int>> numbers = positionListOption(jobsText, 0, error);
         if (!numbers || numbers->empty())
-            return usageFailure(commandName,
-                                QStringLiteral("--jobs takes 'all' or job numbers such as 12,13"));
+            return usageFailure(
+                commandName,
+                QStringLiteral("--jobs принимает 'all' или номера заданий, например 12,13"));
         seqNbrs.assign(numbers->begin(), numbers->end());
     }
     const QString model = line->has(QStringLiteral("model")) ? line->value(QStringLiteral("model"))
@@ -303,15 +292,15 @@ int runForecast(const QStringList& args) {
     else if (model != u"auto")
         return usageFailure(
             commandName,
-            QStringLiteral("--model takes auto, linear or exponential, not '%1'").arg(model));
+            QStringLiteral("--model принимает auto, linear или exponential, а не '%1'").arg(model));
     if (line->has(QStringLiteral("horizon-months"))) {
         const QString text = line->value(QStringLiteral("horizon-months"));
         const std::optional<std::vector<int>> months = positionListOption(text, 0, error);
         if (!months || months->empty() || text == u"all" ||
             std::any_of(months->begin(), months->end(), [](int m) { return m < 1 || m > 1200; }))
             return usageFailure(commandName,
-                                QStringLiteral("--horizon-months takes months from 1 to 1200 "
-                                               "such as 6,12,24, not '%1'")
+                                QStringLiteral("--horizon-months принимает месяцы от 1 до 1200, "
+                                               "например 6,12,24, а не '%1'")
                                     .arg(text));
         options.horizonMonths = *months;
     }
@@ -359,7 +348,8 @@ int runForecast(const QStringList& args) {
 #ifdef TRAXEL_CLI_CHARTS
                 writeWholeFile(out, pngBytes(scene));
 #else
-                return failure(commandName, QStringLiteral("this build draws no PNG; use .svg"));
+                return failure(commandName,
+                               QStringLiteral("эта сборка не рисует PNG; возьмите .svg"));
 #endif
             }
             printOut(QStringLiteral("wrote %1").arg(out));

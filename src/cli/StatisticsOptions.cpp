@@ -4,6 +4,7 @@
 #include "store/DataModule.h"
 
 #include <QStringList>
+#include <cmath>
 
 namespace traxel::cli {
 
@@ -46,6 +47,19 @@ std::optional<JobSpanOptions> jobSpanOptions(const CommandLine& line, QString& e
     if (!job || !from || !to)
         return std::nullopt;
     return JobSpanOptions{*job, static_cast<int>(*from), static_cast<int>(*to)};
+}
+
+std::optional<double> numberOption(const CommandLine& line, const QString& name, double fallback,
+                                   QString& error) {
+    if (!line.has(name))
+        return fallback;
+    bool ok = false;
+    const double value = line.value(name).toDouble(&ok);
+    if (ok && std::isfinite(value))
+        return value;
+    error = QStringLiteral("--%1 принимает число, например 0.01, а не '%2'")
+                .arg(name, line.value(name));
+    return std::nullopt;
 }
 
 std::optional<ExportRequest> spanRequest(TDataModule1& dataModule, const JobSpanOptions& span) {

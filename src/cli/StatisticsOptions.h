@@ -33,6 +33,11 @@ struct JobSpanOptions {
 };
 std::optional<JobSpanOptions> jobSpanOptions(const CommandLine& line, QString& error);
 
+// A number option such as `--spare 0.2`: `fallback` when absent; nothing and `error` set
+// for a text that is no finite number.
+std::optional<double> numberOption(const CommandLine& line, const QString& name, double fallback,
+                                   QString& error);
+
 // A request for the chosen job's span, or nothing when no stored job matches.
 std::optional<ExportRequest> spanRequest(TDataModule1& dataModule, const JobSpanOptions& span);
 
