@@ -480,8 +480,10 @@ ExchangeForecast forecastExchange(TDataModule1& dataModule, const QString& MSTID
         }
     }
     for (auto& [key, groupJobs] : held) {
-        const auto holds = [&](int measIdx) {
-            return std::any_of(groupJobs.jobs.begin(), groupJobs.jobs.end(),
+        // A lambda may not name a structured binding in every compiler we build with.
+        const std::vector<GroupInJob>& jobsOfGroup = groupJobs.jobs;
+        const auto holds = [&jobsOfGroup](int measIdx) {
+            return std::any_of(jobsOfGroup.begin(), jobsOfGroup.end(),
                                [&](const GroupInJob& in) { return in.measIdx == measIdx; });
         };
         const bool inFirst = holds(measured.front());
