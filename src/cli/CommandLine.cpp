@@ -5,7 +5,8 @@
 namespace traxel::cli {
 
 std::optional<CommandLine> parseCommandLine(const QStringList& args,
-                                            const QStringList& valueOptions, QString& error) {
+                                            const QStringList& valueOptions, QString& error,
+                                            const QStringList& flagOptions) {
     CommandLine line;
     bool onlyPositional = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -30,11 +31,12 @@ std::optional<CommandLine> parseCommandLine(const QStringList& args,
             name.truncate(eq);
             hasValue = true;
         }
-        if (!valueOptions.contains(name)) {
+        const bool flag = flagOptions.contains(name) && !hasValue;
+        if (!valueOptions.contains(name) && !flag) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
         }
-        if (!hasValue) {
+        if (!hasValue && !flag) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("option --%1 needs a value").arg(name);
                 return std::nullopt;
@@ -92,9 +94,9 @@ void writeOut(const QByteArray& bytes) {
 
 std::optional<CommandLine> parseCommand(const QString& command, const QStringList& args,
                                         const QStringList& valueOptions, const char* helpText,
-                                        int& exitCode) {
+                                        int& exitCode, const QStringList& flagOptions) {
     QString error;
-    std::optional<CommandLine> line = parseCommandLine(args, valueOptions, error);
+    std::optional<CommandLine> line = parseCommandLine(args, valueOptions, error, flagOptions);
     if (!line) {
         exitCode = usageFailure(command, error);
         return std::nullopt;

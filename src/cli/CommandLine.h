@@ -19,16 +19,17 @@ struct CommandLine {
 };
 
 // Parses `args`; `valueOptions` are the names (without dashes) of the options that take
-// a value. Unknown options, missing values and an option given twice give nothing and set
-// `error`.
+// a value, `flagOptions` of those that take none (has() tells them). Unknown options,
+// missing values and an option given twice give nothing and set `error`.
 std::optional<CommandLine> parseCommandLine(const QStringList& args,
-                                            const QStringList& valueOptions, QString& error);
+                                            const QStringList& valueOptions, QString& error,
+                                            const QStringList& flagOptions = {});
 
 // parseCommandLine for a command that answers --help and usage faults itself: when it gives
 // nothing, the command ends with `exitCode` (0 after the help text, 2 after a fault).
 std::optional<CommandLine> parseCommand(const QString& command, const QStringList& args,
                                         const QStringList& valueOptions, const char* helpText,
-                                        int& exitCode);
+                                        int& exitCode, const QStringList& flagOptions = {});
 
 // An integer option between `low` and `high`; `fallback` when absent. Nothing and
 // `error` set when it is not a number in range.

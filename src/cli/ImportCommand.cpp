@@ -1,6 +1,7 @@
 // traxel-cli import: stores report files in the database the way the window's
 // "База данных..." button does, without asking anything.
 
+#include "cli/AddNamesOption.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/DatabaseOption.h"
@@ -25,25 +26,30 @@ namespace traxel::cli {
 namespace {
 
 const char* const importUsage =
-    "Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] REPORT...\n"
+    "Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] [--add-names] REPORT...\n"
     "\n"
     "Reads each report file (.mea, .fil) and stores its trunk group counters in the\n"
     "database, adding only what is not stored yet. Trunk group names come from the\n"
     "database or, for an exchange without names there, from \"160.s12\" beside the report.\n"
-    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --help            this text\n"
+    "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP
+    "  --add-names       for an exchange with names stored, give the trunk groups a report\n"
+    "                    leaves without a name theirs from \"160.s12\" beside the report\n"
+    "  --help            this text\n"
     "\n"
     "Exit status: 0 when every report was stored, 1 when any could not be, 2 bad usage.\n";
 
 const QString commandName = QStringLiteral("import");
 
-bool importReport(TDataModule1& dm, const QString& reportName, Progress& progress) {
+bool importReport(TDataModule1& dm, const QString& reportName, Progress& progress, bool addNames) {
     // Decoded a recording period at a time as it is saved.
     OpenedReport report(reportName, ReportDecoding::ByPeriod);
     if (!openReportQuietly(commandName, dm, report, progress))
         return false;
     const std::int64_t storedBefore = dm.database().storedChanges();
     try {
-        const SaveCounts counts = SaveReportToDatabase(dm, report, progress);
+        SaveCounts counts = SaveReportToDatabase(dm, report, progress);
+        if (addNames)
+            counts.tkgMnem += addNamesFromFileBeside(commandName, dm, report, progress);
         printOut(reportName + QStringLiteral(": added ") + tableCountsText(counts));
         for (const auto& [exchange, count] : unnamedTrunkGroups(dm, report.ORJList))
             printErr(QStringLiteral("traxel-cli import: warning: %1 stored trunk groups of "
@@ -71,7 +77,8 @@ bool importReport(TDataModule1& dm, const QString& reportName, Progress& progres
 int runImport(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line =
-        parseCommand(commandName, args, databaseOptionNames(), importUsage, exitCode);
+        parseCommand(commandName, args, databaseOptionNames(), importUsage, exitCode,
+                     {QStringLiteral("add-names")});
     if (!line)
         return exitCode;
     if (line->positional.isEmpty())
@@ -84,7 +91,8 @@ int runImport(const QStringList& args) {
 
     bool allStored = true;
     for (const QString& report : line->positional)
-        allStored = importReport(*dm, report, *progress) && allStored;
+        allStored = importReport(*dm, report, *progress, line->has(QStringLiteral("add-names"))) &&
+                    allStored;
     return allStored ? 0 : 1;
 }
 
