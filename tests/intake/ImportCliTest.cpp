@@ -145,8 +145,8 @@ TEST_F(ImportCli, ImportingAgainAddsNothing) {
 TEST_F(ImportCli, UsageMistakesAreToldAndStoreNothing) {
     const CliText help = runCli({QStringLiteral("import"), QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(
-        QStringLiteral("Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] REPORT...")));
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral(
+        "Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] [--add-names] REPORT...")));
 
     for (const QStringList& args :
          {QStringList{QStringLiteral("import"), QStringLiteral("--db"), db},
