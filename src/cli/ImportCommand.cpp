@@ -1,6 +1,7 @@
 // traxel-cli import: stores report files in the database the way the window's
 // "База данных..." button does, without asking anything; a nightly job hands it a folder.
 
+#include "cli/AddNamesOption.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/DatabaseOption.h"
@@ -36,7 +37,7 @@ namespace {
 
 const char* const importUsage =
     "Usage: traxel-cli import [--db DATABASE] [--wait SECONDS] [--move-done DIR] [--json]\n"
-    "                         REPORT|FOLDER...\n"
+    "                         [--add-names] REPORT|FOLDER...\n"
     "\n"
     "Reads each report file and stores its trunk group counters in the database, adding\n"
     "only what is not stored yet. A FOLDER stands for its files (not its subfolders), in\n"
@@ -51,6 +52,8 @@ const char* const importUsage =
     "                    same disk, never over a file of that name) after its commit, so\n"
     "                    that the next run sees only new ones; a cut report stays\n"
     "  --json            print one JSON object instead of a line per report (below)\n"
+    "  --add-names       for an exchange with names stored, give the trunk groups a report\n"
+    "                    leaves without a name theirs from \"160.s12\" beside the report\n"
     "  --help            this text\n"
     "\n"
     "Prints \"REPORT: added Meas 1, ExchName 1, RecPrd 7, ...\" for each report stored.\n"
@@ -150,7 +153,8 @@ bool moveDone(FileOutcome& outcome, const QString& folder) {
     return false;
 }
 
-FileOutcome importReport(TDataModule1& dm, const QString& reportName, Progress& progress) {
+FileOutcome importReport(TDataModule1& dm, const QString& reportName, Progress& progress,
+                         bool addNames) {
     FileOutcome outcome;
     outcome.file = reportName;
     // Decoded a recording period at a time as it is saved.
@@ -164,13 +168,16 @@ FileOutcome importReport(TDataModule1& dm, const QString& reportName, Progress& 
     try {
         RepeatedTimes repeated;
         outcome.added = SaveReportToDatabase(dm, report, progress, &repeated);
+        if (addNames)
+            outcome.added.tkgMnem += addNamesFromFileBeside(commandName, dm, report, progress);
         if (repeated.rows > 0)
             tell(outcome, QStringLiteral("предупреждение: ") + reportName + QStringLiteral(": ") +
                               repeatedTimesText(repeated));
         for (const auto& [exchange, count] : unnamedTrunkGroups(dm, report.ORJList))
             tell(outcome, QStringLiteral("предупреждение: у %1 сохранённых транкгрупп станции %2 "
                                          "нет имени (имена берутся из файла, только пока у "
-                                         "станции их нет; обновите их в редакторе имён "
+                                         "станции их нет; добавьте их из 160.s12 рядом с "
+                                         "отчётом с --add-names или в редакторе имён "
                                          "программы)")
                               .arg(count)
                               .arg(exchange));
@@ -243,7 +250,7 @@ int runImport(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line =
         parseCommand(commandName, args, databaseOptionNames() << QStringLiteral("move-done"),
-                     importUsage, exitCode, {QStringLiteral("json")});
+                     importUsage, exitCode, {QStringLiteral("json"), QStringLiteral("add-names")});
     if (!line)
         return exitCode;
     if (line->positional.isEmpty())
@@ -273,7 +280,8 @@ int runImport(const QStringList& args) {
                 outcomes.push_back(passedOver);
                 continue;
             }
-            FileOutcome outcome = importReport(*dm, file, *progress);
+            FileOutcome outcome =
+                importReport(*dm, file, *progress, line->has(QStringLiteral("add-names")));
             if (!json && outcome.status != Imported::Failed)
                 printOut(file + QStringLiteral(": added ") + tableCountsText(outcome.added));
             if (outcome.status == Imported::Whole && !doneFolder.isEmpty() &&

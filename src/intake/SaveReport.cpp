@@ -2,6 +2,7 @@
 
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "intake/MissingTkgMnemonics.h"
 #include "intake/SaveSummary.h"
 #include "store/BothDirectionMarks.h"
 #include "store/Catalogue.h"
@@ -385,12 +386,16 @@ SaveCounts SaveReportToDatabase(TDataModule1& dataModule, OpenedReport& report, 
 }
 
 SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList,
-                             const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
-                             Prompts& prompts) {
+                             const M_Tkg_Mnem_List& TkgMnemList, const QString& reportFileName,
+                             Progress& progress, Prompts& prompts) {
     RepeatedTimes repeated;
-    const SaveCounts counts =
-        SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress, &repeated);
+    SaveCounts counts = SaveReportToDatabase(dataModule, ORJList, TkgMnemList, progress, &repeated);
+    const MissingTkgMnemResult names =
+        OfferMissingTkgMnemonics(dataModule, ORJList, reportFileName, progress, prompts);
+    counts.tkgMnem += names.added;
     QString details = saveDetailsText(counts, unnamedTrunkGroups(dataModule, ORJList));
+    if (const QString added = missingTkgMnemResultText(names); !added.isEmpty())
+        details += QChar(u'\n') + added;
     if (repeated.rows > 0)
         details += QChar(u'\n') + repeatedTimesText(repeated);
     prompts.messageWithDetail(saveSucceededText(), details, saveSucceededCaption(),

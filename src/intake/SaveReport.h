@@ -47,11 +47,13 @@ SaveCounts SaveReportToDatabase(TDataModule1& dataModule, const M_ORJ_List& ORJL
 SaveCounts SaveReportToDatabase(TDataModule1& dataModule, OpenedReport& report, Progress& progress,
                                 RepeatedTimes* repeated = nullptr);
 
-// What the "База данных..." button does: saves, then tells the user it went well, with
-// the rows added and the trunk groups left without a name as the box's second text.
+// What the "База данных..." button does: saves, offers the names of trunk groups left
+// without one from the mnemonic file beside `reportFileName` (OfferMissingTkgMnemonics),
+// then tells the user it went well, with the rows added (those names among them) and the
+// trunk groups still without a name as the box's second text.
 SaveCounts SaveReportAndTell(TDataModule1& dataModule, const M_ORJ_List& ORJList,
-                             const M_Tkg_Mnem_List& TkgMnemList, Progress& progress,
-                             Prompts& prompts);
+                             const M_Tkg_Mnem_List& TkgMnemList, const QString& reportFileName,
+                             Progress& progress, Prompts& prompts);
 
 QString saveSucceededText(); // "Информация успешно помещена в базу данных"
 QString saveSucceededCaption(); // "Всё хорошо"

@@ -21,6 +21,8 @@ QString defaultTkgMnemFile(const QString& tkgMnemDir) {
     return QDir(tkgMnemDir).filePath(defaultTkgMnemFileName);
 }
 
+} // namespace
+
 // The file the exchange delivers comes from a system that ignores case in file names, so
 // "160.S12" beside the report counts as well.
 QString tkgMnemFileBeside(const QString& tkgMnemDir) {
@@ -32,6 +34,8 @@ QString tkgMnemFileBeside(const QString& tkgMnemDir) {
         QDir(tkgMnemDir).entryList({defaultTkgMnemFileName}, QDir::Files, QDir::Name);
     return variants.isEmpty() ? preset : QDir(tkgMnemDir).filePath(variants.front());
 }
+
+namespace {
 
 // Switches the filter off and closes the table, also when a database error ends the
 // lookup, so that the next window finds it as every window leaves it.

@@ -33,6 +33,10 @@ TkgMnemSource LookUpTkgMnemonics(TDataModule1& dataModule, const QString& mstid,
                                  const QString& reportFileName, M_Tkg_Mnem_List& TkgMnemList,
                                  TkgMnemFileState& state, Progress& progress, Prompts& prompts);
 
+// The mnemonic file in folder `tkgMnemDir`: "160.s12", or the name it has there in other
+// letter case; "160.s12" when there is none.
+QString tkgMnemFileBeside(const QString& tkgMnemDir);
+
 // The mnemonic file dialog as it opens in the report's folder.
 OpenFileRequest dlgOpenTkgMnemFile(const TkgMnemFileState& state);
 // The dialog's close handler: the chosen file is the one tried next.

@@ -208,7 +208,8 @@ void TfrmGetMeaFromFile::btnGraphicsClick() {
 void TfrmGetMeaFromFile::btnSaveToDBClick() {
     if (!report_ || !progress_)
         return;
-    SaveReportAndTell(dataModule_, report_->ORJList, report_->TkgMnemList, *progress_, prompts_);
+    SaveReportAndTell(dataModule_, report_->ORJList, report_->TkgMnemList, report_->fileName(),
+                      *progress_, prompts_);
 }
 
 void TfrmGetMeaFromFile::btnHelpClick() {

@@ -133,10 +133,13 @@ TEST(SaveReport, SavingTwiceChangesNothingAndTellsBothTimes) {
     TempDatabase db;
     SilentProgress progress;
     ScriptedPrompts prompts;
+    const QString reportBeside = db.folder() + QStringLiteral("/day.mea"); // no names file there
 
-    const SaveCounts first = SaveReportAndTell(db.dm(), model, names, progress, prompts);
+    const SaveCounts first =
+        SaveReportAndTell(db.dm(), model, names, reportBeside, progress, prompts);
     const TableDump afterFirst = dumpTables(db.path());
-    const SaveCounts second = SaveReportAndTell(db.dm(), model, names, progress, prompts);
+    const SaveCounts second =
+        SaveReportAndTell(db.dm(), model, names, reportBeside, progress, prompts);
 
     EXPECT_EQ(first, (SaveCounts{2, 1, 3, 4, 48 * 3, 48 * 2 + 96, 2}));
     EXPECT_EQ(second, SaveCounts{});
