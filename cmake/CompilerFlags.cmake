@@ -20,9 +20,10 @@ endif()
 # glibc warns about fortify without optimisation, so harden optimised builds only.
 if(CMAKE_BUILD_TYPE MATCHES "Rel" AND NOT TRAXEL_SANITIZE AND NOT TRAXEL_FUZZ)
   target_compile_definitions(traxel_flags INTERFACE _FORTIFY_SOURCE=3 _GLIBCXX_ASSERTIONS)
-  # Every symbol bound at start, the relocations made read-only then (as Debian builds).
-  target_link_options(traxel_flags INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()
+# Every symbol bound at start, the relocations made read-only then (as Debian builds), in
+# every build: a package made from any of them passes the same checks.
+target_link_options(traxel_flags INTERFACE LINKER:-z,relro LINKER:-z,now)
 if(TRAXEL_SANITIZE)
   target_compile_options(traxel_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(traxel_flags INTERFACE -fsanitize=address,undefined)
