@@ -23,6 +23,9 @@ const std::vector<Command>& commands() {
         {"jobs", "print the stored jobs and their statistics lists as JSON", runJobs},
         {"export", "write a statistics workbook of a stored job", runExport},
         {"dimension", "the circuits each trunk group of a job needs, by Erlang B", runDimension},
+        {"overview", "the state of a job's network: every group by verdict, JSON or a page",
+         runOverview},
+        {"heatmap", "the heat map of one trunk group's use over the days of a span", runHeatmap},
         {"check", "check a database: its structure, unique keys and marks", runCheck},
         {"copy", "copy every row of a database into an empty one", runCopy},
     };
