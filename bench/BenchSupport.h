@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace traxel::bench {
 
@@ -35,6 +36,24 @@ template <class Work> double bestReported(int runs, Work work) {
     for (int i = 0; i < runs; ++i)
         shortest = std::min(shortest, static_cast<double>(work()));
     return shortest;
+}
+
+// The best time of each run, the runs taken in turn `rounds` times, so that a machine busy
+// with other work slows each of them alike.
+template <class... Run> std::vector<double> bestInTurn(int rounds, Run... runs) {
+    std::vector<double> best(sizeof...(runs), 1e300);
+    for (int round = 0; round < rounds; ++round) {
+        std::size_t i = 0;
+        (
+            [&](auto& run) {
+                const auto start = Clock::now();
+                run();
+                best[i] = std::min(best[i], secondsSince(start));
+                ++i;
+            }(runs),
+            ...);
+    }
+    return best;
 }
 
 // Ends the program with the engine's message when `rc` is a failure.

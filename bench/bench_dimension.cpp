@@ -101,24 +101,6 @@ double sqlPass(const QString& path, int firstRecPrdIdx, int lastRecPrdIdx, long 
     return seconds;
 }
 
-// The best time of each run, the runs taken in turn five times, so that a machine busy
-// with other work slows each of them alike.
-template <class... Run> std::vector<double> bestInTurn(int rounds, Run... runs) {
-    std::vector<double> best(sizeof...(runs), 1e300);
-    for (int round = 0; round < rounds; ++round) {
-        std::size_t i = 0;
-        (
-            [&](auto& run) {
-                const auto start = Clock::now();
-                run();
-                best[i] = std::min(best[i], secondsSince(start));
-                ++i;
-            }(runs),
-            ...);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
