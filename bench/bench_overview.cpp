@@ -5,8 +5,8 @@
 //   (c) for information, the report page: (b), the heat map of every row read and drawn,
 //       and the page made;
 //   (d) the page's size, and the time headless Chromium takes to open it (to the end of
-//       its load event, and to its first paint) against a plain HTML table of the same rows
-//       and cells made in the same run.
+//       its load event, and to the second frame drawn after it) against a plain HTML table
+//       of the same rows and cells made in the same run.
 // Goals: b/a <= 1.2; the page under 5 MB; its opening <= 2 x the plain table's. Each time is
 // the best of the runs (three unless told), taken in turn.
 //
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
         times[k][0] = words.value(2).toDouble();
         times[k][1] = words.value(4).toDouble();
     }
-    std::printf("opening in Chromium: plain table load %.0f ms, paint %.0f ms; page load %.0f ms, "
-                "paint %.0f ms; ratios %.2f and %.2f (goal <= 2)\n",
+    std::printf("opening in Chromium: plain table load %.0f ms, shown %.0f ms; page load %.0f ms, "
+                "shown %.0f ms; ratios %.2f and %.2f (goal <= 2)\n",
                 times[0][0], times[0][1], times[1][0], times[1][1],
                 times[1][0] / std::max(times[0][0], 1.0), times[1][1] / std::max(times[0][1], 1.0));
     std::printf("pages kept in %s\n", folder.toUtf8().constData());

@@ -1,8 +1,9 @@
-"""Opens each page given in headless Chromium RUNS times (a fresh tab each time, the pages
-taken in turn) and prints, per page, the best time from the start of navigation to the end
-of its load event and to its first contentful paint, in milliseconds:
+"""Opens each page given in headless Chromium RUNS times (the pages taken in turn) and
+prints, per page, the best time from the start of navigation to the end of its load event
+and to the second frame drawn after it (what the reader sees first, laid out and painted),
+in milliseconds:
     overview_page_open.py RUNS PAGE...
-One line per page: "<page> load <ms> paint <ms>"."""
+One line per page: "<page> load <ms> shown <ms>"."""
 
 import os
 import sys
@@ -28,16 +29,16 @@ try:
         for page in pages:
             driver.get("about:blank")
             driver.get("file://" + os.path.abspath(page))
-            # Wait for a frame after the load so that the first paint is recorded.
-            driver.execute_async_script(
-                "var done=arguments[0];requestAnimationFrame(function(){setTimeout(done,0);});")
-            load, paint = driver.execute_script(
+            shown = driver.execute_async_script(
+                "var done=arguments[0];requestAnimationFrame(function(){"
+                "requestAnimationFrame(function(){done(performance.now());});});")
+            load = driver.execute_script(
                 "var n=performance.getEntriesByType('navigation')[0];"
-                "var p=performance.getEntriesByName('first-contentful-paint')[0];"
-                "return [n.loadEventEnd-n.startTime, p?p.startTime:-1];")
+                "return n.loadEventEnd-n.startTime;")
+            paint = shown
             best[page][0] = min(best[page][0], load)
             best[page][1] = min(best[page][1], paint)
 finally:
     driver.quit()
 for page in pages:
-    print("%s load %.1f paint %.1f" % (page, best[page][0], best[page][1]))
+    print("%s load %.1f shown %.1f" % (page, best[page][0], best[page][1]))

@@ -160,7 +160,7 @@ int runHeatmap(const QStringList& args) {
         progress->close();
         const HeatMap& map = maps.front();
         const QByteArray bytes = endsWith(".png")   ? heatMapPng(map)
-                                 : endsWith(".svg") ? heatMapSvg(map, true).toUtf8()
+                                 : endsWith(".svg") ? heatMapSvg(map, HeatMapSvgUse::File).toUtf8()
                                                     : heatMapJson(map);
         if (out.isEmpty()) {
             writeOut(bytes);

@@ -158,18 +158,18 @@ QString colourText(std::uint32_t colour) {
     return QStringLiteral("#%1").arg(colour, 6, 16, QChar(u'0'));
 }
 
-// The scale's colours at even steps, for a palette picture.
-constexpr int scaleLevels = 64;
-std::vector<std::uint32_t> scaleColours() {
+// The scale in `steps` classes of even width, each the colour of its middle.
+std::vector<std::uint32_t> scaleColours(int steps) {
     std::vector<std::uint32_t> colours;
-    for (int i = 0; i < scaleLevels; ++i)
-        colours.push_back(heatColour(static_cast<double>(i) / (scaleLevels - 1)));
+    for (int i = 0; i < steps; ++i)
+        colours.push_back(heatColour((i + 0.5) / steps));
     return colours;
 }
-int scaleLevel(double utilisation) {
+int scaleLevel(double utilisation, int steps) {
     const double v = std::clamp(utilisation, 0.0, 1.0);
-    return static_cast<int>(std::lround(v * (scaleLevels - 1)));
+    return std::min(static_cast<int>(v * steps), steps - 1);
 }
+constexpr int fileScaleSteps = 64;
 
 QString escapedXml(const QString& text) {
     return text.toHtmlEscaped();
@@ -203,115 +203,165 @@ std::uint32_t heatColour(double utilisation) {
     return colour;
 }
 
-QString heatMapSvg(const HeatMap& map, bool standalone) {
+namespace {
+
+// The scale from 0 at the bottom to 100 % at the top in `steps` classes at (x, y), then the
+// grey of periods without a value.
+QString legendSvg(int x, int y, int steps) {
+    constexpr int height = 140;
+    QString svg;
+    const double step = static_cast<double>(height) / steps;
+    for (int i = 0; i < steps; ++i)
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"12\" height=\"%3\" fill=\"%4\"/>")
+                   .arg(x)
+                   .arg(y + (steps - 1 - i) * step, 0, 'f', 2)
+                   .arg(step + 0.05, 0, 'f', 2)
+                   .arg(colourText(heatColour((i + 0.5) / steps)));
+    for (const int percent : {0, 50, 100})
+        svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3 %</text>")
+                   .arg(x + 16)
+                   .arg(y + height - percent * height / 100 + 4)
+                   .arg(percent);
+    const int missingY = y + height + 10;
+    svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"12\" height=\"12\" fill=\"%3\"/>"
+                          "<text x=\"%4\" y=\"%5\">нет данных</text>")
+               .arg(x)
+               .arg(missingY)
+               .arg(colourText(heatMissingColour))
+               .arg(x + 16)
+               .arg(missingY + 10);
+    return svg;
+}
+
+} // namespace
+
+namespace {
+
+// Where a heat map's parts lie: the strip for the days left out above the cells, the hour
+// labels at their left, the dates under them.
+struct HeatGeometry {
+    static constexpr int left = 40;
+    static constexpr int top = 14;
+    static constexpr int gridHeight = 192;
+    static constexpr int bottom = 18;
+    int columns = 1;
+    int cellWidth = 8;
+    int gridWidth = 8;
+
+    explicit HeatGeometry(int dates)
+        : columns(std::max(dates, 1)), cellWidth(std::max(8, 240 / columns)),
+          gridWidth(columns * cellWidth) {}
+};
+
+// The frame of the cells, the hours down the left (every six) and the dates along the
+// bottom (the first and every seventh).
+QString axesSvg(const HeatGeometry& g, const std::vector<TDateTime>& dates) {
+    QString svg = QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                                 "fill=\"none\" stroke=\"#555\"/><g text-anchor=\"end\">")
+                      .arg(g.left - 0.5)
+                      .arg(g.top - 0.5)
+                      .arg(g.gridWidth + 1)
+                      .arg(g.gridHeight + 1);
+    for (int minutes = 0; minutes < minutesPerDay; minutes += 360)
+        svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3</text>")
+                   .arg(g.left - 3)
+                   .arg(g.top + minutes * g.gridHeight / minutesPerDay + 8)
+                   .arg(hourLabel(minutes));
+    svg += QStringLiteral("</g>");
+    for (std::size_t c = 0; c < dates.size(); c += 7)
+        svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3</text>")
+                   .arg(g.left + static_cast<int>(c) * g.cellWidth)
+                   .arg(g.top + g.gridHeight + 13)
+                   .arg(dayMonthText(dates[c]));
+    return svg;
+}
+
+// The cells as a picture of one pixel each, stretched without smoothing, at `x`; the days
+// left out crossed in the strip above; the TCBH row framed.
+QString cellsSvg(const HeatMap& map, const HeatGeometry& g, int x, int steps) {
     const int rows = map.rowCount();
     const int columns = map.columnCount();
-    constexpr int left = 46;
-    constexpr int top = 16;
-    const int cellWidth = std::max(12, 240 / std::max(columns, 1)); // short spans: wider days
-    constexpr int gridHeight = 192;
-    const int gridWidth = std::max(columns, 1) * cellWidth;
-    const int legendX = left + gridWidth + 40;
-    const int width = legendX + 60;
-    const int height = top + gridHeight + 22;
-    const double rowHeight = rows > 0 ? static_cast<double>(gridHeight) / rows : gridHeight;
-
-    // The cells as a picture of one pixel each, stretched without smoothing.
     std::vector<std::uint32_t> palette = {heatMissingColour};
-    const std::vector<std::uint32_t> scale = scaleColours();
+    const std::vector<std::uint32_t> scale = scaleColours(steps);
     palette.insert(palette.end(), scale.begin(), scale.end());
     PaletteImage cells(std::max(columns, 1), std::max(rows, 1), palette, 0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             if (const auto v = map.value(r, c))
-                cells.set(c, r, static_cast<std::uint8_t>(1 + scaleLevel(*v)));
-
-    QString svg;
-    if (standalone)
-        svg += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
-                          "viewBox=\"0 0 %1 %2\" font-family=\"sans-serif\" font-size=\"10\" "
-                          "class=\"heatmap\">")
-               .arg(width)
-               .arg(height);
-    svg += QStringLiteral("<title>%1</title>")
-               .arg(escapedXml(QStringLiteral("Использование по периодам: ") + map.name));
-    if (standalone)
-        svg += QStringLiteral("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
-    svg += QStringLiteral("<image x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
-                          "preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" "
-                          "href=\"data:image/png;base64,%5\"/>")
-               .arg(left)
-               .arg(top)
-               .arg(gridWidth)
-               .arg(gridHeight)
-               .arg(QString::fromLatin1(pngBytes(cells).toBase64()));
-    svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" "
-                          "stroke=\"#555\"/>")
-               .arg(left)
-               .arg(top)
-               .arg(gridWidth)
-               .arg(gridHeight);
-    // Hours down the left, every six hours.
-    for (int minutes = 0; minutes < minutesPerDay; minutes += 360)
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>")
-                   .arg(left - 4)
-                   .arg(top + static_cast<int>(minutes * gridHeight / minutesPerDay) + 8)
-                   .arg(hourLabel(minutes));
-    // Dates along the bottom: the first and every seventh.
-    for (int c = 0; c < columns; c += 7)
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3</text>")
-                   .arg(left + c * cellWidth)
-                   .arg(top + gridHeight + 14)
-                   .arg(dayMonthText(map.dates[static_cast<std::size_t>(c)]));
-    // Days left out: a cross above their column.
+                cells.set(c, r, static_cast<std::uint8_t>(1 + scaleLevel(*v, steps)));
+    QString svg = QStringLiteral("<image x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                                 "preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" "
+                                 "href=\"data:image/png;base64,%5\"/>")
+                      .arg(x)
+                      .arg(g.top)
+                      .arg(g.gridWidth)
+                      .arg(g.gridHeight)
+                      .arg(QString::fromLatin1(pngBytes(cells).toBase64()));
+    QString crosses;
     for (int c = 0; c < columns; ++c)
-        if (map.leftOut[static_cast<std::size_t>(c)]) {
-            const int x = left + c * cellWidth + 2;
-            svg += QStringLiteral("<path d=\"M%1 3l8 8M%2 3l-8 8\" stroke=\"#000\" "
-                                  "stroke-width=\"1.5\" class=\"left-out\"><title>день не "
-                                  "учтён</title></path>")
-                       .arg(x)
-                       .arg(x + 8);
-        }
-    if (map.tcbhRow) {
-        const double y = top + *map.tcbhRow * rowHeight;
-        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" "
-                              "stroke=\"#000\" stroke-width=\"1.5\" class=\"tcbh\"/>"
-                              "<text x=\"%5\" y=\"%6\">ЧНН</text>")
-                   .arg(left - 1)
-                   .arg(y, 0, 'f', 1)
-                   .arg(gridWidth + 2)
-                   .arg(std::max(rowHeight, 2.0), 0, 'f', 1)
-                   .arg(left + gridWidth + 4)
-                   .arg(y + std::max(rowHeight, 2.0) / 2 + 4, 0, 'f', 1);
+        if (map.leftOut[static_cast<std::size_t>(c)])
+            crosses +=
+                QStringLiteral("M%1 2l8 8m0-8l-8 8").arg(x + c * g.cellWidth + g.cellWidth / 2 - 4);
+    if (!crosses.isEmpty())
+        svg += QStringLiteral("<path d=\"%1\" stroke=\"#000\" stroke-width=\"1.5\" "
+                              "class=\"left-out\"/>")
+                   .arg(crosses);
+    if (map.tcbhRow && rows > 0) {
+        const double rowHeight = static_cast<double>(g.gridHeight) / rows;
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                              "fill=\"none\" stroke=\"#000\" stroke-width=\"1.5\" "
+                              "class=\"tcbh\"/>")
+                   .arg(x - 1)
+                   .arg(g.top + *map.tcbhRow * rowHeight, 0, 'f', 1)
+                   .arg(g.gridWidth + 2)
+                   .arg(std::max(rowHeight, 2.0), 0, 'f', 1);
     }
-    // The legend: the scale from 0 at the bottom to 100 % at the top, and the grey of
-    // periods without a value.
-    constexpr int steps = 10;
-    const int stepHeight = 14;
-    for (int i = 0; i < steps; ++i)
-        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"12\" height=\"%3\" fill=\"%4\"/>")
-                   .arg(legendX)
-                   .arg(top + (steps - 1 - i) * stepHeight)
-                   .arg(stepHeight)
-                   .arg(colourText(heatColour((i + 0.5) / steps)));
-    for (const int percent : {0, 50, 100})
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3 %</text>")
-                   .arg(legendX + 16)
-                   .arg(top + steps * stepHeight - percent * steps * stepHeight / 100 + 4)
-                   .arg(percent);
-    const int missingY = top + steps * stepHeight + 10;
-    svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"12\" height=\"12\" fill=\"%3\"/>"
-                          "<text x=\"%4\" y=\"%5\">нет</text></svg>")
-               .arg(legendX)
-               .arg(missingY)
-               .arg(colourText(heatMissingColour))
-               .arg(legendX + 16)
-               .arg(missingY + 10);
-    if (standalone)
-        svg += QChar(u'\n');
     return svg;
+}
+
+QString svgStart(int width, int height) {
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                          "font-family=\"sans-serif\" font-size=\"10\">")
+        .arg(width)
+        .arg(height);
+}
+
+} // namespace
+
+QString heatMapSvg(const HeatMap& map, HeatMapSvgUse use) {
+    const HeatGeometry g(map.columnCount());
+    if (use == HeatMapSvgUse::Page)
+        return svgStart(g.gridWidth + 2, g.top + g.gridHeight + 1) +
+               cellsSvg(map, g, 1, pageScaleSteps) + QStringLiteral("</svg>");
+    const int legendX = g.left + g.gridWidth + 34;
+    QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                  svgStart(legendX + 80, g.top + g.gridHeight + g.bottom);
+    svg += QStringLiteral("<title>%1</title><rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>")
+               .arg(escapedXml(QStringLiteral("Использование по периодам: ") + map.name));
+    svg += axesSvg(g, map.dates) + cellsSvg(map, g, g.left, fileScaleSteps);
+    if (map.tcbhRow && map.rowCount() > 0)
+        svg +=
+            QStringLiteral("<text x=\"%1\" y=\"%2\">ЧНН</text>")
+                .arg(g.left + g.gridWidth + 4)
+                .arg(g.top + (*map.tcbhRow + 0.5) * g.gridHeight / map.rowCount() + 4, 0, 'f', 1);
+    svg += legendSvg(legendX, g.top, fileScaleSteps) + QStringLiteral("</svg>\n");
+    return svg;
+}
+
+QString heatMapAxesSvg(const std::vector<TDateTime>& dates) {
+    const HeatGeometry g(static_cast<int>(dates.size()));
+    return svgStart(g.left + g.gridWidth + 2, g.top + g.gridHeight + g.bottom) + axesSvg(g, dates) +
+           QStringLiteral("</svg>");
+}
+
+int heatMapAxesLeft() {
+    return HeatGeometry::left - 1;
+}
+
+QString heatMapLegendSvg() {
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90\" height=\"180\" "
+                          "font-family=\"sans-serif\" font-size=\"10\" class=\"legend\">") +
+           legendSvg(2, 8, pageScaleSteps) + QStringLiteral("</svg>");
 }
 
 QByteArray heatMapPng(const HeatMap& map) {
@@ -334,7 +384,7 @@ QByteArray heatMapPng(const HeatMap& map) {
     constexpr std::uint8_t black = 2;
     constexpr std::uint8_t firstLevel = 3;
     std::vector<std::uint32_t> palette = {0xFFFFFF, heatMissingColour, 0x000000};
-    const std::vector<std::uint32_t> scale = scaleColours();
+    const std::vector<std::uint32_t> scale = scaleColours(fileScaleSteps);
     palette.insert(palette.end(), scale.begin(), scale.end());
     PaletteImage image(width, height, palette, white);
     for (int r = 0; r < rows; ++r)
@@ -342,7 +392,8 @@ QByteArray heatMapPng(const HeatMap& map) {
             const auto v =
                 c < map.columnCount() && r < map.rowCount() ? map.value(r, c) : std::nullopt;
             image.fill(gridX + c * cellWidth, gridY + r * cellHeight, cellWidth, cellHeight,
-                       v ? static_cast<std::uint8_t>(firstLevel + scaleLevel(*v)) : grey);
+                       v ? static_cast<std::uint8_t>(firstLevel + scaleLevel(*v, fileScaleSteps))
+                         : grey);
         }
     for (int c = 0; c < map.columnCount(); ++c)
         if (map.leftOut[static_cast<std::size_t>(c)])
@@ -358,7 +409,7 @@ QByteArray heatMapPng(const HeatMap& map) {
     for (int y = 0; y < gridHeight; ++y) {
         const double v = 1.0 - static_cast<double>(y) / std::max(gridHeight - 1, 1);
         image.fill(legendX, gridY + y, 16, 1,
-                   static_cast<std::uint8_t>(firstLevel + scaleLevel(v)));
+                   static_cast<std::uint8_t>(firstLevel + scaleLevel(v, fileScaleSteps)));
     }
     return pngBytes(image);
 }

@@ -52,10 +52,17 @@ std::uint32_t heatColour(double utilisation);
 // The colour of a cell without a value: a neutral grey the scale never takes.
 constexpr std::uint32_t heatMissingColour = 0xC8C8C8;
 
-// The heat map as an SVG picture with its date and hour labels, the TCBH row and the days
-// left out marked, and the legend of the scale. `standalone` for a file of its own (with
-// the XML declaration), otherwise to be put inside an HTML page.
-QString heatMapSvg(const HeatMap& map, bool standalone);
+// The heat map as an SVG picture. File: a file of its own with the date and hour labels,
+// the TCBH row and the days left out marked, on the scale in 64 classes with its legend.
+// Page: an image of the report page, the cells alone on the scale in pageScaleSteps classes
+// with their marks: one legend (heatMapLegendSvg) and one picture of the labels
+// (heatMapAxesSvg, the cells at heatMapAxesLeft() in it) serve every map of the page.
+enum class HeatMapSvgUse { File, Page };
+constexpr int pageScaleSteps = 8;
+QString heatMapSvg(const HeatMap& map, HeatMapSvgUse use);
+QString heatMapLegendSvg();
+QString heatMapAxesSvg(const std::vector<TDateTime>& dates);
+int heatMapAxesLeft();
 // The heat map as a PNG picture: each cell a block of pixels, the TCBH row marked by
 // black ticks at both sides, the days left out by a hatched strip above their columns,
 // and the scale as a bar at the right.

@@ -36,8 +36,99 @@ QString escaped(const QString& text) {
     return text.toHtmlEscaped();
 }
 
-QString cssColour(std::uint32_t colour) {
-    return QStringLiteral("#%1").arg(colour, 6, 16, QChar(u'0'));
+// The columns whose cells are words, set left as text is.
+bool wordsColumn(OverviewColumn column) {
+    return column == OverviewColumn::Name || column == OverviewColumn::Direction ||
+           column == OverviewColumn::TrunksSource || column == OverviewColumn::Verdict ||
+           column == OverviewColumn::Flags;
+}
+
+QString wordsColumnsStyle() {
+    QStringList selectors;
+    for (int c = 0; c < overviewColumnCount; ++c)
+        if (wordsColumn(static_cast<OverviewColumn>(c)))
+            selectors << QStringLiteral("#groups td:nth-child(%1)").arg(c + 1);
+    return selectors.join(u',') + QStringLiteral("{text-align:left;white-space:normal}\n");
+}
+
+// An SVG picture as a data address: its attributes in single quotes (a double one would
+// take three characters), escaped so that it holds no quote, ampersand or "#"; angle
+// brackets stay where the address is an attribute, and are escaped for a style sheet.
+QByteArray svgAddress(const QString& svg, bool inStyle) {
+    QString quoted = svg;
+    quoted.replace(QChar(u'"'), QChar(u'\''));
+    QByteArray kept(" =:/;,+'()!*-._~@$?[]");
+    if (!inStyle)
+        kept += "<>";
+    return QByteArray("data:image/svg+xml,") + quoted.toUtf8().toPercentEncoding(kept);
+}
+
+// An image of the page, drawn only when scrolled to.
+QString svgImage(const QString& svg, const QString& alt, const char* kind) {
+    return QStringLiteral("<img class=\"%1\" loading=\"lazy\" alt=\"%2\" src=\"%3\">")
+        .arg(QString::fromLatin1(kind), escaped(alt), QString::fromLatin1(svgAddress(svg, false)));
+}
+
+// Where the daily peaks chart lies: the value labels at the left, the dates under it.
+struct PeaksGeometry {
+    static constexpr int left = 36;
+    static constexpr int top = 8;
+    static constexpr int plotHeight = 150;
+    static constexpr int bottom = 16;
+    int count = 1;
+    int step = 8;
+    int plotWidth = 8;
+
+    explicit PeaksGeometry(std::size_t dates)
+        : count(std::max(static_cast<int>(dates), 1)), step(std::max(8, 240 / count)),
+          plotWidth(count * step) {}
+    int width() const { return left + plotWidth + 8; }
+    int height() const { return top + plotHeight + bottom; }
+};
+
+QString svgStart(int width, int height) {
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                          "font-family=\"sans-serif\" font-size=\"10\">")
+        .arg(width)
+        .arg(height);
+}
+
+// What every daily peaks chart of the page has: the frame, 0 and the dates (the first and
+// every seventh).
+QString peaksAxesSvg(const std::vector<TDateTime>& dates) {
+    const PeaksGeometry g(dates.size());
+    QString svg = svgStart(g.width(), g.height()) +
+                  QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                                 "fill=\"none\" stroke=\"#555\"/>"
+                                 "<text x=\"%5\" y=\"%6\" text-anchor=\"end\">0</text>")
+                      .arg(g.left - 0.5)
+                      .arg(g.top - 0.5)
+                      .arg(g.plotWidth + 1)
+                      .arg(g.plotHeight + 1)
+                      .arg(g.left - 3)
+                      .arg(g.top + g.plotHeight + 3);
+    for (std::size_t d = 0; d < dates.size(); d += 7) {
+        const CalendarDate day = decodeDate(dates[d]);
+        svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3.%4</text>")
+                   .arg(g.left + static_cast<int>(d) * g.step)
+                   .arg(g.top + g.plotHeight + 12)
+                   .arg(day.day, 2, 10, QChar(u'0'))
+                   .arg(day.month, 2, 10, QChar(u'0'));
+    }
+    return svg + QStringLiteral("</svg>");
+}
+
+// The style of the pictures' frames: the labels every chart of a kind shares lie behind it
+// as one picture.
+QString pictureStyle(const std::vector<TDateTime>& dates) {
+    // One call for every value: an address holds "%" followed by digits.
+    return QStringLiteral("img.peaks,img.map{vertical-align:top;margin-right:1em;"
+                          "background-repeat:no-repeat}"
+                          "img.peaks{background-image:url(\"%1\")}img.map{padding:0 0 %2px %3px;"
+                          "background-image:url(\"%4\")}\n")
+        .arg(QString::fromLatin1(svgAddress(peaksAxesSvg(dates), true)), QString::number(18),
+             QString::number(heatMapAxesLeft()),
+             QString::fromLatin1(svgAddress(heatMapAxesSvg(dates), true)));
 }
 
 // A number as an attribute the script sorts by: the C locale's form, exact enough.
@@ -53,26 +144,28 @@ bool numericColumn(OverviewColumn column) {
 const char* const pageStyle = R"(
 body{font-family:sans-serif;font-size:14px;margin:1em;color:#111;background:#fff}
 h1{font-size:1.4em;margin:0 0 .3em}
-h2{font-size:1.15em;margin:.2em 0}
-h3{font-size:1em;margin:.6em 0 .2em}
+h2{font-size:1.1em;margin:.2em 0}
 table{border-collapse:collapse}
 th,td{border:1px solid #999;padding:2px 5px;vertical-align:top}
 th{background:#eee;text-align:center}
-td.n{text-align:right;white-space:nowrap}
+#groups td{text-align:right;white-space:nowrap}
+tr[data-verdict=saturated],tr[data-verdict=under],th.saturated,th.under{background:#ffc7ce}
+tr[data-verdict=over],th.over{background:#fff2ab}
 #groups th[data-column]{cursor:pointer}
 #groups th[aria-sort=ascending]::after{content:" \25B2"}
 #groups th[aria-sort=descending]::after{content:" \25BC"}
 .note{font-weight:bold;padding:.4em;border:1px solid #999;background:#f6f6f6}
 .controls{margin:.6em 0}
 .controls label{margin-right:1em}
-section.group{border-top:2px solid #999;margin-top:1em;padding-top:.4em;content-visibility:auto;contain-intrinsic-size:auto 560px}
-.charts{display:flex;flex-wrap:wrap;gap:1em}
+.key{display:flex;gap:1em;align-items:flex-start;font-size:.9em;max-width:60em}
+section{border-top:2px solid #999;margin-top:1em;padding-top:.3em;content-visibility:auto;contain-intrinsic-size:auto 300px}
+section p{margin:.2em 0}
 @media print{
  @page{size:A4;margin:12mm}
  body{margin:0;font-size:10pt}
- .controls,.back{display:none}
+ .controls{display:none}
  tr{break-inside:avoid}
- section.group{break-inside:avoid;content-visibility:visible}
+ section{break-inside:avoid;content-visibility:visible}
  thead{display:table-header-group}
 }
 )";
@@ -81,6 +174,21 @@ section.group{border-top:2px solid #999;margin-top:1em;padding-top:.4em;content-
 // it is typed. Without scripts the table shows as it was written.
 const char* const pageScript = R"(
 (function(){
+var source=document.getElementById('detail-source'),placed=false;
+function placeDetails(){
+ if(placed||!source)return;
+ placed=true;
+ var t=document.createElement('template');
+ t.innerHTML=source.textContent;
+ source.parentNode.replaceChild(t.content,source);
+}
+window.addEventListener('load',function(){setTimeout(function(){
+ placeDetails();
+ var target=location.hash&&document.getElementById(location.hash.slice(1));
+ if(target)target.scrollIntoView();
+},0);});
+window.addEventListener('beforeprint',placeDetails);
+document.addEventListener('click',function(e){if(e.target.closest&&e.target.closest('a'))placeDetails();},true);
 var table=document.getElementById('groups');
 if(!table)return;
 var body=table.tBodies[0];
@@ -107,9 +215,9 @@ function sortBy(c){
  th.setAttribute('aria-sort',asc?'ascending':'descending');
  var keyed=rows.map(function(r,i){
   var cell=r.cells[c],k=cell.getAttribute('data-sort');
-  if(k===null)k=num?null:cell.textContent;
-  else if(num)k=parseFloat(k);
+  if(k===null)k=num?cell.textContent.replace(/\s/g,'').replace(',','.'):cell.textContent;
   if(k==='')k=null;
+  else if(num)k=parseFloat(k);
   return {r:r,k:k,i:i};
  });
  keyed.sort(function(a,b){
@@ -127,21 +235,20 @@ for(var i=0;i<heads.length;i++)(function(c){
  th.addEventListener('click',function(){sortBy(c);});
  th.addEventListener('keydown',function(e){if(e.key==='Enter'||e.key===' '){e.preventDefault();sortBy(c);}});
 })(i);
-filter();
 })();
 )";
 
 void writeCounts(QString& html, const NetworkOverview& overview) {
     html += QStringLiteral("<table class=\"counts\" id=\"counts\"><tr>");
     for (const Verdict verdict : overviewVerdicts)
-        html += QStringLiteral("<th style=\"background:%1\">%2</th>")
-                    .arg(cssColour(verdictColour(verdict)), escaped(verdictText(verdict)));
+        html += QStringLiteral("<th class=\"%1\">%2</th>")
+                    .arg(verdictKey(verdict).replace(u' ', u'-'), escaped(verdictText(verdict)));
     html += QStringLiteral("<th>всего</th></tr><tr>");
     for (const Verdict verdict : overviewVerdicts)
-        html += QStringLiteral("<td class=\"n\" data-verdict=\"%1\">%2</td>")
+        html += QStringLiteral("<td data-verdict=\"%1\">%2</td>")
                     .arg(verdictKey(verdict))
                     .arg(overview.count(verdict));
-    html += QStringLiteral("<td class=\"n\">%1</td></tr></table>\n").arg(overview.rows.size());
+    html += QStringLiteral("<td>%1</td></tr></table>\n").arg(overview.rows.size());
 }
 
 void writeControls(QString& html, const NetworkOverview& overview) {
@@ -169,8 +276,7 @@ void writeTable(QString& html, const NetworkOverview& overview) {
     for (std::size_t r = 0; r < overview.rows.size(); ++r) {
         const OverviewRow& row = overview.rows[r];
         const Verdict verdict = overview.group(row).verdict;
-        html += QStringLiteral("<tr data-verdict=\"%1\" style=\"background:%2\">")
-                    .arg(verdictKey(verdict), cssColour(verdictColour(verdict)));
+        html += QStringLiteral("<tr data-verdict=\"%1\">").arg(verdictKey(verdict));
         for (int c = 0; c < overviewColumnCount; ++c) {
             const auto column = static_cast<OverviewColumn>(c);
             const OverviewCell cell = overviewCell(overview, row, column);
@@ -180,9 +286,9 @@ void writeTable(QString& html, const NetworkOverview& overview) {
                             .arg(escaped(cell.text));
                 continue;
             }
-            html +=
-                numericColumn(column) ? QStringLiteral("<td class=\"n\"") : QStringLiteral("<td");
-            if (cell.number)
+            html += QStringLiteral("<td");
+            // A number sorts by its text; words that sort by a number say it.
+            if (cell.number && wordsColumn(column))
                 html += QStringLiteral(" data-sort=\"%1\"").arg(sortKey(*cell.number));
             html += QStringLiteral(">%1</td>").arg(escaped(cell.text));
         }
@@ -194,42 +300,42 @@ void writeTable(QString& html, const NetworkOverview& overview) {
 void writeGroup(QString& html, const NetworkOverview& overview, std::size_t r, const HeatMap* map) {
     const DimensionedGroup& group = overview.group(overview.rows[r]);
     html +=
-        QStringLiteral("<section class=\"group\" id=\"g%1\"><h2>%2</h2><p>%3: %4. %5: %6.")
+        QStringLiteral("<section id=\"g%1\"><h2>%2</h2><p>%3: %4. %5: %6.")
             .arg(QString::number(r), escaped(group.name), overviewHeading(OverviewColumn::Verdict),
                  escaped(verdictText(group.verdict)), overviewHeading(OverviewColumn::CountedDays),
                  QString::number(group.countedDays()));
     if (!group.periodMinutes)
         html += QStringLiteral(" За этот период не сохранено ни одного периода вывода.");
-    html += QStringLiteral("</p><div class=\"charts\"><div><h3>Дневные пики, Эрл</h3>");
-    html +=
-        dailyPeaksSvg(group, overview.dimensioning.days, overview.dimensioning.options.gosNormal);
-    html += QStringLiteral("</div><div><h3>Использование по периодам (OCC / AVLB)</h3>");
+    html += QStringLiteral(" %1: %2.</p>")
+                .arg(overviewHeading(OverviewColumn::Flags),
+                     group.flags.empty() ? QStringLiteral("нет") : escaped(overviewRemarks(group)));
+    html += svgImage(
+        dailyPeaksSvg(group, overview.dimensioning.days, overview.dimensioning.options.gosNormal),
+        QStringLiteral("Пики: ") + group.name, "peaks");
     if (map)
-        html += heatMapSvg(*map, false);
-    html += QStringLiteral("</div></div><h3>Замечания</h3>");
-    if (group.flags.empty()) {
-        html += QStringLiteral("<p>нет</p>");
-    } else {
-        html += QStringLiteral("<ul>");
-        for (const DimensioningFlag flag : group.flags)
-            html += QStringLiteral("<li>%1</li>").arg(escaped(flagText(flag)));
-        html += QStringLiteral("</ul>");
-    }
-    html += QStringLiteral("<p class=\"back\"><a href=\"#groups\">к таблице</a></p></section>\n");
+        html += svgImage(heatMapSvg(*map, HeatMapSvgUse::Page),
+                         QStringLiteral("Карта: ") + group.name, "map");
+    html += QStringLiteral("</section>\n");
+}
+
+// What the pictures of every group show, once for all of them.
+void writeKey(QString& html, double gosNormal) {
+    html += QStringLiteral("<div class=\"key\">") + heatMapLegendSvg() +
+            QStringLiteral("<p>Под таблицей для каждой транкгруппы: дневные пики за период "
+                           "(синяя линия, Эрл; серым — неучтённые сутки) и красным пунктиром "
+                           "нагрузка, которую установленные линии обслуживают при потерях %1; "
+                           "карта использования OCC / AVLB по периодам вывода: столбец — сутки, "
+                           "строка — период, 00:00 сверху, цвет по шкале слева, серый — нет "
+                           "данных, рамкой — ЧНН, крестом над столбцом — неучтённые сутки.</p>"
+                           "</div>\n")
+                .arg(escaped(numberText(gosNormal * 100) + QStringLiteral(" %")));
 }
 
 } // namespace
 
 QString dailyPeaksSvg(const DimensionedGroup& group, const std::vector<TDateTime>& dates,
                       double gosNormal) {
-    constexpr int left = 40;
-    constexpr int top = 8;
-    constexpr int plotHeight = 160;
-    const int count = std::max(static_cast<int>(dates.size()), 1);
-    const int step = std::max(12, 240 / count); // short spans get wider days
-    const int plotWidth = count * step;
-    const int width = left + plotWidth + 10;
-    const int height = top + plotHeight + 34;
+    const PeaksGeometry g(dates.size());
     std::optional<double> capacity;
     if (group.trunks && *group.trunks > 0)
         capacity = carriedTraffic(trafficCapacity(*group.trunks, gosNormal), *group.trunks);
@@ -238,79 +344,43 @@ QString dailyPeaksSvg(const DimensionedGroup& group, const std::vector<TDateTime
         greatest = std::max(greatest, peak.hour.erlangs);
     if (greatest <= 0)
         greatest = 1;
-    greatest *= 1.1;
-    const auto yOf = [&](double erlangs) { return top + plotHeight * (1 - erlangs / greatest); };
+    const double scaleTop = greatest * 1.1;
+    const auto yOf = [&](double erlangs) {
+        return static_cast<int>(std::lround(g.top + g.plotHeight * (1 - erlangs / scaleTop)));
+    };
     const auto xOf = [&](TDateTime date) {
         const auto at = std::lower_bound(dates.begin(), dates.end(), date) - dates.begin();
-        return left + static_cast<double>(at) * step + step / 2.0;
+        return g.left + static_cast<int>(at) * g.step + g.step / 2;
     };
-    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
-                                 "height=\"%2\" viewBox=\"0 0 %1 %2\" font-family=\"sans-serif\" "
-                                 "font-size=\"10\" class=\"peaks\"><title>%3</title>")
-                      .arg(width)
-                      .arg(height)
-                      .arg(escaped(QStringLiteral("Дневные пики: ") + group.name));
+    QString svg = svgStart(g.width(), g.height());
     // The days left out, in grey behind the plot.
     for (std::size_t d = 0; d < group.days.size() && d < dates.size(); ++d)
         if (!group.days[d].counted)
             svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
-                                  "fill=\"#e4e4e4\"/>")
-                       .arg(left + static_cast<int>(d) * step)
-                       .arg(top)
-                       .arg(step)
-                       .arg(plotHeight);
-    svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" "
-                          "stroke=\"#555\"/>")
-               .arg(left)
-               .arg(top)
-               .arg(plotWidth)
-               .arg(plotHeight);
-    for (const double share : {0.0, 0.5, 1.0}) {
-        const double value = greatest / 1.1 * share;
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>")
-                   .arg(left - 3)
-                   .arg(yOf(value) + 3, 0, 'f', 1)
-                   .arg(escaped(numberText(value)));
-    }
+                                  "fill=\"#ddd\" fill-opacity=\".7\"/>")
+                       .arg(g.left + static_cast<int>(d) * g.step)
+                       .arg(g.top)
+                       .arg(g.step)
+                       .arg(g.plotHeight);
+    svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>")
+               .arg(g.left - 3)
+               .arg(yOf(greatest) + 3)
+               .arg(escaped(numberText(greatest)));
     if (capacity)
-        svg += QStringLiteral("<line x1=\"%1\" x2=\"%2\" y1=\"%3\" y2=\"%3\" stroke=\"#b2182b\" "
-                              "stroke-width=\"1.5\" stroke-dasharray=\"6 3\" class=\"capacity\"/>")
-                   .arg(left)
-                   .arg(left + plotWidth)
-                   .arg(yOf(*capacity), 0, 'f', 1);
+        svg += QStringLiteral("<path d=\"M%1 %2h%3\" stroke=\"#b2182b\" stroke-width=\"1.5\" "
+                              "stroke-dasharray=\"6 3\"/>")
+                   .arg(g.left)
+                   .arg(yOf(*capacity))
+                   .arg(g.plotWidth);
     if (!group.dailyPeaks.empty()) {
         QString points;
         for (const DailyPeak& peak : group.dailyPeaks)
-            points += QStringLiteral("%1,%2 ")
-                          .arg(xOf(peak.date), 0, 'f', 1)
-                          .arg(yOf(peak.hour.erlangs), 0, 'f', 1);
+            points += QStringLiteral("%1,%2 ").arg(xOf(peak.date)).arg(yOf(peak.hour.erlangs));
         svg += QStringLiteral("<polyline points=\"%1\" fill=\"none\" stroke=\"#2166ac\" "
                               "stroke-width=\"1.5\"/>")
                    .arg(points.trimmed());
-        for (const DailyPeak& peak : group.dailyPeaks)
-            svg += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"2.5\" fill=\"#2166ac\"/>")
-                       .arg(xOf(peak.date), 0, 'f', 1)
-                       .arg(yOf(peak.hour.erlangs), 0, 'f', 1);
     }
-    for (std::size_t d = 0; d < dates.size(); d += 7) {
-        const CalendarDate day = decodeDate(dates[d]);
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3.%4</text>")
-                   .arg(left + static_cast<int>(d) * step)
-                   .arg(top + plotHeight + 12)
-                   .arg(day.day, 2, 10, QChar(u'0'))
-                   .arg(day.month, 2, 10, QChar(u'0'));
-    }
-    svg += QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"#2166ac\">— пик дня</text>")
-               .arg(left)
-               .arg(top + plotHeight + 28);
-    if (capacity)
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"#b2182b\">- - линии при %3 потерь"
-                              "</text>")
-                   .arg(left + 70)
-                   .arg(top + plotHeight + 28)
-                   .arg(escaped(numberText(gosNormal * 100) + QStringLiteral(" %")));
-    svg += QStringLiteral("</svg>");
-    return svg;
+    return svg + QStringLiteral("</svg>");
 }
 
 QByteArray overviewPage(const NetworkOverview& overview, const std::vector<HeatMap>& maps,
@@ -322,7 +392,8 @@ QByteArray overviewPage(const NetworkOverview& overview, const std::vector<HeatM
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>%1</title><style>%2</style></head><body>\n")
-            .arg(escaped(title), QString::fromUtf8(pageStyle));
+            .arg(escaped(title), QString::fromUtf8(pageStyle) + wordsColumnsStyle() +
+                                     pictureStyle(overview.dimensioning.days));
     html += QStringLiteral("<h1>Состояние сети</h1><p class=\"subject\">%1</p>"
                            "<p class=\"options\">%2</p><p class=\"made\">Составлено %3</p>\n")
                 .arg(escaped(subject), escaped(overviewOptionsText(overview.dimensioning.options)),
@@ -333,8 +404,15 @@ QByteArray overviewPage(const NetworkOverview& overview, const std::vector<HeatM
     writeCounts(html, overview);
     writeControls(html, overview);
     writeTable(html, overview);
+    if (!overview.rows.empty())
+        writeKey(html, overview.dimensioning.options.gosNormal);
+    // The groups' sections: read as they are where scripts are off; with scripts the
+    // browser only skims them while it opens the page, and the script puts them in place
+    // once the table shows.
+    html += QStringLiteral("<div id=\"details\"><noscript id=\"detail-source\">\n");
     for (std::size_t r = 0; r < overview.rows.size(); ++r)
         writeGroup(html, overview, r, r < maps.size() ? &maps[r] : nullptr);
+    html += QStringLiteral("</noscript></div>\n");
     html +=
         QStringLiteral("<script>%1</script>\n</body></html>\n").arg(QString::fromUtf8(pageScript));
     return html.toUtf8();

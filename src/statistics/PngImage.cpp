@@ -32,9 +32,11 @@ QByteArray pngBytes(const PaletteImage& image) {
     QByteArray header;
     putBigEndian(header, static_cast<std::uint32_t>(image.width));
     putBigEndian(header, static_cast<std::uint32_t>(image.height));
-    header.append(char{8});    // bit depth
-    header.append(char{3});    // palette colours
-    header.append(3, char{0}); // deflate, adaptive filters, no interlace
+    // Four bits a pixel where the palette allows: half the bytes to pack.
+    const bool nibbles = image.palette.size() <= 16;
+    header.append(nibbles ? char{4} : char{8}); // bit depth
+    header.append(char{3});                     // palette colours
+    header.append(3, char{0});                  // deflate, adaptive filters, no interlace
     putChunk(png, "IHDR", header);
     QByteArray palette;
     for (const std::uint32_t colour : image.palette) {
@@ -48,9 +50,17 @@ QByteArray pngBytes(const PaletteImage& image) {
     raw.reserve(static_cast<qsizetype>(image.pixels.size()) + image.height);
     for (int y = 0; y < image.height; ++y) {
         raw.append(char{0});
-        raw.append(reinterpret_cast<const char*>(image.pixels.data()) +
-                       static_cast<std::ptrdiff_t>(y) * image.width,
-                   image.width);
+        const std::uint8_t* row =
+            image.pixels.data() + static_cast<std::ptrdiff_t>(y) * image.width;
+        if (!nibbles) {
+            raw.append(reinterpret_cast<const char*>(row), image.width);
+            continue;
+        }
+        for (int x = 0; x < image.width; x += 2) {
+            const int high = row[x] & 0x0F;
+            const int low = x + 1 < image.width ? row[x + 1] & 0x0F : 0;
+            raw.append(static_cast<char>((high << 4) | low));
+        }
     }
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);

@@ -6,7 +6,8 @@
 
 namespace traxel {
 
-// A picture of palette colours, written as a PNG file of 8-bit palette indices.
+// A picture of palette colours, written as a PNG file of palette indices: four bits each
+// for a palette of at most 16 colours, else eight.
 struct PaletteImage {
     int width = 0;
     int height = 0;

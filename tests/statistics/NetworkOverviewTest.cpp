@@ -190,7 +190,7 @@ TEST(HeatMap, ScaleAndPictures) {
     map.cells = {0.1f, NAN, 0.5f, 1.0f, 0.0f, 0.2f, 0.9f, 0.3f};
     map.tcbhRow = 2;
     map.leftOut = {false, true};
-    const QString svg = heatMapSvg(map, true);
+    const QString svg = heatMapSvg(map, HeatMapSvgUse::File);
     EXPECT_TRUE(svg.startsWith(QStringLiteral("<?xml")));
     EXPECT_TRUE(svg.contains(QStringLiteral("<title>Использование по периодам: &lt;b&gt;&amp;&quot;"
                                             "</title>")));
@@ -257,13 +257,27 @@ TEST_F(OverviewPage, EverythingInOneFileAndEveryTextEscaped) {
     for (const char* name : hostileNames)
         EXPECT_FALSE(html.contains(QString::fromUtf8(name))) << name;
     // Nothing is fetched: no address outside the page but the SVG namespace.
-    for (const char* outside : {"src=\"http", "href=\"http", "url(", "@import", "<link"})
+    EXPECT_EQ(html.count(QStringLiteral("http")),
+              html.count(QStringLiteral("http://www.w3.org/2000/svg")));
+    for (const char* outside : {"@import", "<link", "src=\"//", "url(\"//"})
         EXPECT_FALSE(html.contains(QString::fromUtf8(outside))) << outside;
     // The counts per verdict head the table; a section per row.
-    EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"n\" data-verdict=\"under\">2</td>")));
-    EXPECT_EQ(html.count(QStringLiteral("<section class=\"group\"")), 7);
+    EXPECT_TRUE(html.contains(QStringLiteral("<td data-verdict=\"under\">2</td>")));
+    EXPECT_EQ(html.count(QStringLiteral("<section id=\"g")), 7);
     EXPECT_TRUE(
         html.contains(QStringLiteral("За этот период не сохранено ни одного периода вывода.")));
+}
+
+// A job without periods gives a page that says so, never an empty one.
+TEST(OverviewPageOfNothing, SaysWhy) {
+    test::CounterDatabase db;
+    const int job = db.job(4, dec(1));
+    const NetworkOverview overview = networkOverview(db.dm(), wholeJob(job, 0));
+    const QString html = QString::fromUtf8(overviewPage(overview, {}, QStringLiteral("x"), {}));
+    EXPECT_TRUE(html.contains(QStringLiteral("<p class=\"note\" id=\"note\">У задания нет ни "
+                                             "одного периода записи: показывать нечего.</p>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td data-verdict=\"under\">0</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<table id=\"groups\">")));
 }
 
 TEST_F(OverviewPage, InARealBrowser) {

@@ -13,7 +13,7 @@ from selenium import webdriver
 from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import Select
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 page = "file://" + os.path.abspath(sys.argv[1])
 facts = json.loads(sys.argv[2])
@@ -95,6 +95,28 @@ try:
     wanted = sorted(n for n in names if facts["search"].lower() in n.lower())
     check(sorted(shown_names(driver)) == wanted, "the search shows the names that hold it")
 
+    # The groups' sections are put in place once the page is open; a row's link leads to
+    # its section; every group's two pictures are drawn once scrolled to.
+    WebDriverWait(driver, 30).until(
+        lambda d: len(d.find_elements(By.CSS_SELECTOR, "section")) == len(names))
+    link = [a for a in driver.find_elements(By.CSS_SELECTOR, "#groups tbody tr a")
+            if a.is_displayed()][-1]
+    target = link.get_attribute("href").split("#")[1]
+    link.click()
+    check(driver.execute_script("return location.hash") == "#" + target, "a row leads on")
+    check(driver.find_element(By.ID, target).find_element(By.TAG_NAME, "h2").text == link.text,
+          "to its own section")
+    images = driver.find_elements(By.CSS_SELECTOR, "section img")
+    check(len(images) == 2 * len(names), "two pictures per group")
+    for image in images:
+        driver.execute_script("arguments[0].scrollIntoView()", image)
+        drawn = driver.execute_async_script(
+            "var i=arguments[0],done=arguments[1];"
+            "if(i.complete){done(i.naturalWidth>0);return;}"
+            "i.onload=function(){done(i.naturalWidth>0)};i.onerror=function(){done(false)};",
+            image)
+        check(drawn, "a picture is drawn: " + image.get_attribute("alt"))
+
     errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
     check(not errors, "console errors: %s" % errors)
 finally:
@@ -107,6 +129,8 @@ try:
           "without scripts every row shows")
     check(not quiet.find_element(By.ID, "controls").is_displayed(),
           "without scripts the controls that need them are hidden")
+    check(len(quiet.find_elements(By.CSS_SELECTOR, "section")) == len(facts["names"]),
+          "without scripts every group's section is there")
 finally:
     quiet.quit()
 
