@@ -24,6 +24,8 @@ int runJobs(const QStringList& args);
 int runExport(const QStringList& args);
 int runDimension(const QStringList& args);
 int runForecast(const QStringList& args);
+int runOverview(const QStringList& args);
+int runHeatmap(const QStringList& args);
 int runCheck(const QStringList& args);
 int runCopy(const QStringList& args);
 

@@ -28,6 +28,9 @@ const std::vector<Command>& commands() {
         {"dimension", "the circuits each trunk group of a job needs, by Erlang B", runDimension},
         {"forecast", "a trunk group's history across the jobs of an exchange, and when it runs out",
          runForecast},
+        {"overview", "the state of a job's network: every group by verdict, JSON or a page",
+         runOverview},
+        {"heatmap", "the heat map of one trunk group's use over the days of a span", runHeatmap},
         {"check", "check a database: its structure, unique keys and marks", runCheck},
         {"copy", "copy every row of a database into an empty one", runCopy},
     };

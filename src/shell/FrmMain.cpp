@@ -119,6 +119,11 @@ void TfrmMain::createActions() {
         QStringLiteral("Graphics"), QStringLiteral("&Графики..."),
         QStringLiteral("Графики | Отображение в графическом виде данных измерений из БД"), 5,
         &TfrmMain::actGraphicsExecute);
+    actNetworkOverview =
+        makeAction(QStringLiteral("Analysis"), QStringLiteral("&Состояние сети..."),
+                   QStringLiteral("Состояние сети | Все транкгруппы задания по оценке числа СЛ, "
+                                  "с картой загрузки по периодам"),
+                   -1, &TfrmMain::actNetworkOverviewExecute);
     actHelp = makeAction(QStringLiteral("Help"), QStringLiteral("&Справка по Traxel"),
                          QStringLiteral("Справка | Получение справки по всем разделам Traxel"), 6,
                          &TfrmMain::actHelpExecute);
@@ -155,6 +160,9 @@ void TfrmMain::createMenu() {
 
     bar->addAction(itemFor(actStatistics, actStatistics->text(), false));
     bar->addAction(itemFor(actGraphics, actGraphics->text(), false));
+    mnuiAnalysis = bar->addMenu(QStringLiteral("&Анализ"));
+    mnuiAnalysis->menuAction()->setStatusTip(QStringLiteral("Анализ сохранённых измерений"));
+    mnuiAnalysis->addAction(actNetworkOverview);
 
     mnuiHelp = bar->addMenu(QStringLiteral("&Справка"));
     mnuiHelp->menuAction()->setStatusTip(QStringLiteral("Получение помощи"));
@@ -400,6 +408,10 @@ void TfrmMain::actDBConnectionExecute() {
 
 void TfrmMain::actStatisticsExecute() {
     showWithStoredData(links_.showSTable);
+}
+
+void TfrmMain::actNetworkOverviewExecute() {
+    showWithStoredData(links_.showNetworkOverview);
 }
 
 void TfrmMain::actGraphicsExecute() {

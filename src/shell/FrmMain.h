@@ -33,6 +33,8 @@ struct TfrmMainLinks {
     std::function<void()> showDBExplorer;
     std::function<void()> showDBEdit;
     std::function<void()> showSTable;
+    // "Состояние сети": the state of a job's network.
+    std::function<void()> showNetworkOverview;
     // The connection dialog: which database the program works on.
     std::function<void()> showConnection;
     // With DBMode set to true; the window takes the colours of its series from the
@@ -75,12 +77,14 @@ public:
     QAction* actDBConnection;
     QAction* actStatistics;
     QAction* actGraphics;
+    QAction* actNetworkOverview;
     QAction* actHelp;
     QAction* mnuiFileNew;
     QAction* mnuiHelpAbout;
     QMenu* mnuiFile;
     QMenu* miDBExplorer;
     QMenu* mnuiHelp;
+    QMenu* mnuiAnalysis;
     QToolBar* ToolBar;
     QLabel* Panel1;
 
@@ -103,6 +107,7 @@ public slots:
     void actDBConnectionExecute();
     void actStatisticsExecute();
     void actGraphicsExecute();
+    void actNetworkOverviewExecute();
     void actHelpExecute();
     void mnuiHelpAboutClick();
 

@@ -17,6 +17,7 @@
 #include "shell/FrmMain.h"
 #include "shell/UserSettings.h"
 #include "statistics/gui/DesktopWorkbookViewer.h"
+#include "statistics/gui/FrmNetworkOverview.h"
 #include "statistics/gui/FrmSTable.h"
 #include "store/DataModule.h"
 #include "ui/ErrorBox.h"
@@ -94,6 +95,17 @@ void TraxelShell::makeDatabaseWindows() {
     frmSTable_ =
         window<TfrmSTable>(dataModule, prompts, frmGauge_->progress(), hints_,
                            WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}});
+    frmNetworkOverview_ = window<TfrmNetworkOverview>(
+        dataModule, prompts, frmGauge_->progress(),
+        WorkbookDestination{defaultWorkbookFolder(), workbookViewer_.get(), {}},
+        userSettings().fileName());
+    // A row of the overview opens the graph window on its entry, as "Графики..." does.
+    frmNetworkOverview_->openGraphWindow = [this](const GraphWindowStart& start) {
+        M_My_Palette SeriesColourIndex(-1);
+        frmGraphOut_->setDatabaseStart(
+            {start.measIdx, start.fromPeriod, start.toPeriod, start.entry});
+        frmGraphOut_->showFromDatabase(SeriesColourIndex);
+    };
     frmDBEdit_ = window<TfrmDBEdit>(dataModule, prompts, frmGauge_->progress(), hints_,
                                     frmMain_->tkgMnemFileState());
     Progress& progress = frmGauge_->progress();
@@ -108,12 +120,14 @@ void TraxelShell::deleteDatabaseWindows() {
     delete frmGetMeaFromFile_;
     delete frmGraphOut_;
     delete frmSTable_;
+    delete frmNetworkOverview_;
     delete frmDBEdit_;
     frmDBDelete_ = nullptr;
     frmDBExplorer_ = nullptr;
     frmGetMeaFromFile_ = nullptr;
     frmGraphOut_ = nullptr;
     frmSTable_ = nullptr;
+    frmNetworkOverview_ = nullptr;
     frmDBEdit_ = nullptr;
 }
 
@@ -132,6 +146,7 @@ void TraxelShell::linkMainWindow() {
     links.showDBExplorer = [this] { frmDBExplorer_->exec(); };
     links.showDBEdit = [this] { frmDBEdit_->exec(); };
     links.showSTable = [this] { frmSTable_->exec(); };
+    links.showNetworkOverview = [this] { frmNetworkOverview_->exec(); };
     links.showConnection = [this] { frmConnection_->exec(); };
     frmMain_->setLinks(std::move(links));
     frmMain_->showDatabase(location_);

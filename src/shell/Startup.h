@@ -23,6 +23,7 @@ class TfrmGetMeaFromFile;
 class TfrmGraphOut;
 class TfrmMain;
 class TfrmSTable;
+class TfrmNetworkOverview;
 class WorkbookViewer;
 
 // Every window of the program, created once in this order and living until the end, with
@@ -50,6 +51,7 @@ public:
     TfrmDBDelete& frmDBDelete() { return *frmDBDelete_; }
     TfrmDBEdit& frmDBEdit() { return *frmDBEdit_; }
     TfrmSTable& frmSTable() { return *frmSTable_; }
+    TfrmNetworkOverview& frmNetworkOverview() { return *frmNetworkOverview_; }
     HintRouter& hints() { return hints_; }
     const CursorShapes& cursorShapes() const { return cursorShapes_; }
     // Where the database in use is.
@@ -85,6 +87,7 @@ private:
     TfrmGauge* frmGauge_ = nullptr;
     TfrmDBEdit* frmDBEdit_ = nullptr;
     TfrmSTable* frmSTable_ = nullptr;
+    TfrmNetworkOverview* frmNetworkOverview_ = nullptr;
     TfrmAbout* frmAbout_ = nullptr;
     TfrmConnection* frmConnection_ = nullptr;
 };

@@ -1075,3 +1075,133 @@ TEST_F(Cli, CopyMakesAnEqualDatabaseAndRefusesOneThatHoldsRows) {
 
 } // namespace
 } // namespace traxel::test
+
+namespace traxel::test {
+namespace {
+
+int verdictPlace(const QString& verdict) {
+    return static_cast<int>(
+        strings({"saturated", "under", "fits", "over", "no data"}).indexOf(verdict));
+}
+
+TEST_F(Cli, OverviewAndHeatmapAgainstTheDimensioning) {
+    ASSERT_EQ(runCli(strings({"gen", "--tkgs", "3", "--paired", "1", "--days", "2", "--out"})
+                     << path("g"))
+                  .exitCode,
+              0);
+    const QString db = path("db.sqlite");
+    ASSERT_EQ(runCli({QStringLiteral("import"), QStringLiteral("--db"), db,
+                      path("g") + QStringLiteral("/report.mea")})
+                  .exitCode,
+              0);
+    const QStringList job = QStringList{QStringLiteral("--db"), db} + strings({"--job", "100"});
+    const CliRun dimension = runCli(QStringList{QStringLiteral("dimension")} + job);
+    ASSERT_EQ(dimension.exitCode, 0) << dimension.err.toStdString();
+    const CliRun overview = runCli(QStringList{QStringLiteral("overview")} + job);
+    ASSERT_EQ(overview.exitCode, 0) << overview.err.toStdString();
+    const QJsonObject dimensioned = QJsonDocument::fromJson(dimension.out).object();
+    const QJsonObject state = QJsonDocument::fromJson(overview.out).object();
+    EXPECT_EQ(state[u"options"], dimensioned[u"options"]);
+    EXPECT_EQ(state[u"days"], dimensioned[u"days"]);
+    EXPECT_FALSE(state.contains(u"note"));
+
+    const QJsonArray entries = dimensioned[u"groups"].toArray();
+    const QJsonArray bothway = dimensioned[u"bothway"].toArray();
+    const QJsonArray groups = state[u"groups"].toArray();
+    ASSERT_EQ(groups.size(), entries.size() + bothway.size());
+    QJsonObject counted;
+    int previousPlace = 0;
+    std::set<std::pair<bool, int>> seen;
+    for (const QJsonValue& value : groups) {
+        QJsonObject g = value.toObject();
+        SCOPED_TRACE(g[u"name"].toString().toStdString());
+        const int place = verdictPlace(g[u"verdict"].toString());
+        EXPECT_GE(place, previousPlace); // by verdict
+        previousPlace = place;
+        counted[g[u"verdict"].toString()] = counted[g[u"verdict"].toString()].toInt() + 1;
+        ASSERT_TRUE(g.contains(u"utilisation") && g.contains(u"shortfall"));
+        EXPECT_DOUBLE_EQ(g[u"utilisation"].toDouble(),
+                         g[u"tcbh"][u"erlangs"].toDouble() / g[u"trunks"].toDouble());
+        EXPECT_EQ(g[u"shortfall"].toInt(), g[u"trunks_needed"].toInt() - g[u"trunks"].toInt());
+        g.remove(u"utilisation");
+        g.remove(u"shortfall");
+        // Everything else is the dimension's own group.
+        const bool isBothway = g.contains(u"position");
+        EXPECT_EQ(g[u"direction"].toString() == u"BW", isBothway);
+        if (isBothway) {
+            g.remove(u"direction");
+            QJsonObject same;
+            for (const QJsonValue& b : bothway)
+                if (b[u"position"] == g[u"position"])
+                    same = b.toObject();
+            EXPECT_EQ(g, same);
+        } else {
+            EXPECT_EQ(g, entries[g[u"entry"].toInt()].toObject());
+        }
+        EXPECT_TRUE(seen.insert({isBothway, g[isBothway ? u"position" : u"entry"].toInt()}).second);
+    }
+    const QJsonObject counts = state[u"counts"].toObject();
+    EXPECT_EQ(counts.keys(), strings({"fits", "no data", "over", "saturated", "under"}));
+    for (const QString& verdict : counts.keys())
+        EXPECT_EQ(counts[verdict].toInt(), counted[verdict].toInt()) << verdict.toStdString();
+
+    // The heat map of entry 0: its days, 96 quarter hours, its TCBH.
+    const CliRun heat =
+        runCli(QStringList{QStringLiteral("heatmap")} + job + strings({"--tkg", "0"}));
+    ASSERT_EQ(heat.exitCode, 0) << heat.err.toStdString();
+    const QJsonObject map = QJsonDocument::fromJson(heat.out).object();
+    EXPECT_EQ(map.keys(),
+              strings({"dates", "left_out", "name", "period_minutes", "starts", "tcbh", "values"}));
+    EXPECT_EQ(map[u"name"], entries[0][u"name"]);
+    EXPECT_EQ(map[u"dates"], dimensioned[u"days"]);
+    EXPECT_EQ(map[u"period_minutes"].toInt(), 15);
+    const QJsonArray starts = map[u"starts"].toArray();
+    ASSERT_EQ(starts.size(), 96);
+    EXPECT_EQ(starts[1].toString(), QStringLiteral("00:15"));
+    EXPECT_EQ(starts[95].toString(), QStringLiteral("23:45"));
+    EXPECT_EQ(map[u"tcbh"], entries[0][u"tcbh"][u"start"]);
+    EXPECT_EQ(map[u"left_out"].toArray(), QJsonArray());
+    const QJsonArray values = map[u"values"].toArray();
+    ASSERT_EQ(values.size(), 96);
+    for (const QJsonValue& row : values) {
+        ASSERT_EQ(row.toArray().size(), 2);
+        for (const QJsonValue& v : row.toArray())
+            EXPECT_TRUE(v.toDouble() > 0 && v.toDouble() <= 1);
+    }
+
+    const int pair = bothway[0][u"position"].toInt();
+    const QStringList bothwayMap =
+        QStringList{QStringLiteral("heatmap")} + job +
+        QStringList{QStringLiteral("--bothway"), QString::number(pair), QStringLiteral("--out")};
+    ASSERT_EQ(runCli(bothwayMap + QStringList{path("h.png")}).exitCode, 0);
+    EXPECT_TRUE(readAll(path("h.png")).startsWith("\x89PNG\r\n\x1a\n"));
+    ASSERT_EQ(runCli(bothwayMap + QStringList{path("h.svg")}).exitCode, 0);
+    EXPECT_TRUE(readAll(path("h.svg")).startsWith("<?xml"));
+    const CliRun single =
+        runCli(QStringList{QStringLiteral("heatmap")} + job + strings({"--bothway", "0"}));
+    EXPECT_EQ(single.exitCode, 1);
+    EXPECT_EQ(single.err, QByteArray("traxel-cli heatmap: Нет двунаправленной транкгруппы с "
+                                     "позицией 0: в списке её нет или у неё нет обоих "
+                                     "направлений.\n"));
+    EXPECT_EQ(runCli(QStringList{QStringLiteral("heatmap")} + job).exitCode, 2);
+    EXPECT_EQ(runCli(QStringList{QStringLiteral("heatmap")} + job +
+                     strings({"--tkg", "0", "--bothway", "1"}))
+                  .exitCode,
+              2);
+
+    // The page replaces a file that is there.
+    QFile old(path("index.html"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const CliRun page = runCli(QStringList{QStringLiteral("overview")} + job +
+                               QStringList{QStringLiteral("--out"), path("index.html")});
+    ASSERT_EQ(page.exitCode, 0) << page.err.toStdString();
+    EXPECT_TRUE(readAll(path("index.html")).startsWith("<!DOCTYPE html>"));
+    EXPECT_EQ(runCli(QStringList{QStringLiteral("overview")} + job + strings({"--out", "x.txt"}))
+                  .exitCode,
+              2);
+}
+
+} // namespace
+} // namespace traxel::test

@@ -1594,5 +1594,48 @@ TEST_F(FrmGraphOutTest, TheBusyHourBandMarksTheShownTrunkGroupUntilTheChartChang
     EXPECT_EQ(fileMark->toolTip(), QStringLiteral("ЧНН отмечается на графиках из базы данных"));
 }
 
+// A window that asks for it (the network overview) opens on a job, a span and one entry
+// shown alone with its busy hour marked; the next showing starts as ever.
+TEST_F(FrmGraphOutTest, ADatabaseStartOpensOnItsJobSpanAndEntryWithTheBand) {
+    ModelBuilder b;
+    M_ORJ& job = b.job(5);
+    for (int day = 1; day <= 2; ++day) {
+        M_Record_Period& period = b.period(job, day);
+        for (const int id : {100, 101})
+            for (int hour = 0; hour < 24; ++hour)
+                b.og(period, id, hour, 0, hour == 23 ? 23 : hour + 1, hour == 23 ? 59 : 0,
+                     id == 101 && hour == 8 ? 7 : 1);
+    }
+    b.period(b.job(6, 3), 3);
+    GraphDatabase stored(b.model);
+    const std::vector<StoredJob> jobs = stored.dm().catalogue().jobs();
+    TfrmGraphOut w(stored.dm(), prompts_, hints_, cursors_);
+    stored.dm().tblMeas.open();
+    w.setDatabaseStart({jobs.at(0).measIdx, 0, 1, 1});
+    w.setDatabaseSource(palette_);
+    w.show();
+    w.FormActivate();
+    EXPECT_EQ(w.cbORJ->currentIndex(), 0);
+    EXPECT_EQ(w.cbDateFrom->currentIndex(), 0);
+    EXPECT_EQ(w.cbDateTo->currentIndex(), 1);
+    ASSERT_NE(w.selection(), nullptr);
+    EXPECT_EQ(w.selection()->shownTrunkGroup(), 1);
+    const auto bands = bandsOn(*w.Chart1);
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_NEAR(bands[0].first, at(1, 8, 0), 1e-9);
+    EXPECT_NEAR(bands[1].second, at(2, 9, 0), 1e-9);
+    w.done(0);
+    stored.dm().tblMeas.open();
+    w.setDatabaseSource(palette_);
+    w.show();
+    w.FormActivate();
+    // Opened again without a start: the job, span and tick shown last (kept within a run),
+    // the band gone with the closing.
+    EXPECT_EQ(w.cbDateTo->currentIndex(), 1);
+    EXPECT_EQ(w.selection()->shownTrunkGroup(), 1);
+    EXPECT_TRUE(bandsOn(*w.Chart1).empty());
+    w.done(0);
+}
+
 } // namespace
 } // namespace traxel::test

@@ -348,7 +348,14 @@ TEST_F(MainWindowTest, MenuAndToolBarInTheirOrder) {
         menu << item->text();
     EXPECT_EQ(menu, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&База данных"),
                                  QStringLiteral("Ст&атистика..."), QStringLiteral("&Графики..."),
-                                 QStringLiteral("&Справка")}));
+                                 QStringLiteral("&Анализ"), QStringLiteral("&Справка")}));
+    QStringList analysis;
+    for (QAction* item : main.mnuiAnalysis->actions())
+        analysis << item->text();
+    EXPECT_EQ(analysis, QStringList{QStringLiteral("&Состояние сети...")});
+    // Six menus still in one line of the narrow window.
+    EXPECT_LE(main.menuBar()->heightForWidth(main.width()),
+              main.menuBar()->actionGeometry(main.menuBar()->actions().front()).height() + 4);
     QStringList file;
     for (QAction* item : main.mnuiFile->actions())
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());

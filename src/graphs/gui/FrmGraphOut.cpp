@@ -36,6 +36,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <qcustomplot.h>
+#include <utility>
 
 namespace traxel {
 
@@ -756,18 +757,30 @@ void TfrmGraphOut::databasePreparation() {
     updating_ = true;
     cbORJ->clear();
     cbORJ->addItems(jobListTexts(jobs_));
-    cbORJ->setCurrentIndex(cbORJ->count() > 0 ? 0 : -1);
+    const std::optional<DatabaseStart> start = std::exchange(start_, std::nullopt);
+    int job = 0;
+    for (std::size_t k = 0; start && k < jobs_.size(); ++k)
+        if (jobs_[k].measIdx == start->measIdx)
+            job = static_cast<int>(k);
+    cbORJ->setCurrentIndex(cbORJ->count() > 0 ? job : -1);
     updating_ = false;
     if (!jobs_.empty()) {
-        // The job shown last, with the dates it was shown for.
-        std::size_t k = 0;
-        for (std::size_t j = 0; j < jobs_.size(); ++j)
+        // The job asked for, else the job shown last with the dates it was shown for.
+        std::size_t k = static_cast<std::size_t>(job);
+        for (std::size_t j = 0; !start && j < jobs_.size(); ++j)
             if (lastJob_ && keyOf(jobs_[j]) == *lastJob_)
                 k = j;
         updating_ = true;
         cbORJ->setCurrentIndex(static_cast<int>(k));
         updating_ = false;
         applyJob(jobs_[k]);
+        if (start && start->fromPeriod <= start->toPeriod &&
+            start->toPeriod < static_cast<int>(periods_.size())) {
+            updating_ = true;
+            cbDateFrom->setCurrentIndex(start->fromPeriod);
+            cbDateTo->setCurrentIndex(start->toPeriod);
+            updating_ = false;
+        }
     } else {
         measIdx_ = 0;
         exchName_.clear();
@@ -775,6 +788,15 @@ void TfrmGraphOut::databasePreparation() {
     }
     btnShowGraphClick();
     setOrjHint();
+    if (start && start->entry >= 0 && start->entry < content_.entryCount()) {
+        if (start->entry != 0)
+            changeSelection([&] {
+                selection_->tickTrunkGroup(start->entry, true);
+                selection_->tickTrunkGroup(0, false);
+            });
+        markTimeConsistentBusyHour(*Chart1, bandSource(), prompts_);
+        updateBandActions();
+    }
 }
 
 void TfrmGraphOut::applyJob(const StoredJob& job) {

@@ -64,6 +64,16 @@ public:
     void setMemorySource(const M_ORJ_List& ORJList, const M_Tkg_Mnem_List& TkgMnemList,
                          M_My_Palette& SeriesColourIndex);
     void setDatabaseSource(M_My_Palette& SeriesColourIndex);
+    // What the next showing in database mode opens on instead of the first job and its
+    // first period: a stored job, its recording periods `fromPeriod` to `toPeriod`, the
+    // entry `entry` shown alone and its time-consistent busy hour marked. Taken once.
+    struct DatabaseStart {
+        int measIdx = 0;
+        int fromPeriod = 0;
+        int toPeriod = 0;
+        int entry = 0;
+    };
+    void setDatabaseStart(const DatabaseStart& start) { start_ = start; }
 
     // The keyboard hook: while this window is active no key press or release reaches any
     // control; Shift presses and releases reach this window's key handlers, F1 opens the
@@ -223,6 +233,7 @@ private:
     const M_Tkg_Mnem_List* tkgMnemList_ = nullptr;
     M_My_Palette* palette_ = nullptr;
     bool pendingActivation_ = false;
+    std::optional<DatabaseStart> start_;
     bool updating_ = false;
 
     GraphContent content_;
