@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/DatabaseOption.h"
+#include "cli/DimensioningCli.h"
 #include "cli/JsonText.h"
 #include "cli/StatisticsOptions.h"
 #include "common/Errors.h"
@@ -46,11 +47,8 @@ const char* const dimensionUsage =
     "  --from I, --to J   the span of recording periods, both included (default: the\n"
     "                     first and the last)\n"
     "  --tkgs LIST        positions of trunk group entries as chart lists them (outgoing\n"
-    "                     first): 'all' (default) or positions such as 0,3,5\n"
-    "  --gos-normal P     the loss allowed at the normal load (default 0.01)\n"
-    "  --gos-high P       the loss allowed at the high load (default 0.07)\n"
-    "  --spare S          the share of circuits beyond the need that is still fine (0.2)\n"
-    "  --min-coverage C   the share of a day its periods must cover for it to count (0.9)\n"
+    "                     first): 'all' (default) or positions such as "
+    "0,3,5\n" TRAXEL_CLI_DIMENSIONING_OPTIONS_HELP
     "  --out FILE         .json: the JSON below into FILE; .xlsx: the workbook of the\n"
     "                     statistics window's tab \"Расчёт СЛ\"; without it JSON on stdout\n"
     "  --help             this text\n"
@@ -74,117 +72,19 @@ const char* const dimensionUsage =
 
 const QString commandName = QStringLiteral("dimension");
 
-QByteArray hourText(int minutes) {
-    return QStringLiteral("%1:%2")
-        .arg(minutes / 60, 2, 10, QChar(u'0'))
-        .arg(minutes % 60, 2, 10, QChar(u'0'))
-        .toLatin1();
-}
-
-void optionalNumber(JsonText& json, const char* key, const std::optional<double>& value,
-                    bool nullWhenMissing) {
-    if (value)
-        json.key(key).value(*value);
-    else if (nullWhenMissing)
-        json.key(key).rawValue("null");
-}
-
-const char* exclusionKey(DayExclusion reason) {
-    return reason == DayExclusion::PeriodLength ? "period_length" : "coverage";
-}
-
-void groupFields(JsonText& json, const DimensionedGroup& group) {
-    const bool saturated = group.verdict == Verdict::Saturated;
-    if (group.periodMinutes)
-        json.key("period_minutes").value(std::int64_t{*group.periodMinutes});
-    json.key("days").beginArray();
-    for (const MeasuredDay& day : group.days) {
-        json.beginObject();
-        json.key("date").plainValue(toStoredDate(day.date).toStdString());
-        json.key("coverage").value(day.coverage);
-        json.key("counted").rawValue(day.counted ? "true" : "false");
-        if (!day.counted)
-            json.key("reason").plainValue(exclusionKey(day.reason));
-        json.endObject();
-    }
-    json.endArray();
-    json.key("daily_peaks").beginArray();
-    for (const DailyPeak& peak : group.dailyPeaks) {
-        json.beginObject();
-        json.key("date").plainValue(toStoredDate(peak.date).toStdString());
-        json.key("start").plainValue(hourText(peak.hour.start).toStdString());
-        json.key("erlangs").value(peak.hour.erlangs);
-        json.key("circuits").value(std::int64_t{peak.hour.circuits});
-        optionalNumber(json, "offered", peak.offered, true);
-        json.key("saturated").rawValue(peak.saturated ? "true" : "false");
-        json.endObject();
-    }
-    json.endArray();
-    if (group.tcbh) {
-        json.key("tcbh").beginObject();
-        json.key("start").plainValue(hourText(group.tcbh->start).toStdString());
-        json.key("erlangs").value(group.tcbh->erlangs);
-        json.endObject();
-    }
-    optionalNumber(json, "adph", group.adph, false);
-    optionalNumber(json, "normal", group.normal, false);
-    optionalNumber(json, "high", group.high, false);
-    if (group.trunks) {
-        json.key("trunks").value(std::int64_t{*group.trunks});
-        json.key("trunks_source")
-            .plainValue(group.trunksSource == TrunksSource::Configured ? "configured"
-                                                                       : "available");
-    }
-    optionalNumber(json, "offered_normal", group.offeredNormal, saturated);
-    optionalNumber(json, "offered_high", group.offeredHigh, saturated);
-    if (group.trunksNeeded)
-        json.key("trunks_needed").value(std::int64_t{*group.trunksNeeded});
-    else if (saturated)
-        json.key("trunks_needed").rawValue("null");
-    json.key("verdict").value(verdictKey(group.verdict));
-    if (group.measured) {
-        json.key("measured").beginObject();
-        optionalNumber(json, "congestion", group.measured->congestion, true);
-        optionalNumber(json, "overflow", group.measured->overflow, true);
-        optionalNumber(json, "predicted_loss", group.measured->predictedLoss, true);
-        json.endObject();
-    }
-    json.key("flags").beginArray();
-    for (const DimensioningFlag flag : group.flags)
-        json.value(flagKey(flag));
-    json.endArray();
-}
-
 QByteArray dimensioningJson(const Dimensioning& dimensioning) {
     JsonText json;
-    json.beginObject().key("options").beginObject();
-    const DimensioningOptions& options = dimensioning.options;
-    json.key("gos_normal").value(options.gosNormal);
-    json.key("gos_high").value(options.gosHigh);
-    json.key("spare").value(options.spare);
-    json.key("min_coverage").value(options.minCoverage);
-    json.key("from").value(std::int64_t{dimensioning.fromPeriod});
-    json.key("to").value(std::int64_t{dimensioning.toPeriod});
-    json.endObject().key("days").beginArray();
+    json.beginObject();
+    writeDimensioningOptions(json, dimensioning);
+    json.key("days").beginArray();
     for (const TDateTime day : dimensioning.days)
         json.plainValue(toStoredDate(day).toStdString());
     json.endArray().key("groups").beginArray();
-    for (const DimensionedGroup& group : dimensioning.groups) {
-        json.beginObject();
-        json.key("entry").value(std::int64_t{group.position});
-        json.key("name").value(group.name);
-        json.key("direction").plainValue(group.incoming ? "INC" : "OG");
-        groupFields(json, group);
-        json.endObject();
-    }
+    for (const DimensionedGroup& group : dimensioning.groups)
+        writeDimensionedGroup(json, group, false);
     json.endArray().key("bothway").beginArray();
-    for (const DimensionedGroup& group : dimensioning.bothway) {
-        json.beginObject();
-        json.key("position").value(std::int64_t{group.position});
-        json.key("name").value(group.name);
-        groupFields(json, group);
-        json.endObject();
-    }
+    for (const DimensionedGroup& group : dimensioning.bothway)
+        writeDimensionedGroup(json, group, false);
     json.endArray().endObject();
     return json.bytes() + '\n';
 }
@@ -195,11 +95,9 @@ int runDimension(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line = parseCommand(
         commandName, args,
-        databaseOptionNames() + QStringList{QStringLiteral("job"), QStringLiteral("from"),
-                                            QStringLiteral("to"), QStringLiteral("tkgs"),
-                                            QStringLiteral("gos-normal"),
-                                            QStringLiteral("gos-high"), QStringLiteral("spare"),
-                                            QStringLiteral("min-coverage"), QStringLiteral("out")},
+        databaseOptionNames() + dimensioningOptionNames() +
+            QStringList{QStringLiteral("job"), QStringLiteral("from"), QStringLiteral("to"),
+                        QStringLiteral("tkgs"), QStringLiteral("out")},
         dimensionUsage, exitCode);
     if (!line)
         return exitCode;
@@ -217,12 +115,8 @@ int runDimension(const QStringList& args) {
                                                                : QStringLiteral("all");
     QString error;
     const std::optional<JobSpanOptions> span = jobSpanOptions(*line, error);
-    const auto gosNormal = numberOption(*line, QStringLiteral("gos-normal"), 0.01, error);
-    const auto gosHigh = numberOption(*line, QStringLiteral("gos-high"), 0.07, error);
-    const auto spare = numberOption(*line, QStringLiteral("spare"), 0.2, error);
-    const auto minCoverage = numberOption(*line, QStringLiteral("min-coverage"), 0.9, error);
-    if (!span || !gosNormal || !gosHigh || !spare || !minCoverage ||
-        !positionListOption(tkgsText, 0, error))
+    const std::optional<DimensioningOptions> options = dimensioningOptions(*line, error);
+    if (!span || !options || !positionListOption(tkgsText, 0, error))
         return usageFailure(commandName, error);
 
     std::unique_ptr<TDataModule1> dm =
@@ -234,7 +128,7 @@ int runDimension(const QStringList& args) {
         if (!found)
             return noStoredJobFailure(commandName, *line);
         ExportRequest& request = *found;
-        request.dimensioning = {*gosNormal, *gosHigh, *spare, *minCoverage};
+        request.dimensioning = *options;
         const int entries = static_cast<int>(dimensioningEntries(*dm, request.measIdx).size());
         request.trunkGroups = *positionListOption(tkgsText, entries, error);
         const int periods =

@@ -1,5 +1,6 @@
 #include "cli/DimensioningCli.h"
 
+#include "cli/StatisticsOptions.h"
 #include "common/DateTime.h"
 
 namespace traxel::cli {
@@ -19,16 +20,11 @@ std::optional<DimensioningOptions> dimensioningOptions(const CommandLine& line, 
                   {"spare", &options.spare},
                   {"min-coverage", &options.minCoverage}};
     for (const auto& field : fields) {
-        const QString name = QString::fromLatin1(field.name);
-        if (!line.has(name))
-            continue;
-        bool ok = false;
-        *field.value = line.value(name).toDouble(&ok);
-        if (!ok) {
-            error = QStringLiteral("--%1 takes a number such as 0.01, not '%2'")
-                        .arg(name, line.value(name));
+        const std::optional<double> value =
+            numberOption(line, QString::fromLatin1(field.name), *field.value, error);
+        if (!value)
             return std::nullopt;
-        }
+        *field.value = *value;
     }
     return options;
 }

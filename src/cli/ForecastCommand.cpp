@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/DatabaseOption.h"
+#include "cli/DimensioningCli.h"
 #include "cli/JsonText.h"
 #include "cli/StatisticsOptions.h"
 #include "common/Errors.h"
@@ -52,11 +53,8 @@ const char* const forecastUsage =
     "  --jobs LIST        'all' (default) or job numbers such as 12,13\n"
     "  --model M          auto (default), linear or exponential\n"
     "  --horizon-months L the forecast horizons in months (default 6,12,24)\n"
-    "  --max-months N     how far the exhaustion date is looked for (default 36)\n"
-    "  --gos-normal P     the loss allowed at the normal load (default 0.01)\n"
-    "  --gos-high P       the loss allowed at the high load (default 0.07)\n"
-    "  --spare S          the share of circuits beyond the need that is still fine (0.2)\n"
-    "  --min-coverage C   the share of a day its periods must cover for it to count (0.9)\n"
+    "  --max-months N     how far the exhaustion date is looked for (default "
+    "36)\n" TRAXEL_CLI_DIMENSIONING_OPTIONS_HELP
     "  --tkg OBJID[:DIR]  one group: the entry of that id and direction (:OG or :INC;\n"
     "                     without one the outgoing entry, else the incoming), or with :BW\n"
     "                     the bothway group holding the id; needed for a chart\n"
@@ -242,11 +240,9 @@ int runForecast(const QStringList& args) {
     int exitCode = 0;
     const std::optional<CommandLine> line = parseCommand(
         commandName, args,
-        databaseOptionNames() +
+        databaseOptionNames() + dimensioningOptionNames() +
             QStringList{QStringLiteral("exchange"), QStringLiteral("jobs"), QStringLiteral("model"),
                         QStringLiteral("horizon-months"), QStringLiteral("max-months"),
-                        QStringLiteral("gos-normal"), QStringLiteral("gos-high"),
-                        QStringLiteral("spare"), QStringLiteral("min-coverage"),
                         QStringLiteral("tkg"), QStringLiteral("out")},
         forecastUsage, exitCode);
     if (!line)
@@ -305,20 +301,17 @@ int runForecast(const QStringList& args) {
         options.horizonMonths = *months;
     }
     const auto maxMonths = integerOption(*line, QStringLiteral("max-months"), 36, 1, 1200, error);
-    const auto gosNormal = numberOption(*line, QStringLiteral("gos-normal"), 0.01, error);
-    const auto gosHigh = numberOption(*line, QStringLiteral("gos-high"), 0.07, error);
-    const auto spare = numberOption(*line, QStringLiteral("spare"), 0.2, error);
-    const auto minCoverage = numberOption(*line, QStringLiteral("min-coverage"), 0.9, error);
+    const std::optional<DimensioningOptions> dimensioning = dimensioningOptions(*line, error);
     std::optional<GroupChoice> chosen;
     if (line->has(QStringLiteral("tkg"))) {
         chosen = parseGroupChoice(line->value(QStringLiteral("tkg")), error);
         if (!chosen)
             return usageFailure(commandName, error);
     }
-    if (!maxMonths || !gosNormal || !gosHigh || !spare || !minCoverage)
+    if (!maxMonths || !dimensioning)
         return usageFailure(commandName, error);
     options.maxMonths = static_cast<int>(*maxMonths);
-    options.dimensioning = {*gosNormal, *gosHigh, *spare, *minCoverage};
+    options.dimensioning = *dimensioning;
 
     std::unique_ptr<TDataModule1> dm =
         openDatabaseOption(commandName, *line, OpenMode::ReadOnly, exitCode);
