@@ -100,6 +100,20 @@ QString verdictText(Verdict verdict) {
     return QString::fromUtf16(namingOf(verdictNames, verdict).words);
 }
 
+std::uint32_t verdictColour(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Under:
+    case Verdict::Saturated:
+        return 0xFFC7CE;
+    case Verdict::Over:
+        return 0xFFF2AB;
+    case Verdict::Fits:
+    case Verdict::NoData:
+        break;
+    }
+    return 0xFFFFFF;
+}
+
 QString flagKey(DimensioningFlag flag) {
     return QString::fromLatin1(namingOf(flagNames, flag).key);
 }

@@ -24,6 +24,9 @@ struct HourLoad {
 enum class Verdict { NoData, Fits, Under, Over, Saturated };
 QString verdictKey(Verdict verdict); // "fits", "under", "over", "saturated", "no data"
 QString verdictText(Verdict verdict); // "в норме", "не хватает", "избыток", ...
+// The colour a verdict is shown in (0xRRGGBB) in the workbook, the overview and its page:
+// light red for too few circuits or saturated, light yellow for too many, white else.
+std::uint32_t verdictColour(Verdict verdict);
 
 // Where the installed circuits come from: TrunksCfgd of the names, or the greatest AVLB.
 enum class TrunksSource { Configured, Available };

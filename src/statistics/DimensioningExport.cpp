@@ -20,8 +20,6 @@ constexpr int titleRow = 2;
 constexpr int optionsRow = 3;
 constexpr int headerRow = 5;
 constexpr int firstColumn = 2;
-constexpr std::uint32_t shortFill = 0xFFC7CE;   // light red: too few circuits or saturated
-constexpr std::uint32_t spareFill = 0xFFF2AB;   // light yellow: too many
 constexpr std::uint32_t leftOutFill = 0xD9D9D9; // grey: a day that does not count
 
 const QString saturatedText = QStringLiteral("поступающую нагрузку нельзя оценить по обслуженной");
@@ -87,9 +85,8 @@ QString remarksText(const DimensionedGroup& group) {
 }
 
 std::uint32_t verdictFill(Verdict verdict) {
-    return verdict == Verdict::Under || verdict == Verdict::Saturated ? shortFill
-           : verdict == Verdict::Over                                 ? spareFill
-                                                                      : noFill;
+    const std::uint32_t colour = verdictColour(verdict);
+    return colour == 0xFFFFFF ? noFill : colour;
 }
 
 // Every group, the entries first, then the bothway groups.
@@ -287,7 +284,7 @@ void writeOverview(Worksheet& sheet, const Dimensioning& dimensioning, const QSt
         }
         sheet.setText(row, firstColumn + 5, verdictText(group->verdict));
         sheet.setText(row, firstColumn + 6, remarksText(*group));
-        sheet.range(row, firstColumn, row, firstColumn + 5).setFill(shortFill);
+        sheet.range(row, firstColumn, row, firstColumn + 5).setFill(verdictColour(Verdict::Under));
     }
     if (!shortOf.empty()) {
         sheet.range(shortHeader + 1, firstColumn + 1, row, lastColumn - 1)
@@ -346,7 +343,7 @@ void writePeaks(Worksheet& sheet, const Dimensioning& dimensioning, const QStrin
             sheet.setNumber(row, column + 1, peak.hour.erlangs);
             sheet.range(row, column + 1, row, column + 1).setNumberFormat(QStringLiteral("0.00"));
             if (peak.saturated)
-                sheet.range(row, column, row, column + 1).setFill(shortFill);
+                sheet.range(row, column, row, column + 1).setFill(verdictColour(Verdict::Under));
         }
         ++row;
         step();

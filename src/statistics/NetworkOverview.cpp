@@ -21,20 +21,6 @@ int verdictRank(Verdict verdict) {
     return static_cast<int>(found - overviewVerdicts.begin());
 }
 
-std::uint32_t verdictColour(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::Under:
-    case Verdict::Saturated:
-        return 0xFFC7CE; // light red: too few circuits or saturated
-    case Verdict::Over:
-        return 0xFFF2AB; // light yellow: too many
-    case Verdict::Fits:
-    case Verdict::NoData:
-        break;
-    }
-    return 0xFFFFFF;
-}
-
 namespace {
 
 OverviewRow rowOf(const DimensionedGroup& group, bool bothway, std::size_t index) {

@@ -18,9 +18,6 @@ constexpr std::array<Verdict, 5> overviewVerdicts = {Verdict::Saturated, Verdict
                                                      Verdict::Fits, Verdict::Over, Verdict::NoData};
 // The place of a verdict in that order.
 int verdictRank(Verdict verdict);
-// The colour a verdict is shown in (0xRRGGBB), as the workbook fills its rows; white for
-// a verdict that needs no action.
-std::uint32_t verdictColour(Verdict verdict);
 
 // One row of the overview: a trunk group entry or a bothway group of the dimensioning.
 struct OverviewRow {
