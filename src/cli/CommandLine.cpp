@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "common/FileNames.h"
+#include "common/OutputFile.h"
 #include "store/DatabaseLocation.h"
 
 #include <cerrno>
@@ -117,6 +118,15 @@ void printErr(const QString& text) {
 }
 void writeOut(const QByteArray& bytes) {
     write(stdout, bytes);
+}
+
+void writeResult(const QString& out, const QByteArray& bytes) {
+    if (out.isEmpty()) {
+        writeOut(bytes);
+        return;
+    }
+    writeWholeFile(out, bytes);
+    printOut(QStringLiteral("wrote %1").arg(out));
 }
 
 std::optional<CommandLine> parseCommand(const QString& command, const QStringList& args,

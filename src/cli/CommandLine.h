@@ -43,6 +43,9 @@ void printOut(const QString& text);
 void printErr(const QString& text);
 // Writes `bytes` to stdout as they are.
 void writeOut(const QByteArray& bytes);
+// A command's result: into `out` whole (and "wrote OUT" on stdout), or on stdout without
+// one. Errors of the writing are thrown.
+void writeResult(const QString& out, const QByteArray& bytes);
 // Writes to `stream`; the reason of stdout's first failed write is kept for
 // outputErrorNumber().
 void writeStream(std::FILE* stream, const char* data, std::size_t size);

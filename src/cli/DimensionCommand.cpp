@@ -166,12 +166,7 @@ int runDimension(const QStringList& args) {
         }
         const QByteArray json = dimensioningJson(dimensionJob(*dm, request, shown));
         progress->close();
-        if (out.isEmpty()) {
-            writeOut(json);
-            return 0;
-        }
-        writeWholeFile(out, json);
-        printOut(QStringLiteral("wrote %1").arg(out));
+        writeResult(out, json);
         return 0;
     } catch (const std::exception& fault) {
         return failure(commandName, errorBoxText(fault));

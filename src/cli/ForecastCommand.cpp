@@ -354,12 +354,7 @@ int runForecast(const QStringList& args) {
             return 0;
         }
         const QByteArray json = forecastJson(forecast);
-        if (out.isEmpty()) {
-            writeOut(json);
-            return 0;
-        }
-        writeWholeFile(out, json);
-        printOut(QStringLiteral("wrote %1").arg(out));
+        writeResult(out, json);
         return 0;
     } catch (const std::exception& fault) {
         return failure(commandName, errorBoxText(fault));

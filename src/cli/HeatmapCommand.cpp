@@ -100,20 +100,22 @@ int runHeatmap(const QStringList& args) {
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(commandName,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     if (!line->has(QStringLiteral("job")))
-        return usageFailure(commandName, QStringLiteral("--job is required"));
+        return usageFailure(commandName, QStringLiteral("не задан --job"));
     const bool bothway = line->has(QStringLiteral("bothway"));
     if (bothway == line->has(QStringLiteral("tkg")))
-        return usageFailure(commandName, QStringLiteral("give either --tkg or --bothway"));
+        return usageFailure(commandName,
+                            QStringLiteral("задайте --tkg или --bothway, одно из двух"));
     const QString out = line->value(QStringLiteral("out"));
     const auto endsWith = [&](const char* suffix) {
         return out.endsWith(QString::fromLatin1(suffix), Qt::CaseInsensitive);
     };
     if (line->has(QStringLiteral("out")) && !endsWith(".png") && !endsWith(".svg") &&
         !endsWith(".json"))
-        return usageFailure(commandName, QStringLiteral("--out needs a .png, .svg or .json file"));
+        return usageFailure(commandName,
+                            QStringLiteral("--out требует файла .png, .svg или .json"));
     QString error;
     const std::optional<JobSpanOptions> span = jobSpanOptions(*line, error);
     const std::optional<DimensioningOptions> options =
@@ -177,12 +179,7 @@ int runHeatmap(const QStringList& args) {
         const QByteArray bytes = endsWith(".png")   ? heatMapPng(map)
                                  : endsWith(".svg") ? heatMapSvg(map, HeatMapSvgUse::File).toUtf8()
                                                     : heatMapJson(map);
-        if (out.isEmpty()) {
-            writeOut(bytes);
-            return 0;
-        }
-        writeWholeFile(out, bytes);
-        printOut(QStringLiteral("wrote %1").arg(out));
+        writeResult(out, bytes);
         return 0;
     } catch (const std::exception& fault) {
         return failure(commandName, errorBoxText(fault));

@@ -109,16 +109,16 @@ int runOverview(const QStringList& args) {
     if (!line)
         return exitCode;
     if (!line->positional.isEmpty())
-        return usageFailure(
-            commandName, QStringLiteral("unexpected argument '%1'").arg(line->positional.front()));
+        return usageFailure(commandName,
+                            QStringLiteral("лишний аргумент '%1'").arg(line->positional.front()));
     if (!line->has(QStringLiteral("job")))
-        return usageFailure(commandName, QStringLiteral("--job is required"));
+        return usageFailure(commandName, QStringLiteral("не задан --job"));
     const QString out = line->value(QStringLiteral("out"));
     const bool page = out.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
                       out.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
     if (line->has(QStringLiteral("out")) && !page &&
         !out.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
-        return usageFailure(commandName, QStringLiteral("--out needs a .json or .html file"));
+        return usageFailure(commandName, QStringLiteral("--out требует файла .json или .html"));
     QString error;
     const std::optional<JobSpanOptions> span = jobSpanOptions(*line, error);
     const std::optional<DimensioningOptions> options =
@@ -158,12 +158,7 @@ int runOverview(const QStringList& args) {
             bytes = overviewJson(overview);
         }
         progress->close();
-        if (out.isEmpty()) {
-            writeOut(bytes);
-            return 0;
-        }
-        writeWholeFile(out, bytes);
-        printOut(QStringLiteral("wrote %1").arg(out));
+        writeResult(out, bytes);
         return 0;
     } catch (const std::exception& fault) {
         return failure(commandName, errorBoxText(fault));
