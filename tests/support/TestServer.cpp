@@ -25,12 +25,18 @@ QString TestServerDatabase::nameOfTheCurrentTest() {
 }
 
 QString TestServerDatabase::socketFolder() {
-    return qEnvironmentVariable("TRAXEL_TEST_PG_HOST");
+    const QString chosen = qEnvironmentVariable("TRAXEL_TEST_PG_HOST");
+    return chosen.isEmpty() ? qEnvironmentVariable("TRAXEL_TEST_PG_DEFAULT_HOST") : chosen;
+}
+
+int TestServerDatabase::port() {
+    return qEnvironmentVariableIntValue("TRAXEL_TEST_PG_PORT");
 }
 
 QString TestServerDatabase::serverLocation(const QString& database, const QString& user) {
     ServerAddress server;
     server.host = socketFolder();
+    server.port = port();
     server.database = database;
     server.user = user.isEmpty() ? QStringLiteral("postgres") : user;
     return traxel::serverLocation(server);
@@ -39,7 +45,8 @@ QString TestServerDatabase::serverLocation(const QString& database, const QStrin
 TestServerDatabase::TestServerDatabase(const QString& name) : name_(name) {
     if (socketFolder().isEmpty())
         throw std::runtime_error("no PostgreSQL test server: run the test through ctest, whose "
-                                 "fixture starts one (TRAXEL_TEST_PG_HOST names its socket)");
+                                 "fixture starts one (TRAXEL_TEST_PG_DEFAULT_HOST or "
+                                 "TRAXEL_TEST_PG_HOST names its socket folder)");
     try {
         PostgresConnection admin(serverLocation(QStringLiteral("postgres"), QString()),
                                  EngineAccess::ReadWrite);

@@ -5,8 +5,10 @@
 namespace traxel::test {
 
 // The private server of a test run (started by the CTest fixture, which names its socket
-// folder in TRAXEL_TEST_PG_HOST): a database of its own for one test, dropped at its end.
-// Throws when there is no test server, so that a test meant for the server fails.
+// folder in TRAXEL_TEST_PG_DEFAULT_HOST, unless TRAXEL_TEST_PG_HOST names another, and
+// its port in TRAXEL_TEST_PG_PORT when not the default one): a database of its own for one test,
+// dropped at its end. Throws when there is no test server, so that a test meant for the server
+// fails.
 class TestServerDatabase {
 public:
     // `name`: letters, digits and '_' (the test's own name).
@@ -25,6 +27,8 @@ public:
     static QString nameOfTheCurrentTest();
     // The socket folder of the test server; empty when there is none.
     static QString socketFolder();
+    // The port of the test server; 0 for libpq's default.
+    static int port();
 
 private:
     static QString serverLocation(const QString& database, const QString& user);
