@@ -99,13 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                                        other.body = QByteArray(40, '\0');
                                        writeReport(p, std::vector<RawRecord>{other, other});
                                    },
-                                   OpenReportStatus::NoTkgReport, noTkgReportText(),
+                                   OpenReportStatus::NoTkgReport,
+                                   QStringLiteral("В файле нет данных TKG Report"),
                                    QStringLiteral("Ошибка"), MessageIcon::Error},
                       FailedReport{"shorter_than_one_block",
                                    [](const QString& p) {
                                        writeFile(p, buildReport(sampleReportPlan()).left(1000));
                                    },
-                                   OpenReportStatus::NoTkgReport, noTkgReportText(),
+                                   OpenReportStatus::NoTkgReport,
+                                   QStringLiteral("В файле нет данных TKG Report"),
                                    QStringLiteral("Ошибка"), MessageIcon::Error},
                       FailedReport{"record_length_of_four",
                                    [](const QString& p) {
@@ -115,8 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                                        writeReport(p, std::vector<RawRecord>{broken});
                                    },
                                    OpenReportStatus::BadRecordLength,
-                                   ERecordLengthError().message(), ERecordLengthError::caption(),
-                                   MessageIcon::Warning}),
+                                   QStringLiteral("Такого быть не может nRepLength <=4. "
+                                                  "TfrmMain::miFileNewClick. \n"
+                                                  "            Обратитесь к разработчику"),
+                                   QStringLiteral("Фигня какая-то !!!!"), MessageIcon::Warning}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(OpenReport, ReadsTheModelAndTheNamesBesideTheReport) {

@@ -205,7 +205,7 @@ TEST_F(OpenReportTest, AReportWithoutTrunkGroupRecordsReachesTheErrorBox) {
     openReport(bad);
     EXPECT_EQ(whatNextShown(), 0);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_EQ(prompts_.messages().front().text, noTkgReportText());
+    EXPECT_EQ(prompts_.messages().front().text, QStringLiteral("В файле нет данных TKG Report"));
     EXPECT_EQ(prompts_.messages().front().caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(prompts_.messages().front().icon, MessageIcon::Error);
     EXPECT_FALSE(shell_->frmGauge().isVisible());
