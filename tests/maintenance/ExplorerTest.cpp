@@ -212,6 +212,40 @@ TEST_F(Explorer, ADeletionStaysInPlaceAndSaysWhatItDeleted) {
     }
 }
 
+// A choice made in a list, as the user makes it (the arrow keys on the list), shows the
+// rows of what was chosen: the first row of the grid and the status say which.
+TEST_F(Explorer, ChoosingInAListShowsTheRowsOfTheChoice) {
+    const auto firstRow = [&] {
+        const TableModel& grid = explorer->DBGrid1->tableModel();
+        QStringList texts;
+        for (int column = 0; column < grid.columnCount(); ++column)
+            texts << grid.text(0, column);
+        return texts.join(u'|');
+    };
+    EXPECT_EQ(firstRow(), QStringLiteral("08:00|08:15|33|10,37|8,29|101|81|91|121|1|1"));
+    const struct {
+        const char* what;
+        QComboBox* list;
+        int index;
+        const char* row;
+        const char* status;
+    } choices[] = {
+        {"the second recording period", explorer->cbRecPrd, 1,
+         "08:00|08:15|33|17,77|14,09|121|101|111|141|1|0", "Запись 1 из 4"},
+        {"the second trunk group", explorer->cbTKGMnem, 1,
+         "08:00|08:15|34|18,14|14,38|122|102|112|142|2|1", "Запись 1 из 4"},
+        {"the second job", explorer->cbSeqNbr, 1, "09:00|09:15|10|0|0|5|0|0|0|0|0",
+         "Запись 1 из 2"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.what);
+        QTest::keyClick(choice.list, Qt::Key_Down);
+        EXPECT_EQ(choice.list->currentIndex(), choice.index);
+        EXPECT_EQ(firstRow(), QString::fromUtf8(choice.row));
+        EXPECT_EQ(explorer->lblStatus->text(), QString::fromUtf8(choice.status));
+    }
+}
+
 TEST_F(Explorer, HelpEscAndTheDialogsKeys) {
     explorer->btnHelp->click();
     dialog->btnHelp->click();
