@@ -1,6 +1,7 @@
 #include "support/CliRun.h"
 #include "support/ReportFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -106,6 +107,50 @@ TEST_F(ChartCli, ALargeChartIsWrittenWhole) {
         EXPECT_GE(points.size(), 4 * 96) << k;
         EXPECT_EQ(points.size(), series[0][QStringLiteral("points")].toArray().size()) << k;
     }
+}
+
+// What scripts read, key by key and in the forms of its values: whole numbers as such,
+// shares as the stored single-precision counters give them, times as text.
+TEST_F(ChartCli, JobsAndChartDocumentsAreWrittenAsScriptsReadThem) {
+    ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
+    const CliBytes jobs =
+        runCliBytes({QStringLiteral("jobs"), QStringLiteral("--db"), path("db.sqlite")});
+    ASSERT_EQ(jobs.exitCode, 0) << jobs.err.toStdString();
+    EXPECT_EQ(
+        QString::fromUtf8(jobs.out),
+        QStringLiteral(R"j({"jobs":[{"seq":12,"date":"2026-12-01","mstid":"MSK","exchange":"MSK",)j"
+                       R"j("periods":[{"position":0,"date":"2026-12-01","start":"00:00:00",)j"
+                       R"j("end":"23:59:00"},{"position":1,"date":"2026-12-02",)j"
+                       R"j("start":"00:00:00","end":"23:59:00"}],"tkgs":[{"position":0,)j"
+                       R"j("text":"MSK-PUSH-01(OG)"},{"position":1,"text":"MSK-PUSH-02(OG)"},{)j"
+                       R"j("position":2,"text":"МСК-ВХ-01(INC)"},{"position":3,)j"
+                       R"j("text":"MSK-BW-01(OG)"},{"position":4,"text":"MSK-BW-01(INC)"}],)j"
+                       R"j("bothway":[{"position":0,"text":"MSK-PUSH-01(OG)"},{"position":1,)j"
+                       R"j("text":"MSK-PUSH-02(OG)"},{"position":2,"text":"МСК-ВХ-01(INC)"},{)j"
+                       R"j("position":3,"text":"MSK-BW-01(BW)"}]}]})j"
+                       "\n"));
+
+    ASSERT_EQ(run({QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--tkgs"),
+                   QStringLiteral("3"), QStringLiteral("--params"), QStringLiteral("0,1"),
+                   QStringLiteral("--out"), path("c.json")}),
+              0)
+        << err_.toStdString();
+    QFile chart(path("c.json"));
+    ASSERT_TRUE(chart.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        QString::fromUtf8(chart.readAll()),
+        QStringLiteral(R"j({"OgTkgCount":3,"entries":["MSK-PUSH-01(OG)","MSK-PUSH-02(OG)",)j"
+                       R"j("MSK-BW-01(OG)","МСК-ВХ-01(INC)","MSK-BW-01(INC)"],"series":[{)j"
+                       R"j("index":27,"entry":3,"param":0,"title":"Доступно СЛ",)j"
+                       R"j("colour":"#000000","points":[["2026-12-01 08:00",35],[)j"
+                       R"j("2026-12-01 08:15",35],["2026-12-01 08:30",35],["2026-12-01 08:45",)j"
+                       R"j(35],["2026-12-01 09:00",35]]},{"index":28,"entry":3,"param":1,)j"
+                       R"j("title":"Занятость на 1 СЛ","colour":"#0072B2","points":[[)j"
+                       R"j("2026-12-01 08:00",0.32799998692103793],["2026-12-01 08:15",)j"
+                       R"j(0.32799998692103793],["2026-12-01 08:30",0.38085714067731585],[)j"
+                       R"j("2026-12-01 08:45",0.43371429443359377],["2026-12-01 09:00",)j"
+                       R"j(0.48657144818987164]]}]})j"
+                       "\n"));
 }
 
 TEST_F(ChartCli, FaultsAndErrors) {
