@@ -199,7 +199,11 @@ TEST(OpenReport, ACutInAContinuedRecordOpensTheWholeRecords) {
     OpenedReport again(name);
     EXPECT_TRUE(OpenReportAndTell(again, f.services()));
     ASSERT_EQ(f.prompts.messages().size(), 1u);
-    EXPECT_EQ(f.prompts.messages().front().text, cutOffReportText(name, result.unreadBytes));
+    EXPECT_EQ(f.prompts.messages().front().text,
+              QStringLiteral("Файл %1 обрезан: последние %2 байт не составляют целой записи и не "
+                             "прочитаны")
+                  .arg(name)
+                  .arg(result.unreadBytes));
 }
 
 // Why no names came: what the command-line tool reports without comparing captions.
