@@ -26,7 +26,9 @@ QString TestServerDatabase::nameOfTheCurrentTest() {
 
 QString TestServerDatabase::socketFolder() {
     const QString chosen = qEnvironmentVariable("TRAXEL_TEST_PG_HOST");
-    return chosen.isEmpty() ? qEnvironmentVariable("TRAXEL_TEST_PG_DEFAULT_HOST") : chosen;
+    // The folder the build's ctest starts the server in, unless ctest's environment names
+    // another.
+    return chosen.isEmpty() ? QStringLiteral(TRAXEL_TEST_PG_DEFAULT_HOST) : chosen;
 }
 
 int TestServerDatabase::port() {
@@ -43,10 +45,6 @@ QString TestServerDatabase::serverLocation(const QString& database, const QStrin
 }
 
 TestServerDatabase::TestServerDatabase(const QString& name) : name_(name) {
-    if (socketFolder().isEmpty())
-        throw std::runtime_error("no PostgreSQL test server: run the test through ctest, whose "
-                                 "fixture starts one (TRAXEL_TEST_PG_DEFAULT_HOST or "
-                                 "TRAXEL_TEST_PG_HOST names its socket folder)");
     try {
         PostgresConnection admin(serverLocation(QStringLiteral("postgres"), QString()),
                                  EngineAccess::ReadWrite);
@@ -54,8 +52,9 @@ TestServerDatabase::TestServerDatabase(const QString& name) : name_(name) {
                       QStringLiteral(" WITH (FORCE)"));
         admin.execute(QStringLiteral("CREATE DATABASE ") + name_);
     } catch (const EngineException& failed) {
-        throw std::runtime_error("the PostgreSQL test server: " +
-                                 failed.failure().detail.toStdString());
+        // Run through ctest, whose fixture starts the server.
+        throw std::runtime_error("the PostgreSQL test server in " + socketFolder().toStdString() +
+                                 ": " + failed.failure().detail.toStdString());
     }
 }
 
@@ -77,6 +76,19 @@ QString TestServerDatabase::location(const QString& user) const {
 void TestServerDatabase::execute(const QString& sql) const {
     PostgresConnection session(location(), EngineAccess::ReadWrite);
     session.execute(sql);
+}
+
+TestDatabaseLocation::TestDatabaseLocation(TestEngine engine, const QString& filePath) {
+    if (engine == TestEngine::Sqlite) {
+        location_ = filePath;
+        return;
+    }
+    server_ = std::make_unique<TestServerDatabase>(TestServerDatabase::nameOfTheCurrentTest());
+    location_ = server_->location();
+}
+
+std::string engineName(const ::testing::TestParamInfo<TestEngine>& info) {
+    return info.param == TestEngine::Sqlite ? "Sqlite" : "Postgres";
 }
 
 } // namespace traxel::test
