@@ -1,5 +1,6 @@
 #include "support/CliRun.h"
 #include "support/ReportFixture.h"
+#include "support/TestServer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ protected:
     // The exit code of a traxel-cli command with the database of the test.
     int run(QStringList args, const QString& command = QStringLiteral("chart")) {
         args.prepend(command);
-        args << QStringLiteral("--db") << path("db.sqlite");
+        args << QStringLiteral("--db") << database_;
         const CliBytes run = runCliBytes(args);
         err_ = run.err;
         return run.exitCode;
@@ -34,9 +35,24 @@ protected:
     }
     QTemporaryDir dir_;
     QByteArray err_;
+    QString database_ = path("db.sqlite");
 };
 
-TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
+// The same commands on a database of either engine.
+class ChartCliOnEngines : public ChartCli, public ::testing::WithParamInterface<TestEngine> {
+protected:
+    ChartCliOnEngines() { database_ = location_.location(); }
+    TestDatabaseLocation location_{GetParam(), path("db.sqlite")};
+};
+
+TEST_P(ChartCliOnEngines, ChartsAReportAndTheSameJobStored) {
+    // A file not made yet is no database a report needs: the names come from beside the
+    // report. A server database is one of Traxel's once it holds the tables.
+    const auto store = [&] {
+        EXPECT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
+    };
+    if (GetParam() == TestEngine::Postgres)
+        store();
     ASSERT_EQ(run({QStringLiteral("--report"), path("r.mea"), QStringLiteral("--tkgs"),
                    QStringLiteral("0,2"), QStringLiteral("--out"), path("file.json")}),
               0)
@@ -58,7 +74,8 @@ TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
     EXPECT_EQ(points[0][0].toString(), QStringLiteral("2026-12-01 08:00"));
     EXPECT_EQ(points[1][0].toString(), QStringLiteral("2026-12-01 08:15"));
 
-    ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
+    if (GetParam() == TestEngine::Sqlite)
+        store();
     ASSERT_EQ(run({QStringLiteral("--job"), QStringLiteral("12@2026-12-01"), QStringLiteral("--to"),
                    QStringLiteral("1"), QStringLiteral("--tkgs"), QStringLiteral("0,2"),
                    QStringLiteral("--out"), path("db.json")}),
@@ -111,10 +128,9 @@ TEST_F(ChartCli, ALargeChartIsWrittenWhole) {
 
 // What scripts read, key by key and in the forms of its values: whole numbers as such,
 // shares as the stored single-precision counters give them, times as text.
-TEST_F(ChartCli, JobsAndChartDocumentsAreWrittenAsScriptsReadThem) {
+TEST_P(ChartCliOnEngines, JobsAndChartDocumentsAreWrittenAsScriptsReadThem) {
     ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
-    const CliBytes jobs =
-        runCliBytes({QStringLiteral("jobs"), QStringLiteral("--db"), path("db.sqlite")});
+    const CliBytes jobs = runCliBytes({QStringLiteral("jobs"), QStringLiteral("--db"), database_});
     ASSERT_EQ(jobs.exitCode, 0) << jobs.err.toStdString();
     EXPECT_EQ(
         QString::fromUtf8(jobs.out),
@@ -183,6 +199,8 @@ TEST_F(ChartCli, FaultsAndErrors) {
         EXPECT_EQ(run(c.args), c.exitCode) << c.args.join(u' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("x.json")));
 }
+
+TRAXEL_ON_BOTH_ENGINES(ChartCliOnEngines);
 
 } // namespace
 } // namespace traxel::test
