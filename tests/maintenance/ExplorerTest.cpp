@@ -9,6 +9,7 @@
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "store/DataModule.h"
 #include "support/ReportFixture.h"
+#include "support/TestServer.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +94,46 @@ protected:
     std::unique_ptr<TfrmDBExplorer> explorer;
     std::unique_ptr<TfrmDBDelete> dialog;
 };
+
+// The explorer on a database of either engine holding the jobs of the fixture.
+class ExplorerOnEngines : public ::testing::TestWithParam<TestEngine> {
+protected:
+    void SetUp() override {
+        storeMaintenanceJobs(dm_);
+        explorer = std::make_unique<TfrmDBExplorer>(dm_, prompts_);
+        dialog = std::make_unique<TfrmDBDelete>(dm_, *explorer, prompts_);
+        dialog->setProgress(progress_);
+        explorer->setDeleteDialog(dialog.get());
+        explorer->show();
+    }
+    void TearDown() override {
+        explorer->close();
+        EXPECT_TRUE(prompts_.scriptUsedUp());
+    }
+
+    QTemporaryDir dir_;
+    TestDatabaseLocation location_{GetParam(), dir_.filePath(QStringLiteral("t.sqlite"))};
+    TDataModule1 dm_{location_.location()};
+    ScriptedPrompts prompts_;
+    RecordingProgress progress_;
+    std::unique_ptr<TfrmDBExplorer> explorer;
+    std::unique_ptr<TfrmDBDelete> dialog;
+};
+
+// An output period deleted through the dialog: the rows go, the grid stays in place and
+// says what was deleted.
+TEST_P(ExplorerOnEngines, AnOutputPeriodDeletedStaysInPlaceAndIsTold) {
+    explorer->DBNavigator1->nbNext->click();
+    dialog->setItemIndex(0);
+    prompts_.answerNext(MessageAnswer::Yes);
+    dialog->btnDeleteClick();
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 2 из 3"));
+    EXPECT_EQ(explorer->lblDeleted->text(),
+              QStringLiteral("Удалён период вывода 01.12.2026 c 8:15:00 по 8:30:00 для всех "
+                             "транкгрупп"));
+    EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 3);
+    EXPECT_EQ(explorer->DBGrid1->tableModel().text(1, 0), QStringLiteral("08:30"));
+}
 
 // Job 12 of exchange XYZ on the day of MSK's job 12: the list tells the two apart by
 // their exchange, and each shows its own trunk groups.
@@ -214,7 +256,7 @@ TEST_F(Explorer, ADeletionStaysInPlaceAndSaysWhatItDeleted) {
 
 // A choice made in a list, as the user makes it (the arrow keys on the list), shows the
 // rows of what was chosen: the first row of the grid and the status say which.
-TEST_F(Explorer, ChoosingInAListShowsTheRowsOfTheChoice) {
+TEST_P(ExplorerOnEngines, ChoosingInAListShowsTheRowsOfTheChoice) {
     const auto firstRow = [&] {
         const TableModel& grid = explorer->DBGrid1->tableModel();
         QStringList texts;
@@ -584,6 +626,8 @@ TEST_F(Explorer, AnEmptyGridOffersNoOutputPeriod) {
     EXPECT_TRUE(dialog->btnDelete->isEnabled());
     dialog->reject();
 }
+
+TRAXEL_ON_BOTH_ENGINES(ExplorerOnEngines);
 
 } // namespace
 } // namespace traxel::test
