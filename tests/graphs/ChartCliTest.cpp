@@ -1,6 +1,8 @@
 #include "support/CliRun.h"
 #include "support/ReportFixture.h"
+#include "support/TestServer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,7 +23,7 @@ protected:
     // The exit code of a traxel-cli command with the database of the test.
     int run(QStringList args, const QString& command = QStringLiteral("chart")) {
         args.prepend(command);
-        args << QStringLiteral("--db") << path("db.sqlite");
+        args << QStringLiteral("--db") << database_;
         const CliBytes run = runCliBytes(args);
         err_ = run.err;
         return run.exitCode;
@@ -33,9 +35,24 @@ protected:
     }
     QTemporaryDir dir_;
     QByteArray err_;
+    QString database_ = path("db.sqlite");
 };
 
-TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
+// The same commands on a database of either engine.
+class ChartCliOnEngines : public ChartCli, public ::testing::WithParamInterface<TestEngine> {
+protected:
+    ChartCliOnEngines() { database_ = location_.location(); }
+    TestDatabaseLocation location_{GetParam(), path("db.sqlite")};
+};
+
+TEST_P(ChartCliOnEngines, ChartsAReportAndTheSameJobStored) {
+    // A file not made yet is no database a report needs: the names come from beside the
+    // report. A server database is one of Traxel's once it holds the tables.
+    const auto store = [&] {
+        EXPECT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
+    };
+    if (GetParam() == TestEngine::Postgres)
+        store();
     ASSERT_EQ(run({QStringLiteral("--report"), path("r.mea"), QStringLiteral("--tkgs"),
                    QStringLiteral("0,2"), QStringLiteral("--out"), path("file.json")}),
               0)
@@ -57,7 +74,8 @@ TEST_F(ChartCli, ChartsAReportAndTheSameJobStored) {
     EXPECT_EQ(points[0][0].toString(), QStringLiteral("2026-12-01 08:00"));
     EXPECT_EQ(points[1][0].toString(), QStringLiteral("2026-12-01 08:15"));
 
-    ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
+    if (GetParam() == TestEngine::Sqlite)
+        store();
     ASSERT_EQ(run({QStringLiteral("--job"), QStringLiteral("12@2026-12-01"), QStringLiteral("--to"),
                    QStringLiteral("1"), QStringLiteral("--tkgs"), QStringLiteral("0,2"),
                    QStringLiteral("--out"), path("db.json")}),
@@ -108,6 +126,49 @@ TEST_F(ChartCli, ALargeChartIsWrittenWhole) {
     }
 }
 
+// What scripts read, key by key and in the forms of its values: whole numbers as such,
+// shares as the stored single-precision counters give them, times as text.
+TEST_P(ChartCliOnEngines, JobsAndChartDocumentsAreWrittenAsScriptsReadThem) {
+    ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0) << err_.toStdString();
+    const CliBytes jobs = runCliBytes({QStringLiteral("jobs"), QStringLiteral("--db"), database_});
+    ASSERT_EQ(jobs.exitCode, 0) << jobs.err.toStdString();
+    EXPECT_EQ(
+        QString::fromUtf8(jobs.out),
+        QStringLiteral(R"j({"jobs":[{"seq":12,"date":"2026-12-01","mstid":"MSK","exchange":"MSK",)j"
+                       R"j("periods":[{"position":0,"date":"2026-12-01","start":"00:00:00",)j"
+                       R"j("end":"23:59:00"},{"position":1,"date":"2026-12-02",)j"
+                       R"j("start":"00:00:00","end":"23:59:00"}],"tkgs":[{"position":0,)j"
+                       R"j("text":"MSK-PUSH-01(OG)"},{"position":1,"text":"MSK-PUSH-02(OG)"},{)j"
+                       R"j("position":2,"text":"МСК-ВХ-01(INC)"},{"position":3,)j"
+                       R"j("text":"MSK-BW-01(OG)"},{"position":4,"text":"MSK-BW-01(INC)"}],)j"
+                       R"j("bothway":[{"position":0,"text":"MSK-PUSH-01(OG)"},{"position":1,)j"
+                       R"j("text":"MSK-PUSH-02(OG)"},{"position":2,"text":"МСК-ВХ-01(INC)"},{)j"
+                       R"j("position":3,"text":"MSK-BW-01(BW)"}]}]})j"
+                       "\n"));
+
+    ASSERT_EQ(run({QStringLiteral("--job"), QStringLiteral("12"), QStringLiteral("--tkgs"),
+                   QStringLiteral("3"), QStringLiteral("--params"), QStringLiteral("0,1"),
+                   QStringLiteral("--out"), path("c.json")}),
+              0)
+        << err_.toStdString();
+    QFile chart(path("c.json"));
+    ASSERT_TRUE(chart.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        QString::fromUtf8(chart.readAll()),
+        QStringLiteral(R"j({"OgTkgCount":3,"entries":["MSK-PUSH-01(OG)","MSK-PUSH-02(OG)",)j"
+                       R"j("MSK-BW-01(OG)","МСК-ВХ-01(INC)","MSK-BW-01(INC)"],"series":[{)j"
+                       R"j("index":27,"entry":3,"param":0,"title":"Доступно СЛ",)j"
+                       R"j("colour":"#000000","points":[["2026-12-01 08:00",35],[)j"
+                       R"j("2026-12-01 08:15",35],["2026-12-01 08:30",35],["2026-12-01 08:45",)j"
+                       R"j(35],["2026-12-01 09:00",35]]},{"index":28,"entry":3,"param":1,)j"
+                       R"j("title":"Занятость на 1 СЛ","colour":"#0072B2","points":[[)j"
+                       R"j("2026-12-01 08:00",0.32799998692103793],["2026-12-01 08:15",)j"
+                       R"j(0.32799998692103793],["2026-12-01 08:30",0.38085714067731585],[)j"
+                       R"j("2026-12-01 08:45",0.43371429443359377],["2026-12-01 09:00",)j"
+                       R"j(0.48657144818987164]]}]})j"
+                       "\n"));
+}
+
 TEST_F(ChartCli, FaultsAndErrors) {
     ASSERT_EQ(run({path("r.mea")}, QStringLiteral("import")), 0);
     struct Case {
@@ -138,6 +199,8 @@ TEST_F(ChartCli, FaultsAndErrors) {
         EXPECT_EQ(run(c.args), c.exitCode) << c.args.join(u' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("x.json")));
 }
+
+TRAXEL_ON_BOTH_ENGINES(ChartCliOnEngines);
 
 } // namespace
 } // namespace traxel::test

@@ -357,6 +357,55 @@ TEST_F(FrmGraphOutTest, WidthAndDepthArrows) {
     EXPECT_TRUE(w_.chart().legendNames().isEmpty());
 }
 
+// A double click on a ticked line of either list switches the value labels of its series
+// on and off again; on a line not ticked it does nothing.
+TEST_F(FrmGraphOutTest, ADoubleClickOnAListLineSwitchesTheLabelsOfItsSeries) {
+    openFromMemory(model_); // one parameter of one trunk group: both lists of ticks shown
+    const auto doubleClick = [&](QListWidget* list, int row) {
+        ASSERT_TRUE(list->isVisible());
+        // On the line's text, clear of its tick box; the second press comes as a double
+        // click alone, as the desktop delivers it.
+        const QPoint at = list->visualItemRect(list->item(row)).center() + QPoint(30, 0);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(
+                type, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &e);
+        }
+    };
+    const auto labelled = [&] {
+        std::vector<bool> marks;
+        for (const int series : w_.selection()->activeSeries())
+            marks.push_back(w_.selection()->marks[static_cast<std::size_t>(series)]);
+        return marks;
+    };
+    EXPECT_EQ(labelled(), std::vector<bool>{false});
+    const struct {
+        const char* what;
+        QListWidget* list;
+        int row;
+        std::vector<bool> marks;
+    } clicks[] = {
+        {"the parameter", w_.cklbParamList, 1, {true}},
+        {"the parameter again", w_.cklbParamList, 1, {false}},
+        {"a parameter not ticked", w_.cklbParamList, 2, {false}},
+        {"the trunk group", w_.cklbTkgList, 0, {true}},
+        {"a trunk group not ticked", w_.cklbTkgList, 1, {true}},
+        {"the trunk group again", w_.cklbTkgList, 0, {false}},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.what);
+        doubleClick(click.list, click.row);
+        EXPECT_EQ(labelled(), click.marks);
+    }
+    // Two parameters of the trunk group: the second one's labels alone.
+    tick(w_.cklbParamList, 3, true);
+    doubleClick(w_.cklbParamList, 3);
+    EXPECT_EQ(labelled(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(ticked(w_.cklbParamList).size(), 2); // no tick changed on the way
+}
+
 TEST_F(FrmGraphOutTest, TickBoxesAreResetAtEveryShowing) {
     openFromMemory(model_);
     w_.cbStairs->click();

@@ -99,13 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                                        other.body = QByteArray(40, '\0');
                                        writeReport(p, std::vector<RawRecord>{other, other});
                                    },
-                                   OpenReportStatus::NoTkgReport, noTkgReportText(),
+                                   OpenReportStatus::NoTkgReport,
+                                   QStringLiteral("В файле нет данных TKG Report"),
                                    QStringLiteral("Ошибка"), MessageIcon::Error},
                       FailedReport{"shorter_than_one_block",
                                    [](const QString& p) {
                                        writeFile(p, buildReport(sampleReportPlan()).left(1000));
                                    },
-                                   OpenReportStatus::NoTkgReport, noTkgReportText(),
+                                   OpenReportStatus::NoTkgReport,
+                                   QStringLiteral("В файле нет данных TKG Report"),
                                    QStringLiteral("Ошибка"), MessageIcon::Error},
                       FailedReport{"record_length_of_four",
                                    [](const QString& p) {
@@ -115,8 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                                        writeReport(p, std::vector<RawRecord>{broken});
                                    },
                                    OpenReportStatus::BadRecordLength,
-                                   ERecordLengthError().message(), ERecordLengthError::caption(),
-                                   MessageIcon::Warning}),
+                                   QStringLiteral("Такого быть не может nRepLength <=4. "
+                                                  "TfrmMain::miFileNewClick. \n"
+                                                  "            Обратитесь к разработчику"),
+                                   QStringLiteral("Фигня какая-то !!!!"), MessageIcon::Warning}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(OpenReport, ReadsTheModelAndTheNamesBesideTheReport) {
@@ -195,7 +199,11 @@ TEST(OpenReport, ACutInAContinuedRecordOpensTheWholeRecords) {
     OpenedReport again(name);
     EXPECT_TRUE(OpenReportAndTell(again, f.services()));
     ASSERT_EQ(f.prompts.messages().size(), 1u);
-    EXPECT_EQ(f.prompts.messages().front().text, cutOffReportText(name, result.unreadBytes));
+    EXPECT_EQ(f.prompts.messages().front().text,
+              QStringLiteral("Файл %1 обрезан: последние %2 байт не составляют целой записи и не "
+                             "прочитаны")
+                  .arg(name)
+                  .arg(result.unreadBytes));
 }
 
 // Why no names came: what the command-line tool reports without comparing captions.

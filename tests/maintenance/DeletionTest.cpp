@@ -10,7 +10,9 @@
 #include "store/Database.h"
 #include "store/sqlite/SqliteEngine.h"
 #include "support/RecordingProgress.h"
+#include "support/TestServer.h"
 
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -164,6 +166,68 @@ TEST_P(DeletionLevels, RemovesTheLevelAndWhatItLeavesEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(All, DeletionLevels, ::testing::ValuesIn(levelCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Each level on either engine: the same rows go, the same counts are told, on a file and
+// on a team's server.
+class DeletionOnEngines : public ::testing::TestWithParam<TestEngine> {
+protected:
+    long long query(TDataModule1& dm, const QString& sql) {
+        EngineStatement& statement = dm.database().statement(sql);
+        const StatementReset reset(statement);
+        EXPECT_EQ(statement.step(), EngineStatement::Step::Row) << sql.toStdString();
+        return statement.columnInteger(0);
+    }
+    TableCounts counts(TDataModule1& dm) {
+        const auto count = [&](const char* table) {
+            return static_cast<std::size_t>(
+                query(dm, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))));
+        };
+        return {count("Meas"),   count("ExchName"), count("RecPrd"), count("Objects"),
+                count("OGData"), count("INCData"),  count("TKGMNEM")};
+    }
+};
+
+TEST_P(DeletionOnEngines, EachLevelRemovesWhatItDoesOnAFile) {
+    for (const LevelCase& c : levelCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const TestDatabaseLocation location(GetParam(), dir.filePath(QStringLiteral("t.sqlite")));
+        TDataModule1 dm(location.location());
+        storeMaintenanceJobs(dm);
+        ASSERT_EQ(counts(dm), stored);
+        DeletionTarget target;
+        target.measIdx = static_cast<int>(query(
+            dm,
+            QStringLiteral("SELECT \"MeasIdx\" FROM \"Meas\" WHERE \"SeqNbr\"=%1").arg(c.seqNbr)));
+        if (c.recDate != nullptr)
+            target.recPrdIdx = static_cast<int>(
+                query(dm, QStringLiteral("SELECT \"RecPrdIdx\" FROM \"RecPrd\" WHERE "
+                                         "\"MeasIdx\"=%1 AND \"RecDate\"='%2'")
+                              .arg(target.measIdx)
+                              .arg(QLatin1String(c.recDate))));
+        if (c.strOut != nullptr)
+            target.strOutTime = *parseTimeOfDay(QString::fromLatin1(c.strOut));
+        RecordingProgress progress;
+        const DeletionOutcome outcome = deleteStoredData(dm, c.level, target, progress);
+        EXPECT_EQ(outcome.reached, c.reached);
+        EXPECT_EQ((TableCounts{static_cast<std::size_t>(outcome.removed.meas),
+                               static_cast<std::size_t>(outcome.removed.exchName),
+                               static_cast<std::size_t>(outcome.removed.recPrd),
+                               static_cast<std::size_t>(outcome.removed.objects),
+                               static_cast<std::size_t>(outcome.removed.ogData),
+                               static_cast<std::size_t>(outcome.removed.incData),
+                               static_cast<std::size_t>(outcome.removed.tkgMnem)}),
+                  c.removed);
+        EXPECT_EQ(counts(dm),
+                  (TableCounts{stored.meas - c.removed.meas, stored.exchName - c.removed.exchName,
+                               stored.recPrd - c.removed.recPrd, stored.objects - c.removed.objects,
+                               stored.ogData - c.removed.ogData, stored.incData - c.removed.incData,
+                               stored.tkgMnem - c.removed.tkgMnem}));
+        EXPECT_TRUE(dm.database().marks().compareWithStoredRows().empty());
+    }
+}
+
+TRAXEL_ON_BOTH_ENGINES(DeletionOnEngines);
 
 class Deletion : public MaintenanceFixture {};
 

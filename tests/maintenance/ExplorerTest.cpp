@@ -9,6 +9,7 @@
 #include "maintenance/gui/TfrmDBExplorer.h"
 #include "store/DataModule.h"
 #include "support/ReportFixture.h"
+#include "support/TestServer.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +94,46 @@ protected:
     std::unique_ptr<TfrmDBExplorer> explorer;
     std::unique_ptr<TfrmDBDelete> dialog;
 };
+
+// The explorer on a database of either engine holding the jobs of the fixture.
+class ExplorerOnEngines : public ::testing::TestWithParam<TestEngine> {
+protected:
+    void SetUp() override {
+        storeMaintenanceJobs(dm_);
+        explorer = std::make_unique<TfrmDBExplorer>(dm_, prompts_);
+        dialog = std::make_unique<TfrmDBDelete>(dm_, *explorer, prompts_);
+        dialog->setProgress(progress_);
+        explorer->setDeleteDialog(dialog.get());
+        explorer->show();
+    }
+    void TearDown() override {
+        explorer->close();
+        EXPECT_TRUE(prompts_.scriptUsedUp());
+    }
+
+    QTemporaryDir dir_;
+    TestDatabaseLocation location_{GetParam(), dir_.filePath(QStringLiteral("t.sqlite"))};
+    TDataModule1 dm_{location_.location()};
+    ScriptedPrompts prompts_;
+    RecordingProgress progress_;
+    std::unique_ptr<TfrmDBExplorer> explorer;
+    std::unique_ptr<TfrmDBDelete> dialog;
+};
+
+// An output period deleted through the dialog: the rows go, the grid stays in place and
+// says what was deleted.
+TEST_P(ExplorerOnEngines, AnOutputPeriodDeletedStaysInPlaceAndIsTold) {
+    explorer->DBNavigator1->nbNext->click();
+    dialog->setItemIndex(0);
+    prompts_.answerNext(MessageAnswer::Yes);
+    dialog->btnDeleteClick();
+    EXPECT_EQ(explorer->lblStatus->text(), QStringLiteral("Запись 2 из 3"));
+    EXPECT_EQ(explorer->lblDeleted->text(),
+              QStringLiteral("Удалён период вывода 01.12.2026 c 8:15:00 по 8:30:00 для всех "
+                             "транкгрупп"));
+    EXPECT_EQ(explorer->DBGrid1->tableModel().rowCount(), 3);
+    EXPECT_EQ(explorer->DBGrid1->tableModel().text(1, 0), QStringLiteral("08:30"));
+}
 
 // Job 12 of exchange XYZ on the day of MSK's job 12: the list tells the two apart by
 // their exchange, and each shows its own trunk groups.
@@ -209,6 +251,40 @@ TEST_F(Explorer, ADeletionStaysInPlaceAndSaysWhatItDeleted) {
         chooseTkg(0); // another choice: the line goes
         EXPECT_EQ(explorer->lblDeleted->text(), QString());
         TearDown();
+    }
+}
+
+// A choice made in a list, as the user makes it (the arrow keys on the list), shows the
+// rows of what was chosen: the first row of the grid and the status say which.
+TEST_P(ExplorerOnEngines, ChoosingInAListShowsTheRowsOfTheChoice) {
+    const auto firstRow = [&] {
+        const TableModel& grid = explorer->DBGrid1->tableModel();
+        QStringList texts;
+        for (int column = 0; column < grid.columnCount(); ++column)
+            texts << grid.text(0, column);
+        return texts.join(u'|');
+    };
+    EXPECT_EQ(firstRow(), QStringLiteral("08:00|08:15|33|10,37|8,29|101|81|91|121|1|1"));
+    const struct {
+        const char* what;
+        QComboBox* list;
+        int index;
+        const char* row;
+        const char* status;
+    } choices[] = {
+        {"the second recording period", explorer->cbRecPrd, 1,
+         "08:00|08:15|33|17,77|14,09|121|101|111|141|1|0", "Запись 1 из 4"},
+        {"the second trunk group", explorer->cbTKGMnem, 1,
+         "08:00|08:15|34|18,14|14,38|122|102|112|142|2|1", "Запись 1 из 4"},
+        {"the second job", explorer->cbSeqNbr, 1, "09:00|09:15|10|0|0|5|0|0|0|0|0",
+         "Запись 1 из 2"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.what);
+        QTest::keyClick(choice.list, Qt::Key_Down);
+        EXPECT_EQ(choice.list->currentIndex(), choice.index);
+        EXPECT_EQ(firstRow(), QString::fromUtf8(choice.row));
+        EXPECT_EQ(explorer->lblStatus->text(), QString::fromUtf8(choice.status));
     }
 }
 
@@ -550,6 +626,8 @@ TEST_F(Explorer, AnEmptyGridOffersNoOutputPeriod) {
     EXPECT_TRUE(dialog->btnDelete->isEnabled());
     dialog->reject();
 }
+
+TRAXEL_ON_BOTH_ENGINES(ExplorerOnEngines);
 
 } // namespace
 } // namespace traxel::test

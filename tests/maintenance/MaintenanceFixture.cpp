@@ -42,14 +42,18 @@ M_Tkg_Mnem_List namesOf(const std::vector<MnemonicEntry>& entries) {
 } // namespace
 
 void MaintenanceFixture::SetUp() {
+    storeMaintenanceJobs(dm());
+}
+
+void storeMaintenanceJobs(TDataModule1& dm) {
     ReportPlan msk = sampleReportPlan();
     msk.jobs.push_back(oneOutputJob(13, {2026, 12, 3}, "MSK", 101, 0, {{9, 0}, {9, 15}}));
     ReportPlan xyz;
     xyz.jobs.push_back(oneOutputJob(14, {2026, 12, 5}, "XYZ", 501, 601, {{10, 0}}));
     SilentProgress silent;
-    SaveReportToDatabase(dm(), decodeReport(buildReport(msk)), namesOf(sampleMnemonics()), silent);
+    SaveReportToDatabase(dm, decodeReport(buildReport(msk)), namesOf(sampleMnemonics()), silent);
     SaveReportToDatabase(
-        dm(), decodeReport(buildReport(xyz)),
+        dm, decodeReport(buildReport(xyz)),
         namesOf({{501, QStringLiteral("XYZ-OUT"), {}}, {601, QStringLiteral("XYZ-IN"), {}}}),
         silent);
 }

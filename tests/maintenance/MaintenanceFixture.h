@@ -19,6 +19,9 @@ namespace traxel::test {
 //   job 14 of 2026-12-05, "XYZ": one recording period, one output period 10:00 of 501
 //     outgoing and 601 incoming.
 // Names: the sample's for MSK, 501 "XYZ-OUT" and 601 "XYZ-IN" for XYZ.
+void storeMaintenanceJobs(TDataModule1& dm);
+
+// A database file holding the jobs of storeMaintenanceJobs.
 class MaintenanceFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -92,8 +92,9 @@ TEST_F(NamesEditor, UpdateAddsDeletesAndKeepsStoredNames) {
     EXPECT_EQ(namesOf("MSK"), (std::vector<std::string>{"1|F-One|-", "2|Two|20", "3|Three|30"}));
     EXPECT_EQ(namesOf("XYZ"), xyz);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_EQ(prompts_.messages()[0].text, namesUpdateText({1, 1}));
-    EXPECT_TRUE(prompts_.messages()[0].text.contains(QStringLiteral("добавлено 1, удалено 1")));
+    EXPECT_EQ(prompts_.messages()[0].text,
+              QStringLiteral("Мнемоники транкгрупп обновлены из файла: добавлено 1, удалено 1. "
+                             "Имена транкгрупп, уже записанные в БД, сохранены."));
     EXPECT_FALSE(progress_.shown());
     EXPECT_EQ(editor->dbgrTkgMnem->tableModel().rowCount(), 3);
     EXPECT_EQ(mnemonicFile.TkgMnemFileName, fileOneTwoThree);

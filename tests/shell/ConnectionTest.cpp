@@ -410,14 +410,19 @@ TEST_F(ConnectionTest, TheStatusBarNamesTheDatabaseInUse) {
     main.show();
     EXPECT_EQ(main.databaseText(), startLocation_);
     const QString server = QStringLiteral("postgresql://ivanov:secret@db.example:5433/traxel");
-    for (const QString& location :
-         {QStringLiteral("a.sqlite"), startLocation_, server,
-          QStringLiteral("/a/very/long/folder/name/that/does/not/fit/the/bar/traxel.sqlite")}) {
+    const QString longFile =
+        QStringLiteral("/a/very/long/folder/name/that/does/not/fit/the/bar/traxel.sqlite");
+    const std::pair<QString, QString> locations[] = {
+        {QStringLiteral("a.sqlite"), QStringLiteral("a.sqlite")},
+        {startLocation_, startLocation_},
+        {server, QStringLiteral("postgresql://ivanov@db.example:5433/traxel")},
+        {longFile, longFile}};
+    for (const auto& [location, named] : locations) {
         main.showDatabase(location);
         const QLabel& label = *main.databaseLabel();
         const QString shown = label.text();
-        EXPECT_EQ(main.databaseText(), locationDisplayName(location));
-        EXPECT_EQ(label.toolTip(), locationDisplayName(location));
+        EXPECT_EQ(main.databaseText(), named);
+        EXPECT_EQ(label.toolTip(), named);
         EXPECT_LE(label.width(), main.width() / 2);
         EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
         EXPECT_FALSE(shown.contains(QStringLiteral("secret")));

@@ -68,8 +68,8 @@ TEST_F(OpenReportTest, ReadsNamesOffersTheReportAndStoresItTwiceWithoutDuplicate
     // Each save ends with its own box, and nothing else was said.
     ASSERT_EQ(prompts_.messages().size(), 2u);
     for (const auto& shown : prompts_.messages()) {
-        EXPECT_EQ(shown.text, saveSucceededText());
-        EXPECT_EQ(shown.caption, saveSucceededCaption());
+        EXPECT_EQ(shown.text, QStringLiteral("Информация успешно помещена в базу данных"));
+        EXPECT_EQ(shown.caption, QStringLiteral("Всё хорошо"));
     }
     // The dialog holds nothing of the report once it has closed.
     EXPECT_FALSE(dialog.shownReport() || dialog.shownColourIndex());
@@ -130,7 +130,7 @@ TEST_F(OpenReportTest, StoringShowsProgressAboveTheDialogAndTellsWhatWasAdded) {
     EXPECT_TRUE(jobTextSeen);
     ASSERT_EQ(prompts_.messages().size(), 1u);
     const auto& closing = prompts_.messages().front();
-    EXPECT_EQ(closing.text, saveSucceededText());
+    EXPECT_EQ(closing.text, QStringLiteral("Информация успешно помещена в базу данных"));
     EXPECT_EQ(closing.detail,
               QStringLiteral("Добавлено записей: Meas 1, ExchName 1, RecPrd 1, Objects 2000, "
                              "OGData 2000, INCData 0, TKGMNEM 40\n"
@@ -205,7 +205,7 @@ TEST_F(OpenReportTest, AReportWithoutTrunkGroupRecordsReachesTheErrorBox) {
     openReport(bad);
     EXPECT_EQ(whatNextShown(), 0);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_EQ(prompts_.messages().front().text, noTkgReportText());
+    EXPECT_EQ(prompts_.messages().front().text, QStringLiteral("В файле нет данных TKG Report"));
     EXPECT_EQ(prompts_.messages().front().caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(prompts_.messages().front().icon, MessageIcon::Error);
     EXPECT_FALSE(shell_->frmGauge().isVisible());
@@ -223,7 +223,10 @@ TEST_F(OpenReportTest, ACutOffReportIsOfferedAfterAWarning) {
     EXPECT_EQ(whatNextShown(), 1);
     EXPECT_EQ(boxesBeforeTheDialog, 1u);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_EQ(prompts_.messages().front().text, cutOffReportText(cut, 100));
+    EXPECT_EQ(prompts_.messages().front().text,
+              QStringLiteral("Файл ") + cut +
+                  QStringLiteral(" обрезан: последние 100 байт не составляют целой записи и не "
+                                 "прочитаны"));
     EXPECT_EQ(prompts_.messages().front().icon, MessageIcon::Warning);
 }
 
@@ -239,7 +242,10 @@ TEST_F(OpenReportTest, AFileThatIsNotAReportIsExplained) {
     EXPECT_TRUE(box.text.contains(QStringLiteral("длина данных блока 0 равна 2573 байт")))
         << box.text.toStdString();
     EXPECT_EQ(box.icon, MessageIcon::Error);
-    EXPECT_EQ(box.detail, notAReportText(picture));
+    EXPECT_EQ(box.detail, QStringLiteral("Файл ") + picture +
+                              QStringLiteral(" не похож на файл измерений станции: его блоки "
+                                             "устроены не так, как в отчётах станции. Выберите "
+                                             "файл .mea или .fil."));
     EXPECT_FALSE(shell_->frmGauge().isVisible());
 }
 

@@ -22,7 +22,8 @@ std::vector<int> allSixteen() {
 
 // A job of exchange "MSK" with three days; the bothway list is made of its entries as the
 // window makes it.
-class BothwayExportTest : public test::RussianSettingsTest {
+class BothwayExportTest : public test::RussianSettingsTest,
+                          public ::testing::WithParamInterface<test::TestEngine> {
 protected:
     void SetUp() override {
         RussianSettingsTest::SetUp();
@@ -56,7 +57,7 @@ protected:
             });
     }
 
-    test::CounterDatabase db_;
+    test::CounterDatabase db_{GetParam()};
     int job_ = 0;
     std::vector<int> days_;
     struct Step {
@@ -68,7 +69,7 @@ protected:
     QStringList notices_;
 };
 
-TEST_F(BothwayExportTest, DefaultSelectionColumnsOfTheThreeSheets) {
+TEST_P(BothwayExportTest, DefaultSelectionColumnsOfTheThreeSheets) {
     const int og = object(101, false, "BW-1");
     const int inc = object(102, true, "BW-1");
     db_.og(days_[0], og, counters(8, 0, 60, 2));
@@ -172,7 +173,7 @@ TEST_F(BothwayExportTest, DefaultSelectionColumnsOfTheThreeSheets) {
                            "и исходящей")));
 }
 
-TEST_F(BothwayExportTest, OutgoingGroupHasARowOnTheFirstSheetOnly) {
+TEST_P(BothwayExportTest, OutgoingGroupHasARowOnTheFirstSheetOnly) {
     const int og = object(101, false, "OG-1");
     CounterRow busy = counters(9, 0, 60, 15); // coefficient 0,5
     db_.og(days_[1], og, counters(8, 0, 60, 3));
@@ -203,7 +204,7 @@ TEST_F(BothwayExportTest, OutgoingGroupHasARowOnTheFirstSheetOnly) {
                            "занятости")));
 }
 
-TEST_F(BothwayExportTest, CompanionListTooShortGivesCrosses) {
+TEST_P(BothwayExportTest, CompanionListTooShortGivesCrosses) {
     const int og = object(101, false, "BW");
     const int inc = object(102, true, "BW");
     for (int h = 0; h < 24; ++h) {
@@ -223,7 +224,7 @@ TEST_F(BothwayExportTest, CompanionListTooShortGivesCrosses) {
                num(0.1)});
 }
 
-TEST_F(BothwayExportTest, AllZerosGiveRowsOnTheDirectionSheetsOnly) {
+TEST_P(BothwayExportTest, AllZerosGiveRowsOnTheDirectionSheetsOnly) {
     const int og = object(101, false, "Z");
     const int inc = object(102, true, "Z");
     for (const int d : {1, 2})
@@ -237,7 +238,7 @@ TEST_F(BothwayExportTest, AllZerosGiveRowsOnTheDirectionSheetsOnly) {
     EXPECT_TRUE(cellIs(outcome.workbook.sheet(3), 7, 2, none));
 }
 
-TEST_F(BothwayExportTest, NoTrunksAvailableInTheAnalysedBlock) {
+TEST_P(BothwayExportTest, NoTrunksAvailableInTheAnalysedBlock) {
     const int og = object(101, false, "K");
     const int inc = object(102, true, "K");
     CounterRow noTrunks = counters(8, 0, 60, 4);
@@ -254,7 +255,7 @@ TEST_F(BothwayExportTest, NoTrunksAvailableInTheAnalysedBlock) {
               {txt("K(BW)"), num(0.5), txt(" - "), num(5), num(2.5), num(0.5)});
 }
 
-TEST_F(BothwayExportTest, OneComponentParameterAndNoCoefficientSum) {
+TEST_P(BothwayExportTest, OneComponentParameterAndNoCoefficientSum) {
     const int og = object(101, false, "P");
     const int inc = object(102, true, "P");
     db_.og(days_[0], og, counters(8, 0, 60, 2));
@@ -287,7 +288,7 @@ TEST_F(BothwayExportTest, OneComponentParameterAndNoCoefficientSum) {
 
 // Both kinds of bothway group: two objects sharing one name, and one id stored for both
 // directions; unnamed objects never pair.
-TEST_F(BothwayExportTest, BothKindsOfBothwayGroup) {
+TEST_P(BothwayExportTest, BothKindsOfBothwayGroup) {
     const int paired = object(101, false, "PAIR");
     const int single = object(150, false, "ONE");
     const int pairedInc = object(201, true, "PAIR");
@@ -317,7 +318,7 @@ TEST_F(BothwayExportTest, BothKindsOfBothwayGroup) {
     EXPECT_TRUE(notices_.isEmpty());
 }
 
-TEST_F(BothwayExportTest, ObjectMissingFromTheJobToldOncePerDayAndDirection) {
+TEST_P(BothwayExportTest, ObjectMissingFromTheJobToldOncePerDayAndDirection) {
     const int og = object(101, false, "M");
     db_.og(days_[0], og, counters(8, 0, 60, 1));
     MTkgList stale = list();
@@ -342,7 +343,7 @@ TEST_F(BothwayExportTest, ObjectMissingFromTheJobToldOncePerDayAndDirection) {
     expectRow(inSpan.workbook.sheet(1), 7, 2, {txt("M(BW)"), txt("8:00-9:00"), num(1), txt(" x ")});
 }
 
-TEST_F(BothwayExportTest, ProgressOfLoadingAndOfEachSheet) {
+TEST_P(BothwayExportTest, ProgressOfLoadingAndOfEachSheet) {
     const int og = object(101, false, "A");
     object(102, false, "B");
     db_.og(days_[0], og, counters(8, 0, 60, 1));
@@ -361,7 +362,9 @@ TEST_F(BothwayExportTest, ProgressOfLoadingAndOfEachSheet) {
 }
 
 // A database error: the run stops with its three-line box, the workbook as far as it got.
-TEST_F(BothwayExportTest, DatabaseErrorStopsTheRun) {
+TEST_P(BothwayExportTest, DatabaseErrorStopsTheRun) {
+    if (GetParam() == test::TestEngine::Postgres)
+        GTEST_SKIP() << "breaks the reads with the file's own library";
     const int og = object(101, false, "E");
     const int inc = object(102, true, "E");
     db_.og(days_[0], og, counters(8, 0, 60, 1));
@@ -376,6 +379,8 @@ TEST_F(BothwayExportTest, DatabaseErrorStopsTheRun) {
     EXPECT_FALSE(outcome.runError.isEmpty());
     EXPECT_GE(outcome.workbook.sheetCount(), 1);
 }
+
+TRAXEL_ON_BOTH_ENGINES(BothwayExportTest);
 
 } // namespace
 } // namespace traxel

@@ -25,7 +25,8 @@ std::vector<int> allParameters() {
 }
 
 // A job of exchange "MSK" built in code; trunk groups are listed by id.
-class BusyHourExportTest : public test::RussianSettingsTest {
+class BusyHourExportTest : public test::RussianSettingsTest,
+                           public ::testing::WithParamInterface<test::TestEngine> {
 protected:
     void SetUp() override {
         RussianSettingsTest::SetUp();
@@ -51,11 +52,11 @@ protected:
         return r;
     }
 
-    test::CounterDatabase db_;
+    test::CounterDatabase db_{GetParam()};
     int job_ = 0;
 };
 
-TEST_F(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {
+TEST_P(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {
     const int d1 = day(1);
     const int og = object(101, false, "MSK-PUSH-01", 60);
     CounterRow quiet = counters(9, 0, 60, 1.5);
@@ -104,7 +105,7 @@ TEST_F(BusyHourExportTest, PerDayRowHoldsTheFifteenParameters) {
     EXPECT_TRUE(cellIs(sheet, 6, 2, none));
 }
 
-TEST_F(BusyHourExportTest, PerDayEdgeValues) {
+TEST_P(BusyHourExportTest, PerDayEdgeValues) {
     const int d6 = day(6); // a Sunday
     const int inc = object(90, true, "МСК-ВХ");
     object(101, false, "EMPTY", 30);
@@ -157,7 +158,7 @@ TEST_F(BusyHourExportTest, PerDayEdgeValues) {
     EXPECT_EQ(sheet.columnWidth(2), 13);
 }
 
-TEST_F(BusyHourExportTest, ConversationOccupancyChoosesTheBusyHour) {
+TEST_P(BusyHourExportTest, ConversationOccupancyChoosesTheBusyHour) {
     const int d1 = day(1);
     const int og = object(101, false, "A");
     CounterRow first = counters(8, 0, 60, 5);
@@ -205,7 +206,7 @@ void expectFrame(const Worksheet& sheet, int header, int lastRow, int lastColumn
     EXPECT_EQ(sheet.style(lastRow + 1, 2).top, BorderLine::None);
 }
 
-TEST_F(BusyHourExportTest, LayoutCases) {
+TEST_P(BusyHourExportTest, LayoutCases) {
     const std::vector<LayoutCase> cases = {
         // the incoming rows under the outgoing columns, so that one heading serves both
         {"default: both sections", 2, 1, allParameters(), 17, 9, 17},
@@ -268,7 +269,7 @@ TEST_F(BusyHourExportTest, LayoutCases) {
     }
 }
 
-TEST_F(BusyHourExportTest, FiveDaysGiveFiveSheetsInDayOrder) {
+TEST_P(BusyHourExportTest, FiveDaysGiveFiveSheetsInDayOrder) {
     std::vector<int> days;
     for (const int d : {3, 1, 5, 2, 4}) // stored out of date order, listed by date
         days.push_back(day(d));
@@ -293,7 +294,7 @@ TEST_F(BusyHourExportTest, FiveDaysGiveFiveSheetsInDayOrder) {
     EXPECT_EQ(one.workbook.sheet(1).name(), QStringLiteral("03.12.2026"));
 }
 
-TEST_F(BusyHourExportTest, OverPeriodCases) {
+TEST_P(BusyHourExportTest, OverPeriodCases) {
     std::vector<int> days;
     for (int d = 1; d <= 5; ++d)
         days.push_back(day(d));
@@ -334,7 +335,7 @@ TEST_F(BusyHourExportTest, OverPeriodCases) {
         {txt("LATER"), num(60), num(30), txt("20:00-21:00"), txt("Пятн."), num(dec(4)), num(0.75)});
 }
 
-TEST_F(BusyHourExportTest, OverOneDayEqualsPerDay) {
+TEST_P(BusyHourExportTest, OverOneDayEqualsPerDay) {
     const int d1 = day(1);
     const int og = object(101, false, "A");
     const int inc = object(201, true, "B");
@@ -356,7 +357,9 @@ TEST_F(BusyHourExportTest, OverOneDayEqualsPerDay) {
 
 // A database error part-way: the day's sheet keeps what was written, the fault names the
 // sheet and the routine, and the run goes on with the next day.
-TEST_F(BusyHourExportTest, DatabaseErrorPartWay) {
+TEST_P(BusyHourExportTest, DatabaseErrorPartWay) {
+    if (GetParam() == test::TestEngine::Postgres)
+        GTEST_SKIP() << "breaks the reads with the file's own library";
     const int d1 = day(1);
     const int d2 = day(2);
     const int og = object(101, false, "A");
@@ -388,7 +391,7 @@ TEST_F(BusyHourExportTest, DatabaseErrorPartWay) {
                        txt("X за 01.12.2026  0:00:00 - 02.12.2026  23:59:00")));
 }
 
-TEST_F(BusyHourExportTest, RefusedRequests) {
+TEST_P(BusyHourExportTest, RefusedRequests) {
     day(1);
     object(101, false, "A");
     const auto refused = [&](const ExportRequest& r) {
@@ -405,6 +408,8 @@ TEST_F(BusyHourExportTest, RefusedRequests) {
     EXPECT_FALSE(refused(request(0, 0, {1}, {2})).isEmpty());
     EXPECT_FALSE(refused(request(0, 0, {0}, {15})).isEmpty());
 }
+
+TRAXEL_ON_BOTH_ENGINES(BusyHourExportTest);
 
 } // namespace
 } // namespace traxel

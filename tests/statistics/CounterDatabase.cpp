@@ -5,9 +5,9 @@
 
 namespace traxel::test {
 
-CounterDatabase::CounterDatabase()
-    : path_(dir_.filePath(QStringLiteral("traxel.sqlite"))),
-      dm_(std::make_unique<TDataModule1>(path_)) {
+CounterDatabase::CounterDatabase(TestEngine engine)
+    : path_(dir_.filePath(QStringLiteral("traxel.sqlite"))), location_(engine, path_),
+      dm_(std::make_unique<TDataModule1>(location_.location())) {
     for (Table* table : {&dm_->tblMeas, &dm_->tblRecPrd, &dm_->tblObjects, &dm_->tblOGData,
                          &dm_->tblINCData, &dm_->tblTKGMnem, &dm_->tblExchName})
         table->open();
@@ -100,6 +100,7 @@ void CounterDatabase::inc(int recPrdIdx, int objIdx, const CounterRow& row) {
 }
 
 void CounterDatabase::breakIncomingReads() {
+    ASSERT_EQ(location_.server(), nullptr) << "a file's tables alone are broken so";
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(raw,

@@ -3,6 +3,7 @@
 #include "common/DateTime.h"
 #include "store/CounterRows.h"
 #include "store/DataModule.h"
+#include "support/TestServer.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -11,10 +12,11 @@
 namespace traxel::test {
 
 // A database built row by row through the tables, so that counters can hold any value a
-// file may hold (doubles that are not exact in 32 bits, AVLB 0, negative values, ...).
+// file may hold (doubles that are not exact in 32 bits, AVLB 0, negative values, ...): a
+// file, or a database on the test server.
 class CounterDatabase {
 public:
-    CounterDatabase();
+    explicit CounterDatabase(TestEngine engine = TestEngine::Sqlite);
     TDataModule1& dm() { return *dm_; }
     const QString& path() const { return path_; }
 
@@ -32,12 +34,14 @@ public:
 
     // Replaces INCData by a view that the counter reads fail on (it has no row ids, and
     // an OCC above 100 overflows), while the queries of the job's entries still read it.
+    // A file's alone.
     void breakIncomingReads();
 
 private:
     void counters(Table& table, int recPrdIdx, int objIdx, const CounterRow& row, bool all);
     QTemporaryDir dir_;
     QString path_;
+    TestDatabaseLocation location_;
     std::unique_ptr<TDataModule1> dm_;
 };
 

@@ -523,7 +523,7 @@ void hourlyDay(test::CounterDatabase& db, int period, int object, bool incoming,
 
 // A small stored job: an outgoing and an incoming object of one name (a bothway group),
 // and an outgoing one without rows, over two whole days.
-class DimensionJobTest : public ::testing::Test {
+class DimensionJobTest : public ::testing::TestWithParam<test::TestEngine> {
 protected:
     void SetUp() override {
         job_ = db_.job(7, dec(1));
@@ -544,13 +544,13 @@ protected:
         r.trunkGroups = std::move(tkgs);
         return r;
     }
-    test::CounterDatabase db_;
+    test::CounterDatabase db_{GetParam()};
     int job_ = 0;
     int a_ = 0;
     int b_ = 0;
 };
 
-TEST_F(DimensionJobTest, EntriesInChartOrderAndTheBothwayGroup) {
+TEST_P(DimensionJobTest, EntriesInChartOrderAndTheBothwayGroup) {
     const Dimensioning result = dimensionJob(db_.dm(), request(0, 1, {2, 0, 1}));
     ASSERT_EQ(result.groups.size(), 3u);
     EXPECT_EQ(result.days, (std::vector<TDateTime>{dec(1), dec(2)}));
@@ -587,8 +587,8 @@ TEST_F(DimensionJobTest, EntriesInChartOrderAndTheBothwayGroup) {
 }
 
 // Without an end the span is the whole job; the whole job's days all count.
-TEST_F(DimensionJobTest, RecordingPeriodsAcrossMidnightAndTwoOnOneDate) {
-    test::CounterDatabase db;
+TEST_P(DimensionJobTest, RecordingPeriodsAcrossMidnightAndTwoOnOneDate) {
+    test::CounterDatabase db(GetParam());
     const int job = db.job(9, dec(1));
     const int object = db.namedObject(job, 301, false, "C", 0);
     // 1 December 00:00-12:00 and 12:00-20:00, then 20:00-08:00 into the 2nd, then the rest.
@@ -620,7 +620,7 @@ TEST_F(DimensionJobTest, RecordingPeriodsAcrossMidnightAndTwoOnOneDate) {
 }
 
 // The graph window's reading of one entry finds what the whole job's finds.
-TEST_F(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
+TEST_P(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
     const std::vector<TrunkGroupEntry> entries = dimensioningEntries(db_.dm(), job_);
     const std::vector<StoredRecordingPeriod> periods = db_.dm().catalogue().recordingPeriods(job_);
     std::vector<SpanDay> days;
@@ -641,7 +641,7 @@ TEST_F(DimensionJobTest, OneEntryAloneGivesTheSameBusyHour) {
 
 // The sheets: "Итог" with the counts and the groups short of circuits, then a row per
 // group, then the peaks with the days left out marked.
-TEST_F(DimensionJobTest, TheWorkbookSheets) {
+TEST_P(DimensionJobTest, TheWorkbookSheets) {
     // A third day of B alone, from noon: left out.
     const int third = db_.period(job_, dec(3));
     for (int hour = 12; hour < 24; ++hour)
@@ -785,7 +785,9 @@ TEST(DimensionOverview, ShortGroupsFirstByWhatTheyLack) {
     EXPECT_EQ(overview.lastRow(), 15);
 }
 
-TEST_F(DimensionJobTest, AReadingErrorStopsTheRun) {
+TEST_P(DimensionJobTest, AReadingErrorStopsTheRun) {
+    if (GetParam() == test::TestEngine::Postgres)
+        GTEST_SKIP() << "breaks the reads with the file's own library";
     const int incoming = dimensioningEntries(db_.dm(), job_)[2].objIdx;
     db_.inc(db_.dm().catalogue().recordingPeriods(job_)[0].recPrdIdx, incoming,
             counters(13, 30, 60, 500)); // a value the broken reading fails on
@@ -796,7 +798,7 @@ TEST_F(DimensionJobTest, AReadingErrorStopsTheRun) {
     EXPECT_THROW(exportDimensioning(db_.dm(), request(1, 0, {0})), EExportRequestError);
 }
 
-TEST_F(DimensionJobTest, BadRequestsAreRefused) {
+TEST_P(DimensionJobTest, BadRequestsAreRefused) {
     EXPECT_THROW(dimensionJob(db_.dm(), request(1, 0, {0})), EExportRequestError);
     EXPECT_THROW(dimensionJob(db_.dm(), request(0, 5, {0})), EExportRequestError);
     EXPECT_THROW(dimensionJob(db_.dm(), request(0, 0, {3})), EExportRequestError);
@@ -825,6 +827,8 @@ TEST_F(DimensionJobTest, BadRequestsAreRefused) {
     EXPECT_TRUE(dimensionJob(db_.dm(), request(0, 0, {0})).bothway.empty());
     EXPECT_EQ(dimensionJob(db_.dm(), request(0, 0, {0, 2})).bothway.size(), 1u);
 }
+
+TRAXEL_ON_BOTH_ENGINES(DimensionJobTest);
 
 } // namespace
 } // namespace traxel

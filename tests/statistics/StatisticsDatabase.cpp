@@ -25,10 +25,10 @@ TDateTime dec(int day) {
     return encodeDate(2026, 12, day);
 }
 
-StatisticsDatabase::StatisticsDatabase() {
+StatisticsDatabase::StatisticsDatabase(TestEngine engine) : location_(engine, databasePath()) {
     EXPECT_TRUE(dir_.isValid());
     QDir(dir_.path()).mkpath(QStringLiteral("books"));
-    dm_ = std::make_unique<TDataModule1>(databasePath());
+    dm_ = std::make_unique<TDataModule1>(location_.location());
 }
 
 int StatisticsDatabase::job(int seqNbr, TDateTime date, const QString& MSTID) {

@@ -2,6 +2,7 @@
 
 #include "common/DateTime.h"
 #include "store/DataModule.h"
+#include "support/TestServer.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -22,11 +23,11 @@ struct Counters {
     int OFFDATG = 2;
 };
 
-// A database in a folder of its own, built row by row through the tables, with a folder
-// beside it for the workbooks a test writes.
+// A database in a folder of its own or on the test server, built row by row through the
+// tables, with a folder for the workbooks a test writes.
 class StatisticsDatabase {
 public:
-    StatisticsDatabase();
+    explicit StatisticsDatabase(TestEngine engine = TestEngine::Sqlite);
     TDataModule1& dm() { return *dm_; }
     QString databasePath() const { return dir_.filePath(QStringLiteral("traxel.sqlite")); }
     QString workbookFolder() const { return dir_.filePath(QStringLiteral("books")); }
@@ -46,6 +47,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    TestDatabaseLocation location_;
     std::unique_ptr<TDataModule1> dm_;
 };
 

@@ -14,7 +14,7 @@ std::vector<int> allParameters() {
     return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 }
 
-class TableExportTest : public ::testing::Test {
+class TableExportTest : public ::testing::TestWithParam<TestEngine> {
 protected:
     TableExportTest() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
     ~TableExportTest() override { QLocale::setDefault(saved_); }
@@ -50,7 +50,7 @@ protected:
         return exportTrunkGroupTable(db.dm(), request, progress);
     }
 
-    StatisticsDatabase db;
+    StatisticsDatabase db{GetParam()};
     int job_ = 0;
     int og_ = 0;
     int inc_ = 0;
@@ -63,7 +63,7 @@ QString text(const Worksheet& sheet, int row, int column) {
     return sheet.cell(row, column).text;
 }
 
-TEST_F(TableExportTest, OneSheetPerPeriodNamedByItsDate) {
+TEST_P(TableExportTest, OneSheetPerPeriodNamedByItsDate) {
     buildJob(4);
     const ExportOutcome outcome = run(1, 3, 0, allParameters());
     EXPECT_TRUE(outcome.complete());
@@ -104,7 +104,7 @@ TEST_F(TableExportTest, OneSheetPerPeriodNamedByItsDate) {
 }
 
 // Where the frames end, by the parameters ticked and the group's direction.
-TEST_F(TableExportTest, FramesEndAtTheLastExportedColumn) {
+TEST_P(TableExportTest, FramesEndAtTheLastExportedColumn) {
     buildJob(1);
     const struct {
         const char* what;
@@ -139,7 +139,7 @@ TEST_F(TableExportTest, FramesEndAtTheLastExportedColumn) {
     EXPECT_EQ(text(incoming, 6, 10), QStringLiteral("% Ответов"));
 }
 
-TEST_F(TableExportTest, SeizuresOfZeroShowADashUnderTheAnswerShare) {
+TEST_P(TableExportTest, SeizuresOfZeroShowADashUnderTheAnswerShare) {
     buildJob(1);
     db.counters(false, 1, og_, 11, 0, 60, Counters{.SEIZ = 0, .ANSW = 0});
     db.counters(false, 1, og_, 12, 0, 60, Counters{.SEIZ = 3, .ANSW = 1});
@@ -149,7 +149,7 @@ TEST_F(TableExportTest, SeizuresOfZeroShowADashUnderTheAnswerShare) {
     EXPECT_DOUBLE_EQ(s.cell(10, 4).number, 33.33); // "33,33" typed in
 }
 
-TEST_F(TableExportTest, APeriodWithoutRowsGivesHeadersAndAFrameOverRowsSixAndSeven) {
+TEST_P(TableExportTest, APeriodWithoutRowsGivesHeadersAndAFrameOverRowsSixAndSeven) {
     buildJob(1);
     const int empty = db.period(job_, dec(5));
     (void)empty;
@@ -166,7 +166,7 @@ TEST_F(TableExportTest, APeriodWithoutRowsGivesHeadersAndAFrameOverRowsSixAndSev
     EXPECT_EQ(s.style(8, 2).top, BorderLine::None);
 }
 
-TEST_F(TableExportTest, TwoPeriodsOnOneDateAndAGroupWithoutNames) {
+TEST_P(TableExportTest, TwoPeriodsOnOneDateAndAGroupWithoutNames) {
     job_ = db.job(1, dec(1));
     const int unnamed = db.object(job_, 99, false);
     const int morning = db.period(job_, dec(3), encodeTime(0, 0), encodeTime(11, 59));
@@ -186,7 +186,9 @@ TEST_F(TableExportTest, TwoPeriodsOnOneDateAndAGroupWithoutNames) {
 }
 
 // From the second period on every statement of the engine fails.
-TEST_F(TableExportTest, AFailingSheetIsKeptAndTheRunGoesOn) {
+TEST_P(TableExportTest, AFailingSheetIsKeptAndTheRunGoesOn) {
+    if (GetParam() == TestEngine::Postgres)
+        GTEST_SKIP() << "breaks the reads with the file's own library";
     buildJob(3);
     sqlite3* handle = sqliteHandle(db.dm().database());
     const ExportOutcome outcome = run(0, 2, 0, {0}, [handle](const QString&, int position, int) {
@@ -210,7 +212,7 @@ TEST_F(TableExportTest, AFailingSheetIsKeptAndTheRunGoesOn) {
               QStringLiteral("Сконф-но СЛ")); // as far as it got
 }
 
-TEST_F(TableExportTest, AnErrorOutsideTheSheetsStopsTheRun) {
+TEST_P(TableExportTest, AnErrorOutsideTheSheetsStopsTheRun) {
     buildJob(3);
     const ExportOutcome outcome = run(0, 2, 1, {0}, [](const QString&, int position, int) {
         if (position == 1)
@@ -227,7 +229,7 @@ TEST_F(TableExportTest, AnErrorOutsideTheSheetsStopsTheRun) {
 
 // One Objects row for a group with counters of both directions: its incoming entry exports
 // the incoming counters.
-TEST_F(TableExportTest, ARowStoredForBothDirectionsExportsEach) {
+TEST_P(TableExportTest, ARowStoredForBothDirectionsExportsEach) {
     job_ = db.job(1, dec(1));
     db.name(50, QStringLiteral("ДВА"), 12);
     const int row = db.object(job_, 50, false);
@@ -245,7 +247,7 @@ TEST_F(TableExportTest, ARowStoredForBothDirectionsExportsEach) {
     EXPECT_EQ(incoming.workbook.sheet(1).style(8, 10).right, BorderLine::Thick); // D to J
 }
 
-TEST_F(TableExportTest, ARequestTheChecksRefuseIsAnError) {
+TEST_P(TableExportTest, ARequestTheChecksRefuseIsAnError) {
     buildJob(2);
     EXPECT_THROW(run(1, 0, 0, {}), EExportRequestError);
     EXPECT_THROW(run(0, 2, 0, {}), EExportRequestError);
@@ -279,6 +281,8 @@ TEST(ExportChecks, EachButtonChecksInItsOwnOrder) {
     EXPECT_TRUE(checkExportRequest(ExportKind::Table, table, 0, 1)); // a job without periods
     EXPECT_TRUE(checkExportRequest(ExportKind::Table, table, 1, 0)); // nor trunk groups
 }
+
+TRAXEL_ON_BOTH_ENGINES(TableExportTest);
 
 } // namespace
 } // namespace traxel::test

@@ -125,7 +125,10 @@ TEST_F(DatabaseCopyTest, ATargetHoldingAnyRowIsRefusedAndLeftAsItWas) {
             copyDatabase(dm().database(), target, progress_);
             ADD_FAILURE() << "copied into a database that holds rows";
         } catch (const EDatabaseError& error) {
-            EXPECT_EQ(error.message(), targetNotEmptyText(path));
+            EXPECT_EQ(
+                error.message(),
+                QStringLiteral("База данных ") + path +
+                    QStringLiteral(" не пуста: копировать можно только в пустую базу данных"));
         }
         EXPECT_EQ(dump(path), before);
     }

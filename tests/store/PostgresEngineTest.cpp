@@ -208,6 +208,31 @@ TEST_F(PostgresEngineTest, WhatWasWrittenBeforeAnErrorIsKept) {
     EXPECT_EQ(countRows(db(), "OGData"), 6);
 }
 
+// A commit the server refuses (here a check it makes only at the commit) loses the whole
+// write, and the message says so in as many words.
+TEST_F(PostgresEngineTest, ARefusedCommitSaysThatNothingWasStored) {
+    server().execute(
+        QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN RAISE EXCEPTION 'refused at the commit'; END $$; "
+                       "CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER INSERT ON \"OGData\" "
+                       "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse()"));
+    QString message;
+    db().beginWrite(OnError::UndoAll);
+    writeCounterRows(db(), 1, 3);
+    try {
+        db().commit();
+        ADD_FAILURE() << "the refused commit went through";
+    } catch (const EDBEngineError& error) {
+        message = error.message();
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("refused at the commit"))) << message.toStdString();
+    EXPECT_TRUE(
+        message.endsWith(QStringLiteral(". Ничего из этой операции не сохранено в базе данных.")))
+        << message.toStdString();
+    EXPECT_FALSE(db().inWriteTransaction());
+    EXPECT_EQ(countRows(db(), "OGData"), 0);
+}
+
 TEST_F(PostgresEngineTest, ASecondWriterWaitsAndThenIsBusy) {
     Database other(location());
     int waits = 0;

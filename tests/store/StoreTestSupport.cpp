@@ -21,10 +21,6 @@ void StoreTest::reopen() {
     dm_ = std::make_unique<TDataModule1>(location());
 }
 
-std::string engineName(const ::testing::TestParamInfo<TestEngine>& info) {
-    return info.param == TestEngine::Sqlite ? "Sqlite" : "Postgres";
-}
-
 void addRow(Table& table, std::initializer_list<std::pair<const char*, QVariant>> values) {
     table.append();
     for (const auto& [name, value] : values)

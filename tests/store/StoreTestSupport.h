@@ -23,9 +23,6 @@ namespace traxel::test {
 // Appends and posts a row; `values` are field name, value pairs.
 void addRow(Table& table, std::initializer_list<std::pair<const char*, QVariant>> values);
 
-// The engines a store test runs on.
-enum class TestEngine { Sqlite, Postgres };
-
 // A fresh database for every test: a file in a folder of its own, or a database of its
 // own on the test server.
 class StoreTest : public ::testing::Test {
@@ -59,13 +56,5 @@ class EngineStoreTest : public StoreTest, public ::testing::WithParamInterface<T
 protected:
     EngineStoreTest() : StoreTest(GetParam()) {}
 };
-
-std::string engineName(const ::testing::TestParamInfo<TestEngine>& info);
-
-#define TRAXEL_ON_BOTH_ENGINES(Suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                       \
-                             ::testing::Values(::traxel::test::TestEngine::Sqlite,                 \
-                                               ::traxel::test::TestEngine::Postgres),              \
-                             ::traxel::test::engineName)
 
 } // namespace traxel::test

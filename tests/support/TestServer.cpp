@@ -25,21 +25,26 @@ QString TestServerDatabase::nameOfTheCurrentTest() {
 }
 
 QString TestServerDatabase::socketFolder() {
-    return qEnvironmentVariable("TRAXEL_TEST_PG_HOST");
+    const QString chosen = qEnvironmentVariable("TRAXEL_TEST_PG_HOST");
+    // The folder the build's ctest starts the server in, unless ctest's environment names
+    // another.
+    return chosen.isEmpty() ? QStringLiteral(TRAXEL_TEST_PG_DEFAULT_HOST) : chosen;
+}
+
+int TestServerDatabase::port() {
+    return qEnvironmentVariableIntValue("TRAXEL_TEST_PG_PORT");
 }
 
 QString TestServerDatabase::serverLocation(const QString& database, const QString& user) {
     ServerAddress server;
     server.host = socketFolder();
+    server.port = port();
     server.database = database;
     server.user = user.isEmpty() ? QStringLiteral("postgres") : user;
     return traxel::serverLocation(server);
 }
 
 TestServerDatabase::TestServerDatabase(const QString& name) : name_(name) {
-    if (socketFolder().isEmpty())
-        throw std::runtime_error("no PostgreSQL test server: run the test through ctest, whose "
-                                 "fixture starts one (TRAXEL_TEST_PG_HOST names its socket)");
     try {
         PostgresConnection admin(serverLocation(QStringLiteral("postgres"), QString()),
                                  EngineAccess::ReadWrite);
@@ -47,8 +52,9 @@ TestServerDatabase::TestServerDatabase(const QString& name) : name_(name) {
                       QStringLiteral(" WITH (FORCE)"));
         admin.execute(QStringLiteral("CREATE DATABASE ") + name_);
     } catch (const EngineException& failed) {
-        throw std::runtime_error("the PostgreSQL test server: " +
-                                 failed.failure().detail.toStdString());
+        // Run through ctest, whose fixture starts the server.
+        throw std::runtime_error("the PostgreSQL test server in " + socketFolder().toStdString() +
+                                 ": " + failed.failure().detail.toStdString());
     }
 }
 
@@ -70,6 +76,19 @@ QString TestServerDatabase::location(const QString& user) const {
 void TestServerDatabase::execute(const QString& sql) const {
     PostgresConnection session(location(), EngineAccess::ReadWrite);
     session.execute(sql);
+}
+
+TestDatabaseLocation::TestDatabaseLocation(TestEngine engine, const QString& filePath) {
+    if (engine == TestEngine::Sqlite) {
+        location_ = filePath;
+        return;
+    }
+    server_ = std::make_unique<TestServerDatabase>(TestServerDatabase::nameOfTheCurrentTest());
+    location_ = server_->location();
+}
+
+std::string engineName(const ::testing::TestParamInfo<TestEngine>& info) {
+    return info.param == TestEngine::Sqlite ? "Sqlite" : "Postgres";
 }
 
 } // namespace traxel::test
