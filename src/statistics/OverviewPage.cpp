@@ -2,6 +2,7 @@
 
 #include "common/TextForms.h"
 #include "statistics/ErlangB.h"
+#include "statistics/ForecastChart.h"
 #include "statistics/StatisticsLists.h"
 #include "store/DataModule.h"
 
@@ -41,6 +42,12 @@ bool wordsColumn(OverviewColumn column) {
     return column == OverviewColumn::Name || column == OverviewColumn::Direction ||
            column == OverviewColumn::TrunksSource || column == OverviewColumn::Verdict ||
            column == OverviewColumn::Flags;
+}
+
+// The columns whose texts do not read as their numbers: the cells say what they sort by.
+bool keyedColumn(OverviewColumn column) {
+    return wordsColumn(column) || column == OverviewColumn::GrowthPerYear ||
+           column == OverviewColumn::Exhaustion;
 }
 
 QString wordsColumnsStyle() {
@@ -122,7 +129,7 @@ QString peaksAxesSvg(const std::vector<TDateTime>& dates) {
 // as one picture.
 QString pictureStyle(const std::vector<TDateTime>& dates) {
     // One call for every value: an address holds "%" followed by digits.
-    return QStringLiteral("img.peaks,img.map{vertical-align:top;margin-right:1em;"
+    return QStringLiteral("img.peaks,img.map,img.history{vertical-align:top;margin-right:1em;"
                           "background-repeat:no-repeat}"
                           "img.peaks{background-image:url(\"%1\")}img.map{padding:0 0 %2px %3px;"
                           "background-image:url(\"%4\")}\n")
@@ -288,7 +295,7 @@ void writeTable(QString& html, const NetworkOverview& overview) {
             }
             html += QStringLiteral("<td");
             // A number sorts by its text; words that sort by a number say it.
-            if (cell.number && wordsColumn(column))
+            if (cell.number && keyedColumn(column))
                 html += QStringLiteral(" data-sort=\"%1\"").arg(sortKey(*cell.number));
             html += QStringLiteral(">%1</td>").arg(escaped(cell.text));
         }
@@ -296,6 +303,9 @@ void writeTable(QString& html, const NetworkOverview& overview) {
     }
     html += QStringLiteral("</tbody></table>\n");
 }
+
+// The history charts of the page: small, a row of pictures fits a screen.
+constexpr SceneSize historyChartSize{480, 260};
 
 void writeGroup(QString& html, const NetworkOverview& overview, std::size_t r, const HeatMap* map) {
     const DimensionedGroup& group = overview.group(overview.rows[r]);
@@ -315,6 +325,12 @@ void writeGroup(QString& html, const NetworkOverview& overview, std::size_t r, c
     if (map)
         html += svgImage(heatMapSvg(*map, HeatMapSvgUse::Page),
                          QStringLiteral("Карта: ") + group.name, "map");
+    // A history of one job is the span the peaks chart already shows.
+    if (const GroupForecast* forecast = overview.groupForecast(overview.rows[r]);
+        forecast && forecast->jobs > 1)
+        html += svgImage(QString::fromUtf8(svgText(forecastChartScene(
+                             *forecast, overview.forecast.options, historyChartSize))),
+                         QStringLiteral("История: ") + group.name, "history");
     html += QStringLiteral("</section>\n");
 }
 
@@ -326,7 +342,10 @@ void writeKey(QString& html, double gosNormal) {
                            "нагрузка, которую установленные линии обслуживают при потерях %1; "
                            "карта использования OCC / AVLB по периодам вывода: столбец — сутки, "
                            "строка — период, 00:00 сверху, цвет по шкале слева, серый — нет "
-                           "данных, рамкой — ЧНН, крестом над столбцом — неучтённые сутки.</p>"
+                           "данных, рамкой — ЧНН, крестом над столбцом — неучтённые сутки; "
+                           "если транкгруппа есть в нескольких заданиях станции — её история: "
+                           "дневные пики всех заданий, тренд с 95 % полосой до горизонта "
+                           "прогноза и дата, когда линий перестанет хватать.</p>"
                            "</div>\n")
                 .arg(escaped(numberText(gosNormal * 100) + QStringLiteral(" %")));
 }
