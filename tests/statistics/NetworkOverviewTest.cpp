@@ -309,6 +309,20 @@ protected:
             hourly(db_, period, object, false, [&](int hour) { return hour == 10 ? g.occ : 1.0; });
         }
         db_.namedObject(job_, id, false, "EMPTY", 0);
+        // An earlier job of the exchange, 24 days from 80 days before, its loads rising to
+        // those of the job: a history of each group but EMPTY, and trends to run out by.
+        const int earlier = db_.job(7, dec(1) - 80);
+        std::vector<int> objects;
+        for (int objId = 500; objId < id; ++objId)
+            objects.push_back(db_.object(earlier, objId, false));
+        for (int k = 0; k < 24; ++k) {
+            const int day = db_.period(earlier, dec(1) - 80 + k);
+            for (std::size_t g = 0; g < objects.size(); ++g) {
+                const double peak = groups[g].occ * (0.5 + 0.5 * k / 80);
+                hourly(db_, day, objects[g], false,
+                       [&](int hour) { return hour == 10 ? peak : 1.0; });
+            }
+        }
         ExportRequest request = wholeJob(job_, 0);
         overview_ = networkOverview(db_.dm(), request);
         std::vector<const DimensionedGroup*> groupsOfRows;
@@ -342,6 +356,10 @@ TEST_F(OverviewPage, EverythingInOneFileAndEveryTextEscaped) {
     // The counts per verdict head the table; a section per row.
     EXPECT_TRUE(html.contains(QStringLiteral("<td data-verdict=\"under\">2</td>")));
     EXPECT_EQ(html.count(QStringLiteral("<section id=\"g")), 7);
+    // A history chart for each group the two jobs hold.
+    EXPECT_EQ(html.count(QStringLiteral("<img class=\"history\"")), 6);
+    EXPECT_TRUE(html.contains(QStringLiteral("<th data-column=\"15\" data-type=\"number\">"
+                                             "Линий не хватит</th>")));
     EXPECT_TRUE(
         html.contains(QStringLiteral("За этот период не сохранено ни одного периода вывода.")));
 }
@@ -373,6 +391,7 @@ TEST_F(OverviewPage, InARealBrowser) {
     ASSERT_EQ(under, 2);
     const QJsonObject facts{{QStringLiteral("names"), names},
                             {QStringLiteral("under"), under},
+                            {QStringLiteral("histories"), 6},
                             {QStringLiteral("search"), QStringLiteral("KIRO")}};
     QProcess browser;
     browser.start(QStringLiteral("/usr/bin/python3"),
