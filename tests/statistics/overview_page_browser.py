@@ -68,17 +68,21 @@ try:
     column = heads.index(load)
 
     def keys():
+        # A number sorts by its text (with a decimal comma where the page has one).
         values = []
         for r in rows(driver):
-            key = r.find_elements(By.TAG_NAME, "td")[column].get_attribute("data-sort")
-            values.append(None if key is None else float(key))
+            cell = r.find_elements(By.TAG_NAME, "td")[column]
+            key = cell.get_attribute("data-sort")
+            if key is None:
+                key = cell.text.replace(" ", "").replace(",", ".")
+            values.append(float(key) if key else None)
         return values
 
     for clicks, descending in ((1, False), (1, True)):
         load.click()
         got = keys()
         present = [k for k in got if k is not None]
-        check(present == sorted(present, reverse=descending),
+        check(len(set(present)) > 2 and present == sorted(present, reverse=descending),
               "sorted %s" % ("down" if descending else "up"))
         check(all(k is None for k in got[len(present):]), "rows without a value last")
         check(sorted(shown_names(driver)) == sorted(names), "sorting keeps every row")
