@@ -12,6 +12,7 @@
 #include "common/OutputFile.h"
 #include "common/Progress.h"
 #include "common/TextForms.h"
+#include "statistics/ForecastExport.h"
 #include "statistics/NetworkOverview.h"
 #include "statistics/OverviewPage.h"
 #include "store/DataModule.h"
@@ -30,7 +31,8 @@ const char* const overviewUsage =
     "The state of the network of a job over its recording periods I to J (default: the\n"
     "whole job): every trunk group entry and every bothway group with both directions\n"
     "dimensioned as 'traxel-cli dimension' does, listed by verdict (saturated, under, fits,\n"
-    "over, no data; those short by what they lack first), with the counts per verdict.\n"
+    "over, no data; those short by what they lack first, those that fit by the soonest\n"
+    "exhaustion), with the counts per verdict.\n"
     "\n" TRAXEL_CLI_DATABASE_OPTIONS_HELP "  --job SEQ[@DATE][/MSTID]\n"
     "                     the first job with that number, or the one of that date, of\n"
     "                     exchange MSTID\n"
@@ -48,7 +50,11 @@ const char* const overviewUsage =
     "entries with \"entry\" and \"direction\" \"OG\"|\"INC\", its bothway groups with\n"
     "\"position\" and \"direction\": \"BW\", each with \"utilisation\" (the carried TCBH load\n"
     "over the installed circuits) and \"shortfall\" (the circuits needed less those\n"
-    "installed) where they are known]}.\n"
+    "installed) where they are known, and from the forecast of the group over every job\n"
+    "of the exchange (as 'traxel-cli forecast' makes it) \"forecast_status\" (\"ok\",\n"
+    "\"few_data\", \"saturated\"), with a trend \"model\" (\"linear\", \"exponential\"),\n"
+    "\"growth_per_year\" (Erlangs, or a share for the exponential model) and \"exhaustion\"\n"
+    "(YYYY-MM-DD, \"now\", or null when the circuits last past the forecast)]}.\n"
     "\n"
     "Exit status: 0 done, 1 a clear error (no such job, a period or option out of range,\n"
     "a file that cannot be written), 2 bad usage.\n";
@@ -82,6 +88,20 @@ QByteArray overviewJson(const NetworkOverview& overview) {
             json.key("utilisation").value(*row.utilisation);
         if (row.shortfall)
             json.key("shortfall").value(std::int64_t{*row.shortfall});
+        if (const GroupForecast* forecast = overview.groupForecast(row)) {
+            json.key("forecast_status").value(statusKey(forecast->status));
+            if (forecast->fit) {
+                json.key("model").value(modelKey(forecast->fit->model));
+                json.key("growth_per_year").value(forecast->fit->growthPerYear());
+            }
+            if (forecast->exhaustion) {
+                const QString key = exhaustionKey(*forecast->exhaustion);
+                if (key.isEmpty())
+                    json.key("exhaustion").rawValue("null");
+                else
+                    json.key("exhaustion").plainValue(key.toStdString());
+            }
+        }
         json.endObject();
     }
     json.endArray().endObject();

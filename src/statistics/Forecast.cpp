@@ -423,7 +423,8 @@ GroupInJob groupInJob(int measIdx, TDateTime lastDate, DimensionedGroup& group,
 
 ExchangeForecast forecastExchange(TDataModule1& dataModule, const QString& MSTID,
                                   const std::vector<StoredJob>& jobs,
-                                  const ForecastOptions& options, const ExportProgress& progress) {
+                                  const ForecastOptions& options, const ExportProgress& progress,
+                                  const Dimensioning* known, int knownMeasIdx) {
     ExportRequest probe; // the options alone: one period, one entry
     probe.dimensioning = options.dimensioning;
     probe.trunkGroups = {0};
@@ -461,7 +462,9 @@ ExchangeForecast forecastExchange(TDataModule1& dataModule, const QString& MSTID
                 progress(status, j * maximum + position, count * std::max(maximum, 1));
             })
                      : ExportProgress();
-        Dimensioning dimensioning = dimensionJob(dataModule, request, jobProgress);
+        Dimensioning dimensioning = known && job.measIdx == knownMeasIdx
+                                        ? *known
+                                        : dimensionJob(dataModule, request, jobProgress);
         const TDateTime lastDate = dimensioning.days.empty() ? job.date : dimensioning.days.back();
         measured.push_back(job.measIdx);
         for (DimensionedGroup& group : dimensioning.groups) {

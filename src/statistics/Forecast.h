@@ -180,10 +180,13 @@ std::vector<StoredJob> exchangeJobs(TDataModule1& dataModule, const QString& MST
 // Dimensions each job of `jobs` over its whole span and forecasts every group they hold.
 // A job without recording periods or trunk groups adds nothing. Throws
 // EExportRequestError for options dimensioning refuses; errors of the store propagate.
+// `known`, when given, is the dimensioning of job `knownMeasIdx` over its whole span with
+// these options, already made: that job is not dimensioned again.
 ExchangeForecast forecastExchange(TDataModule1& dataModule, const QString& MSTID,
                                   const std::vector<StoredJob>& jobs,
                                   const ForecastOptions& options,
-                                  const ExportProgress& progress = {});
+                                  const ExportProgress& progress = {},
+                                  const Dimensioning* known = nullptr, int knownMeasIdx = 0);
 
 // What a list of the groups shows of their forecasts: the growth and the exhaustion date,
 // for the overview of an exchange's groups to sort by.

@@ -107,18 +107,6 @@ std::vector<const GroupForecast*> everyGroup(const ExchangeForecast& forecast) {
     return groups;
 }
 
-QString exhaustionText(const Exhaustion& exhaustion) {
-    switch (exhaustion.kind) {
-    case ExhaustionKind::Now:
-        return QStringLiteral("уже сейчас");
-    case ExhaustionKind::Date:
-        return shortDateText(exhaustion.date);
-    case ExhaustionKind::None:
-        break;
-    }
-    return QStringLiteral("не в пределах прогноза");
-}
-
 QString remarksText(const GroupForecast& group) {
     QStringList remarks;
     for (const ForecastFlag flag : group.flags)
@@ -174,11 +162,7 @@ void writeGroups(Worksheet& sheet, const ExchangeForecast& forecast) {
         sheet.setText(row, column++, statusText(group->status));
         if (group->fit) {
             sheet.setText(row, column, modelText(group->fit->model));
-            const double growth = group->fit->growthPerYear();
-            sheet.setText(row, column + 1,
-                          group->fit->model == TrendModel::Linear
-                              ? numberText(growth) + QStringLiteral(" Эрл")
-                              : percentText(growth));
+            sheet.setText(row, column + 1, growthText(*group->fit));
             setFigure(sheet, row, column + 2, group->fit->rse);
         }
         column += 3;
@@ -268,6 +252,24 @@ QString exhaustionKey(const Exhaustion& exhaustion) {
         break;
     }
     return QString();
+}
+
+QString exhaustionText(const Exhaustion& exhaustion) {
+    switch (exhaustion.kind) {
+    case ExhaustionKind::Now:
+        return QStringLiteral("уже сейчас");
+    case ExhaustionKind::Date:
+        return shortDateText(exhaustion.date);
+    case ExhaustionKind::None:
+        break;
+    }
+    return QStringLiteral("не в пределах прогноза");
+}
+
+QString growthText(const TrendFit& fit) {
+    const double growth = fit.growthPerYear();
+    return fit.model == TrendModel::Linear ? numberText(growth) + QStringLiteral(" Эрл")
+                                           : percentText(growth);
 }
 
 Workbook forecastWorkbook(const ExchangeForecast& forecast) {

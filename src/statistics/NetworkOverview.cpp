@@ -1,11 +1,14 @@
 #include "statistics/NetworkOverview.h"
 
 #include "common/TextForms.h"
+#include "statistics/ForecastExport.h"
+#include "statistics/StatisticsLists.h"
 #include "store/DataModule.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <map>
 
 namespace traxel {
 
@@ -24,7 +27,7 @@ int verdictRank(Verdict verdict) {
 namespace {
 
 OverviewRow rowOf(const DimensionedGroup& group, bool bothway, std::size_t index) {
-    OverviewRow row{bothway, index, std::nullopt, std::nullopt};
+    OverviewRow row{bothway, index, std::nullopt, std::nullopt, std::nullopt};
     if (group.tcbh && group.trunks && *group.trunks > 0)
         row.utilisation = group.tcbh->erlangs / *group.trunks;
     if (group.trunksNeeded && group.trunks)
@@ -32,7 +35,58 @@ OverviewRow rowOf(const DimensionedGroup& group, bool bothway, std::size_t index
     return row;
 }
 
+// The forecast of every group over the jobs of the job's exchange, each row pointed to its
+// group's forecast by the group's ids.
+void addForecast(TDataModule1& dataModule, const ExportRequest& request,
+                 const ExportProgress& progress, NetworkOverview& overview) {
+    const std::optional<StoredJob> job = dataModule.catalogue().job(request.measIdx);
+    if (!job)
+        return;
+    const std::vector<StoredJob> jobs = exchangeJobs(dataModule, job->MSTID);
+    const auto periods =
+        static_cast<int>(dataModule.catalogue().recordingPeriods(request.measIdx).size());
+    // Over the whole job the overview's own dimensioning is the one the forecast needs.
+    const bool whole = request.fromPeriod == 0 && request.toPeriod == periods - 1;
+    ForecastOptions options;
+    options.dimensioning = request.dimensioning;
+    overview.forecast = forecastExchange(dataModule, job->MSTID, jobs, options, progress,
+                                         whole ? &overview.dimensioning : nullptr, request.measIdx);
+    overview.forecastRows = forecastRows(overview.forecast);
+    std::map<ForecastGroupKey, std::size_t> positions;
+    for (std::size_t k = 0; k < overview.forecastRows.size(); ++k)
+        positions.emplace(overview.forecastRows[k].key, k);
+
+    const std::vector<TrunkGroupEntry> entries = dimensioningEntries(dataModule, request.measIdx);
+    MTkgList bothwayList;
+    if (!overview.dimensioning.bothway.empty())
+        bothwayList = bothwayTrunkGroups(statisticsTrunkGroups(dataModule, request.measIdx));
+    for (OverviewRow& row : overview.rows) {
+        const DimensionedGroup& group = overview.group(row);
+        const auto at = static_cast<std::size_t>(group.position);
+        ForecastGroupKey key;
+        if (row.bothway) {
+            if (at >= bothwayList.size())
+                continue;
+            key = {true, false, bothwayList[at].OgObjID, bothwayList[at].IncObjID};
+        } else {
+            if (at >= entries.size())
+                continue;
+            key = {false, entries[at].incoming, entries[at].objId, 0};
+        }
+        if (const auto found = positions.find(key); found != positions.end())
+            row.forecast = found->second;
+    }
+}
+
 } // namespace
+
+const GroupForecast* NetworkOverview::groupForecast(const OverviewRow& row) const {
+    if (!row.forecast)
+        return nullptr;
+    const std::size_t k = *row.forecast;
+    return k < forecast.groups.size() ? &forecast.groups[k]
+                                      : &forecast.bothway[k - forecast.groups.size()];
+}
 
 NetworkOverview networkOverview(TDataModule1& dataModule, const ExportRequest& request,
                                 const ExportProgress& progress) {
@@ -58,13 +112,23 @@ NetworkOverview networkOverview(TDataModule1& dataModule, const ExportRequest& r
         overview.rows.push_back(rowOf(d.groups[k], false, k));
     for (std::size_t k = 0; k < d.bothway.size(); ++k)
         overview.rows.push_back(rowOf(d.bothway[k], true, k));
-    // By verdict; those short by what they lack, the most first; else in list order.
+    addForecast(dataModule, request, progress, overview);
+    // By verdict; those short by what they lack, the most first; those that fit, the soonest
+    // to run out first (those without a forecast last); else in list order.
     std::stable_sort(overview.rows.begin(), overview.rows.end(),
                      [&](const OverviewRow& a, const OverviewRow& b) {
-                         const int ra = verdictRank(overview.group(a).verdict);
+                         const Verdict va = overview.group(a).verdict;
+                         const int ra = verdictRank(va);
                          const int rb = verdictRank(overview.group(b).verdict);
                          if (ra != rb)
                              return ra < rb;
+                         if (va == Verdict::Fits) {
+                             const ForecastRow* fa = overview.forecastRow(a);
+                             const ForecastRow* fb = overview.forecastRow(b);
+                             if (!fa || !fb)
+                                 return fa && !fb;
+                             return exhaustsSooner(*fa, *fb);
+                         }
                          return a.shortfall.value_or(INT_MIN) > b.shortfall.value_or(INT_MIN);
                      });
     bool anyCounted = false;
@@ -107,9 +171,13 @@ QString overviewHeading(OverviewColumn column) {
     case OverviewColumn::Flags:
         return QStringLiteral("Замечания");
     case OverviewColumn::CountedDays:
+        return QStringLiteral("Учтено дней");
+    case OverviewColumn::GrowthPerYear:
+        return QStringLiteral("Рост в год");
+    case OverviewColumn::Exhaustion:
         break;
     }
-    return QStringLiteral("Учтено дней");
+    return QStringLiteral("Линий не хватит");
 }
 
 QString overviewDirectionText(const DimensionedGroup& group) {
@@ -140,6 +208,36 @@ OverviewCell numberCell(const std::optional<double>& value, double shownTimes = 
     if (!value)
         return {};
     return {numberText(*value * shownTimes), *value};
+}
+
+// The growth in the model's words, sorting by its share of the trend's load on the last day
+// of the history, so that the two models' figures compare.
+OverviewCell growthCell(const GroupForecast* forecast) {
+    if (!forecast || !forecast->fit)
+        return {};
+    const TrendFit& fit = *forecast->fit;
+    double share = fit.growthPerYear();
+    if (fit.model == TrendModel::Linear) {
+        const double load = forecast->history.empty() ? 0 : fit.at(forecast->history.back().date);
+        share = load > 0 ? share / load : (share > 0 ? 1e9 : share < 0 ? -1e9 : 0);
+    }
+    return {growthText(fit), share};
+}
+
+// Past any date of the calendar: the groups that do not run out, then those without a trend.
+constexpr double notRunningOut = 1e7;
+
+OverviewCell exhaustionCell(const GroupForecast* forecast) {
+    if (!forecast)
+        return {};
+    if (!forecast->exhaustion) // no trend: the forecast says why
+        return {statusText(forecast->status),
+                notRunningOut + 1 + (forecast->status == ForecastStatus::Saturated ? 0 : 1)};
+    const Exhaustion& e = *forecast->exhaustion;
+    const double key = e.kind == ExhaustionKind::Now    ? -1
+                       : e.kind == ExhaustionKind::Date ? e.date
+                                                        : notRunningOut;
+    return {exhaustionText(e), key};
 }
 
 } // namespace
@@ -182,9 +280,13 @@ OverviewCell overviewCell(const NetworkOverview& overview, const OverviewRow& ro
     case OverviewColumn::Flags:
         return {overviewRemarks(g), std::nullopt};
     case OverviewColumn::CountedDays:
+        return {QString::number(g.countedDays()), static_cast<double>(g.countedDays())};
+    case OverviewColumn::GrowthPerYear:
+        return growthCell(overview.groupForecast(row));
+    case OverviewColumn::Exhaustion:
         break;
     }
-    return {QString::number(g.countedDays()), static_cast<double>(g.countedDays())};
+    return exhaustionCell(overview.groupForecast(row));
 }
 
 QString overviewTableText(const NetworkOverview& overview, const std::vector<int>& rows) {

@@ -2,6 +2,7 @@
 
 #include "statistics/Dimensioning.h"
 #include "statistics/ExportRequest.h"
+#include "statistics/Forecast.h"
 
 #include <QString>
 #include <array>
@@ -25,14 +26,21 @@ struct OverviewRow {
     std::size_t index = 0;             // into Dimensioning::groups or ::bothway
     std::optional<double> utilisation; // the carried TCBH load over the installed circuits
     std::optional<int> shortfall;      // circuits needed less those installed
+    // The group's forecast over the jobs of its exchange: a position in
+    // NetworkOverview::forecastRows (and in the forecast's groups, then its bothway ones).
+    std::optional<std::size_t> forecast;
 };
 
 // The state of a job's network: every entry and every bothway group dimensioned, in the
 // order of their verdicts (the saturated, then those short by what they lack, then those
-// that fit, those with too many, those without data), and their counts per verdict.
+// that fit, the soonest to run out first, those with too many, those without data), and
+// their counts per verdict. With them the forecast of every group over the jobs of the
+// job's exchange: its growth and the day its circuits run out.
 struct NetworkOverview {
     Dimensioning dimensioning;
     std::vector<OverviewRow> rows;
+    ExchangeForecast forecast;
+    std::vector<ForecastRow> forecastRows;             // forecastRows(forecast)
     std::array<int, overviewVerdicts.size()> counts{}; // in the order of overviewVerdicts
     // A line that tells why the table holds nothing to go by (a job without periods or
     // trunk groups, a span without a counted day); empty otherwise.
@@ -41,6 +49,11 @@ struct NetworkOverview {
     const DimensionedGroup& group(const OverviewRow& row) const {
         return row.bothway ? dimensioning.bothway[row.index] : dimensioning.groups[row.index];
     }
+    // The forecast of a row's group; nothing when the forecast does not hold it.
+    const ForecastRow* forecastRow(const OverviewRow& row) const {
+        return row.forecast ? &forecastRows[*row.forecast] : nullptr;
+    }
+    const GroupForecast* groupForecast(const OverviewRow& row) const;
     int count(Verdict verdict) const {
         return counts[static_cast<std::size_t>(verdictRank(verdict))];
     }
@@ -51,9 +64,10 @@ extern const QString noTrunkGroupsNote;
 extern const QString noCountedDayNote;
 
 // Dimensions every entry and bothway group of the job over the request's span with its
-// options (`request.trunkGroups` is not read). A job without periods or trunk groups gives
-// an overview with its note and no row; a span or options the dimensioning refuses throw
-// EExportRequestError; errors of the store propagate.
+// options (`request.trunkGroups` is not read), and forecasts them over every job of its
+// exchange (a job alone in it, overviewed over its whole span, is not dimensioned twice). A job
+// without periods or trunk groups gives an overview with its note and no row; a span or options the
+// dimensioning refuses throw EExportRequestError; errors of the store propagate.
 NetworkOverview networkOverview(TDataModule1& dataModule, const ExportRequest& request,
                                 const ExportProgress& progress = {});
 
@@ -73,12 +87,16 @@ enum class OverviewColumn {
     Congestion,
     Flags,
     CountedDays,
+    GrowthPerYear,
+    Exhaustion,
 };
-constexpr int overviewColumnCount = 14;
+constexpr int overviewColumnCount = 16;
 QString overviewHeading(OverviewColumn column);
 
 // What a cell shows, and what it sorts by: its number when it has one (the verdict by its
-// rank), else its text; a cell without a value sorts after every one with a value.
+// rank, the growth as a share of the latest trend load, the exhaustion "уже сейчас" first,
+// then by date, then the groups that do not run out, then those without a trend), else its
+// text; a cell without a value sorts after every one with a value.
 struct OverviewCell {
     QString text;
     std::optional<double> number;

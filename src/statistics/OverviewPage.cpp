@@ -2,11 +2,13 @@
 
 #include "common/TextForms.h"
 #include "statistics/ErlangB.h"
+#include "statistics/ForecastChart.h"
 #include "statistics/StatisticsLists.h"
 #include "store/DataModule.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace traxel {
 
@@ -41,6 +43,12 @@ bool wordsColumn(OverviewColumn column) {
     return column == OverviewColumn::Name || column == OverviewColumn::Direction ||
            column == OverviewColumn::TrunksSource || column == OverviewColumn::Verdict ||
            column == OverviewColumn::Flags;
+}
+
+// The columns whose texts do not read as their numbers: the cells say what they sort by.
+bool keyedColumn(OverviewColumn column) {
+    return wordsColumn(column) || column == OverviewColumn::GrowthPerYear ||
+           column == OverviewColumn::Exhaustion;
 }
 
 QString wordsColumnsStyle() {
@@ -122,7 +130,7 @@ QString peaksAxesSvg(const std::vector<TDateTime>& dates) {
 // as one picture.
 QString pictureStyle(const std::vector<TDateTime>& dates) {
     // One call for every value: an address holds "%" followed by digits.
-    return QStringLiteral("img.peaks,img.map{vertical-align:top;margin-right:1em;"
+    return QStringLiteral("img.peaks,img.map,img.history{vertical-align:top;margin-right:1em;"
                           "background-repeat:no-repeat}"
                           "img.peaks{background-image:url(\"%1\")}img.map{padding:0 0 %2px %3px;"
                           "background-image:url(\"%4\")}\n")
@@ -288,7 +296,7 @@ void writeTable(QString& html, const NetworkOverview& overview) {
             }
             html += QStringLiteral("<td");
             // A number sorts by its text; words that sort by a number say it.
-            if (cell.number && wordsColumn(column))
+            if (cell.number && keyedColumn(column))
                 html += QStringLiteral(" data-sort=\"%1\"").arg(sortKey(*cell.number));
             html += QStringLiteral(">%1</td>").arg(escaped(cell.text));
         }
@@ -297,7 +305,69 @@ void writeTable(QString& html, const NetworkOverview& overview) {
     html += QStringLiteral("</tbody></table>\n");
 }
 
-void writeGroup(QString& html, const NetworkOverview& overview, std::size_t r, const HeatMap* map) {
+// The history charts of the page: small, a row of pictures fits a screen.
+constexpr SceneSize historyChartSize{600, 300};
+
+// The points of a line that its shape needs at a tolerance of a fraction of a pixel, by
+// halving (a straight trend keeps its two ends, a curved band a few dozen points).
+void keepShape(const std::vector<ScenePoint>& points, std::size_t from, std::size_t to,
+               std::vector<bool>& kept) {
+    constexpr double tolerance = 0.3; // pixels
+    const double dx = points[to].x - points[from].x;
+    const double dy = points[to].y - points[from].y;
+    const double length = std::hypot(dx, dy);
+    double farthest = 0;
+    std::size_t at = from;
+    for (std::size_t k = from + 1; k < to; ++k) {
+        const double ex = points[k].x - points[from].x;
+        const double ey = points[k].y - points[from].y;
+        const double distance =
+            length > 0 ? std::abs(ex * dy - ey * dx) / length : std::hypot(ex, ey);
+        if (distance > farthest) {
+            farthest = distance;
+            at = k;
+        }
+    }
+    if (farthest <= tolerance)
+        return;
+    kept[at] = true;
+    keepShape(points, from, at, kept);
+    keepShape(points, at, to, kept);
+}
+
+// A scene with its lines thinned to the points they need: the page holds a chart per
+// group, and the trend and its band are sampled finely for large pictures.
+ChartScene thinned(ChartScene scene) {
+    for (SceneItem& item : scene.items) {
+        auto* path = std::get_if<ScenePath>(&item);
+        if (!path || path->points.size() < 3)
+            continue;
+        std::vector<bool> kept(path->points.size(), false);
+        kept.front() = kept.back() = true;
+        keepShape(path->points, 0, path->points.size() - 1, kept);
+        std::vector<ScenePoint> points;
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            if (kept[k])
+                points.push_back(path->points[k]);
+        path->points = std::move(points);
+    }
+    return scene;
+}
+
+// What the history charts of one page may take: past it, the groups listed later (the
+// table's order puts those that need action first) go without, so that the page of a
+// large network stays small enough to open.
+constexpr qsizetype historyChartsBudget = 600'000; // characters
+
+// The history charts a page has drawn, and those it has left out.
+struct HistoryCharts {
+    qsizetype left = historyChartsBudget;
+    int drawn = 0;
+    int leftOut = 0;
+};
+
+void writeGroup(QString& html, const NetworkOverview& overview, std::size_t r, const HeatMap* map,
+                HistoryCharts& history) {
     const DimensionedGroup& group = overview.group(overview.rows[r]);
     html +=
         QStringLiteral("<section id=\"g%1\"><h2>%2</h2><p>%3: %4. %5: %6.")
@@ -315,20 +385,47 @@ void writeGroup(QString& html, const NetworkOverview& overview, std::size_t r, c
     if (map)
         html += svgImage(heatMapSvg(*map, HeatMapSvgUse::Page),
                          QStringLiteral("Карта: ") + group.name, "map");
+    // A history of one job is the span the peaks chart already shows.
+    if (const GroupForecast* forecast = overview.groupForecast(overview.rows[r]);
+        forecast && forecast->jobs > 1) {
+        if (history.left > 0) {
+            const QString image =
+                svgImage(QString::fromUtf8(svgText(thinned(forecastChartScene(
+                             *forecast, overview.forecast.options, historyChartSize)))),
+                         QStringLiteral("История: ") + group.name, "history");
+            history.left -= image.size();
+            ++history.drawn;
+            html += image;
+        } else {
+            ++history.leftOut;
+        }
+    }
     html += QStringLiteral("</section>\n");
 }
 
 // What the pictures of every group show, once for all of them.
-void writeKey(QString& html, double gosNormal) {
+void writeKey(QString& html, double gosNormal, const HistoryCharts& history) {
     html += QStringLiteral("<div class=\"key\">") + heatMapLegendSvg() +
             QStringLiteral("<p>Под таблицей для каждой транкгруппы: дневные пики за период "
                            "(синяя линия, Эрл; серым — неучтённые сутки) и красным пунктиром "
                            "нагрузка, которую установленные линии обслуживают при потерях %1; "
                            "карта использования OCC / AVLB по периодам вывода: столбец — сутки, "
                            "строка — период, 00:00 сверху, цвет по шкале слева, серый — нет "
-                           "данных, рамкой — ЧНН, крестом над столбцом — неучтённые сутки.</p>"
+                           "данных, рамкой — ЧНН, крестом над столбцом — неучтённые сутки; "
+                           "если транкгруппа есть в нескольких заданиях станции — её история: "
+                           "дневные пики всех заданий, тренд с 95 % полосой до горизонта "
+                           "прогноза и дата, когда линий перестанет хватать.%2</p>"
                            "</div>\n")
-                .arg(escaped(numberText(gosNormal * 100) + QStringLiteral(" %")));
+                .arg(escaped(numberText(gosNormal * 100) + QStringLiteral(" %")),
+                     history.leftOut == 0
+                         ? QString()
+                         : QStringLiteral(" Историю страница показывает для первых %1 из %2 "
+                                          "транкгрупп, у которых она есть, в порядке таблицы, "
+                                          "иначе страница слишком велика; историю каждой "
+                                          "показывают окно «Состояние сети» и traxel-cli "
+                                          "forecast.")
+                               .arg(history.drawn)
+                               .arg(history.drawn + history.leftOut));
 }
 
 } // namespace
@@ -404,14 +501,18 @@ QByteArray overviewPage(const NetworkOverview& overview, const std::vector<HeatM
     writeCounts(html, overview);
     writeControls(html, overview);
     writeTable(html, overview);
-    if (!overview.rows.empty())
-        writeKey(html, overview.dimensioning.options.gosNormal);
     // The groups' sections: read as they are where scripts are off; with scripts the
     // browser only skims them while it opens the page, and the script puts them in place
-    // once the table shows.
-    html += QStringLiteral("<div id=\"details\"><noscript id=\"detail-source\">\n");
+    // once the table shows. The key above them tells which have their history.
+    QString details;
+    details.reserve(static_cast<qsizetype>(overview.rows.size()) * 5000);
+    HistoryCharts history;
     for (std::size_t r = 0; r < overview.rows.size(); ++r)
-        writeGroup(html, overview, r, r < maps.size() ? &maps[r] : nullptr);
+        writeGroup(details, overview, r, r < maps.size() ? &maps[r] : nullptr, history);
+    if (!overview.rows.empty())
+        writeKey(html, overview.dimensioning.options.gosNormal, history);
+    html += QStringLiteral("<div id=\"details\"><noscript id=\"detail-source\">\n");
+    html += details;
     html += QStringLiteral("</noscript></div>\n");
     html +=
         QStringLiteral("<script>%1</script>\n</body></html>\n").arg(QString::fromUtf8(pageScript));

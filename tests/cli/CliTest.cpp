@@ -674,6 +674,40 @@ TEST_F(Cli, ForecastOfAGeneratedHistory) {
     }
 }
 
+// The overview of the latest job of a history carries each group's forecast over the
+// exchange's jobs: the figures of traxel-cli forecast for the same group.
+TEST_F(Cli, OverviewWithTheForecastOfItsExchange) {
+    const QString db = importHistory(dir_.path());
+    const CliRun forecastRun = runCli({QStringLiteral("forecast"), QStringLiteral("--db"), db,
+                                       QStringLiteral("--exchange"), QStringLiteral("TVR")});
+    ASSERT_EQ(forecastRun.exitCode, 0) << forecastRun.err.toStdString();
+    const QJsonObject forecast = QJsonDocument::fromJson(forecastRun.out).object();
+    const CliRun run = runCli(QStringList{QStringLiteral("overview"), QStringLiteral("--db"), db} +
+                              strings({"--job", "3/TVR"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray groups = QJsonDocument::fromJson(run.out).object()[u"groups"].toArray();
+    ASSERT_EQ(groups.size(), 5); // 1000 OG, 1001 INC, 1002 OG and INC, 1002 BW
+    for (const QJsonValue& value : groups) {
+        const QJsonObject g = value.toObject();
+        SCOPED_TRACE(g[u"name"].toString().toStdString() +
+                     g[u"direction"].toString().toStdString());
+        QJsonObject same;
+        const bool bothway = g[u"direction"].toString() == u"BW";
+        for (const QJsonValue& f : forecast[bothway ? u"bothway" : u"groups"].toArray())
+            if (f[u"name"].toString() + u'(' + f[u"direction"].toString() + u')' ==
+                    g[u"name"].toString() &&
+                f[u"direction"] == g[u"direction"])
+                same = f.toObject();
+        ASSERT_FALSE(same.isEmpty());
+        EXPECT_EQ(g[u"forecast_status"].toString(), QStringLiteral("ok"));
+        EXPECT_EQ(g[u"model"], same[u"model"]);
+        EXPECT_GT(g[u"growth_per_year"].toDouble(), 0);
+        EXPECT_EQ(g[u"growth_per_year"], same[u"growth_per_year"]);
+        ASSERT_TRUE(g.contains(u"exhaustion"));
+        EXPECT_EQ(g[u"exhaustion"], same[u"exhaustion"]);
+    }
+}
+
 // A small file system of its own, mounted where the test may (as root), unmounted after.
 class SmallFileSystem {
 public:
@@ -1125,6 +1159,11 @@ TEST_F(Cli, OverviewAndHeatmapAgainstTheDimensioning) {
         EXPECT_EQ(g[u"shortfall"].toInt(), g[u"trunks_needed"].toInt() - g[u"trunks"].toInt());
         g.remove(u"utilisation");
         g.remove(u"shortfall");
+        // Two days of one job: no trend, so neither growth nor exhaustion.
+        EXPECT_EQ(g[u"forecast_status"].toString(), QStringLiteral("few_data"));
+        EXPECT_FALSE(g.contains(u"growth_per_year") || g.contains(u"exhaustion") ||
+                     g.contains(u"model"));
+        g.remove(u"forecast_status");
         // Everything else is the dimension's own group.
         const bool isBothway = g.contains(u"position");
         EXPECT_EQ(g[u"direction"].toString() == u"BW", isBothway);

@@ -86,16 +86,94 @@ TEST(NetworkOverview, GroupsByVerdictWithTheirCountsAndFigures) {
               QStringLiteral("Транкгруппа\tНаправление\tЛиний\tЛиний по\tНагрузка в ЧНН, Эрл\t"
                              "Использование в ЧНН, %\tПоступающая нормальная, Эрл\t"
                              "Поступающая высокая, Эрл\tНужно линий\tНе хватает\tОценка\t"
-                             "Потери в ЧНН (CONG/CALLATT), %\tЗамечания\tУчтено дней\n"
+                             "Потери в ЧНН (CONG/CALLATT), %\tЗамечания\tУчтено дней\t"
+                             "Рост в год\tЛиний не хватит\n"
                              "SHORT12(OG)\tИсх.\t30\tAVLB\t26\t86.67\t29.92\t29.92\t42\t12\t"
-                             "не хватает\t10\tменьше 30 учтённых дней: оценка\t1\n"
+                             "не хватает\t10\tменьше 30 учтённых дней: оценка\t1\t\t"
+                             "мало данных\n"
                              "EMPTY(OG)\tИсх.\t\t\t\t\t\t\t\t\tнет данных\t\t"
-                             "меньше 30 учтённых дней: оценка; есть неучтённые дни\t0\n")
+                             "меньше 30 учтённых дней: оценка; есть неучтённые дни\t0\t\t"
+                             "мало данных\n")
                   .toStdString());
     // Cells sort by their numbers, the verdict by its place.
     EXPECT_EQ(overviewCell(overview, overview.rows[0], OverviewColumn::Verdict).number, 0);
     EXPECT_EQ(overviewCell(overview, empty, OverviewColumn::Verdict).number, 4);
     EXPECT_FALSE(overviewCell(overview, empty, OverviewColumn::Trunks).number);
+}
+
+// Two jobs of one exchange, twelve days each, two months apart, every group on 30
+// circuits: those that fit list the soonest to run out first, then one that does not
+// grow, then one the earlier job lacks (too few days for a trend).
+TEST(NetworkOverview, GrowthAndExhaustionOverTheJobsOfTheExchange) {
+    test::CounterDatabase db;
+    const struct {
+        const char* name;
+        double start; // the peak hour's load on the first day
+        double perDay;
+        bool inFirst;
+    } groups[] = {{"FLAT", 18, 0, true},
+                  {"SLOW", 16, 0.03, true},
+                  {"FAST", 16, 0.04, true},
+                  {"NEW", 18, 0, false}};
+    int job = 0;
+    for (const int offset : {0, 60}) {
+        job = db.job(offset == 0 ? 1 : 2, dec(1) + offset);
+        std::vector<int> periods;
+        for (int day = offset; day < offset + 12; ++day)
+            periods.push_back(db.period(job, dec(1) + day));
+        int id = 700;
+        for (const auto& g : groups) {
+            // The names belong to the exchange: stored with the first job.
+            const int object =
+                offset == 0 ? db.namedObject(job, id, false, g.name, 0) : db.object(job, id, false);
+            ++id;
+            if (offset == 0 && !g.inFirst)
+                continue;
+            for (int d = 0; d < 12; ++d) {
+                const double peak = g.start + g.perDay * (offset + d);
+                hourly(db, periods[static_cast<std::size_t>(d)], object, false,
+                       [&](int hour) { return hour == 10 ? peak : 1.0; });
+            }
+        }
+    }
+    const NetworkOverview overview = networkOverview(db.dm(), wholeJob(job, 11));
+    ASSERT_EQ(overview.count(Verdict::Fits), 4);
+    EXPECT_EQ(namesInOrder(overview).join(u' '),
+              QStringLiteral("FAST(OG) SLOW(OG) FLAT(OG) NEW(OG)"));
+    const struct {
+        const char* growth;
+        const char* exhaustion;
+    } cells[] = {
+        // About 0.04 and 0.03 E a day carried (a little more offered); on 30 circuits with
+        // the spare they run out past some 20 E.
+        {"15.01 Эрл", "17.03.2027"},
+        {"11.18 Эрл", "22.04.2027"},
+        {"0 Эрл", "не в пределах прогноза"},
+        {"", "мало данных"},
+    };
+    for (std::size_t r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        const OverviewRow& row = overview.rows[r];
+        EXPECT_EQ(overviewCell(overview, row, OverviewColumn::GrowthPerYear).text,
+                  QString::fromUtf8(cells[r].growth));
+        EXPECT_EQ(overviewCell(overview, row, OverviewColumn::Exhaustion).text,
+                  QString::fromUtf8(cells[r].exhaustion));
+    }
+    // The exhaustion sorts by its date, the groups that do not run out after every date,
+    // those without a trend after them; the growth by its share of the load.
+    const auto key = [&](std::size_t r, OverviewColumn column) {
+        return overviewCell(overview, overview.rows[r], column).number.value_or(-1e300);
+    };
+    EXPECT_LT(key(0, OverviewColumn::Exhaustion), key(1, OverviewColumn::Exhaustion));
+    EXPECT_LT(key(1, OverviewColumn::Exhaustion), key(2, OverviewColumn::Exhaustion));
+    EXPECT_LT(key(2, OverviewColumn::Exhaustion), key(3, OverviewColumn::Exhaustion));
+    EXPECT_GT(key(0, OverviewColumn::GrowthPerYear), key(1, OverviewColumn::GrowthPerYear));
+    EXPECT_FALSE(overviewCell(overview, overview.rows[3], OverviewColumn::GrowthPerYear).number);
+
+    // Over a part of the job the forecast still reads every job whole.
+    const NetworkOverview part = networkOverview(db.dm(), wholeJob(job, 5));
+    EXPECT_EQ(overviewCell(part, part.rows[0], OverviewColumn::Exhaustion).text,
+              QStringLiteral("17.03.2027"));
 }
 
 TEST(NetworkOverview, ANoteWhereNothingCanBeTold) {
@@ -231,6 +309,20 @@ protected:
             hourly(db_, period, object, false, [&](int hour) { return hour == 10 ? g.occ : 1.0; });
         }
         db_.namedObject(job_, id, false, "EMPTY", 0);
+        // An earlier job of the exchange, 24 days from 80 days before, its loads rising to
+        // those of the job: a history of each group but EMPTY, and trends to run out by.
+        const int earlier = db_.job(7, dec(1) - 80);
+        std::vector<int> objects;
+        for (int objId = 500; objId < id; ++objId)
+            objects.push_back(db_.object(earlier, objId, false));
+        for (int k = 0; k < 24; ++k) {
+            const int day = db_.period(earlier, dec(1) - 80 + k);
+            for (std::size_t g = 0; g < objects.size(); ++g) {
+                const double peak = groups[g].occ * (0.5 + 0.5 * k / 80);
+                hourly(db_, day, objects[g], false,
+                       [&](int hour) { return hour == 10 ? peak : 1.0; });
+            }
+        }
         ExportRequest request = wholeJob(job_, 0);
         overview_ = networkOverview(db_.dm(), request);
         std::vector<const DimensionedGroup*> groupsOfRows;
@@ -264,6 +356,10 @@ TEST_F(OverviewPage, EverythingInOneFileAndEveryTextEscaped) {
     // The counts per verdict head the table; a section per row.
     EXPECT_TRUE(html.contains(QStringLiteral("<td data-verdict=\"under\">2</td>")));
     EXPECT_EQ(html.count(QStringLiteral("<section id=\"g")), 7);
+    // A history chart for each group the two jobs hold.
+    EXPECT_EQ(html.count(QStringLiteral("<img class=\"history\"")), 6);
+    EXPECT_TRUE(html.contains(QStringLiteral("<th data-column=\"15\" data-type=\"number\">"
+                                             "Линий не хватит</th>")));
     EXPECT_TRUE(
         html.contains(QStringLiteral("За этот период не сохранено ни одного периода вывода.")));
 }
@@ -295,6 +391,7 @@ TEST_F(OverviewPage, InARealBrowser) {
     ASSERT_EQ(under, 2);
     const QJsonObject facts{{QStringLiteral("names"), names},
                             {QStringLiteral("under"), under},
+                            {QStringLiteral("histories"), 6},
                             {QStringLiteral("search"), QStringLiteral("KIRO")}};
     QProcess browser;
     browser.start(QStringLiteral("/usr/bin/python3"),

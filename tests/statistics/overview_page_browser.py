@@ -1,8 +1,8 @@
 """Opens a report page of the network overview in headless Chromium and checks what a
 reader sees: the rows, sorting by a heading, the filters, hostile names shown as text, no
 error in the console, and the table with scripts off. Argument 1: the page; argument 2:
-JSON with "names" (the first column in the page's order), "under" (rows of that verdict)
-and "search" (a part of some names). Prints what failed and exits 1, or prints "ok"."""
+JSON with "names" (the first column in the page's order), "under" (rows of that verdict),
+"histories" (groups with a history chart) and "search" (a part of some names). Prints what failed and exits 1, or prints "ok"."""
 
 import json
 import os
@@ -68,21 +68,34 @@ try:
     column = heads.index(load)
 
     def keys():
+        # A number sorts by its text (with a decimal comma where the page has one).
         values = []
         for r in rows(driver):
-            key = r.find_elements(By.TAG_NAME, "td")[column].get_attribute("data-sort")
-            values.append(None if key is None else float(key))
+            cell = r.find_elements(By.TAG_NAME, "td")[column]
+            key = cell.get_attribute("data-sort")
+            if key is None:
+                key = cell.text.replace(" ", "").replace(",", ".")
+            values.append(float(key) if key else None)
         return values
 
     for clicks, descending in ((1, False), (1, True)):
         load.click()
         got = keys()
         present = [k for k in got if k is not None]
-        check(present == sorted(present, reverse=descending),
+        check(len(set(present)) > 2 and present == sorted(present, reverse=descending),
               "sorted %s" % ("down" if descending else "up"))
         check(all(k is None for k in got[len(present):]), "rows without a value last")
         check(sorted(shown_names(driver)) == sorted(names), "sorting keeps every row")
     check(load.get_attribute("aria-sort") == "descending", "the heading tells the order")
+
+    # The day the circuits run out sorts by its date, not by its words.
+    heads = driver.find_elements(By.CSS_SELECTOR, "#groups thead th")
+    runs_out = [h for h in heads if h.text.startswith("Линий не хватит")][0]
+    runs_out.click()
+    cells = [r.find_elements(By.TAG_NAME, "td")[heads.index(runs_out)] for r in rows(driver)]
+    dated = [float(c.get_attribute("data-sort")) for c in cells if c.get_attribute("data-sort")]
+    check(len(set(dated)) > 2 and dated == sorted(dated), "the exhaustion column sorts up")
+    check(sorted(shown_names(driver)) == sorted(names), "sorting by exhaustion keeps every row")
 
     Select(driver.find_element(By.ID, "verdict")).select_by_value("under")
     visible = [r for r in rows(driver) if r.is_displayed()]
@@ -96,7 +109,7 @@ try:
     check(sorted(shown_names(driver)) == wanted, "the search shows the names that hold it")
 
     # The groups' sections are put in place once the page is open; a row's link leads to
-    # its section; every group's two pictures are drawn once scrolled to.
+    # its section; every group's pictures are drawn once scrolled to.
     WebDriverWait(driver, 30).until(
         lambda d: len(d.find_elements(By.CSS_SELECTOR, "section")) == len(names))
     link = [a for a in driver.find_elements(By.CSS_SELECTOR, "#groups tbody tr a")
@@ -107,7 +120,8 @@ try:
     check(driver.find_element(By.ID, target).find_element(By.TAG_NAME, "h2").text == link.text,
           "to its own section")
     images = driver.find_elements(By.CSS_SELECTOR, "section img")
-    check(len(images) == 2 * len(names), "two pictures per group")
+    check(len(images) == 2 * len(names) + facts["histories"],
+          "two pictures per group, and the history of those that have one")
     for image in images:
         driver.execute_script("arguments[0].scrollIntoView()", image)
         drawn = driver.execute_async_script(

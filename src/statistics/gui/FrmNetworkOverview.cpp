@@ -2,11 +2,13 @@
 
 #include "common/Progress.h"
 #include "common/Prompts.h"
+#include "statistics/ForecastChart.h"
 #include "statistics/HeatMap.h"
 #include "statistics/StatisticsLists.h"
 #include "statistics/gui/OverviewTableModel.h"
 #include "store/DataModule.h"
 #include "store/JobListTexts.h"
+#include "ui/ChartScenePainter.h"
 #include "ui/ErrorBox.h"
 #include "ui/Hints.h"
 
@@ -170,10 +172,14 @@ void TfrmNetworkOverview::createControls() {
                        "над столбцом — сутки не учтены."),
         heat);
     legend->setWordWrap(true);
+    lblHistory = new QLabel(heat);
+    lblHistory->setObjectName(QStringLiteral("lblHistory"));
+    lblHistory->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* heatLayout = new QVBoxLayout(heat);
     heatLayout->addWidget(lblHeatMapTitle);
     heatLayout->addWidget(lblHeatMap, 1);
     heatLayout->addWidget(legend);
+    heatLayout->addWidget(lblHistory, 1);
     splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splitter"));
     splitter->addWidget(tblGroups);
@@ -351,6 +357,7 @@ void TfrmNetworkOverview::showHeatMap() {
     if (row < 0) {
         lblHeatMapTitle->clear();
         lblHeatMap->clear();
+        lblHistory->clear();
         return;
     }
     const DimensionedGroup& group =
@@ -363,6 +370,16 @@ void TfrmNetworkOverview::showHeatMap() {
         lblHeatMap->setPixmap(picture);
     else
         lblHeatMap->clear();
+    // The group's history over the jobs of its exchange, as traxel-cli forecast draws it.
+    QPixmap history;
+    if (const GroupForecast* forecast =
+            overview().groupForecast(overview().rows[static_cast<std::size_t>(row)]);
+        forecast && history.loadFromData(pngBytes(forecastChartScene(
+                                             *forecast, overview().forecast.options, {560, 300})),
+                                         "PNG"))
+        lblHistory->setPixmap(history);
+    else
+        lblHistory->clear();
 }
 
 void TfrmNetworkOverview::tblGroupsActivated(const QModelIndex& index) {

@@ -68,6 +68,7 @@ public:
     QSplitter* splitter;
     QLabel* lblHeatMap;
     QLabel* lblHeatMapTitle;
+    QLabel* lblHistory; // the history chart of the group, over the jobs of its exchange
     QPushButton* btnCopy;
     QPushButton* btnExport;
     QPushButton* btnClose;

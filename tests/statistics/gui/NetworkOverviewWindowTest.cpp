@@ -146,8 +146,9 @@ TEST_F(NetworkOverviewWindow, ARowOpensTheGraphWindowOnItsEntry) {
     EXPECT_EQ(opened_[0].entry, 3);
     EXPECT_EQ(opened_[1].entry, 5);
     EXPECT_TRUE(window_->isVisible()); // Enter did not close it
-    // The chosen group's heat map is beside the table.
+    // The chosen group's heat map is beside the table, its history under it.
     EXPECT_FALSE(window_->lblHeatMap->pixmap().isNull());
+    EXPECT_FALSE(window_->lblHistory->pixmap().isNull());
 }
 
 TEST_F(NetworkOverviewWindow, SortAndFilterAreKeptBetweenRuns) {
