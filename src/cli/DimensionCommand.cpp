@@ -124,17 +124,14 @@ int runDimension(const QStringList& args) {
     if (!dm)
         return exitCode;
     try {
-        std::optional<ExportRequest> found = spanRequest(*dm, *span);
+        std::optional<ExportRequest> found = dimensioningRequest(*dm, *line, *span, *options);
         if (!found)
             return noStoredJobFailure(commandName, *line);
         ExportRequest& request = *found;
-        request.dimensioning = *options;
         const int entries = static_cast<int>(dimensioningEntries(*dm, request.measIdx).size());
         request.trunkGroups = *positionListOption(tkgsText, entries, error);
         const int periods =
             static_cast<int>(dm->catalogue().recordingPeriods(request.measIdx).size());
-        if (!line->has(QStringLiteral("to"))) // the whole job unless told
-            request.toPeriod = std::max(periods - 1, request.fromPeriod);
         if (const auto fault =
                 checkExportRequest(ExportKind::Dimensioning, request, periods, entries))
             return failure(commandName, fault->text);

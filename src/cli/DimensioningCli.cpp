@@ -2,6 +2,9 @@
 
 #include "cli/StatisticsOptions.h"
 #include "common/DateTime.h"
+#include "store/DataModule.h"
+
+#include <algorithm>
 
 namespace traxel::cli {
 
@@ -27,6 +30,20 @@ std::optional<DimensioningOptions> dimensioningOptions(const CommandLine& line, 
         *field.value = *value;
     }
     return options;
+}
+
+std::optional<ExportRequest> dimensioningRequest(TDataModule1& dataModule, const CommandLine& line,
+                                                 const JobSpanOptions& span,
+                                                 const DimensioningOptions& options) {
+    std::optional<ExportRequest> request = spanRequest(dataModule, span);
+    if (!request)
+        return std::nullopt;
+    request->dimensioning = options;
+    const int periods =
+        static_cast<int>(dataModule.catalogue().recordingPeriods(request->measIdx).size());
+    if (!line.has(QStringLiteral("to"))) // the whole job unless told
+        request->toPeriod = std::max(periods - 1, request->fromPeriod);
+    return request;
 }
 
 QByteArray hourMinuteText(int minutes) {

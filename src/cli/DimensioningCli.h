@@ -5,6 +5,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
+#include "cli/StatisticsOptions.h"
 #include "statistics/Dimensioning.h"
 
 #include <optional>
@@ -22,6 +23,12 @@ QStringList dimensioningOptionNames();
 // The options given, the defaults for those not; nothing and `error` set for a value that
 // is not a number (the range is left to the request's checks).
 std::optional<DimensioningOptions> dimensioningOptions(const CommandLine& line, QString& error);
+
+// The request of a command built on dimensioning: the job and span chosen, the whole job
+// unless --to is given, with `options`; nothing when no stored job matches.
+std::optional<ExportRequest> dimensioningRequest(TDataModule1& dataModule, const CommandLine& line,
+                                                 const JobSpanOptions& span,
+                                                 const DimensioningOptions& options);
 
 // "HH:MM" of minutes from midnight.
 QByteArray hourMinuteText(int minutes);

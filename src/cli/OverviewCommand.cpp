@@ -151,15 +151,10 @@ int runOverview(const QStringList& args) {
     if (!dm)
         return exitCode;
     try {
-        std::optional<ExportRequest> found = spanRequest(*dm, *span);
+        std::optional<ExportRequest> found = dimensioningRequest(*dm, *line, *span, *options);
         if (!found)
             return noStoredJobFailure(commandName, *line);
         ExportRequest& request = *found;
-        request.dimensioning = *options;
-        const int periods =
-            static_cast<int>(dm->catalogue().recordingPeriods(request.measIdx).size());
-        if (!line->has(QStringLiteral("to"))) // the whole job unless told
-            request.toPeriod = std::max(periods - 1, request.fromPeriod);
 
         const std::unique_ptr<Progress> progress = makeProgress();
         progress->show();

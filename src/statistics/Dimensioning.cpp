@@ -17,21 +17,9 @@ namespace traxel {
 
 namespace {
 
-constexpr int normalLoadDays = 30;
-constexpr int highLoadDays = 5;
 // Beyond this share of lost calls the repeated attempts make the carried traffic no
 // measure of the offered: the day is saturated.
 constexpr double greatestEstimableLoss = 0.3;
-
-// The mean of the `count` greatest values (all of them when fewer).
-double meanOfHighest(std::vector<double> values, int count) {
-    const auto taken = std::min(values.size(), static_cast<std::size_t>(count));
-    std::partial_sort(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(taken),
-                      values.end(), std::greater<>());
-    return std::accumulate(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(taken),
-                           0.0) /
-           static_cast<double>(taken);
-}
 
 std::optional<double> shareOf(std::int64_t part, std::int64_t whole) {
     if (whole <= 0)
@@ -98,6 +86,16 @@ QString verdictKey(Verdict verdict) {
 
 QString verdictText(Verdict verdict) {
     return QString::fromUtf16(namingOf(verdictNames, verdict).words);
+}
+
+// The mean of the `count` greatest values (all of them when fewer).
+double meanOfHighest(std::vector<double> values, int count) {
+    const auto taken = std::min(values.size(), static_cast<std::size_t>(count));
+    std::partial_sort(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(taken),
+                      values.end(), std::greater<>());
+    return std::accumulate(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(taken),
+                           0.0) /
+           static_cast<double>(taken);
 }
 
 std::uint32_t verdictColour(Verdict verdict) {

@@ -21,6 +21,12 @@ struct HourLoad {
     double erlangs = 0;
 };
 
+// The normal and the high load are the means of the busiest 30 and 5 days.
+constexpr int normalLoadDays = 30;
+constexpr int highLoadDays = 5;
+// The mean of the `count` greatest values (all of them when fewer); values not empty.
+double meanOfHighest(std::vector<double> values, int count);
+
 enum class Verdict { NoData, Fits, Under, Over, Saturated };
 QString verdictKey(Verdict verdict); // "fits", "under", "over", "saturated", "no data"
 QString verdictText(Verdict verdict); // "в норме", "не хватает", "избыток", ...

@@ -16,19 +16,7 @@ namespace traxel {
 namespace {
 
 constexpr double daysPerYear = 365.25;
-constexpr int normalLoadDays = 30;
-constexpr int highLoadDays = 5;
 constexpr int latestHistoryDays = 365;
-
-// The mean of the `count` greatest values (all of them when fewer).
-double meanOfHighest(std::vector<double> values, int count) {
-    const auto taken = std::min(values.size(), static_cast<std::size_t>(count));
-    std::partial_sort(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(taken),
-                      values.end(), std::greater<>());
-    return std::accumulate(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(taken),
-                           0.0) /
-           static_cast<double>(taken);
-}
 
 // The continued fraction of the incomplete beta function (modified Lentz).
 double betaFraction(double a, double b, double x) {
