@@ -46,6 +46,7 @@ constexpr int dbExplorer = 85;
 constexpr int dbEdit = 90;
 constexpr int statistics = 95;
 constexpr int connection = 120;
+constexpr int networkOverview = 125;
 } // namespace helpTopic
 
 // F1 in `window` asks `prompts` for topic `contextNumber`.

@@ -10,6 +10,7 @@
 #include "store/JobListTexts.h"
 #include "ui/ChartScenePainter.h"
 #include "ui/ErrorBox.h"
+#include "ui/HelpWindow.h"
 #include "ui/Hints.h"
 
 #include <QApplication>
@@ -215,6 +216,7 @@ void TfrmNetworkOverview::createControls() {
     connect(btnCopy, &QPushButton::clicked, this, handled(&TfrmNetworkOverview::btnCopyClick));
     connect(btnExport, &QPushButton::clicked, this, handled(&TfrmNetworkOverview::btnExportClick));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    installHelpKey(this, prompts_, helpTopic::networkOverview);
     connect(cbVerdict, &QComboBox::currentIndexChanged, this,
             [this] { filter_->setVerdict(cbVerdict->currentData().toString()); });
     connect(edtSearch, &QLineEdit::textChanged, this,

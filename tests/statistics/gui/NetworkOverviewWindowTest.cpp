@@ -162,6 +162,11 @@ TEST_F(NetworkOverviewWindow, SortAndFilterAreKeptBetweenRuns) {
     EXPECT_EQ(shownNames().size(), 4);
 }
 
+TEST_F(NetworkOverviewWindow, F1OpensItsHelpTopic) {
+    QTest::keyClick(window_->tblGroups, Qt::Key_F1);
+    EXPECT_EQ(prompts_.helpShown(), std::vector<int>{125});
+}
+
 TEST_F(NetworkOverviewWindow, AJobWithoutPeriodsSaysSo) {
     StatisticsDatabase empty;
     empty.job(1, dec(1));
