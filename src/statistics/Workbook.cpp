@@ -700,56 +700,16 @@ double Worksheet::rowHeight(int row) const {
     return known == rowHeights_.end() ? -1 : known->second;
 }
 
-void Worksheet::fitWrappedRows() {
-    const auto columnWidthPoints = [this](int column) {
-        const double width = columnWidth(column);
-        return columnPoints(width < 0 ? defaultColumnWidth : width);
-    };
+double Worksheet::columnWidthPoints(int column) const {
+    const double width = columnWidth(column);
+    return columnPoints(width < 0 ? defaultColumnWidth : width);
+}
+
+void Worksheet::forEachWrappedText(int firstRow, int lastRow,
+                                   const std::function<void(const WrappedText&)>& visit) const {
     std::unordered_map<std::uint64_t, const CellArea*> mergeAt; // by the top left cell
     for (const CellArea& merge : merges_)
         mergeAt[(std::uint64_t(merge.top) << 32) | std::uint32_t(merge.left)] = &merge;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        const Row& line = rows_[r];
-        const int row = static_cast<int>(r + 1);
-        double needed = 0;
-        for (std::size_t i = 0; i < line.cells.size(); ++i) {
-            const Cell& cell = line.cells[i];
-            if (cell.kind() != static_cast<int>(CellValue::Kind::Text))
-                continue;
-            const CellStyle& style = book_->styleAt(cell.style());
-            if (!style.wrap)
-                continue;
-            const int column = static_cast<int>(line.first + i);
-            int right = column;
-            if (const auto merge = mergeAt.find((std::uint64_t(row) << 32) | std::uint32_t(column));
-                merge != mergeAt.end()) {
-                if (merge->second->bottom != row)
-                    continue; // a merge down several rows shares the height out: left alone
-                right = merge->second->right;
-            }
-            double width = -horizontalRoom(style);
-            for (int c = column; c <= right; ++c)
-                width += columnWidthPoints(c);
-            const double points = fontPoints(style);
-            const QString text = QString::fromUtf8(texts_.data() + cell.textOffset(),
-                                                   static_cast<qsizetype>(cell.textLength()));
-            const int lines = wrappedLineCount(text, width, points, style.bold);
-            needed = std::max(needed, lines * workbookLinePoints * points / workbookFontPoints);
-        }
-        if (needed <= workbookLinePoints)
-            continue;
-        // whole pixels, as the spreadsheet keeps them
-        needed = std::ceil(needed / pointsPerPixel) * pointsPerPixel;
-        const double set = rowHeight(row);
-        setRowHeight(row, std::min(largestRowHeight, std::max(set, needed)));
-    }
-}
-
-void Worksheet::fitColumnsToWords(int firstRow, int lastRow) {
-    const auto widthPoints = [this](int column) {
-        const double width = columnWidth(column);
-        return columnPoints(width < 0 ? defaultColumnWidth : width);
-    };
     for (int row = std::max(firstRow, 1); row <= std::min(lastRow, static_cast<int>(rows_.size()));
          ++row) {
         const Row& line = rows_[static_cast<std::size_t>(row - 1)];
@@ -760,29 +720,67 @@ void Worksheet::fitColumnsToWords(int firstRow, int lastRow) {
             const CellStyle& style = book_->styleAt(cell.style());
             if (!style.wrap)
                 continue;
-            const int column = static_cast<int>(line.first + i);
-            int right = column;
-            for (const CellArea& merge : merges_)
-                if (merge.top == row && merge.left == column)
-                    right = merge.right;
-            const QString text = QString::fromUtf8(texts_.data() + cell.textOffset(),
-                                                   static_cast<qsizetype>(cell.textLength()));
-            double widest = 0;
-            for (const QStringView paragraph : QStringView(text).split(u'\n'))
-                for (const QStringView word : paragraph.split(u' ', Qt::SkipEmptyParts))
-                    widest = std::max(widest, textWidth(word, fontPoints(style), style.bold));
-            double others = 0; // the merged columns left of the last
-            for (int c = column; c < right; ++c)
-                others += widthPoints(c);
-            const double needed = widest + horizontalRoom(style) - others;
-            if (widthPoints(right) >= needed)
-                continue;
-            if (static_cast<int>(columns_.size()) < right)
-                columns_.resize(static_cast<std::size_t>(right));
-            columns_[static_cast<std::size_t>(right - 1)].width =
-                std::min(255.0, columnCharacters(needed));
+            WrappedText wrapped;
+            wrapped.row = row;
+            wrapped.column = static_cast<int>(line.first + i);
+            wrapped.right = wrapped.column;
+            if (const auto merge =
+                    mergeAt.find((std::uint64_t(row) << 32) | std::uint32_t(wrapped.column));
+                merge != mergeAt.end()) {
+                wrapped.right = merge->second->right;
+                wrapped.downSeveralRows = merge->second->bottom != row;
+            }
+            wrapped.style = &style;
+            wrapped.text = QString::fromUtf8(texts_.data() + cell.textOffset(),
+                                             static_cast<qsizetype>(cell.textLength()));
+            visit(wrapped);
         }
     }
+}
+
+void Worksheet::fitWrappedRows() {
+    std::map<int, double> needed; // the points of each row's tallest wrapped text
+    forEachWrappedText(1, static_cast<int>(rows_.size()), [&](const WrappedText& wrapped) {
+        if (wrapped.downSeveralRows)
+            return; // a merge down several rows shares the height out: left alone
+        const CellStyle& style = *wrapped.style;
+        double width = -horizontalRoom(style);
+        for (int c = wrapped.column; c <= wrapped.right; ++c)
+            width += columnWidthPoints(c);
+        const double points = fontPoints(style);
+        const int lines = wrappedLineCount(wrapped.text, width, points, style.bold);
+        double& row = needed[wrapped.row];
+        row = std::max(row, lines * workbookLinePoints * points / workbookFontPoints);
+    });
+    for (auto [row, points] : needed) {
+        if (points <= workbookLinePoints)
+            continue;
+        // whole pixels, as the spreadsheet keeps them
+        points = std::ceil(points / pointsPerPixel) * pointsPerPixel;
+        const double set = rowHeight(row);
+        setRowHeight(row, std::min(largestRowHeight, std::max(set, points)));
+    }
+}
+
+void Worksheet::fitColumnsToWords(int firstRow, int lastRow) {
+    forEachWrappedText(firstRow, lastRow, [&](const WrappedText& wrapped) {
+        const CellStyle& style = *wrapped.style;
+        double widest = 0;
+        for (const QStringView paragraph : QStringView(wrapped.text).split(u'\n'))
+            for (const QStringView word : paragraph.split(u' ', Qt::SkipEmptyParts))
+                widest = std::max(widest, textWidth(word, fontPoints(style), style.bold));
+        double others = 0; // the merged columns left of the last
+        for (int c = wrapped.column; c < wrapped.right; ++c)
+            others += columnWidthPoints(c);
+        const double needed = widest + horizontalRoom(style) - others;
+        const int right = wrapped.right;
+        if (columnWidthPoints(right) >= needed)
+            return;
+        if (static_cast<int>(columns_.size()) < right)
+            columns_.resize(static_cast<std::size_t>(right));
+        columns_[static_cast<std::size_t>(right - 1)].width =
+            std::min(255.0, columnCharacters(needed));
+    });
 }
 
 void Worksheet::fitColumnToTexts(int column, int firstRow, int lastRow, double minimumWidth) {

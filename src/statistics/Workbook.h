@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -279,6 +280,22 @@ private:
     std::uint16_t startingStyle(int row, int column) const;
     void storeText(Cell& cell, const QString& text);
     void setStyleIndex(int row, int column, std::uint16_t style);
+
+    // A wrapped text of the sheet: its cell, the last column it spans (a merge's), and
+    // whether it heads a merge down several rows.
+    struct WrappedText {
+        int row = 0;
+        int column = 0;
+        int right = 0;
+        bool downSeveralRows = false;
+        const CellStyle* style = nullptr;
+        QString text;
+    };
+    // Every wrapped text of rows `firstRow` to `lastRow`, row by row.
+    void forEachWrappedText(int firstRow, int lastRow,
+                            const std::function<void(const WrappedText&)>& visit) const;
+    // A column's width in points (the default width where none is set).
+    double columnWidthPoints(int column) const;
 
     // The points a cell's text needs: its width in one line, or its height when wrapped.
     double textWidthAt(const Cell& cell, const CellStyle& style) const;
